@@ -1,0 +1,106 @@
+#include "app/FileLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+Q_LOGGING_CATEGORY(lcNet, "ztl.net")
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+class TestFileLogger : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatsLines_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+
+        const QString t = QStringLiteral("2026-01-31T08:15:42.123Z");
+        QTest::newRow("debug") << int(QtDebugMsg) << QByteArray("ztl.app") << "a"
+                               << t + " DBG [ztl.app] a\n";
+        QTest::newRow("info") << int(QtInfoMsg) << QByteArray("ztl.sip") << "b"
+                              << t + " INF [ztl.sip] b\n";
+        QTest::newRow("warning") << int(QtWarningMsg) << QByteArray("ztl.net") << "offline"
+                                 << t + " WRN [ztl.net] offline\n";
+        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray("ztl.sip") << "c"
+                                  << t + " ERR [ztl.sip] c\n";
+        QTest::newRow("fatal") << int(QtFatalMsg) << QByteArray("x") << "d" << t + " FTL [x] d\n";
+        QTest::newRow("unknown type") << 42 << QByteArray("x") << "e" << t + " ??? [x] e\n";
+        QTest::newRow("no category") << int(QtInfoMsg) << QByteArray() << "f"
+                                     << t + " INF [default] f\n";
+        QTest::newRow("placeholders kept") << int(QtInfoMsg) << QByteArray("c") << "%1 %2"
+                                           << t + " INF [c] %1 %2\n";
+        QTest::newRow("multi-line") << int(QtInfoMsg) << QByteArray("c") << "one\ntwo"
+                                    << t + " INF [c] one\ntwo\n";
+    }
+
+    void formatsLines()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, category);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        const QString line = ztl::formatLogLine(QtMsgType(type),
+                                                category.isNull() ? nullptr : category.constData(),
+                                                message, QStringLiteral("2026-01-31T08:15:42.123Z"));
+        QCOMPARE(line, expected);
+        QCOMPARE(line.mid(25, 3), expected.mid(25, 3));
+    }
+
+    void writesSessionAndMessageLines()
+    {
+        const QString path = ztl::appLogPath();
+        QVERIFY(path.endsWith(QLatin1String("/logs/app.log")));
+        QVERIFY(!QFile::exists(path));
+
+        ztl::installFileLogger();
+        ztl::installFileLogger();
+        qCWarning(lcNet) << "link down";
+        qInfo() << "plain";
+        qInfo("two\nlines");
+
+        const QStringList lines = readLines(path);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(QRegularExpression(QStringLiteral(
+                    R"(^----- session start \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z -----$)"))
+                    .match(lines[0])
+                    .hasMatch());
+        const QRegularExpression prefix(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (INF|WRN) \[)"));
+        QVERIFY(prefix.match(lines[1]).hasMatch());
+        QCOMPARE(lines[1].mid(25), QStringLiteral("WRN [ztl.net] link down"));
+        QCOMPARE(lines[2].mid(25), QStringLiteral("INF [default] plain"));
+        QCOMPARE(lines[3].mid(25), QStringLiteral("INF [default] two"));
+        QCOMPARE(lines[4], QStringLiteral("lines"));
+    }
+
+    void keepsWritingAfterTheFolderIsWiped()
+    {
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir(dataDir).removeRecursively());
+        ztl::reopenFileLog();
+        qInfo() << "after wipe";
+        const QStringList lines = readLines(ztl::appLogPath());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].mid(25), QStringLiteral("INF [default] after wipe"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileLogger)
+#include "tst_filelogger.moc"

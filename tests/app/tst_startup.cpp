@@ -1,0 +1,196 @@
+#include "AppProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+void writeFileOfSize(const QString& path, qint64 size, char fill)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(QByteArray(size, fill)) == size);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int sessionStarts(const QString& log)
+{
+    return log.count(QStringLiteral("----- session start "));
+}
+
+const char* const kAlreadyRunning = " WRN [default] Zentaloop is already running — exiting this instance.";
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printsItsVersion()
+    {
+        AppProcess app;
+        auto p = app.run({QStringLiteral("--version")});
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()).trimmed(),
+                 QStringLiteral("zentaloop-desktop 0.1.0"));
+    }
+
+    void listsTheElevenOptionsInOrder()
+    {
+        AppProcess app;
+        auto p = app.run({QStringLiteral("--help")});
+        QCOMPARE(p->exitCode(), 0);
+        const QString help = QString::fromUtf8(p->readAllStandardOutput());
+        const QStringList expected = {
+            "--sip-test  +Run a one-shot SIP REGISTER and exit.",
+            "--auth-test  +Run the full HTTP auth \\+ SIP REGISTER chain and exit.",
+            "--history-test  +Dump /get_airtime.php response \\(first 5 rows\\) and\\s+exit.",
+            "--email <email>  +User email \\(auth-test\\).",
+            "--pass <pass>  +User password \\(auth-test\\).",
+            "--call <dest>  +Phone number to call after registration \\(auth-test\\s+only\\).",
+            "--sip-user <user>  +SIP username.",
+            "--sip-pass <pass>  +SIP password.",
+            "--sip-domain <domain>  +SIP domain.",
+            "--sip-proxy <proxy>  +SIP outbound proxy \\(e.g. tls://host:port\\).",
+            "--sip-wait <sec>  +Seconds to wait before exiting \\(default 15\\).",
+        };
+        qsizetype from = 0;
+        for (const QString& pattern : expected) {
+            const auto match = QRegularExpression(pattern).match(help, from);
+            QVERIFY2(match.hasMatch(), qPrintable(pattern));
+            from = match.capturedEnd();
+        }
+    }
+
+    void rejectsBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sip-wait without value") << QStringList{"--sip-wait"} << "Missing value after '--sip-wait'.";
+        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'.";
+    }
+
+    void rejectsBadOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        AppProcess app;
+        auto p = app.run(args);
+        QCOMPARE(p->exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p->readAllStandardError()).contains(error));
+    }
+
+    void opensTheWindowAndQuitsCleanlyWhenAsked()
+    {
+        AppProcess app;
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.app] Zentaloop \"0.1.0\" starting up")));
+        QTest::qWait(1500);
+        QCOMPARE(p->state(), QProcess::Running);
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(!errors.contains(QLatin1String("qrc:/")), qPrintable(errors));
+    }
+
+    void secondInstanceExitsAtOnceAndLeavesTheLogAlone()
+    {
+        AppProcess app;
+        auto first = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("starting up")));
+
+        // The running instance's log has grown past the rotation size meanwhile.
+        {
+            QFile log(app.logPath());
+            QVERIFY(log.open(QIODevice::Append));
+            log.write(QByteArray(3 * 1024 * 1024, 'x') + '\n');
+        }
+        const qint64 sizeBefore = QFileInfo(app.logPath()).size();
+
+        auto second = app.run({QStringLiteral("--help")}, 10000);
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(second->readAllStandardOutput().isEmpty());
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(!QFile::exists(app.previousLogPath()));
+
+        const QString tail = QString::fromUtf8(readAll(app.logPath()).mid(sizeBefore));
+        const QStringList lines = tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QLatin1String("----- session start ")));
+        QCOMPARE(lines[1].mid(24), QString::fromUtf8(kAlreadyRunning));
+
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitCode(), 0);
+    }
+
+    void rotatesOnlyAboveTwoMebibytes_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("rotated");
+        QTest::newRow("exactly 2 MiB") << qint64(2097152) << false;
+        QTest::newRow("one byte more") << qint64(2097153) << true;
+    }
+
+    void rotatesOnlyAboveTwoMebibytes()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, rotated);
+        AppProcess app;
+        writeFileOfSize(app.logPath(), size, 'a');
+        writeFileOfSize(app.previousLogPath(), 10, 'p');
+
+        QCOMPARE(app.run({QStringLiteral("--version")})->exitCode(), 0);
+
+        const QByteArray current = readAll(app.logPath());
+        const QByteArray previous = readAll(app.previousLogPath());
+        if (rotated) {
+            QCOMPARE(previous, QByteArray(size, 'a'));
+            QVERIFY(current.startsWith("----- session start "));
+            QCOMPARE(sessionStarts(QString::fromUtf8(current)), 1);
+        } else {
+            QCOMPARE(previous, QByteArray(10, 'p'));
+            QCOMPARE(current.left(size), QByteArray(size, 'a'));
+            QVERIFY(current.mid(size).startsWith("----- session start "));
+        }
+    }
+
+    void resolvesTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("fr_FR") << "fr_FR.UTF-8" << "INF [ztl.i18n] loaded translator for \"fr\"";
+        QTest::newRow("en_GB") << "en_GB.UTF-8" << "INF [ztl.i18n] language = en (source) — no translator";
+        QTest::newRow("de_DE")
+            << "de_DE.UTF-8"
+            << "INF [ztl.i18n] no translation file at \":/i18n/zentaloop_de.qm\" — falling back to source";
+    }
+
+    void resolvesTheSystemLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, logLine);
+        AppProcess app;
+        app.setEnv(QStringLiteral("LANG"), lang);
+        auto p = app.start();
+        QVERIFY2(app.waitForLog(logLine), qPrintable(app.log()));
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
