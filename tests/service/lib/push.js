@@ -19,11 +19,19 @@ class PushChannel {
   constructor({ pingInterval, pingTimeout, logCapacity = 2000 }) {
     this.defaults = { pingInterval, pingTimeout };
     this.logCapacity = logCapacity;
-    this.eio = new engine.Server({ pingInterval, pingTimeout, cookie: false });
-    this.connections = new Map();
-    // Hooks go on before socket.io sees the connection, so its first "40" is covered too.
-    this.eio.on('connection', (socket) => this.onConnection(socket));
     this.io = new SocketIo({ serveClient: false });
+    // What socket.io's own attach() sets up: origin check, and the default namespace's
+    // CONNECT ("40") sent together with the open frame.
+    this.eio = new engine.Server({
+      pingInterval,
+      pingTimeout,
+      cookie: false,
+      allowRequest: this.io.checkRequest.bind(this.io),
+      initialPacket: ['0'],
+    });
+    this.connections = new Map();
+    // Hooks go on before socket.io sees the connection.
+    this.eio.on('connection', (socket) => this.onConnection(socket));
     this.io.bind(this.eio);
     this.io.on('connection', (socket) => this.onSocketIoConnection(socket));
     this.reset();
@@ -82,7 +90,7 @@ class PushChannel {
   onConnection(socket) {
     const info = { sid: socket.id, remote: socket.remoteAddress, openedAt: Date.now(), logins: [], socket, timer: null };
     this.connections.set(socket.id, info);
-    // The open frame went out before this event; log it as it was sent.
+    // The open frame and the initial "40" went out before this event; log them as sent.
     this.record({
       kind: 'out',
       sid: socket.id,
@@ -91,6 +99,7 @@ class PushChannel {
         pingInterval: this.eio.pingInterval, pingTimeout: this.eio.pingTimeout,
       }),
     });
+    this.record({ kind: 'out', sid: socket.id, frame: '4' + this.eio.initialPacket[0] });
     const sendPacket = socket.sendPacket.bind(socket);
     socket.sendPacket = (type, ...rest) => {
       if (this.settings.silent && type !== 'close') return;
@@ -143,6 +152,7 @@ class PushChannel {
       const ws = info.socket.transport && info.socket.transport.socket;
       if (!ws || typeof ws.send !== 'function') continue;
       ws.send(binary ? Buffer.from(frame) : frame);
+      this.record({ kind: 'out', sid: info.sid, frame: binary ? `<binary ${Buffer.byteLength(frame)} bytes>` : frame });
       sent++;
     }
     return sent;
