@@ -47,7 +47,7 @@ class Control {
       'POST push/settings': (body) => push.configure(body),
       'GET push/connections': () => push.list(),
       'GET push/log': (body, query) => push.query(query),
-      'POST push/log/clear': () => { push.log = []; return { ok: true }; },
+      'POST push/log/clear': () => { push.clearLog(); return { ok: true }; },
     };
   }
 

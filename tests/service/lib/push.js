@@ -194,8 +194,17 @@ class PushChannel {
     return out;
   }
 
+  clearLog() {
+    this.log = [];
+  }
+
+  // Ends every connection at once: a closing handshake could hold shutdown for its time-out.
   close() {
-    for (const info of this.connections.values()) clearInterval(info.timer);
+    for (const info of this.connections.values()) {
+      clearInterval(info.timer);
+      const ws = info.socket.transport && info.socket.transport.socket;
+      if (ws && typeof ws.terminate === 'function') ws.terminate();
+    }
     this.eio.close();
   }
 }
