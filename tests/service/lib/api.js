@@ -428,4 +428,4 @@ class Api {
   }
 }
 
-module.exports = { Api, json, text };
+module.exports = { Api };
