@@ -1,0 +1,152 @@
+#include "api/ReplyClassifier.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QVariant>
+
+namespace ztl {
+namespace {
+
+bool isSuccessState(const QString& state)
+{
+    return state.isEmpty() || state == QLatin1String("ok") || state == QLatin1String("success")
+           || state == QLatin1String("submitted") || state == QLatin1String("1");
+}
+
+QString textOf(const QJsonValue& value)
+{
+    return value.toVariant().toString();
+}
+
+} // namespace
+
+ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
+{
+    ReplyFacts facts;
+    facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    facts.transportError = reply->error() != QNetworkReply::NoError;
+    facts.errorText = reply->errorString();
+    facts.body = reply->readAll();
+    return facts;
+}
+
+bool ReplyClassifier::isNetworkFailure(const ReplyFacts& facts)
+{
+    return facts.transportError && (facts.httpStatus < 200 || facts.httpStatus > 599);
+}
+
+ZtlResult ReplyClassifier::failure(const ReplyFacts& facts, const QString& error,
+                                   const QString& message)
+{
+    ZtlResult result;
+    result.httpStatus = facts.httpStatus;
+    result.error = error;
+    result.message = message;
+    return result;
+}
+
+ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
+{
+    if (isNetworkFailure(facts))
+        return failure(facts, QStringLiteral("network"), facts.errorText);
+
+    const QString text = QString::fromUtf8(facts.body).trimmed();
+    ZtlResult success;
+    success.ok = true;
+    success.httpStatus = facts.httpStatus;
+
+    if (text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
+        return success;
+    if (text.compare(QLatin1String("KO"), Qt::CaseInsensitive) == 0)
+        return failure(facts, QStringLiteral("KO"), text);
+    if (facts.httpStatus == 201 && text.isEmpty())
+        return success;
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const bool showText = !text.isEmpty() && text.size() <= 300;
+        return failure(facts, QStringLiteral("parse"),
+                       showText ? text : parseError.errorString());
+    }
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
+        if (!isSuccessState(state))
+            return failure(facts, state, textOf(object.value(QLatin1String("message"))));
+        success.data = document;
+        return success;
+    }
+    if (document.isArray()) {
+        success.data = document;
+        return success;
+    }
+    return failure(facts, QStringLiteral("unexpected"), text);
+}
+
+ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
+{
+    // An HTTP error page is a server fault, not a lost connection: it follows the default rule.
+    if (facts.transportError) {
+        if (isNetworkFailure(facts))
+            return failure(facts, QStringLiteral("network"), facts.errorText);
+        return classify(facts);
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        ZtlResult result;
+        result.ok = true;
+        result.httpStatus = facts.httpStatus;
+        result.data = document;
+        return result;
+    }
+
+    // The service sometimes writes several objects one after the other; braces inside
+    // strings are counted too, as the service's own clients have always done.
+    QJsonArray records;
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < facts.body.size(); ++i) {
+        const char c = facts.body.at(i);
+        if (c == '{') {
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+            if (depth == 0 && start >= 0) {
+                QJsonParseError pieceError;
+                const QJsonDocument piece =
+                    QJsonDocument::fromJson(facts.body.mid(start, i - start + 1), &pieceError);
+                if (pieceError.error == QJsonParseError::NoError && piece.isObject())
+                    records.append(piece.object());
+                start = -1;
+            }
+        }
+    }
+    if (records.isEmpty())
+        return failure(facts, QStringLiteral("parse"), QStringLiteral("no SMS records"));
+
+    ZtlResult result;
+    result.ok = true;
+    result.httpStatus = facts.httpStatus;
+    result.data = QJsonDocument(records);
+    return result;
+}
+
+ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
+{
+    ZtlResult result = classify(facts);
+    if (!result.ok
+        && (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected"))) {
+        result.message = QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size());
+    }
+    return result;
+}
+
+} // namespace ztl

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QSslConfiguration>
+
+namespace ztl {
+
+// The TLS settings of every connection to the service: Qt's default verification against the
+// system store, plus the deployment's own CA certificate when the build names one.
+QSslConfiguration serviceTlsConfiguration();
+
+} // namespace ztl

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QJsonObject;
+class QJsonValue;
+class QWebSocket;
+
+namespace ztl {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSocketIo)
+
+// The push channel: a Socket.IO (Engine.IO 3, WebSocket only) connection that joins as the
+// signed-in user and turns the service's events into signals. A watchdog closes a channel that
+// has gone silent, and it reconnects with a doubling delay while it has a login.
+class SocketIoClient : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+
+public:
+    enum State { Disconnected = 0, Connecting = 1, Connected = 2 };
+    Q_ENUM(State)
+
+    // Connects to the deployment's push host.
+    explicit SocketIoClient(QObject* parent = nullptr);
+    // Connects to the given origin ("wss://host:port"), e.g. a test server.
+    SocketIoClient(const QUrl& pushOrigin, QObject* parent);
+    ~SocketIoClient() override;
+
+    State state() const { return m_state; }
+
+    Q_INVOKABLE void connectAs(const QString& email);
+    Q_INVOKABLE void disconnectFromHost();
+
+Q_SIGNALS:
+    void stateChanged();
+    void balanceUpdated(double balance, const QString& currency, bool pass, int minUsed,
+                        int maxUsed);
+    void popupReceived(const QString& title, const QString& body);
+    void forceLogout();
+
+private Q_SLOTS:
+    void onSocketConnected();
+    void onSocketDisconnected();
+    void onTextMessage(const QString& message);
+    void onPingTimer();
+    void onReconnectTimer();
+    void onClientPingTimer();
+
+private:
+    void setState(State state);
+    void openSocket();
+    void handleOpen(const QString& json);
+    void handleEvent(const QString& json);
+    void handleUserEvent(const QJsonObject& payload);
+    void sendSystemEvent();
+    static int intField(const QJsonValue& value);
+
+    QUrl url;
+    QString login;
+    QWebSocket* socket = nullptr;
+    QTimer pingTimer;
+    QTimer reconnectTimer;
+    // Engine.IO 3 servers expect the client to ping; an unpinged server closes the channel.
+    QTimer clientPingTimer;
+    int reconnectDelayMs = 1000;
+    State m_state = Disconnected;
+};
+
+} // namespace ztl

@@ -1,0 +1,379 @@
+#include "api/ZtlApiClient.h"
+
+#include "Deployment.h"
+#include "api/ReplyClassifier.h"
+#include "api/ServiceTls.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace ztl {
+namespace {
+
+constexpr int kTransferTimeoutMs = 30000;
+
+QString systemLanguage()
+{
+    return QLocale::system().bcp47Name().left(2);
+}
+
+} // namespace
+
+ZtlApiClient::ZtlApiClient(QObject* parent)
+    : ZtlApiClient(QUrl(QString::fromUtf8(deployment::apiUrl)), parent)
+{
+}
+
+ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
+    : QObject(parent)
+    , apiOrigin(apiOriginUrl.toString(QUrl::StripTrailingSlash))
+    , baseUrl(apiOrigin + QStringLiteral("/api/androidv3/"))
+    , networkAccessManager(new QNetworkAccessManager(this))
+    , tlsConfiguration(serviceTlsConfiguration())
+{
+}
+
+ZtlApiClient::~ZtlApiClient() = default;
+
+QUrl ZtlApiClient::urlFor(const QString& path) const
+{
+    QString text;
+    if (path == QLatin1String("discover_services.php"))
+        text = apiOrigin + QStringLiteral("/api/") + path;
+    else if (path.startsWith(QLatin1String("desktop/")))
+        text = apiOrigin + QStringLiteral("/api/desktop/") + path.mid(8);
+    else
+        text = baseUrl + path;
+    return QUrl(text, QUrl::TolerantMode);
+}
+
+void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                        ReplyParser parser)
+{
+    QNetworkRequest request(urlFor(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Accept", "application/json, text/plain, */*");
+    request.setRawHeader("User-Agent", "Zentaloop-Desktop/0.1.0");
+    // A stalled request must end, as a network failure, rather than hold its caller for ever.
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setSslConfiguration(tlsConfiguration);
+
+    const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
+    QNetworkReply* reply = networkAccessManager->post(request, body);
+    ++m_inFlightCount;
+    Q_EMIT inFlightCountChanged();
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, callback = std::move(callback), parser = std::move(parser)]() {
+                onFinished(reply, callback, parser);
+            });
+}
+
+void ZtlApiClient::onFinished(QNetworkReply* reply, const ResultCallback& callback,
+                              const ReplyParser& parser)
+{
+    const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    reply->deleteLater();
+    --m_inFlightCount;
+    Q_EMIT inFlightCountChanged();
+    if (!result.ok && result.error == QLatin1String("network"))
+        Q_EMIT networkError(result.message);
+    else
+        Q_EMIT networkOk();
+    if (callback)
+        callback(result);
+}
+
+ZtlResult ZtlApiClient::parseReply(QNetworkReply* reply)
+{
+    return ReplyClassifier::classify(ReplyClassifier::factsOf(reply));
+}
+
+ZtlResult ZtlApiClient::parseSmsReply(QNetworkReply* reply)
+{
+    return ReplyClassifier::classifySmsList(ReplyClassifier::factsOf(reply));
+}
+
+ZtlResult ZtlApiClient::parseWithheldReply(QNetworkReply* reply)
+{
+    return ReplyClassifier::classifyWithheld(ReplyClassifier::factsOf(reply));
+}
+
+QUrlQuery ZtlApiClient::loginQuery(const QString& login, const QString& password)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("login"), login);
+    form.addQueryItem(QStringLiteral("password"), password);
+    return form;
+}
+
+QUrlQuery ZtlApiClient::emailQuery(const QString& email, const QString& password)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("email"), email);
+    form.addQueryItem(QStringLiteral("password"), password);
+    return form;
+}
+
+void ZtlApiClient::authAccount(const QString& login, const QString& password,
+                               const QString& language, ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("language"),
+                      language.isEmpty() ? QStringLiteral("en") : language);
+    post(QStringLiteral("auth_account.php"), form, std::move(callback), &parseWithheldReply);
+}
+
+void ZtlApiClient::checkAuthentication(const QString& login, const QString& password,
+                                       ResultCallback callback)
+{
+    post(QStringLiteral("checkAuthentication.php"), loginQuery(login, password),
+         std::move(callback), &parseWithheldReply);
+}
+
+void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
+                                  const QString& number, const QString& country,
+                                  const QString& language, ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("language"), language);
+    form.addQueryItem(QStringLiteral("adresseMail"), email);
+    form.addQueryItem(QStringLiteral("motDePasse"), password);
+    form.addQueryItem(QStringLiteral("numero"), number);
+    form.addQueryItem(QStringLiteral("country"), country);
+    post(QStringLiteral("simple_register.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
+                                      const QString& deviceId, const QString& language,
+                                      ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("enregistrerNumero"), QStringLiteral("1"));
+    form.addQueryItem(QStringLiteral("language"), language);
+    form.addQueryItem(QStringLiteral("mobile-number"), phone);
+    form.addQueryItem(QStringLiteral("id"), id);
+    if (!deviceId.isEmpty())
+        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("codevalidation.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
+                                         const QString& language, ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("enregistrerCode"), QStringLiteral("1"));
+    form.addQueryItem(QStringLiteral("language"), language);
+    form.addQueryItem(QStringLiteral("code"), code);
+    form.addQueryItem(QStringLiteral("id"), id);
+    post(QStringLiteral("codevalidation.php"), form, std::move(callback), &parseWithheldReply);
+}
+
+void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceId,
+                                    ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("login"), login);
+    form.addQueryItem(QStringLiteral("process"), QStringLiteral(ZTL_RESET_PROCESS_CODE));
+    if (!deviceId.isEmpty())
+        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("getResetPassword.php"), form, std::move(callback), &parseWithheldReply);
+}
+
+void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
+                                    const QString& deviceId, ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("method"), method);
+    form.addQueryItem(QStringLiteral("data"), data);
+    if (!deviceId.isEmpty())
+        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("setResetPassword.php"), form, std::move(callback), &parseWithheldReply);
+}
+
+void ZtlApiClient::sendSms(const QString& login, const QString& password,
+                           const QString& destination, const QString& message,
+                           ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("numero"), destination);
+    form.addQueryItem(QStringLiteral("message"), message);
+    form.addQueryItem(QStringLiteral("language"), systemLanguage());
+    post(QStringLiteral("sms.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::getSms(const QString& login, const QString& password, ResultCallback callback)
+{
+    post(QStringLiteral("get_sms.php"), loginQuery(login, password), std::move(callback),
+         &parseSmsReply);
+}
+
+void ZtlApiClient::deleteSms(const QString& login, const QString& password, const QString& id,
+                             ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("number"), id);
+    post(QStringLiteral("delete_sms.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::buyCreditSendUrl(const QString& login, const QString& password,
+                                    ResultCallback callback)
+{
+    post(QStringLiteral("desktop/buy_credit_send_url_v2.php"), loginQuery(login, password),
+         std::move(callback));
+}
+
+void ZtlApiClient::airtimeTopups(const QString& email, const QString& password,
+                                 const QString& phone, const QString& currency,
+                                 ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("topups_list"), QStringLiteral("1"));
+    post(QStringLiteral("airtime.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::airtimeEstimate(const QString& email, const QString& password,
+                                   const QString& phone, const QString& amount,
+                                   const QString& currency, ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("amount"), amount);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("estimation"), QStringLiteral("1"));
+    post(QStringLiteral("airtime.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
+                               const QString& phone, const QString& amount,
+                               const QString& currency, const QString& deviceId,
+                               ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("amount"), amount);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("sent"), QStringLiteral("1"));
+    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("airtime.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
+                                    const QString& phone, const QString& currency,
+                                    ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("topups_list"), QStringLiteral("1"));
+    post(QStringLiteral("databundle.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::dataBundleEstimate(const QString& email, const QString& password,
+                                      const QString& phone, const QString& productId,
+                                      const QString& currency, ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("productId"), productId);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("estimation"), QStringLiteral("1"));
+    post(QStringLiteral("databundle.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
+                                  const QString& phone, const QString& productId,
+                                  const QString& amount, const QString& currency,
+                                  const QString& deviceId, ResultCallback callback)
+{
+    QUrlQuery form = emailQuery(email, password);
+    form.addQueryItem(QStringLiteral("phonenumber"), phone);
+    form.addQueryItem(QStringLiteral("productId"), productId);
+    form.addQueryItem(QStringLiteral("amount"), amount);
+    form.addQueryItem(QStringLiteral("currency"), currency);
+    form.addQueryItem(QStringLiteral("sent"), QStringLiteral("1"));
+    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("databundle.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)
+{
+    post(QStringLiteral("get_calls.php"), loginQuery(login, password), std::move(callback));
+}
+
+void ZtlApiClient::getAirtime(const QString& login, const QString& password,
+                              ResultCallback callback)
+{
+    post(QStringLiteral("get_airtime.php"), loginQuery(login, password), std::move(callback));
+}
+
+void ZtlApiClient::getLoyalty(const QString& login, const QString& password,
+                              ResultCallback callback)
+{
+    post(QStringLiteral("get_loyalty.php"), loginQuery(login, password), std::move(callback));
+}
+
+void ZtlApiClient::getLoyaltyLogs(const QString& login, const QString& password,
+                                  ResultCallback callback)
+{
+    post(QStringLiteral("get_loyalty_logs.php"), loginQuery(login, password),
+         std::move(callback));
+}
+
+void ZtlApiClient::submitReferral(const QString& login, const QString& password,
+                                  const QString& sponsorEmail, ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("email_parrain"), sponsorEmail);
+    form.addQueryItem(QStringLiteral("email_beneficiaire"), login);
+    post(QStringLiteral("api_referral.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::getPrices(const QString& login, const QString& password,
+                             const QString& countryKey, const QString& language,
+                             ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("codePays"), countryKey);
+    form.addQueryItem(QStringLiteral("language"), language);
+    post(QStringLiteral("get_prices.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::getCallerId(const QString& login, const QString& password,
+                               ResultCallback callback)
+{
+    QUrlQuery form = loginQuery(login, password);
+    form.addQueryItem(QStringLiteral("process"), QStringLiteral("zentaloop"));
+    post(QStringLiteral("get_callerid.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
+                               const QString& callerId, ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("login"), login);
+    form.addQueryItem(QStringLiteral("callerid"), callerId);
+    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    post(QStringLiteral("set_callerid.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
+                                   ResultCallback callback)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("login"), login);
+    form.addQueryItem(QStringLiteral("code"), code);
+    post(QStringLiteral("set_callerid_confirm.php"), form, std::move(callback));
+}
+
+void ZtlApiClient::deleteAccount(const QString& login, const QString& password,
+                                 ResultCallback callback)
+{
+    post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback));
+}
+
+} // namespace ztl

@@ -1,0 +1,175 @@
+#include "api/ZtlSession.h"
+
+#include "api/SecretBox.h"
+#include "app/FileLogger.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QHostInfo>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QSysInfo>
+
+namespace ztl {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "ztl.app")
+
+const QString kEmail = QStringLiteral("session/email");
+const QString kPassword = QStringLiteral("session/password");
+const QString kSipUsername = QStringLiteral("session/sipUsername");
+const QString kSipPassword = QStringLiteral("session/sipPassword");
+const QString kSipDomain = QStringLiteral("session/sipDomain");
+const QString kSipProxy = QStringLiteral("session/sipProxy");
+const QString kDisplayName = QStringLiteral("session/displayName");
+const QString kCallerId = QStringLiteral("session/callerId");
+const QString kBalance = QStringLiteral("session/balance");
+const QString kCurrency = QStringLiteral("session/currency");
+const QString kDeviceId = QStringLiteral("device/id");
+const QString kDeviceSalt = QStringLiteral("device/salt");
+
+// Only the application's own data folder may be wiped: one that ends with the organisation
+// and application names, both set.
+bool isOwnDataFolder(const QString& path)
+{
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    if (organisation.isEmpty() || application.isEmpty())
+        return false;
+    return QDir::cleanPath(path).endsWith(QLatin1Char('/') + organisation + QLatin1Char('/')
+                                          + application);
+}
+
+} // namespace
+
+ZtlSession::ZtlSession(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ZtlSession::save(const SessionData& record)
+{
+    m_data = record;
+    QSettings settings;
+    settings.setValue(kEmail, m_data.email);
+    settings.setValue(kPassword, protectSecret(m_data.password));
+    settings.setValue(kSipUsername, m_data.sipUsername);
+    settings.setValue(kSipPassword, protectSecret(m_data.sipPassword));
+    settings.setValue(kSipDomain, m_data.sipDomain);
+    settings.setValue(kSipProxy, m_data.sipProxy);
+    settings.setValue(kDisplayName, m_data.displayName);
+    settings.setValue(kCallerId, m_data.callerId);
+    settings.setValue(kBalance, m_data.balance);
+    settings.setValue(kCurrency, m_data.currency);
+    Q_EMIT changed();
+}
+
+void ZtlSession::load()
+{
+    QSettings settings;
+    SessionData record;
+    record.email = settings.value(kEmail).toString();
+    record.password = unprotectSecret(settings.value(kPassword).toString());
+    record.sipUsername = settings.value(kSipUsername).toString();
+    record.sipPassword = unprotectSecret(settings.value(kSipPassword).toString());
+    record.sipDomain = settings.value(kSipDomain).toString();
+    record.sipProxy = settings.value(kSipProxy).toString();
+    record.displayName = settings.value(kDisplayName).toString();
+    record.callerId = settings.value(kCallerId).toString();
+    record.balance = settings.value(kBalance, 0.0).toDouble();
+    record.currency = settings.value(kCurrency).toString();
+    m_data = record;
+    Q_EMIT changed();
+}
+
+void ZtlSession::clear()
+{
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("session"));
+        settings.remove(QStringLiteral("device"));
+        settings.sync();
+    }
+    wipeDataFolder();
+    m_data = SessionData();
+    deviceIdCache.clear();
+    Q_EMIT changed();
+}
+
+void ZtlSession::wipeDataFolder() const
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (path.isEmpty() || !QDir(path).exists())
+        return;
+    if (!isOwnDataFolder(path)) {
+        qCWarning(lcSession) << "not wiping a data folder that is not the application's own:"
+                             << path;
+        return;
+    }
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    // The logs folder went with it; the open log is reopened so no later line is lost.
+    reopenFileLog();
+}
+
+QString ZtlSession::deviceId()
+{
+    if (!deviceIdCache.isEmpty())
+        return deviceIdCache;
+    QSettings settings;
+    deviceIdCache = settings.value(kDeviceId).toString();
+    if (deviceIdCache.isEmpty()) {
+        deviceIdCache = generateDeviceId();
+        settings.setValue(kDeviceId, deviceIdCache);
+    }
+    return deviceIdCache;
+}
+
+QString ZtlSession::generateDeviceId()
+{
+    QStringList parts{QHostInfo::localHostName(), QSysInfo::productType(),
+                      QSysInfo::productVersion(), QSysInfo::machineHostName(),
+                      QString::fromUtf8(QSysInfo::machineUniqueId())};
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const auto flags = interface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && !flags.testFlag(QNetworkInterface::IsLoopBack)
+            && !interface.hardwareAddress().isEmpty()) {
+            parts << interface.hardwareAddress();
+            break;
+        }
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+}
+
+QString ZtlSession::protectSecret(const QString& secret) const
+{
+    if (secret.isEmpty())
+        return {};
+    return SecretBox().seal(secret);
+}
+
+QString ZtlSession::unprotectSecret(const QString& stored) const
+{
+    if (stored.isEmpty())
+        return {};
+    if (SecretBox::isSealed(stored))
+        return SecretBox().open(stored);
+
+    // The salted form older stores hold: Base64 of the secret XOR the device salt.
+    const QByteArray salt = QSettings().value(kDeviceSalt).toByteArray();
+    if (salt.isEmpty())
+        return {};
+    QByteArray secret = QByteArray::fromBase64(stored.toLatin1());
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        secret[i] = char(secret.at(i) ^ salt.at(i % salt.size()));
+    return QString::fromUtf8(secret);
+}
+
+} // namespace ztl
