@@ -1,0 +1,439 @@
+#!/usr/bin/env bash
+# Loopback SIP test rig: Kamailio registrar/proxy (digest auth, TCP 5070, TLS 5071),
+# two auto-answering baresip far ends with mandatory SDES-SRTP, coturn STUN/TURN on 8000,
+# optionally a PulseAudio daemon with virtual devices and a DNS stub for the zone rig.test.
+#
+#   rig.sh start RUNDIR               start everything, wait until usable (pids in RUNDIR/pids)
+#   rig.sh stop RUNDIR                stop every recorded pid (TERM, then KILL)
+#   rig.sh status RUNDIR              "name pid running|dead" per process; exit 1 if any is dead
+#   rig.sh exec RUNDIR CMD...         run CMD in the rig's network namespace with RUNDIR/rig.env exported
+#   rig.sh ctl RUNDIR USER ARGS...    drive far end 1001/1002 (tools/bsctl.py), e.g. dial sip:1000@rig.test
+#   rig.sh stop-one RUNDIR NAME       stop one process (kamailio, turnserver, baresip-1001, ...)
+#   rig.sh start-one RUNDIR NAME      start it again; kamailio also restarts the far ends so that
+#                                     they are registered again (its location is in memory only)
+#
+# Environment switches (see README.md): RIG_NETNS, RIG_ICE_NET, RIG_PULSE, RIG_DNS, RIG_TURN,
+# RIG_MEDIANAT, ZTL_TEST_PKI.
+set -u
+shopt -s nullglob
+
+RIG=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+FAR_ENDS=(1001 1002)
+TURN_USER=rigturn
+TURN_PASSWORD=rigturnpw
+
+say() { echo "siprig: $*" >&2; }
+
+usage() {
+	sed -n '6,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+	exit 2
+}
+
+# ---------------------------------------------------------------- paths and settings
+
+set_paths() {
+	[ -n "${1:-}" ] || usage
+	mkdir -p "$1" || exit 1
+	RUN=$(cd "$1" && pwd)
+	PIDS=$RUN/pids
+	ENVFILE=$RUN/rig.env
+}
+
+# The settings a running rig was started with are read back from rig.env, so that
+# stop/exec/ctl/start-one behave the same whatever the caller's environment is.
+load_env() {
+	[ -s "$ENVFILE" ] || { say "no rig recorded in $RUN"; exit 1; }
+	set -a
+	# shellcheck disable=SC1090
+	. "$ENVFILE"
+	set +a
+}
+
+far_end_sip_port() { echo $((5080 + ($1 - 1001) * 2)); }
+far_end_ctl_port() { echo $((5090 + ($1 - 1001) * 2)); }
+far_end_rtp_ports() { local b=$((10000 + ($1 - 1001) * 200)); echo "$b-$((b + 199))"; }
+
+# ---------------------------------------------------------------- process helpers
+
+netns_pid() { [ -s "$PIDS/netns.pid" ] && cat "$PIDS/netns.pid"; }
+
+in_ns() {
+	local holder
+	holder=$(netns_pid)
+	if [ -n "$holder" ]; then
+		nsenter -t "$holder" -n -- "$@"
+	else
+		"$@"
+	fi
+}
+
+launch() {  # NAME CMD... : background process, output to RUN/NAME.log, pid to PIDS/NAME.pid
+	# the command itself must be the recorded pid (no shell in between), or stop would
+	# leave it behind; nsenter without --fork execs the command in place
+	local name=$1 holder
+	shift
+	holder=$(netns_pid)
+	if [ -n "$holder" ]; then
+		nsenter -t "$holder" -n -- "$@" </dev/null >>"$RUN/$name.log" 2>&1 &
+	else
+		"$@" </dev/null >>"$RUN/$name.log" 2>&1 &
+	fi
+	echo $! >"$PIDS/$name.pid"
+}
+
+alive() {  # PID : exists and is not a zombie (orphans are reaped late on some hosts)
+	local stat
+	stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+	stat=${stat##*) }
+	[ "${stat%% *}" != Z ]
+}
+
+stop_pid_file() {  # FILE : TERM the process (and its direct children), KILL after 4 s
+	local file=$1 name pid children left
+	name=$(basename "$file" .pid)
+	pid=$(cat "$file")
+	if alive "$pid"; then
+		children=$(ps -o pid= --ppid "$pid" 2>/dev/null | tr -d ' ')
+		kill -TERM "$pid" 2>/dev/null
+		for _ in $(seq 40); do alive "$pid" || break; sleep 0.1; done
+		alive "$pid" && { kill -KILL "$pid" 2>/dev/null; say "$name ($pid) did not stop on TERM: killed"; }
+		# kamailio's workers normally leave with their main process; never leave one behind
+		for _ in $(seq 20); do
+			left=""
+			for c in $children; do alive "$c" && left="$left $c"; done
+			[ -z "$left" ] && break
+			sleep 0.1
+		done
+		for c in $left; do kill -KILL "$c" 2>/dev/null; done
+	fi
+	rm -f "$file"
+}
+
+wait_until() {  # SECONDS WHAT CMD... : poll CMD every 0.1 s
+	local limit=$1 what=$2 deadline
+	shift 2
+	deadline=$(($(date +%s%N) + limit * 1000000000))
+	until "$@" >/dev/null 2>&1; do
+		if [ "$(date +%s%N)" -ge "$deadline" ]; then
+			say "gave up waiting for $what after ${limit}s"
+			return 1
+		fi
+		sleep 0.1
+	done
+}
+
+listening() {  # t|u PORT
+	in_ns ss -Hln "-$1" "sport = :$2" | grep -q .
+}
+
+registered() {  # USER : the registrar logged a successful REGISTER since LOG_MARK
+	tail -c +"$LOG_MARK" "$RUN/kamailio.log" | grep -q "rig: registered sip:$1@rig.test "
+}
+
+fail_start() {
+	say "start failed; last lines of the logs in $RUN:"
+	local log
+	for log in "$RUN"/*.log; do
+		echo "--- $log" >&2
+		tail -n 8 "$log" >&2
+	done
+	cmd_stop_all
+	exit 1
+}
+
+render() {  # TEMPLATE OUT KEY=VALUE...
+	local template=$1 out=$2 pair args=()
+	shift 2
+	for pair in "$@"; do
+		args+=(-e "s|@${pair%%=*}@|${pair#*=}|g")
+	done
+	sed "${args[@]}" "$template" >"$out"
+	if grep -q '@[A-Z]*@' "$out"; then
+		say "unfilled placeholder in $out"
+		return 1
+	fi
+}
+
+# ---------------------------------------------------------------- pieces of the rig
+
+make_netns() {
+	unshare -n sleep infinity </dev/null >/dev/null 2>&1 &
+	echo $! >"$PIDS/netns.pid"
+	wait_until 5 "network namespace" nsenter -t "$(netns_pid)" -n ip link set lo up || return 1
+	if [ "$RIG_ICE_NET" = 1 ]; then
+		# ICE ignores loopback; a veth pair that exists only inside the private namespace
+		# gives the peers a routable-looking address without any way out of the host.
+		in_ns ip link add rig0 type veth peer name rig1 &&
+			in_ns ip addr add 10.200.0.1/24 dev rig0 &&
+			in_ns ip link set rig0 up &&
+			in_ns ip link set rig1 up &&
+			in_ns ip route add default dev rig0 || return 1
+	fi
+}
+
+start_pulse() {
+	local dir=$RUN/pulse
+	mkdir -p "$dir/home" "$dir/state"
+	if [ ${#dir} -gt 90 ]; then
+		say "RUNDIR path too long for a unix socket: $dir/native"
+		return 1
+	fi
+	render "$RIG/conf/pulse.pa.in" "$dir/rig.pa" SOCKET="$dir/native" || return 1
+	printf 'autospawn = no\n' >"$dir/client.conf"
+	# a clean environment: no session bus to autolaunch, no X display, own home and runtime dirs
+	launch pulseaudio env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_CONFIG_HOME="$dir/home" \
+		XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir" PULSE_STATE_PATH="$dir/state" \
+		DBUS_SESSION_BUS_ADDRESS=disabled: \
+		pulseaudio -n -F "$dir/rig.pa" --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
+		--log-target=stderr --log-level=notice
+}
+
+pactl_rig() {
+	PULSE_SERVER=unix:$RUN/pulse/native PULSE_CLIENTCONFIG=$RUN/pulse/client.conf pactl "$@"
+}
+
+pulse_devices_ready() {  # a module that fails to load does not stop the daemon: check the result
+	local names device
+	names=$(pactl_rig list short sinks; pactl_rig list short sources) || return 1
+	for device in rig_speaker rig_headset rig_tone rig_mic; do
+		grep -q "	$device	" <<<"$names" || { say "PulseAudio device $device missing"; return 1; }
+	done
+}
+
+start_kamailio() {
+	mkdir -p "$RUN/kamailio-rt"
+	launch kamailio kamailio -f "$RUN/kamailio.cfg" -DD -E -m 48 -M 8 -Y "$RUN/kamailio-rt"
+}
+
+start_far_end() {  # USER
+	local user=$1 dir=$RUN/baresip-$1 nat=""
+	mkdir -p "$dir"
+	render "$RIG/conf/baresip.conf.in" "$dir/config" ADDR="$RIG_MEDIA_ADDR" PKI="$RIG_PKI" \
+		SIPPORT="$(far_end_sip_port "$user")" CTLPORT="$(far_end_ctl_port "$user")" \
+		RTPPORTS="$(far_end_rtp_ports "$user")" DNS="$RIG_DNS_SERVER" \
+		AUSRC="aubridge,farend$user" AUPLAY="aubridge,farend$user" || return 1
+	if [ -n "$RIG_MEDIANAT" ]; then
+		nat=";medianat=$RIG_MEDIANAT;stunserver=\"turn:$RIG_MEDIA_ADDR:8000\";stunuser=$TURN_USER;stunpass=$TURN_PASSWORD"
+	fi
+	printf '<sip:%s@rig.test;transport=tcp>;auth_pass=pw%s;outbound="sip:127.0.0.1:5070;transport=tcp";answermode=auto;mediaenc=srtp-mand;regint=600;ptime=20%s\n' \
+		"$user" "$user" "$nat" >"$dir/accounts"
+	: >"$dir/contacts"
+	launch "baresip-$user" baresip -f "$dir"
+}
+
+write_env() {
+	cat >"$ENVFILE" <<EOF
+# written by rig.sh start; read back by the other rig.sh commands
+RIG_RUN=$RUN
+RIG_NETNS=$RIG_NETNS
+RIG_ICE_NET=$RIG_ICE_NET
+RIG_PULSE=$RIG_PULSE
+RIG_DNS=$RIG_DNS
+RIG_TURN=$RIG_TURN
+RIG_MEDIANAT=$RIG_MEDIANAT
+RIG_ADDR=$RIG_ADDR
+RIG_MEDIA_ADDR=$RIG_MEDIA_ADDR
+RIG_DNS_SERVER=$RIG_DNS_SERVER
+RIG_PKI=$RIG_PKI
+RIG_DOMAIN=rig.test
+RIG_CA=$RIG_PKI/ca.pem
+RIG_PROXY_TLS='sip:127.0.0.1:5071;transport=tls'
+RIG_PROXY_TCP='sip:127.0.0.1:5070;transport=tcp'
+ZTL_EXTRA_CA_FILE=$RIG_PKI/ca.pem
+ZTL_STUN_HOST=$RIG_MEDIA_ADDR:8000
+ZTL_TURN_USER=$TURN_USER
+ZTL_TURN_PASSWORD=$TURN_PASSWORD
+EOF
+	if [ "$RIG_PULSE" = 1 ]; then
+		printf 'PULSE_SERVER=unix:%s\nPULSE_CLIENTCONFIG=%s\n' "$RUN/pulse/native" "$RUN/pulse/client.conf" >>"$ENVFILE"
+	fi
+}
+
+# ---------------------------------------------------------------- commands
+
+cmd_start() {
+	RIG_NETNS=${RIG_NETNS:-0}
+	RIG_ICE_NET=${RIG_ICE_NET:-0}
+	RIG_PULSE=${RIG_PULSE:-0}
+	RIG_DNS=${RIG_DNS:-0}
+	RIG_TURN=${RIG_TURN:-1}
+	RIG_MEDIANAT=${RIG_MEDIANAT:-}
+	[ "$RIG_ICE_NET" = 1 ] && RIG_NETNS=1
+	RIG_ADDR=127.0.0.1
+	RIG_MEDIA_ADDR=127.0.0.1
+	[ "$RIG_ICE_NET" = 1 ] && RIG_MEDIA_ADDR=10.200.0.1
+	# nothing listens on the discard port: a stray lookup fails here instead of leaving the host
+	RIG_DNS_SERVER=127.0.0.1:9
+	[ "$RIG_DNS" = 1 ] && RIG_DNS_SERVER=127.0.0.53:53
+
+	local tool
+	for tool in kamailio baresip turnserver python3 openssl ss; do
+		command -v "$tool" >/dev/null || { say "missing $tool (install scripts/packages/siprig.txt)"; exit 1; }
+	done
+	[ "$RIG_PULSE" = 1 ] && { command -v pulseaudio >/dev/null && command -v pactl >/dev/null || { say "RIG_PULSE=1 needs pulseaudio and pactl"; exit 1; }; }
+	[ "$RIG_NETNS" = 1 ] && { command -v unshare >/dev/null && command -v nsenter >/dev/null || { say "RIG_NETNS=1 needs unshare and nsenter"; exit 1; }; }
+	if [ -n "$(echo "$PIDS"/*.pid)" ]; then
+		say "a rig is already recorded in $RUN; run: rig.sh stop $RUN"
+		exit 1
+	fi
+	mkdir -p "$PIDS"
+	rm -f "$RUN"/*.log "$ENVFILE"
+
+	RIG_PKI=${ZTL_TEST_PKI:-$RUN/pki}
+	"$RIG/../pki/mkpki.sh" "$RIG_PKI" || { say "cannot create the test PKI in $RIG_PKI"; exit 1; }
+	RIG_PKI=$(cd "$RIG_PKI" && pwd)
+	write_env
+
+	render "$RIG/conf/kamailio.cfg.in" "$RUN/kamailio.cfg" RUN="$RUN" ADDR="$RIG_ADDR" || exit 1
+	render "$RIG/conf/kamailio-tls.cfg.in" "$RUN/kamailio-tls.cfg" PKI="$RIG_PKI" || exit 1
+	render "$RIG/conf/turnserver.conf.in" "$RUN/turnserver.conf" RUN="$RUN" ADDR="$RIG_ADDR" RELAY="$RIG_MEDIA_ADDR" || exit 1
+	[ "$RIG_ICE_NET" = 1 ] && echo "listening-ip=$RIG_MEDIA_ADDR" >>"$RUN/turnserver.conf"
+	if ! kamailio -c -f "$RUN/kamailio.cfg" >"$RUN/kamailio-check.out" 2>&1; then
+		say "kamailio rejects $RUN/kamailio.cfg:"
+		tail -n 15 "$RUN/kamailio-check.out" >&2
+		exit 1
+	fi
+
+	if [ "$RIG_NETNS" = 1 ]; then
+		make_netns || fail_start
+	fi
+	local proto_port busy=""
+	for proto_port in t:5070 t:5071 u:8000 t:8000 \
+		t:"$(far_end_sip_port 1001)" t:"$(far_end_sip_port 1002)" \
+		t:"$(far_end_ctl_port 1001)" t:"$(far_end_ctl_port 1002)"; do
+		listening "${proto_port%%:*}" "${proto_port#*:}" && busy="$busy ${proto_port#*:}"
+	done
+	[ "$RIG_DNS" = 1 ] && listening u 53 && busy="$busy 53"
+	if [ -n "$busy" ]; then
+		say "ports already in use:$busy (another rig in this network namespace? try RIG_NETNS=1)"
+		cmd_stop_all
+		exit 1
+	fi
+
+	[ "$RIG_DNS" = 1 ] && launch dnsstub python3 -u "$RIG/tools/dnsstub.py" --listen 127.0.0.53 --answer 127.0.0.1
+	[ "$RIG_PULSE" = 1 ] && { start_pulse || fail_start; }
+	LOG_MARK=1
+	start_kamailio
+	[ "$RIG_TURN" = 1 ] && launch turnserver turnserver -c "$RUN/turnserver.conf"
+
+	wait_until 10 "kamailio on TCP 5070" listening t 5070 || fail_start
+	wait_until 10 "kamailio on TLS 5071" listening t 5071 || fail_start
+	if [ "$RIG_TURN" = 1 ]; then
+		wait_until 10 "coturn on UDP 8000" listening u 8000 || fail_start
+	fi
+	if [ "$RIG_DNS" = 1 ]; then
+		wait_until 10 "DNS stub on 127.0.0.53:53" listening u 53 || fail_start
+	fi
+	if [ "$RIG_PULSE" = 1 ]; then
+		wait_until 10 "PulseAudio" pactl_rig info || fail_start
+		pulse_devices_ready || fail_start
+	fi
+	start_far_ends_registered || fail_start
+	say "up in $RUN: TLS sip:127.0.0.1:5071, TCP sip:127.0.0.1:5070, CA $RIG_PKI/ca.pem"
+}
+
+start_far_ends_registered() {
+	local user
+	for user in "${FAR_ENDS[@]}"; do start_far_end "$user" || return 1; done
+	for user in "${FAR_ENDS[@]}"; do
+		wait_until 10 "far end $user registered" registered "$user" || return 1
+		wait_until 5 "far end $user control port" listening t "$(far_end_ctl_port "$user")" || return 1
+	done
+}
+
+cmd_stop_all() {
+	local file
+	# far ends first (they unregister while the registrar is still there), the namespace last
+	for file in "$PIDS"/baresip-*.pid; do stop_pid_file "$file"; done
+	for file in "$PIDS"/*.pid; do
+		case $(basename "$file") in netns.pid) ;; *) stop_pid_file "$file" ;; esac
+	done
+	[ -e "$PIDS/netns.pid" ] && stop_pid_file "$PIDS/netns.pid"
+	return 0
+}
+
+cmd_stop() {
+	cmd_stop_all
+	say "stopped ($RUN)"
+}
+
+cmd_status() {
+	local file pid bad=0 found=0
+	for file in "$PIDS"/*.pid; do
+		found=1
+		pid=$(cat "$file")
+		if alive "$pid"; then
+			echo "$(basename "$file" .pid) $pid running"
+		else
+			echo "$(basename "$file" .pid) $pid dead"
+			bad=1
+		fi
+	done
+	[ "$found" = 1 ] || { echo "not running"; return 1; }
+	return $bad
+}
+
+cmd_exec() {  # replaces this shell, so "rig.sh exec ... &" yields the command's own pid
+	[ $# -gt 0 ] || usage
+	load_env
+	local holder
+	holder=$(netns_pid)
+	[ -n "$holder" ] && exec nsenter -t "$holder" -n -- "$@"
+	exec "$@"
+}
+
+cmd_ctl() {
+	[ $# -ge 2 ] || usage
+	local user=$1
+	shift
+	case " ${FAR_ENDS[*]} " in *" $user "*) ;; *) say "no far end $user"; exit 2 ;; esac
+	in_ns python3 "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" "$@"
+}
+
+cmd_stop_one() {
+	[ -e "$PIDS/$1.pid" ] || { say "$1 is not running"; exit 1; }
+	stop_pid_file "$PIDS/$1.pid"
+}
+
+cmd_start_one() {
+	load_env
+	[ -e "$PIDS/$1.pid" ] && alive "$(cat "$PIDS/$1.pid")" && { say "$1 is running already"; exit 1; }
+	case $1 in
+	kamailio)
+		# the restarted registrar has an empty location table: re-register the far ends too
+		local user
+		for user in "${FAR_ENDS[@]}"; do
+			[ -e "$PIDS/baresip-$user.pid" ] && stop_pid_file "$PIDS/baresip-$user.pid"
+		done
+		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log" 2>/dev/null || echo 0) + 1))
+		start_kamailio
+		wait_until 10 "kamailio on TLS 5071" listening t 5071 || exit 1
+		start_far_ends_registered || exit 1
+		;;
+	baresip-1001 | baresip-1002)
+		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log") + 1))
+		start_far_end "${1#baresip-}"
+		wait_until 10 "$1 registered" registered "${1#baresip-}" || exit 1
+		;;
+	turnserver)
+		launch turnserver turnserver -c "$RUN/turnserver.conf"
+		wait_until 10 "coturn on UDP 8000" listening u 8000 || exit 1
+		;;
+	*) say "cannot restart $1 alone"; exit 2 ;;
+	esac
+}
+
+command=${1:-}
+[ $# -ge 2 ] || usage
+set_paths "$2"
+shift 2
+case $command in
+start) cmd_start ;;
+stop) cmd_stop ;;
+status) cmd_status ;;
+exec) cmd_exec "$@" ;;
+ctl) cmd_ctl "$@" ;;
+stop-one) [ $# -eq 1 ] || usage; cmd_stop_one "$1" ;;
+start-one) [ $# -eq 1 ] || usage; cmd_start_one "$1" ;;
+*) usage ;;
+esac

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Drives a baresip far end of the rig through its ctrl_tcp socket (netstring-framed JSON).
+
+usage: bsctl.py --port N [--wait EVENT[,EVENT...]] [--timeout S] COMMAND [PARAMS...]
+       bsctl.py --port N --wait EVENT [--timeout S]          (only wait, send nothing)
+
+Sends the menu command (e.g. "dial sip:1000@rig.test", "hangup", "accept", "hold",
+"resume", "listcalls", "reginfo"), prints the response text, then with --wait keeps
+reading until one of the named events (e.g. CALL_ESTABLISHED, CALL_CLOSED) arrives and
+prints it as a JSON line. Exit status: 0 ok, 1 command refused, 2 timeout or socket error.
+"""
+import argparse
+import json
+import socket
+import sys
+import time
+
+
+def frames(sock, deadline):
+    """Yields decoded JSON objects from a stream of netstrings until the deadline."""
+    buf = b""
+    while True:
+        while True:
+            colon = buf.find(b":")
+            if colon < 0:
+                break
+            size = int(buf[:colon])
+            if len(buf) < colon + 1 + size + 1:
+                break
+            yield json.loads(buf[colon + 1:colon + 1 + size].decode("utf-8", "replace"))
+            buf = buf[colon + 1 + size + 1:]
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise TimeoutError
+        sock.settimeout(remaining)
+        chunk = sock.recv(4096)
+        if not chunk:
+            raise ConnectionError("baresip closed the control connection")
+        buf += chunk
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--wait", default="")
+    parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("command", nargs="*")
+    opts = parser.parse_args()
+    wanted = {name for name in opts.wait.split(",") if name}
+    if not opts.command and not wanted:
+        parser.error("nothing to send and nothing to wait for")
+    deadline = time.monotonic() + opts.timeout
+    try:
+        sock = socket.create_connection((opts.host, opts.port), timeout=opts.timeout)
+        token = "bsctl%d" % time.monotonic_ns()
+        answered = not opts.command
+        if opts.command:
+            body = json.dumps({"command": opts.command[0], "params": " ".join(opts.command[1:]),
+                               "token": token}).encode("utf-8")
+            sock.sendall(b"%d:%s," % (len(body), body))
+        for message in frames(sock, deadline):
+            if message.get("response") and message.get("token") == token:
+                answered = True
+                ok = bool(message.get("ok"))
+                print(message.get("data", "").rstrip("\n"))
+                if not ok:
+                    return 1
+            elif message.get("event") and message.get("type") in wanted:
+                print(json.dumps(message, sort_keys=True))
+                wanted.clear()
+            if answered and not wanted:
+                return 0
+    except (OSError, TimeoutError, ConnectionError, ValueError) as error:
+        print("bsctl: %s" % (str(error) or "timed out"), file=sys.stderr)
+        return 2
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
