@@ -1,0 +1,353 @@
+#include "sip/SipAccount.h"
+
+#include "sip/SipCall.h"
+#include "sip/SipEndpoint.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <linphone++/linphone.hh>
+
+namespace ztl {
+
+Q_LOGGING_CATEGORY(lcSipAccount, "ztl.sip.account")
+
+namespace {
+
+constexpr int kRegisteringTimeoutMs = 30000;
+constexpr int kWatchdogMs = 30000;
+
+class AccountReports : public linphone::AccountListener
+{
+public:
+    explicit AccountReports(SipAccount* owner)
+        : m_owner(owner)
+    {
+    }
+
+    void onRegistrationStateChanged(const std::shared_ptr<linphone::Account>& account,
+                                    linphone::RegistrationState state, const std::string&) override
+    {
+        if (!m_owner)
+            return;
+        // The registrar's own answer, in the terms of a status code and an active binding.
+        const auto error = account->getErrorInfo();
+        const int code = error ? error->getProtocolCode() : 0;
+        switch (state) {
+        case linphone::RegistrationState::Ok:
+            m_owner->onStackRegistration(200, true);
+            break;
+        case linphone::RegistrationState::Progress:
+            m_owner->onStackRegistration(100, false);
+            break;
+        case linphone::RegistrationState::Cleared:
+            m_owner->onStackRegistration(200, false);
+            break;
+        case linphone::RegistrationState::Failed:
+            m_owner->onStackRegistration(code >= 400 ? code : 0, false);
+            break;
+        case linphone::RegistrationState::None:
+            // Not an answer from the registrar (the account was reset locally): no report.
+            break;
+        }
+    }
+
+private:
+    QPointer<SipAccount> m_owner;
+};
+
+} // namespace
+
+SipAccount::SipAccount(QObject* parent)
+    : QObject(parent)
+{
+    m_watchdogTimer.setInterval(kWatchdogMs);
+    m_registeringTimer.setInterval(kRegisteringTimeoutMs);
+    m_registeringTimer.setSingleShot(true);
+    connect(&m_watchdogTimer, &QTimer::timeout, this, &SipAccount::onWatchdogTimeout);
+    connect(&m_registeringTimer, &QTimer::timeout, this, &SipAccount::onRegisteringTimeout);
+}
+
+SipAccount::~SipAccount()
+{
+    removeFromStack();
+    if (SipEndpoint* endpoint = SipEndpoint::instance())
+        endpoint->removeSecret(m_password);
+}
+
+void SipAccount::configure(const QString& username, const QString& password,
+                           const QString& domain, const QString& proxy,
+                           const QString& displayName, int transport, int regTimeoutSec)
+{
+    m_username = username;
+    m_password = password;
+    m_domain = domain;
+    m_proxy = proxy;
+    m_displayName = displayName;
+    m_transport = transport;
+    m_regTimeoutSec = regTimeoutSec;
+}
+
+QString SipAccount::transportSuffix(int transport)
+{
+    switch (transport) {
+    case int(SipEndpoint::Transport::Tcp): return QStringLiteral(";transport=tcp");
+    case int(SipEndpoint::Transport::Udp): return QString();
+    default: return QStringLiteral(";transport=tls");
+    }
+}
+
+QString SipAccount::normalizeProxyUri(const QString& proxy, int& transport)
+{
+    QString text = proxy.trimmed();
+    if (text.isEmpty())
+        return QString();
+    static const std::pair<const char*, SipEndpoint::Transport> schemes[] = {
+        {"tls://", SipEndpoint::Transport::Tls},
+        {"tcp://", SipEndpoint::Transport::Tcp},
+        {"udp://", SipEndpoint::Transport::Udp},
+    };
+    for (const auto& [scheme, kind] : schemes) {
+        if (text.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) {
+            text.remove(0, int(qstrlen(scheme)));
+            transport = int(kind);
+            break;
+        }
+    }
+    if (text.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
+        text.remove(0, 5);
+        transport = int(SipEndpoint::Transport::Tls);
+    } else if (text.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
+        text.remove(0, 4);
+    }
+    const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
+    if (semicolon >= 0)
+        text.truncate(semicolon);
+    return QStringLiteral("sip:%1%2").arg(text, transportSuffix(transport));
+}
+
+SipAccount::RegState SipAccount::stateForStatus(int regStatus, bool active)
+{
+    if (active)
+        return Registered;
+    if (regStatus == 100)
+        return Registering;
+    if (regStatus == 0 || regStatus >= 400)
+        return Failed;
+    return Unregistered;
+}
+
+QString SipAccount::identityUri() const
+{
+    auto address = linphone::Factory::get()->createAddress(
+        QStringLiteral("sip:%1@%2%3").arg(m_username, m_domain, transportSuffix(m_transport))
+            .toStdString());
+    if (!address)
+        return QString();
+    if (!m_displayName.isEmpty())
+        address->setDisplayName(m_displayName.toStdString());
+    return QString::fromStdString(address->asString());
+}
+
+QString SipAccount::registrarUri() const
+{
+    return QStringLiteral("sip:%1%2").arg(m_domain, transportSuffix(m_transport));
+}
+
+void SipAccount::enterRegistering()
+{
+    if (m_state == Registering)
+        return;
+    m_state = Registering;
+    Q_EMIT registrationStateChanged();
+    m_registeringTimer.start();
+}
+
+bool SipAccount::registerToServer()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    auto fail = [this](const QString& why) {
+        qCCritical(lcSipAccount) << "create() failed:" << why;
+        setRegState(Failed);
+        return false;
+    };
+    const int transportAtStart = m_transport;
+    const QString identity = identityUri();
+    const QString registrar = registrarUri();
+    const QString proxy = normalizeProxyUri(m_proxy, m_transport);
+
+    enterRegistering();
+    if (!endpoint || !endpoint->isStarted())
+        return fail(QStringLiteral("the SIP endpoint is not started"));
+    removeFromStack();
+
+    auto factory = linphone::Factory::get();
+    auto core = endpoint->core();
+    auto identityAddress = identity.isEmpty() ? nullptr : factory->createAddress(identity.toStdString());
+    auto registrarAddress = factory->createAddress(registrar.toStdString());
+    if (!identityAddress || !registrarAddress)
+        return fail(QStringLiteral("invalid identity or registrar URI (transport %1)")
+                        .arg(transportAtStart));
+
+    auto params = core->createAccountParams();
+    params->setIdentityAddress(identityAddress);
+    params->setServerAddress(registrarAddress);
+    if (!proxy.isEmpty()) {
+        auto route = factory->createAddress(proxy.toStdString());
+        if (!route)
+            return fail(QStringLiteral("invalid proxy URI"));
+        params->setRoutesAddresses({route});
+    }
+    params->setExpires(m_regTimeoutSec);
+    params->enableRegister(true);
+
+    // The password answers challenges of the service's own realm and domain only.
+    m_authInfo = factory->createAuthInfo(m_username.toStdString(), "", m_password.toStdString(),
+                                         "", m_domain.toStdString(), m_domain.toStdString());
+    core->addAuthInfo(m_authInfo);
+    endpoint->addSecret(m_password);
+
+    m_account = core->createAccount(params);
+    if (!m_account || core->addAccount(m_account) != 0) {
+        m_account.reset();
+        removeFromStack();
+        return fail(QStringLiteral("the stack refused the account"));
+    }
+    m_listener = std::make_shared<AccountReports>(this);
+    m_account->addListener(m_listener);
+    endpoint->wake();
+    return true;
+}
+
+bool SipAccount::reRegister()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (m_account && endpoint && endpoint->isStarted()) {
+        enterRegistering();
+        m_account->refreshRegister();
+        endpoint->wake();
+        return true;
+    }
+    if (!m_username.isEmpty()) {
+        qCInfo(lcSipAccount) << "reRegister: account not yet valid, redoing full register flow";
+        return registerToServer();
+    }
+    return false;
+}
+
+bool SipAccount::unregisterFromServer()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (!m_account || !endpoint || !endpoint->isStarted()) {
+        qCWarning(lcSipAccount) << "unregister failed:" << "the account is not in the stack";
+        return false;
+    }
+    auto params = m_account->getParams()->clone();
+    params->enableRegister(false);
+    if (m_account->setParams(params) != 0) {
+        qCWarning(lcSipAccount) << "unregister failed:" << "the stack refused the change";
+        return false;
+    }
+    endpoint->wake();
+    return true;
+}
+
+void SipAccount::removeFromStack()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (!endpoint || !endpoint->isStarted()) {
+        m_account.reset();
+        m_authInfo.reset();
+        return;
+    }
+    auto core = endpoint->core();
+    if (m_account) {
+        if (m_listener)
+            m_account->removeListener(m_listener);
+        core->removeAccount(m_account);
+        m_account.reset();
+    }
+    if (m_authInfo) {
+        core->removeAuthInfo(m_authInfo);
+        m_authInfo.reset();
+    }
+}
+
+void SipAccount::onStackRegistration(int regStatus, bool active)
+{
+    const RegState state = stateForStatus(regStatus, active);
+    qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
+                         << "-> state=" << state;
+    setRegState(state);
+}
+
+void SipAccount::setRegState(RegState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT registrationStateChanged();
+    switch (state) {
+    case Failed:
+        if (!m_watchdogTimer.isActive())
+            m_watchdogTimer.start();
+        m_registeringTimer.stop();
+        break;
+    case Registered:
+        m_watchdogTimer.stop();
+        m_registeringTimer.stop();
+        break;
+    case Registering:
+        m_registeringTimer.start();
+        break;
+    case Unregistered:
+        m_registeringTimer.stop();
+        break;
+    }
+}
+
+void SipAccount::onRegisteringTimeout()
+{
+    if (m_state != Registering)
+        return;
+    qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
+    setRegState(Failed);
+}
+
+void SipAccount::onWatchdogTimeout()
+{
+    if (m_state != Failed) {
+        m_watchdogTimer.stop();
+        return;
+    }
+    qCInfo(lcSipAccount) << "watchdog: retrying via SipEndpoint::forceReconnect (state still Failed)";
+    if (SipEndpoint* endpoint = SipEndpoint::instance())
+        endpoint->forceReconnect();
+    else
+        reRegister();
+}
+
+SipCall* SipAccount::makeCall(const QString& destinationUri)
+{
+    auto* call = new SipCall(this);
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    // Calls go out through this account (its route and credentials).
+    if (m_account && endpoint && endpoint->isStarted())
+        endpoint->core()->setDefaultAccount(m_account);
+    call->startOutgoing(destinationUri);
+    return call;
+}
+
+bool SipAccount::matches(const QString& user, const QString& domain) const
+{
+    return m_account && user == m_username && domain.compare(m_domain, Qt::CaseInsensitive) == 0;
+}
+
+void SipAccount::takeIncomingCall(const std::shared_ptr<linphone::Call>& call)
+{
+    auto* sipCall = new SipCall(this);
+    sipCall->bindIncoming(call);
+    Q_EMIT incomingCall(sipCall);
+}
+
+} // namespace ztl

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace linphone {
+class Account;
+class AccountListener;
+class AuthInfo;
+class Call;
+} // namespace linphone
+
+namespace ztl {
+
+class SipCall;
+
+// One SIP identity of the user on the service's registrar: registers, keeps the registration
+// alive with two watchdogs, reports its state, places calls and receives incoming ones.
+class SipAccount : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("sip/SipCall.h")
+    Q_PROPERTY(RegState registrationState READ registrationState NOTIFY registrationStateChanged)
+    Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(QString domain READ domain CONSTANT)
+
+public:
+    enum RegState { Unregistered = 0, Registering = 1, Registered = 2, Failed = 3 };
+    Q_ENUM(RegState)
+
+    explicit SipAccount(QObject* parent = nullptr);
+    ~SipAccount() override;
+
+    void configure(const QString& username, const QString& password, const QString& domain,
+                   const QString& proxy, const QString& displayName, int transport,
+                   int regTimeoutSec);
+
+    Q_INVOKABLE bool registerToServer();
+    bool reRegister();
+    Q_INVOKABLE bool unregisterFromServer();
+    Q_INVOKABLE ztl::SipCall* makeCall(const QString& destinationUri);
+
+    RegState registrationState() const { return m_state; }
+    QString username() const { return m_username; }
+    QString domain() const { return m_domain; }
+    int transport() const { return m_transport; }
+
+    void setRegState(RegState state);
+
+    // The identity as the stack writes it in From (display name quoted and escaped).
+    QString identityUri() const;
+    QString registrarUri() const;
+
+    static QString transportSuffix(int transport);
+    static QString normalizeProxyUri(const QString& proxy, int& transport);
+    // The registration state for a registrar status code and whether the binding is active.
+    static RegState stateForStatus(int regStatus, bool active);
+
+    // From the stack's reports (GUI thread).
+    void onStackRegistration(int regStatus, bool active);
+    bool matches(const QString& user, const QString& domain) const;
+    void takeIncomingCall(const std::shared_ptr<linphone::Call>& call);
+
+Q_SIGNALS:
+    void registrationStateChanged();
+    void incomingCall(ztl::SipCall* call);
+
+private Q_SLOTS:
+    void onRegisteringTimeout();
+    void onWatchdogTimeout();
+
+private:
+    void enterRegistering();
+    void removeFromStack();
+
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<linphone::AccountListener> m_listener;
+    std::shared_ptr<linphone::AuthInfo> m_authInfo;
+    QString m_username;
+    QString m_password;
+    QString m_domain;
+    QString m_proxy;
+    QString m_displayName;
+    int m_transport = 0;
+    int m_regTimeoutSec = 3600;
+    RegState m_state = Unregistered;
+    QTimer m_watchdogTimer;
+    QTimer m_registeringTimer;
+};
+
+} // namespace ztl

@@ -1,0 +1,497 @@
+#include "sip/SipCall.h"
+
+#include "sip/SipEndpoint.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <linphone++/linphone.hh>
+#include <linphone/core.h>
+
+#include <cmath>
+
+namespace ztl {
+
+Q_LOGGING_CATEGORY(lcSipCall, "ztl.sip.call")
+
+namespace {
+
+constexpr int kStatsIntervalMs = 1000;
+// 20·log10 of one step of 16-bit audio: at this gain every sample rounds to silence.
+constexpr float kSilentGainDb = -100.0f;
+
+class CallReports : public linphone::CallListener
+{
+public:
+    explicit CallReports(SipCall* owner)
+        : m_owner(owner)
+    {
+    }
+
+    void onStateChanged(const std::shared_ptr<linphone::Call>&, linphone::Call::State state,
+                        const std::string&) override
+    {
+        if (m_owner)
+            m_owner->onStackState(int(state));
+    }
+
+private:
+    QPointer<SipCall> m_owner;
+};
+
+bool isEnded(linphone::Call::State state)
+{
+    using S = linphone::Call::State;
+    return state == S::End || state == S::Error || state == S::Released;
+}
+
+bool isUnansweredIncoming(linphone::Call::State state)
+{
+    using S = linphone::Call::State;
+    return state == S::IncomingReceived || state == S::IncomingEarlyMedia
+        || state == S::PushIncomingReceived;
+}
+
+bool audioActive(const std::shared_ptr<linphone::Call>& call)
+{
+    using S = linphone::Call::State;
+    const S state = call->getState();
+    if (state == S::Pausing || state == S::Paused || state == S::PausedByRemote || isEnded(state))
+        return false;
+    const auto params = call->getCurrentParams();
+    return params && params->getUsedAudioPayloadType();
+}
+
+} // namespace
+
+SipCall::SipCall(QObject* parent)
+    : QObject(parent)
+{
+    m_statsTimer.setInterval(kStatsIntervalMs);
+    connect(&m_statsTimer, &QTimer::timeout, this, &SipCall::refreshStats);
+}
+
+SipCall::~SipCall()
+{
+    if (stackUsable()) {
+        const auto state = m_call->getState();
+        if (isUnansweredIncoming(state))
+            m_call->decline(linphone::Reason::Declined);
+        else if (!isEnded(state))
+            m_call->terminate();
+    }
+    giveBackAudio();
+}
+
+bool SipCall::stackUsable() const
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    return m_call && endpoint && endpoint->isStarted();
+}
+
+SipCall::State SipCall::stateForStack(int stackState)
+{
+    using S = linphone::Call::State;
+    switch (S(stackState)) {
+    case S::OutgoingInit:
+    case S::OutgoingProgress:
+        return Calling;
+    case S::IncomingReceived:
+        return Ringing;
+    case S::OutgoingRinging:
+    case S::OutgoingEarlyMedia:
+    case S::IncomingEarlyMedia:
+    case S::EarlyUpdating:
+    case S::EarlyUpdatedByRemote:
+        return EarlyMedia;
+    case S::Connected:
+    case S::StreamsRunning:
+    case S::Pausing:
+    case S::Paused:
+    case S::Resuming:
+    case S::PausedByRemote:
+    case S::Updating:
+    case S::UpdatedByRemote:
+    case S::Referred:
+        return Confirmed;
+    case S::End:
+    case S::Error:
+    case S::Released:
+        return Disconnected;
+    default:
+        return Idle;
+    }
+}
+
+double SipCall::lossPercent(quint64 received, quint64 lost)
+{
+    if (received == 0)
+        return 0.0;
+    return double(lost) / double(received + lost) * 100.0;
+}
+
+int SipCall::qualityScore(double loss, int jitterMs, int rttMs)
+{
+    if (loss > 10.0 || jitterMs > 200 || rttMs > 600)
+        return 1;
+    if (loss > 5.0 || jitterMs > 100 || rttMs > 400)
+        return 2;
+    if (loss > 2.0 || jitterMs > 50 || rttMs > 250)
+        return 3;
+    if (loss > 0.5 || jitterMs > 30 || rttMs > 150)
+        return 4;
+    return 5;
+}
+
+bool SipCall::lossMoved(double stored, double fresh)
+{
+    return std::fabs(fresh - stored) > 0.05;
+}
+
+int SipCall::clampVolume(int percent)
+{
+    return qBound(0, percent, 200);
+}
+
+float SipCall::gainDbForVolume(int percent)
+{
+    const int volume = clampVolume(percent);
+    if (volume == 0)
+        return kSilentGainDb;
+    return float(20.0 * std::log10(volume / 100.0));
+}
+
+void SipCall::attach(const std::shared_ptr<linphone::Call>& call)
+{
+    m_call = call;
+    m_listener = std::make_shared<CallReports>(this);
+    m_call->addListener(m_listener);
+}
+
+void SipCall::startOutgoing(const QString& destinationUri)
+{
+    m_remoteUri = destinationUri;
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    QString failure;
+    std::shared_ptr<linphone::Call> call;
+    if (!endpoint || !endpoint->isStarted()) {
+        failure = QStringLiteral("the SIP endpoint is not started");
+    } else if (auto address = linphone::Factory::get()->createAddress(destinationUri.toStdString());
+               !address) {
+        failure = QStringLiteral("invalid destination URI");
+    } else {
+        auto core = endpoint->core();
+        auto params = core->createCallParams(nullptr);
+        params->setMediaEncryption(linphone::MediaEncryption::SRTP);
+        params->enableVideo(false);
+        call = core->inviteAddressWithParams(address, params);
+        if (!call)
+            failure = QStringLiteral("the stack refused the call");
+    }
+
+    if (call) {
+        attach(call);
+        if (m_state != Calling) {
+            m_state = Calling;
+            Q_EMIT stateChanged();
+        }
+        endpoint->wake();
+        return;
+    }
+
+    qCWarning(lcSipCall) << "makeCall failed:" << failure;
+    if (m_state == Disconnected)
+        return;
+    m_state = Disconnected;
+    giveBackAudio();
+    m_statsTimer.stop();
+    Q_EMIT stateChanged();
+    // The end is announced through the event loop, once the caller of makeCall has connected.
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            if (m_endReported)
+                return;
+            m_endReported = true;
+            Q_EMIT disconnected(0, failure);
+        },
+        Qt::QueuedConnection);
+}
+
+void SipCall::bindIncoming(const std::shared_ptr<linphone::Call>& call)
+{
+    attach(call);
+    if (auto remote = call->getRemoteAddress())
+        m_remoteUri = QString::fromStdString(remote->asString());
+    if (m_state != Ringing) {
+        m_state = Ringing;
+        Q_EMIT stateChanged();
+    }
+    // The stack has already answered 180 Ringing (its automatic provisional answer).
+    if (SipEndpoint* endpoint = SipEndpoint::instance())
+        endpoint->wake();
+}
+
+void SipCall::onStackState(int stackState)
+{
+    if (!m_call)
+        return;
+    QPointer<SipCall> self(this);
+    const State mapped = stateForStack(stackState);
+    if (linphone::Call::State(stackState) == linphone::Call::State::StreamsRunning)
+        applyMuteAndVolume();
+    setState(mapped);
+    if (!self)
+        return;
+    if (auto remote = m_call->getRemoteAddress()) {
+        const QString uri = QString::fromStdString(remote->asString());
+        if (uri != m_remoteUri) {
+            m_remoteUri = uri;
+            Q_EMIT remoteUriChanged();
+            if (!self)
+                return;
+        }
+    }
+    const int duration = m_call->getDuration();
+    if (duration != m_durationSec) {
+        m_durationSec = duration;
+        Q_EMIT durationChanged();
+        if (!self)
+            return;
+    }
+    if (mapped == Disconnected && !m_endReported) {
+        m_endReported = true;
+        const auto error = m_call->getErrorInfo();
+        const int status = error ? error->getProtocolCode() : 0;
+        const QString reason = error ? QString::fromStdString(error->getPhrase()) : QString();
+        Q_EMIT disconnected(status, reason);
+    }
+}
+
+void SipCall::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    switch (state) {
+    case Idle:
+        m_statsTimer.stop();
+        break;
+    case Calling:
+    case Ringing:
+        break;
+    case EarlyMedia:
+        takeAudio();
+        break;
+    case Confirmed:
+        takeAudio();
+        refreshStats();
+        m_statsTimer.start();
+        break;
+    case Disconnected:
+        giveBackAudio();
+        m_statsTimer.stop();
+        break;
+    }
+    Q_EMIT stateChanged();
+}
+
+void SipCall::takeAudio()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (endpoint && !m_audioHeld.exchange(true))
+        endpoint->acquireAudio();
+}
+
+void SipCall::giveBackAudio()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (endpoint && m_audioHeld.exchange(false))
+        endpoint->releaseAudio();
+}
+
+void SipCall::applyMuteAndVolume()
+{
+    if (!stackUsable())
+        return;
+    // A re-INVITE restarts the streams; the user's mute and volume outlive it.
+    m_call->setMicrophoneMuted(m_muted);
+    SipEndpoint::instance()->core()->setPlaybackGainDb(gainDbForVolume(m_volume));
+}
+
+bool SipCall::answer()
+{
+    if (!m_call)
+        return false;
+    if (!stackUsable() || m_call->accept() != 0) {
+        qCWarning(lcSipCall) << "answer failed:" << "the stack refused to accept the call";
+        return false;
+    }
+    SipEndpoint::instance()->wake();
+    return true;
+}
+
+bool SipCall::hangup()
+{
+    if (!m_call)
+        return false;
+    bool ok = stackUsable();
+    if (ok) {
+        const auto state = m_call->getState();
+        // An unanswered incoming call is refused with 603 Decline; anything else is ended
+        // (CANCEL before an answer, BYE after).
+        ok = isUnansweredIncoming(state) ? m_call->decline(linphone::Reason::Declined) == 0
+                                         : m_call->terminate() == 0;
+    }
+    if (!ok) {
+        qCWarning(lcSipCall) << "hangup failed:" << "the stack refused to end the call";
+        return false;
+    }
+    SipEndpoint::instance()->wake();
+    return true;
+}
+
+bool SipCall::hold()
+{
+    if (!m_call)
+        return false;
+    if (!stackUsable() || m_call->pause() != 0) {
+        qCWarning(lcSipCall) << "hold failed:" << "the stack refused to pause the call";
+        return false;
+    }
+    m_onHold = true;
+    Q_EMIT onHoldChanged();
+    return true;
+}
+
+bool SipCall::resume()
+{
+    if (!m_call)
+        return false;
+    if (!stackUsable() || m_call->resume() != 0) {
+        qCWarning(lcSipCall) << "resume failed:" << "the stack refused to resume the call";
+        return false;
+    }
+    m_onHold = false;
+    Q_EMIT onHoldChanged();
+    return true;
+}
+
+bool SipCall::sendDtmf(const QString& digits)
+{
+    if (!m_call)
+        return false;
+    if (!stackUsable() || m_call->sendDtmfs(digits.toStdString()) != 0) {
+        qCWarning(lcSipCall) << "dtmf failed:" << "the stack refused to send" << digits;
+        return false;
+    }
+    return true;
+}
+
+bool SipCall::setMuted(bool muted)
+{
+    if (!m_call)
+        return false;
+    if (!stackUsable()) {
+        qCWarning(lcSipCall) << "mute failed:" << "the SIP endpoint is not started";
+        return false;
+    }
+    m_call->setMicrophoneMuted(muted);
+    m_muted = muted;
+    Q_EMIT mutedChanged();
+    return true;
+}
+
+bool SipCall::setVolume(int percent)
+{
+    const int volume = clampVolume(percent);
+    if (m_call) {
+        if (!stackUsable()) {
+            qCWarning(lcSipCall) << "setVolume failed:" << "the SIP endpoint is not started";
+            return false;
+        }
+        if (!isEnded(m_call->getState()))
+            SipEndpoint::instance()->core()->setPlaybackGainDb(gainDbForVolume(volume));
+    }
+    m_volume = volume;
+    Q_EMIT volumeChanged();
+    return true;
+}
+
+bool SipCall::adjustVolume(int delta)
+{
+    return setVolume(m_volume + delta);
+}
+
+bool SipCall::transfer(const QString& targetUri)
+{
+    if (!m_call)
+        return false;
+    auto target = linphone::Factory::get()->createAddress(targetUri.toStdString());
+    if (!target || !stackUsable() || m_call->transferTo(target) != 0) {
+        qCWarning(lcSipCall) << "transfer failed:" << "the stack refused the transfer to"
+                             << targetUri;
+        return false;
+    }
+    return true;
+}
+
+void SipCall::refreshStats()
+{
+    if (!m_call)
+        return;
+    bool durationMoved = false;
+    bool statsMoved = false;
+    const int duration = m_call->getDuration();
+    if (duration != m_durationSec) {
+        m_durationSec = duration;
+        durationMoved = true;
+    }
+    if (audioActive(m_call)) {
+        if (auto type = m_call->getCurrentParams()->getUsedAudioPayloadType()) {
+            const QString codec = QStringLiteral("%1/%2")
+                                      .arg(QString::fromStdString(type->getMimeType()))
+                                      .arg(type->getClockRate());
+            if (codec != m_codec) {
+                m_codec = codec;
+                statsMoved = true;
+            }
+        }
+        if (auto stats = m_call->getAudioStats()) {
+            // Seconds from the stack; whole milliseconds, the fraction dropped.
+            const int jitter = int(stats->getReceiverInterarrivalJitter() * 1000.0f);
+            const int rtt = int(stats->getRoundTripDelay() * 1000.0f);
+            quint64 received = 0;
+            quint64 lost = 0;
+            if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr())) {
+                received = rtp->packet_recv;
+                lost = rtp->cum_packet_loss > 0 ? quint64(rtp->cum_packet_loss) : 0;
+            }
+            const double loss = lossPercent(received, lost);
+            if (jitter != m_jitterMs) {
+                m_jitterMs = jitter;
+                statsMoved = true;
+            }
+            if (rtt != m_rttMs) {
+                m_rttMs = rtt;
+                statsMoved = true;
+            }
+            if (lossMoved(m_packetLossPercent, loss)) {
+                m_packetLossPercent = loss;
+                statsMoved = true;
+            }
+            const int score = qualityScore(loss, jitter, rtt);
+            if (score != m_qualityScore) {
+                m_qualityScore = score;
+                statsMoved = true;
+            }
+        }
+    }
+    QPointer<SipCall> self(this);
+    if (durationMoved)
+        Q_EMIT durationChanged();
+    if (self && statsMoved)
+        Q_EMIT statsChanged();
+}
+
+} // namespace ztl

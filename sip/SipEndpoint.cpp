@@ -1,0 +1,602 @@
+#include "sip/SipEndpoint.h"
+
+#include "Deployment.h"
+#include "sip/SipAccount.h"
+#include "sip/SipLogFilter.h"
+#include "sip/SipLogSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QNetworkInformation>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+
+#include <linphone++/linphone.hh>
+
+#include <algorithm>
+
+namespace ztl {
+
+Q_LOGGING_CATEGORY(lcSip, "ztl.sip")
+
+namespace {
+
+SipEndpoint* g_instance = nullptr;
+
+// The stack only needs quick turns while an exchange with a peer is under way; when idle a
+// slower turn keeps the process near zero CPU.
+constexpr int kBusyIterateMs = 20;
+constexpr int kIdleIterateMs = 50;
+
+constexpr int kReachabilityOnline = 4;
+
+class EndpointListener : public linphone::CoreListener
+{
+public:
+    explicit EndpointListener(SipEndpoint* endpoint)
+        : m_endpoint(endpoint)
+    {
+    }
+
+    void onCallStateChanged(const std::shared_ptr<linphone::Core>&,
+                            const std::shared_ptr<linphone::Call>& call, linphone::Call::State state,
+                            const std::string&) override
+    {
+        if (state == linphone::Call::State::IncomingReceived && m_endpoint)
+            m_endpoint->handleIncomingCall(call);
+    }
+
+private:
+    QPointer<SipEndpoint> m_endpoint;
+};
+
+QString codecId(const std::shared_ptr<linphone::PayloadType>& type)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(QString::fromStdString(type->getMimeType()))
+        .arg(type->getClockRate())
+        .arg(type->getChannels());
+}
+
+std::string rootCertificates(const QString& extraCaFile)
+{
+    QByteArray pem;
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate& certificate : system)
+        pem += certificate.toPem();
+    if (!extraCaFile.isEmpty()) {
+        QFile extra(extraCaFile);
+        if (extra.open(QIODevice::ReadOnly))
+            pem += extra.readAll();
+        else
+            qCWarning(lcSip) << "extra CA file not readable:" << extraCaFile;
+    }
+    return pem.toStdString();
+}
+
+} // namespace
+
+SipEndpoint::Settings SipEndpoint::Settings::fromDeployment()
+{
+    Settings settings;
+    settings.stunHost = QString::fromUtf8(deployment::stunHost);
+    settings.turnUser = QString::fromUtf8(deployment::turnUser);
+    settings.turnPassword = QString::fromUtf8(deployment::turnPassword);
+    settings.extraCaFile = QString::fromUtf8(deployment::extraCaFile);
+    settings.nameservers = {QStringLiteral("1.1.1.1"), QStringLiteral("8.8.8.8"),
+                            QStringLiteral("9.9.9.9")};
+    return settings;
+}
+
+SipEndpoint::SipEndpoint(QObject* parent)
+    : SipEndpoint(Settings::fromDeployment(), parent)
+{
+}
+
+SipEndpoint::SipEndpoint(const Settings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    m_iterateTimer.setInterval(kIdleIterateMs);
+    connect(&m_iterateTimer, &QTimer::timeout, this, &SipEndpoint::iterate);
+    g_instance = this;
+}
+
+SipEndpoint::~SipEndpoint()
+{
+    shutdown();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+SipEndpoint* SipEndpoint::instance()
+{
+    return g_instance;
+}
+
+QString SipEndpoint::stackVersion()
+{
+    return QString::fromStdString(linphone::Core::getVersion());
+}
+
+int SipEndpoint::codecPriority(const QByteArray& codecId)
+{
+    // Stereo L16 at 44.1 kHz crashes this build's packet-loss concealment on the media thread.
+    if (codecId == "L16/44100/2")
+        return 0;
+    static const std::pair<const char*, int> table[] = {
+        {"opus/", 255}, {"PCMA/", 200}, {"PCMU/", 200}, {"G722/", 180},
+        {"speex/", 100}, {"GSM/", 80},
+    };
+    for (const auto& [prefix, priority] : table) {
+        if (codecId.startsWith(prefix))
+            return priority;
+    }
+    return 50;
+}
+
+bool SipEndpoint::start()
+{
+    if (m_started)
+        return true;
+
+    const SipLogFilter::Levels levels =
+        SipLogFilter::fromEnvironment(qgetenv("ZTL_PJSIP_LOG_LEVEL"));
+    m_logSink = std::make_shared<SipLogSink>(levels.file, levels.console);
+    m_logSink->attach();
+    m_logSink->addSecret(m_settings.turnPassword);
+
+    if (!configureCore()) {
+        m_core.reset();
+        m_logSink->detach();
+        m_logSink.reset();
+        return false;
+    }
+
+    applyCodecPriorities();
+
+    m_started = true;
+    Q_EMIT startedChanged();
+    qCInfo(lcSip) << "PJSIP started, version" << stackVersion();
+
+    startNetworkObserver();
+    m_iterateTimer.start();
+    return true;
+}
+
+bool SipEndpoint::configureCore()
+{
+    auto factory = linphone::Factory::get();
+    // The stack's own folder lives outside the application data folder, which sign-out wipes:
+    // the stack refuses to start when its folder is gone. The paths are prefixes, hence the "/".
+    const QString dataDir =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sip");
+    QDir().mkpath(dataDir);
+    const std::string prefix = (dataDir + QLatin1Char('/')).toStdString();
+    factory->setDataDir(prefix);
+    factory->setConfigDir(prefix);
+    factory->setDownloadDir(prefix);
+
+    // An in-memory configuration: nothing, credentials least of all, is written to a file.
+    auto config = factory->createConfigFromString("");
+    config->setInt("sip", "auto_net_state_mon", 0);
+    config->setInt("sound", "ec_tail_len", 200);
+    m_core = factory->createCoreWithConfig(config, nullptr);
+    if (!m_core) {
+        qCCritical(lcSip) << "PJSIP start failed:" << "the SIP core could not be created";
+        return false;
+    }
+    m_coreListener = std::make_shared<EndpointListener>(this);
+    m_core->addListener(m_coreListener);
+
+    m_core->setUserAgent("Zentaloop", "0.1.0");
+    std::list<std::string> servers;
+    for (const QString& server : std::as_const(m_settings.nameservers))
+        servers.push_back(server.toStdString());
+    m_core->setDnsServers(servers);
+
+    auto nat = m_core->createNatPolicy();
+    nat->setStunServer(m_settings.stunHost.toStdString());
+    nat->setStunServerUsername(m_settings.turnUser.toStdString());
+    nat->enableStun(true);
+    nat->enableTurn(true);
+    nat->enableUdpTurnTransport(true);
+    nat->enableIce(true);
+    m_core->setNatPolicy(nat);
+    m_core->addAuthInfo(factory->createAuthInfo(m_settings.turnUser.toStdString(), "",
+                                                m_settings.turnPassword.toStdString(), "", "", ""));
+
+    m_core->enableEchoCancellation(true);
+    m_core->setMediaEncryption(linphone::MediaEncryption::SRTP);
+    m_core->setMediaEncryptionMandatory(true);
+    m_core->setUseRfc2833ForDtmf(true);
+    m_core->setUseInfoForDtmf(false);
+    // No ring or ringback tones: the sound device stays closed until a call is answered.
+    m_core->setRing("");
+    m_core->setRingback("");
+    m_core->setRemoteRingbackTone("");
+    m_core->enableVideoCapture(false);
+    m_core->enableVideoDisplay(false);
+
+    auto transports = factory->createTransports();
+    transports->setTlsPort(m_settings.tlsPort);
+    transports->setTcpPort(-1);
+    transports->setUdpPort(0);
+    transports->setDtlsPort(0);
+    m_core->setTransports(transports);
+    m_core->verifyServerCertificates(true);
+    m_core->verifyServerCn(true);
+    m_core->setRootCaData(rootCertificates(m_settings.extraCaFile));
+
+    const int status = m_core->start();
+    if (status != 0) {
+        qCCritical(lcSip) << "PJSIP start failed:" << "core start returned" << status;
+        m_core->removeListener(m_coreListener);
+        return false;
+    }
+    m_core->setNetworkReachable(true);
+    const int tlsPort = m_core->getTransportsUsed()->getTlsPort();
+    if (tlsPort != m_settings.tlsPort) {
+        qCCritical(lcSip) << "PJSIP start failed:" << "TLS transport could not listen on port"
+                          << m_settings.tlsPort;
+        m_core->stop();
+        m_core->removeListener(m_coreListener);
+        return false;
+    }
+    return true;
+}
+
+void SipEndpoint::applyCodecPriorities()
+{
+    std::list<std::shared_ptr<linphone::PayloadType>> types = m_core->getAudioPayloadTypes();
+    std::vector<std::pair<int, std::shared_ptr<linphone::PayloadType>>> ranked;
+    for (const auto& type : types) {
+        const QString id = codecId(type);
+        const int priority = codecPriority(id.toUtf8());
+        type->enable(priority > 0);
+        if (priority > 0)
+            qCInfo(lcSip) << "codec" << id << "prio=" << priority;
+        else
+            qCInfo(lcSip) << "codec" << id << "prio=" << priority
+                          << "(left disabled: it crashes this build's media thread)";
+        ranked.emplace_back(priority, type);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::list<std::shared_ptr<linphone::PayloadType>> ordered;
+    for (const auto& entry : ranked)
+        ordered.push_back(entry.second);
+    m_core->setAudioPayloadTypes(ordered);
+}
+
+void SipEndpoint::startNetworkObserver()
+{
+    if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance()) {
+        qCWarning(lcSip) << "QNetworkInformation: no backend, network-change observer disabled "
+                            "(SIP will rely on PJSIP retry timer only)";
+        return;
+    }
+    m_networkInfo = QNetworkInformation::instance();
+    m_reachability = int(m_networkInfo->reachability());
+    m_transportMedium = int(m_networkInfo->transportMedium());
+    connect(m_networkInfo, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability r) { onReachabilityChanged(int(r)); });
+    if (m_networkInfo->supports(QNetworkInformation::Feature::TransportMedium)) {
+        connect(m_networkInfo, &QNetworkInformation::transportMediumChanged, this,
+                [this](QNetworkInformation::TransportMedium m) { onTransportMediumChanged(int(m)); });
+        qCInfo(lcSip).nospace() << "network observer ready, initial reachability="
+                                << m_reachability << " transport=" << m_transportMedium;
+    } else {
+        qCInfo(lcSip).nospace() << "network observer ready, initial reachability="
+                                << m_reachability
+                                << " (transport-medium tracking unsupported by backend)";
+    }
+}
+
+void SipEndpoint::onReachabilityChanged(int reachability)
+{
+    const int old = m_reachability;
+    m_reachability = reachability;
+    qCInfo(lcSip) << "reachability changed:" << old << "->" << reachability;
+    if (reachability == kReachabilityOnline && old != reachability)
+        forceReconnect();
+}
+
+void SipEndpoint::onTransportMediumChanged(int medium)
+{
+    const int old = m_transportMedium;
+    m_transportMedium = medium;
+    qCInfo(lcSip) << "transport medium changed:" << old << "->" << medium;
+    if (old != 0 && medium != 0 && old != medium)
+        forceReconnect();
+}
+
+void SipEndpoint::forceReconnect()
+{
+    if (!m_started) {
+        qCInfo(lcSip) << "forceReconnect: endpoint not started, skipping";
+        return;
+    }
+    qCInfo(lcSip) << "forceReconnect: resetDns + handleIpChange + reRegister all accounts";
+    std::list<std::string> servers;
+    for (const QString& server : std::as_const(m_settings.nameservers))
+        servers.push_back(server.toStdString());
+    m_core->setDnsServers(servers);
+    qCInfo(lcSip) << "DNS resolver reset: status=" << 0;
+    // Dropping and restoring reachability closes the old connections and rebinds, as an IP
+    // change needs.
+    m_core->setNetworkReachable(false);
+    m_core->setNetworkReachable(true);
+    for (SipAccount* account : liveAccounts())
+        account->reRegister();
+    wake();
+}
+
+QList<SipAccount*> SipEndpoint::liveAccounts()
+{
+    QList<SipAccount*> live;
+    m_accounts.removeAll(QPointer<SipAccount>());
+    for (const QPointer<SipAccount>& account : std::as_const(m_accounts))
+        live.append(account.data());
+    return live;
+}
+
+SipAccount* SipEndpoint::createAccount(const QString& username, const QString& password,
+                                       const QString& domain, const QString& proxy,
+                                       const QString& displayName, int transport,
+                                       int regTimeoutSec)
+{
+    auto* account = new SipAccount(this);
+    account->configure(username, password, domain, proxy, displayName, transport, regTimeoutSec);
+    m_accounts.removeAll(QPointer<SipAccount>());
+    m_accounts.append(account);
+    return account;
+}
+
+void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
+{
+    const auto to = call->getToAddress();
+    const QString user = to ? QString::fromStdString(to->getUsername()) : QString();
+    const QString domain = to ? QString::fromStdString(to->getDomain()) : QString();
+    for (SipAccount* account : liveAccounts()) {
+        if (account->matches(user, domain)) {
+            account->takeIncomingCall(call);
+            return;
+        }
+    }
+    qCInfo(lcSip) << "incoming call for an account that no longer exists: declined";
+    call->decline(linphone::Reason::Declined);
+}
+
+void SipEndpoint::iterate()
+{
+    if (!m_core)
+        return;
+    m_core->iterate();
+    bool busy = m_core->getCallsNb() > 0;
+    if (!busy) {
+        for (const auto& account : m_core->getAccountList()) {
+            if (account->getState() == linphone::RegistrationState::Progress) {
+                busy = true;
+                break;
+            }
+        }
+    }
+    const int interval = busy ? kBusyIterateMs : kIdleIterateMs;
+    if (m_iterateTimer.interval() != interval)
+        m_iterateTimer.setInterval(interval);
+}
+
+void SipEndpoint::wake()
+{
+    if (m_started && m_iterateTimer.interval() != kBusyIterateMs)
+        m_iterateTimer.setInterval(kBusyIterateMs);
+}
+
+void SipEndpoint::addSecret(const QString& secret)
+{
+    if (m_logSink)
+        m_logSink->addSecret(secret);
+}
+
+void SipEndpoint::removeSecret(const QString& secret)
+{
+    if (m_logSink)
+        m_logSink->removeSecret(secret);
+}
+
+void SipEndpoint::reopenLog()
+{
+    if (m_logSink)
+        m_logSink->reopen();
+}
+
+void SipEndpoint::shutdown()
+{
+    if (!m_started)
+        return;
+    if (m_networkInfo) {
+        disconnect(m_networkInfo, nullptr, this, nullptr);
+        m_networkInfo = nullptr;
+    }
+    const QList<SipAccount*> accounts = liveAccounts();
+    for (SipAccount* account : accounts)
+        delete account;
+    m_iterateTimer.stop();
+    m_core->stop();
+    m_core->removeListener(m_coreListener);
+    m_core.reset();
+    m_logSink->detach();
+    m_started = false;
+    Q_EMIT startedChanged();
+}
+
+// ---------------------------------------------------------------- sound device and tones
+
+void SipEndpoint::acquireAudio()
+{
+    if (!m_started)
+        return;
+    QMutexLocker lock(&m_audioMutex);
+    if (m_audioRefCount++ == 0) {
+        applyAudioDevices();
+        qCInfo(lcSip) << "audio device acquired (refcount=1)";
+    }
+}
+
+void SipEndpoint::releaseAudio()
+{
+    if (!m_started)
+        return;
+    QMutexLocker lock(&m_audioMutex);
+    if (m_audioRefCount == 0)
+        return;
+    if (--m_audioRefCount == 0) {
+        // The stack closes the sound card itself once no call stream is left.
+        qCInfo(lcSip) << "audio device released (refcount=0, back to null)";
+    }
+}
+
+void SipEndpoint::applyAudioDevices()
+{
+    if (!m_started)
+        return;
+    const std::list<std::shared_ptr<linphone::AudioDevice>> devices =
+        m_core->getExtendedAudioDevices();
+    auto at = [&devices](int id) -> std::shared_ptr<linphone::AudioDevice> {
+        if (id < 0 || id >= int(devices.size()))
+            return nullptr;
+        return *std::next(devices.begin(), id);
+    };
+    if (m_inputDeviceId >= 0) {
+        if (auto device = at(m_inputDeviceId)) {
+            m_core->setDefaultInputAudioDevice(device);
+            m_core->setInputAudioDevice(device);
+        } else {
+            qCWarning(lcSip) << "setCaptureDev failed:" << "no device with id" << m_inputDeviceId;
+        }
+    }
+    if (m_outputDeviceId >= 0) {
+        if (auto device = at(m_outputDeviceId)) {
+            m_core->setDefaultOutputAudioDevice(device);
+            m_core->setOutputAudioDevice(device);
+        } else {
+            qCWarning(lcSip) << "setPlaybackDev failed:" << "no device with id" << m_outputDeviceId;
+        }
+    }
+}
+
+bool SipEndpoint::setInputDevice(int id)
+{
+    if (!m_started)
+        return false;
+    m_inputDeviceId = id;
+    const auto devices = m_core->getExtendedAudioDevices();
+    const bool known = id >= 0 && id < int(devices.size());
+    // The default for the next call is set now; it opens nothing.
+    if (known)
+        m_core->setDefaultInputAudioDevice(*std::next(devices.begin(), id));
+    QMutexLocker lock(&m_audioMutex);
+    if (m_audioRefCount == 0 || id < 0)
+        return true;
+    if (!known) {
+        qCWarning(lcSip) << "setCaptureDev failed:" << "no device with id" << id;
+        return false;
+    }
+    m_core->setInputAudioDevice(*std::next(devices.begin(), id));
+    return true;
+}
+
+bool SipEndpoint::setOutputDevice(int id)
+{
+    if (!m_started)
+        return false;
+    m_outputDeviceId = id;
+    const auto devices = m_core->getExtendedAudioDevices();
+    const bool known = id >= 0 && id < int(devices.size());
+    if (known)
+        m_core->setDefaultOutputAudioDevice(*std::next(devices.begin(), id));
+    QMutexLocker lock(&m_audioMutex);
+    if (m_audioRefCount == 0 || id < 0)
+        return true;
+    if (!known) {
+        qCWarning(lcSip) << "setPlaybackDev failed:" << "no device with id" << id;
+        return false;
+    }
+    m_core->setOutputAudioDevice(*std::next(devices.begin(), id));
+    return true;
+}
+
+int SipEndpoint::currentInputDeviceId()
+{
+    return currentDeviceId(true);
+}
+
+int SipEndpoint::currentOutputDeviceId()
+{
+    return currentDeviceId(false);
+}
+
+int SipEndpoint::currentDeviceId(bool input)
+{
+    if (!m_started)
+        return -1;
+    const auto capability = input ? linphone::AudioDevice::Capabilities::CapabilityRecord
+                                  : linphone::AudioDevice::Capabilities::CapabilityPlay;
+    std::shared_ptr<const linphone::AudioDevice> current =
+        input ? m_core->getInputAudioDevice() : m_core->getOutputAudioDevice();
+    if (!current)
+        current = input ? m_core->getDefaultInputAudioDevice()
+                        : m_core->getDefaultOutputAudioDevice();
+    const auto devices = m_core->getExtendedAudioDevices();
+    int position = 0;
+    int firstCapable = -1;
+    for (const auto& device : devices) {
+        if (current && device->getId() == current->getId())
+            return position;
+        if (firstCapable < 0 && device->hasCapability(capability))
+            firstCapable = position;
+        ++position;
+    }
+    return firstCapable;
+}
+
+QVariantList SipEndpoint::audioDevices()
+{
+    QVariantList list;
+    if (!m_started)
+        return list;
+    int position = 0;
+    for (const auto& device : m_core->getExtendedAudioDevices()) {
+        list.append(QVariantMap{
+            {QStringLiteral("id"), position++},
+            {QStringLiteral("name"), QString::fromStdString(device->getDeviceName())},
+            {QStringLiteral("input"),
+             device->hasCapability(linphone::AudioDevice::Capabilities::CapabilityRecord)},
+            {QStringLiteral("output"),
+             device->hasCapability(linphone::AudioDevice::Capabilities::CapabilityPlay)},
+            {QStringLiteral("driver"), QString::fromStdString(device->getDriverName())},
+        });
+    }
+    return list;
+}
+
+void SipEndpoint::playDtmfTone(const QString& digit)
+{
+    if (!m_started || digit.isEmpty())
+        return;
+    const char key = digit.at(0).toLatin1();
+    if (!((key >= '0' && key <= '9') || key == '*' || key == '#'))
+        return;
+    // The tone goes to the sound device only while a call holds it; with no call the device
+    // stays closed and the key is silent.
+    QMutexLocker lock(&m_audioMutex);
+    if (m_audioRefCount == 0)
+        return;
+    m_core->playDtmf(key, 80);
+}
+
+} // namespace ztl

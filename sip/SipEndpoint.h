@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
+#include <memory>
+
+class QNetworkInformation;
+
+namespace linphone {
+class Call;
+class Core;
+class CoreListener;
+} // namespace linphone
+
+namespace ztl {
+
+class SipAccount;
+class SipLogSink;
+
+// The one SIP user agent of the process: brings the stack up with the system's fixed
+// configuration, creates accounts, reconnects them after network changes, owns the shared
+// sound-device reference count and the local key tones, and tears the stack down.
+// The stack has no thread of its own here: a timer on the GUI thread drives it, so every
+// stack report arrives on the GUI thread.
+class SipEndpoint : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
+
+public:
+    enum class Transport { Tls = 0, Tcp = 1, Udp = 2 };
+    Q_ENUM(Transport)
+
+    // Where the endpoint reaches the network. The defaults are the build's deployment settings.
+    struct Settings
+    {
+        QString stunHost;
+        QString turnUser;
+        QString turnPassword;
+        QString extraCaFile;
+        QStringList nameservers;
+        int tlsPort = 5061;
+        static Settings fromDeployment();
+    };
+
+    explicit SipEndpoint(QObject* parent = nullptr);
+    explicit SipEndpoint(const Settings& settings, QObject* parent = nullptr);
+    ~SipEndpoint() override;
+
+    // The one endpoint of the process, or null.
+    static SipEndpoint* instance();
+    // Version text of the SIP library, for logs and the support bundle.
+    static QString stackVersion();
+    // Priority of a codec id "mime/clock/channels"; 0 leaves it disabled.
+    static int codecPriority(const QByteArray& codecId);
+
+    bool start();
+    bool isStarted() const { return m_started; }
+
+    Q_INVOKABLE void forceReconnect();
+    SipAccount* createAccount(const QString& username, const QString& password,
+                              const QString& domain, const QString& proxy,
+                              const QString& displayName, int transport, int regTimeoutSec);
+
+    // Sound device and tones.
+    void acquireAudio();
+    void releaseAudio();
+    bool setInputDevice(int id);
+    bool setOutputDevice(int id);
+    int currentInputDeviceId();
+    int currentOutputDeviceId();
+    QVariantList audioDevices();
+    Q_INVOKABLE void playDtmfTone(const QString& digit);
+
+    // Opens "pjsip.log" again after the logs folder was wiped.
+    void reopenLog();
+
+    // For accounts and calls of this endpoint.
+    std::shared_ptr<linphone::Core> core() const { return m_core; }
+    const Settings& settings() const { return m_settings; }
+    // Drive the stack at the short interval now (an exchange with a peer has started).
+    void wake();
+    void addSecret(const QString& secret);
+    void removeSecret(const QString& secret);
+    void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
+
+public Q_SLOTS:
+    void onReachabilityChanged(int reachability);
+    void onTransportMediumChanged(int medium);
+
+Q_SIGNALS:
+    void startedChanged();
+
+private:
+    void shutdown();
+    void iterate();
+    bool configureCore();
+    void applyCodecPriorities();
+    void applyAudioDevices();
+    void startNetworkObserver();
+    int currentDeviceId(bool input);
+    QList<SipAccount*> liveAccounts();
+
+    Settings m_settings;
+    bool m_started = false;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::CoreListener> m_coreListener;
+    std::shared_ptr<SipLogSink> m_logSink;
+    QNetworkInformation* m_networkInfo = nullptr;
+    int m_reachability = 0;
+    int m_transportMedium = 0;
+    int m_audioRefCount = 0;
+    int m_inputDeviceId = -1;
+    int m_outputDeviceId = -1;
+    QMutex m_audioMutex;
+    QTimer m_iterateTimer;
+    QList<QPointer<SipAccount>> m_accounts;
+};
+
+} // namespace ztl

@@ -1,0 +1,127 @@
+#include "sip/SipLogSink.h"
+
+#include "app/FileLogger.h"
+#include "sip/SipLogFilter.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace ztl {
+namespace {
+
+const char* levelText(int level)
+{
+    static const char* const names[] = {"FATAL", "ERROR", "WARN", "INFO", "TRACE", "DEBUG"};
+    return (level >= 0 && level <= 5) ? names[level] : "?";
+}
+
+} // namespace
+
+SipLogSink::SipLogSink(int fileLevel, int consoleLevel)
+    : m_fileLevel(fileLevel)
+    , m_consoleLevel(consoleLevel)
+{
+}
+
+linphone::LogLevel SipLogSink::stackLevel(int level)
+{
+    switch (level) {
+    case 0: return linphone::LogLevel::Fatal;
+    case 1: return linphone::LogLevel::Error;
+    case 2: return linphone::LogLevel::Warning;
+    case 3: return linphone::LogLevel::Message;
+    case 4: return linphone::LogLevel::Trace;
+    default: return linphone::LogLevel::Debug;
+    }
+}
+
+int SipLogSink::levelNumber(linphone::LogLevel level)
+{
+    switch (level) {
+    case linphone::LogLevel::Fatal: return 0;
+    case linphone::LogLevel::Error: return 1;
+    case linphone::LogLevel::Warning: return 2;
+    case linphone::LogLevel::Message: return 3;
+    case linphone::LogLevel::Trace: return 4;
+    case linphone::LogLevel::Debug: return 5;
+    }
+    return 5;
+}
+
+void SipLogSink::attach()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        openLocked();
+    }
+    m_service = linphone::LoggingService::get();
+    // The wider of the two levels decides what the stack produces; each output filters again.
+    m_service->setLogLevel(stackLevel(qMax(m_fileLevel, m_consoleLevel)));
+    m_service->addListener(
+        std::static_pointer_cast<linphone::LoggingServiceListener>(shared_from_this()));
+}
+
+void SipLogSink::detach()
+{
+    if (m_service)
+        m_service->removeListener(
+            std::static_pointer_cast<linphone::LoggingServiceListener>(shared_from_this()));
+    QMutexLocker lock(&m_mutex);
+    m_file.close();
+}
+
+void SipLogSink::reopen()
+{
+    QMutexLocker lock(&m_mutex);
+    m_file.close();
+    openLocked();
+}
+
+void SipLogSink::openLocked()
+{
+    m_file.setFileName(logsDirectory() + QStringLiteral("/pjsip.log"));
+    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void SipLogSink::addSecret(const QString& secret)
+{
+    if (secret.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_secrets.insert(secret);
+}
+
+void SipLogSink::removeSecret(const QString& secret)
+{
+    QMutexLocker lock(&m_mutex);
+    m_secrets.remove(secret);
+}
+
+void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>&,
+                                     const std::string& domain, linphone::LogLevel level,
+                                     const std::string& message)
+{
+    const int number = levelNumber(level);
+    const bool toFile = number <= m_fileLevel;
+    const bool toConsole = number <= m_consoleLevel;
+    if (!toFile && !toConsole)
+        return;
+    QString text = SipLogFilter::clean(QString::fromStdString(message), m_fileLevel);
+    const QString line = QStringLiteral("%1 %2 %3: ")
+                             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                                  QLatin1String(levelText(number)), QString::fromStdString(domain));
+    QMutexLocker lock(&m_mutex);
+    for (const QString& secret : std::as_const(m_secrets))
+        text.replace(secret, QStringLiteral("<redacted>"));
+    const QByteArray bytes = (line + text + QLatin1Char('\n')).toUtf8();
+    if (toFile && m_file.isOpen()) {
+        m_file.write(bytes);
+        m_file.flush();
+    }
+    if (toConsole)
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+} // namespace ztl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <linphone++/logging_service.hh>
+#include <linphone++/logging_service_listener.hh>
+
+#include <memory>
+
+namespace ztl {
+
+// Writes the stack's log to "pjsip.log" (appended) and, up to the console level, to stderr.
+// The stack calls it from the GUI thread and from its media threads, so every write and the
+// file swap of reopen() happen under one mutex. It keeps the logging service alive for as
+// long as it listens: the stack's C-to-C++ log bridge needs a lasting owner of that object.
+class SipLogSink : public linphone::LoggingServiceListener,
+                   public std::enable_shared_from_this<SipLogSink>
+{
+public:
+    SipLogSink(int fileLevel, int consoleLevel);
+
+    // Attaches to the stack's logging service and opens the file.
+    void attach();
+    // Stops listening; the file is closed.
+    void detach();
+    // Opens "pjsip.log" again, after the logs folder was removed under the open file.
+    void reopen();
+    // A secret the stack might print (a password): masked wherever it appears.
+    void addSecret(const QString& secret);
+    void removeSecret(const QString& secret);
+
+    void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
+                             const std::string& domain, linphone::LogLevel level,
+                             const std::string& message) override;
+
+    static linphone::LogLevel stackLevel(int level);
+    static int levelNumber(linphone::LogLevel level);
+
+private:
+    void openLocked();
+
+    const int m_fileLevel;
+    const int m_consoleLevel;
+    std::shared_ptr<linphone::LoggingService> m_service;
+    QMutex m_mutex;
+    QFile m_file;
+    QSet<QString> m_secrets;
+};
+
+} // namespace ztl

@@ -1,0 +1,276 @@
+// The SIP stack's pure rules: log levels and redaction, codec priorities, proxy text, the
+// registration and call state mappings, volume, and the statistics' loss and quality score.
+#include "sip/SipAccount.h"
+#include "sip/SipCall.h"
+#include "sip/SipEndpoint.h"
+#include "sip/SipLogFilter.h"
+
+#include <QtTest>
+
+using namespace ztl;
+
+class TestSipRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void logLevels_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<int>("console");
+        QTest::newRow("5") << QByteArray("5") << 5 << 5;
+        QTest::newRow("0") << QByteArray("0") << 0 << 0;
+        QTest::newRow("4") << QByteArray("4") << 4 << 4;
+        QTest::newRow("6") << QByteArray("6") << 3 << 2;
+        QTest::newRow("-1") << QByteArray("-1") << 3 << 2;
+        QTest::newRow("word") << QByteArray("verbose") << 3 << 2;
+        QTest::newRow("empty") << QByteArray("") << 3 << 2;
+        QTest::newRow("hex") << QByteArray("0x4") << 3 << 2;
+    }
+    void logLevels()
+    {
+        QFETCH(QByteArray, value);
+        const SipLogFilter::Levels levels = SipLogFilter::fromEnvironment(value);
+        QFETCH(int, file);
+        QFETCH(int, console);
+        QCOMPARE(levels.file, file);
+        QCOMPARE(levels.console, console);
+    }
+
+    void logCleaning_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("expected");
+        const QString invite = QStringLiteral(
+            "channel [0x1]: message sent to [tls://127.0.0.1:5071], size: [900] bytes\n"
+            "INVITE sip:1001@rig.test SIP/2.0\r\n"
+            "Proxy-Authorization: Digest username=\"1000\", response=\"0123abcd\"\r\n"
+            "\r\n"
+            "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:c2VjcmV0a2V5c2VjcmV0a2V5c2VjcmV0a2V5|2^31\r\n");
+        QTest::newRow("level 3 keeps the summary line only")
+            << invite << 3
+            << QStringLiteral("channel [0x1]: message sent to [tls://127.0.0.1:5071], size: [900] bytes");
+        QTest::newRow("level 5 keeps the message, masks key and digest")
+            << invite << 5
+            << QStringLiteral(
+                   "channel [0x1]: message sent to [tls://127.0.0.1:5071], size: [900] bytes\n"
+                   "INVITE sip:1001@rig.test SIP/2.0\r\n"
+                   "Proxy-Authorization: <redacted>\r\n"
+                   "\r\n"
+                   "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:<redacted>|2^31");
+        QTest::newRow("lower-case header")
+            << QStringLiteral("x\nauthorization: Digest response=\"ff\"") << 4
+            << QStringLiteral("x\nauthorization: <redacted>");
+        QTest::newRow("challenge is not a secret")
+            << QStringLiteral("x\nWWW-Authenticate: Digest realm=\"rig.test\"") << 5
+            << QStringLiteral("x\nWWW-Authenticate: Digest realm=\"rig.test\"");
+        QTest::newRow("key in a one-line message")
+            << QStringLiteral("remote a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:QUJDREVGRw==") << 3
+            << QStringLiteral("remote a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:<redacted>");
+    }
+    void logCleaning()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, level);
+        QFETCH(QString, expected);
+        QCOMPARE(SipLogFilter::clean(message, level), expected);
+    }
+
+    void codecPriorities_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("opus") << QByteArray("opus/48000/2") << 255;
+        QTest::newRow("PCMA") << QByteArray("PCMA/8000/1") << 200;
+        QTest::newRow("PCMU") << QByteArray("PCMU/8000/1") << 200;
+        QTest::newRow("G722") << QByteArray("G722/8000/1") << 180;
+        QTest::newRow("speex 8k") << QByteArray("speex/8000/1") << 100;
+        QTest::newRow("speex 32k") << QByteArray("speex/32000/1") << 100;
+        QTest::newRow("GSM") << QByteArray("GSM/8000/1") << 80;
+        QTest::newRow("gsm lower case") << QByteArray("gsm/8000/1") << 50;
+        QTest::newRow("iLBC") << QByteArray("iLBC/8000/1") << 50;
+        QTest::newRow("L16 mono") << QByteArray("L16/44100/1") << 50;
+        QTest::newRow("L16 stereo stays off") << QByteArray("L16/44100/2") << 0;
+    }
+    void codecPriorities()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(int, priority);
+        QCOMPARE(SipEndpoint::codecPriority(id), priority);
+    }
+
+    void proxyNormalisation_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<int>("transportBefore");
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<int>("transportAfter");
+        QTest::newRow("tls scheme") << "tls://h.example:5061" << 1 << "sip:h.example:5061;transport=tls" << 0;
+        QTest::newRow("TCP upper case") << "TCP://10.0.0.1:5060" << 0 << "sip:10.0.0.1:5060;transport=tcp" << 1;
+        QTest::newRow("udp") << "udp://h.example" << 0 << "sip:h.example" << 2;
+        QTest::newRow("sips with params") << "sips:h.example;lr" << 1 << "sip:h.example;transport=tls" << 0;
+        QTest::newRow("bare host keeps tcp") << "h.example:5080" << 1 << "sip:h.example:5080;transport=tcp" << 1;
+        QTest::newRow("sip keeps transport") << " SIP:h.example;transport=udp " << 0 << "sip:h.example;transport=tls" << 0;
+        QTest::newRow("white space only") << "   " << 0 << "" << 0;
+    }
+    void proxyNormalisation()
+    {
+        QFETCH(QString, proxy);
+        QFETCH(int, transportBefore);
+        QFETCH(QString, uri);
+        QFETCH(int, transportAfter);
+        int transport = transportBefore;
+        QCOMPARE(SipAccount::normalizeProxyUri(proxy, transport), uri);
+        QCOMPARE(transport, transportAfter);
+    }
+
+    void identityAndRegistrar()
+    {
+        SipAccount account;
+        account.configure("1000", "pw", "rig.test", "tcp://127.0.0.1:5070", "Ann", 0, 60);
+        QVERIFY(account.identityUri().endsWith(";transport=tls>"));
+        QCOMPARE(account.registrarUri(), QStringLiteral("sip:rig.test;transport=tls"));
+
+        // A display name is quoted and escaped, never pasted raw into the header.
+        SipAccount hostile;
+        hostile.configure("1000", "pw", "rig.test", "", "Eve\" <sip:x@evil.example>", 0, 60);
+        const QString identity = hostile.identityUri();
+        QVERIFY2(identity.startsWith("\"Eve\\\" <sip:x@evil.example>\" <sip:1000@rig.test"), qPrintable(identity));
+    }
+
+    void registrationStates_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("state");
+        QTest::newRow("100") << 100 << false << int(SipAccount::Registering);
+        QTest::newRow("200 active") << 200 << true << int(SipAccount::Registered);
+        QTest::newRow("200 cleared") << 200 << false << int(SipAccount::Unregistered);
+        QTest::newRow("401") << 401 << false << int(SipAccount::Failed);
+        QTest::newRow("403") << 403 << false << int(SipAccount::Failed);
+        QTest::newRow("408") << 408 << false << int(SipAccount::Failed);
+        QTest::newRow("503") << 503 << false << int(SipAccount::Failed);
+        QTest::newRow("0 transport error") << 0 << false << int(SipAccount::Failed);
+        QTest::newRow("302") << 302 << false << int(SipAccount::Unregistered);
+    }
+    void registrationStates()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, active);
+        QFETCH(int, state);
+        QCOMPARE(int(SipAccount::stateForStatus(status, active)), state);
+    }
+
+    void callStates_data()
+    {
+        // The stack's call states by their numeric value.
+        QTest::addColumn<int>("stack");
+        QTest::addColumn<int>("state");
+        const int calling = SipCall::Calling, ringing = SipCall::Ringing, early = SipCall::EarlyMedia,
+                  confirmed = SipCall::Confirmed, gone = SipCall::Disconnected, idle = SipCall::Idle;
+        const struct { const char* name; int stack; int state; } rows[] = {
+            {"Idle", 0, idle}, {"IncomingReceived", 1, ringing}, {"OutgoingInit", 3, calling},
+            {"OutgoingProgress", 4, calling}, {"OutgoingRinging", 5, early},
+            {"OutgoingEarlyMedia", 6, early}, {"Connected", 7, confirmed},
+            {"StreamsRunning", 8, confirmed}, {"Pausing", 9, confirmed}, {"Paused", 10, confirmed},
+            {"Resuming", 11, confirmed}, {"Referred", 12, confirmed}, {"Error", 13, gone},
+            {"End", 14, gone}, {"PausedByRemote", 15, confirmed}, {"UpdatedByRemote", 16, confirmed},
+            {"IncomingEarlyMedia", 17, early}, {"Updating", 18, confirmed}, {"Released", 19, gone},
+            {"EarlyUpdatedByRemote", 20, early}, {"EarlyUpdating", 21, early},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.stack << row.state;
+    }
+    void callStates()
+    {
+        QFETCH(int, stack);
+        QFETCH(int, state);
+        QCOMPARE(int(SipCall::stateForStack(stack)), state);
+    }
+
+    void volume_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("clamped");
+        QTest::addColumn<float>("gainDb");
+        QTest::newRow("250") << 250 << 200 << 6.0206f;
+        QTest::newRow("200") << 200 << 200 << 6.0206f;
+        QTest::newRow("100") << 100 << 100 << 0.0f;
+        QTest::newRow("50") << 50 << 50 << -6.0206f;
+        QTest::newRow("1") << 1 << 1 << -40.0f;
+        QTest::newRow("0 is silence") << 0 << 0 << -100.0f;
+        QTest::newRow("-5") << -5 << 0 << -100.0f;
+    }
+    void volume()
+    {
+        QFETCH(int, percent);
+        QFETCH(int, clamped);
+        QFETCH(float, gainDb);
+        QCOMPARE(SipCall::clampVolume(percent), clamped);
+        QVERIFY(qAbs(SipCall::gainDbForVolume(percent) - gainDb) < 0.001f);
+    }
+
+    void volumeWithoutStack()
+    {
+        SipCall call;
+        QSignalSpy spy(&call, &SipCall::volumeChanged);
+        QVERIFY(call.setVolume(195));
+        QVERIFY(call.adjustVolume(10));
+        QCOMPARE(call.volume(), 200);
+        QVERIFY(call.setVolume(-5));
+        QCOMPARE(call.volume(), 0);
+        QCOMPARE(spy.count(), 3);
+        // Every other control needs a stack call.
+        QVERIFY(!call.answer());
+        QVERIFY(!call.hangup());
+        QVERIFY(!call.hold());
+        QVERIFY(!call.resume());
+        QVERIFY(!call.sendDtmf("1"));
+        QVERIFY(!call.setMuted(true));
+        QVERIFY(!call.transfer("sip:1002@rig.test"));
+        QCOMPARE(call.state(), SipCall::Idle);
+    }
+
+    void quality_data()
+    {
+        QTest::addColumn<quint64>("received");
+        QTest::addColumn<quint64>("lost");
+        QTest::addColumn<int>("jitter");
+        QTest::addColumn<int>("rtt");
+        QTest::addColumn<double>("loss");
+        QTest::addColumn<int>("score");
+        QTest::newRow("1% loss, 35 ms, 160 ms") << quint64(1000) << quint64(10) << 35 << 160 << 0.990099 << 4;
+        QTest::newRow("exactly 10%") << quint64(900) << quint64(100) << 5 << 20 << 10.0 << 2;
+        QTest::newRow("jitter 200") << quint64(100) << quint64(0) << 200 << 0 << 0.0 << 2;
+        QTest::newRow("jitter 201") << quint64(100) << quint64(0) << 201 << 0 << 0.0 << 1;
+        QTest::newRow("rtt 601") << quint64(100) << quint64(0) << 0 << 601 << 0.0 << 1;
+        QTest::newRow("rtt 251") << quint64(100) << quint64(0) << 0 << 251 << 0.0 << 3;
+        QTest::newRow("nothing received") << quint64(0) << quint64(50) << 1 << 1 << 0.0 << 5;
+        QTest::newRow("clean") << quint64(5000) << quint64(0) << 30 << 150 << 0.0 << 5;
+    }
+    void quality()
+    {
+        QFETCH(quint64, received);
+        QFETCH(quint64, lost);
+        QFETCH(int, jitter);
+        QFETCH(int, rtt);
+        QFETCH(double, loss);
+        QFETCH(int, score);
+        const double fresh = SipCall::lossPercent(received, lost);
+        QVERIFY(qAbs(fresh - loss) < 1e-5);
+        QCOMPARE(SipCall::qualityScore(fresh, jitter, rtt), score);
+    }
+
+    void lossDamping()
+    {
+        QVERIFY(!SipCall::lossMoved(1.00, 1.04));
+        QVERIFY(SipCall::lossMoved(1.00, 1.06));
+        QVERIFY(SipCall::lossMoved(1.06, 1.00));
+        QVERIFY(!SipCall::lossMoved(0.0, 0.05));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSipRules)
+#include "tst_sip_rules.moc"
