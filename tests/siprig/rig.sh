@@ -122,12 +122,20 @@ wait_until() {  # SECONDS WHAT CMD... : poll CMD every 0.1 s
 	done
 }
 
-listening() {  # t|u PORT
-	in_ns ss -Hln "-$1" "sport = :$2" | grep -q .
+listening() {  # tcp|udp:PORT... : all of them have a listening socket (one ss call for all)
+	local sockets want
+	sockets=$(in_ns ss -Hlntu) || return 1
+	for want in "$@"; do
+		grep -Eq "^${want%%:*} .*:${want#*:} " <<<"$sockets" || return 1
+	done
 }
 
-registered() {  # USER : the registrar logged a successful REGISTER since LOG_MARK
-	tail -c +"$LOG_MARK" "$RUN/kamailio.log" | grep -q "rig: registered sip:$1@rig.test "
+registered() {  # USER... : the registrar logged a successful REGISTER of each since LOG_MARK
+	local log user
+	log=$(tail -c +"$LOG_MARK" "$RUN/kamailio.log") || return 1
+	for user in "$@"; do
+		grep -q "rig: registered sip:$user@rig.test " <<<"$log" || return 1
+	done
 }
 
 fail_start() {
@@ -239,6 +247,8 @@ RIG_DOMAIN=rig.test
 RIG_CA=$RIG_PKI/ca.pem
 RIG_PROXY_TLS='sip:127.0.0.1:5071;transport=tls'
 RIG_PROXY_TCP='sip:127.0.0.1:5070;transport=tcp'
+RIG_CTL_1001=$(far_end_ctl_port 1001)
+RIG_CTL_1002=$(far_end_ctl_port 1002)
 ZTL_EXTRA_CA_FILE=$RIG_PKI/ca.pem
 ZTL_STUN_HOST=$RIG_MEDIA_ADDR:8000
 ZTL_TURN_USER=$TURN_USER
@@ -297,48 +307,47 @@ cmd_start() {
 	if [ "$RIG_NETNS" = 1 ]; then
 		make_netns || fail_start
 	fi
-	local proto_port busy=""
-	for proto_port in t:5070 t:5071 u:8000 t:8000 \
-		t:"$(far_end_sip_port 1001)" t:"$(far_end_sip_port 1002)" \
-		t:"$(far_end_ctl_port 1001)" t:"$(far_end_ctl_port 1002)"; do
-		listening "${proto_port%%:*}" "${proto_port#*:}" && busy="$busy ${proto_port#*:}"
+	# a fresh namespace has nothing listening; in the shared one another rig may be running
+	local ports=(tcp:5070 tcp:5071) port user busy=""
+	[ "$RIG_TURN" = 1 ] && ports+=(udp:8000)
+	[ "$RIG_DNS" = 1 ] && ports+=(udp:53)
+	for user in "${FAR_ENDS[@]}"; do
+		ports+=(tcp:"$(far_end_sip_port "$user")" tcp:"$(far_end_ctl_port "$user")")
 	done
-	[ "$RIG_DNS" = 1 ] && listening u 53 && busy="$busy 53"
-	if [ -n "$busy" ]; then
-		say "ports already in use:$busy (another rig in this network namespace? try RIG_NETNS=1)"
-		cmd_stop_all
-		exit 1
+	if [ "$RIG_NETNS" != 1 ]; then
+		for port in "${ports[@]}"; do listening "$port" && busy="$busy $port"; done
+		if [ -n "$busy" ]; then
+			say "already in use:$busy (another rig in this network namespace? RIG_NETNS=1 avoids that)"
+			cmd_stop_all
+			exit 1
+		fi
 	fi
 
+	# everything starts at once; the far ends only need the registrar
 	[ "$RIG_DNS" = 1 ] && launch dnsstub python3 -u "$RIG/tools/dnsstub.py" --listen 127.0.0.53 --answer 127.0.0.1
 	[ "$RIG_PULSE" = 1 ] && { start_pulse || fail_start; }
 	LOG_MARK=1
 	start_kamailio
 	[ "$RIG_TURN" = 1 ] && launch turnserver turnserver -c "$RUN/turnserver.conf"
-
-	wait_until 10 "kamailio on TCP 5070" listening t 5070 || fail_start
-	wait_until 10 "kamailio on TLS 5071" listening t 5071 || fail_start
-	if [ "$RIG_TURN" = 1 ]; then
-		wait_until 10 "coturn on UDP 8000" listening u 8000 || fail_start
-	fi
-	if [ "$RIG_DNS" = 1 ]; then
-		wait_until 10 "DNS stub on 127.0.0.53:53" listening u 53 || fail_start
-	fi
+	wait_until 10 "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || fail_start
+	for user in "${FAR_ENDS[@]}"; do start_far_end "$user" || fail_start; done
+	wait_until 15 "${ports[*]}" listening "${ports[@]}" || fail_start
+	wait_until 10 "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || fail_start
 	if [ "$RIG_PULSE" = 1 ]; then
 		wait_until 10 "PulseAudio" pactl_rig info || fail_start
 		pulse_devices_ready || fail_start
 	fi
-	start_far_ends_registered || fail_start
 	say "up in $RUN: TLS sip:127.0.0.1:5071, TCP sip:127.0.0.1:5070, CA $RIG_PKI/ca.pem"
 }
 
 start_far_ends_registered() {
-	local user
-	for user in "${FAR_ENDS[@]}"; do start_far_end "$user" || return 1; done
+	local user ports=()
 	for user in "${FAR_ENDS[@]}"; do
-		wait_until 10 "far end $user registered" registered "$user" || return 1
-		wait_until 5 "far end $user control port" listening t "$(far_end_ctl_port "$user")" || return 1
+		start_far_end "$user" || return 1
+		ports+=(tcp:"$(far_end_ctl_port "$user")")
 	done
+	wait_until 10 "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || return 1
+	wait_until 5 "far end control ports" listening "${ports[@]}"
 }
 
 cmd_stop_all() {
@@ -407,17 +416,18 @@ cmd_start_one() {
 		done
 		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log" 2>/dev/null || echo 0) + 1))
 		start_kamailio
-		wait_until 10 "kamailio on TLS 5071" listening t 5071 || exit 1
+		wait_until 10 "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || exit 1
 		start_far_ends_registered || exit 1
 		;;
 	baresip-1001 | baresip-1002)
 		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log") + 1))
 		start_far_end "${1#baresip-}"
 		wait_until 10 "$1 registered" registered "${1#baresip-}" || exit 1
+		wait_until 5 "$1 control port" listening tcp:"$(far_end_ctl_port "${1#baresip-}")" || exit 1
 		;;
 	turnserver)
 		launch turnserver turnserver -c "$RUN/turnserver.conf"
-		wait_until 10 "coturn on UDP 8000" listening u 8000 || exit 1
+		wait_until 10 "coturn on UDP 8000" listening udp:8000 || exit 1
 		;;
 	*) say "cannot restart $1 alone"; exit 2 ;;
 	esac

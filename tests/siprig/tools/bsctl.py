@@ -39,6 +39,36 @@ def frames(sock, deadline):
         buf += chunk
 
 
+def control(port, words, wanted=(), timeout=10.0, host="127.0.0.1"):
+    """Sends the command WORDS (may be empty) and waits for its response and for one of
+    the WANTED events. Returns (exit status as documented above, output lines)."""
+    wanted = set(wanted)
+    output = []
+    deadline = time.monotonic() + timeout
+    try:
+        with socket.create_connection((host, port), timeout=timeout) as sock:
+            token = "bsctl%d" % time.monotonic_ns()
+            answered = not words
+            if words:
+                body = json.dumps({"command": words[0], "params": " ".join(words[1:]),
+                                   "token": token}).encode("utf-8")
+                sock.sendall(b"%d:%s," % (len(body), body))
+            for message in frames(sock, deadline):
+                if message.get("response") and message.get("token") == token:
+                    answered = True
+                    output.append(message.get("data", "").rstrip("\n"))
+                    if not message.get("ok"):
+                        return 1, output
+                elif message.get("event") and message.get("type") in wanted:
+                    output.append(json.dumps(message, sort_keys=True))
+                    wanted.clear()
+                if answered and not wanted:
+                    return 0, output
+    except (OSError, TimeoutError, ConnectionError, ValueError) as error:
+        return 2, output + ["bsctl: %s" % (str(error) or "timed out")]
+    return 2, output
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
@@ -47,34 +77,12 @@ def main():
     parser.add_argument("--timeout", type=float, default=10.0)
     parser.add_argument("command", nargs="*")
     opts = parser.parse_args()
-    wanted = {name for name in opts.wait.split(",") if name}
+    wanted = [name for name in opts.wait.split(",") if name]
     if not opts.command and not wanted:
         parser.error("nothing to send and nothing to wait for")
-    deadline = time.monotonic() + opts.timeout
-    try:
-        sock = socket.create_connection((opts.host, opts.port), timeout=opts.timeout)
-        token = "bsctl%d" % time.monotonic_ns()
-        answered = not opts.command
-        if opts.command:
-            body = json.dumps({"command": opts.command[0], "params": " ".join(opts.command[1:]),
-                               "token": token}).encode("utf-8")
-            sock.sendall(b"%d:%s," % (len(body), body))
-        for message in frames(sock, deadline):
-            if message.get("response") and message.get("token") == token:
-                answered = True
-                ok = bool(message.get("ok"))
-                print(message.get("data", "").rstrip("\n"))
-                if not ok:
-                    return 1
-            elif message.get("event") and message.get("type") in wanted:
-                print(json.dumps(message, sort_keys=True))
-                wanted.clear()
-            if answered and not wanted:
-                return 0
-    except (OSError, TimeoutError, ConnectionError, ValueError) as error:
-        print("bsctl: %s" % (str(error) or "timed out"), file=sys.stderr)
-        return 2
-    return 2
+    status, output = control(opts.port, opts.command, wanted, opts.timeout, opts.host)
+    print("\n".join(output))
+    return status
 
 
 if __name__ == "__main__":

@@ -59,7 +59,7 @@ class Connection:
         return int(code), reason, headers
 
 
-def register(conn, opts, cseq, call_id, tag, expires, authorization=None):
+def register(conn, opts, cseq, call_id, tag, expires, report, authorization=None):
     uri = "sip:" + DOMAIN
     transport = opts.transport.upper()
     lines = [
@@ -81,7 +81,7 @@ def register(conn, opts, cseq, call_id, tag, expires, authorization=None):
     code, reason, headers = conn.response()
     while code < 200:
         code, reason, headers = conn.response()
-    print("%d %s" % (code, reason), flush=True)
+    report.append("%d %s" % (code, reason))
     return code, headers
 
 
@@ -101,6 +101,35 @@ def digest(opts, challenge):
     return fields + ', response="%s"' % answer
 
 
+def attempt(opts):
+    """REGISTER (answering one challenge), then remove the binding again.
+    Returns (exit status as documented above, the status lines)."""
+    call_id = "%016x@siprig" % random.getrandbits(64)
+    tag = "%08x" % random.getrandbits(32)
+    report = []
+    try:
+        conn = Connection(opts)
+        code, headers = register(conn, opts, 1, call_id, tag, opts.expires, report)
+        if code == 401 and "www-authenticate" in headers:
+            code, headers = register(conn, opts, 2, call_id, tag, opts.expires, report,
+                                     digest(opts, headers["www-authenticate"]))
+        if code >= 300:
+            return 1, report
+        code, headers = register(conn, opts, 3, call_id, tag, 0, report)
+        if code == 401:
+            register(conn, opts, 4, call_id, tag, 0, report, digest(opts, headers["www-authenticate"]))
+        return 0, report
+    except (OSError, ssl.SSLError, ConnectionError, ValueError, KeyError) as error:
+        return 2, report + ["error: %s" % (str(error) or "timed out")]
+
+
+def options(**overrides):
+    """The defaults of the command line, for callers that import this module."""
+    values = dict(host="127.0.0.1", ca=None, servername="sip.rig.test", expires=60)
+    values.update(overrides)
+    return argparse.Namespace(**values)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--transport", choices=("tcp", "tls"), required=True)
@@ -111,25 +140,9 @@ def main():
     parser.add_argument("--ca")
     parser.add_argument("--servername", default="sip.rig.test")
     parser.add_argument("--expires", type=int, default=60)
-    opts = parser.parse_args()
-    call_id = "%016x@siprig" % random.getrandbits(64)
-    tag = "%08x" % random.getrandbits(32)
-    try:
-        conn = Connection(opts)
-        code, headers = register(conn, opts, 1, call_id, tag, opts.expires)
-        if code == 401 and "www-authenticate" in headers:
-            code, headers = register(conn, opts, 2, call_id, tag, opts.expires,
-                                     digest(opts, headers["www-authenticate"]))
-        if code >= 300:
-            return 1
-        # take the binding away again; the registrar challenges this one too
-        code, headers = register(conn, opts, 3, call_id, tag, 0)
-        if code == 401:
-            register(conn, opts, 4, call_id, tag, 0, digest(opts, headers["www-authenticate"]))
-        return 0
-    except (OSError, ssl.SSLError, ConnectionError, ValueError, KeyError) as error:
-        print("error: %s" % error, flush=True)
-        return 2
+    status, report = attempt(parser.parse_args())
+    print("\n".join(report))
+    return status
 
 
 if __name__ == "__main__":

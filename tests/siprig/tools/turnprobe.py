@@ -67,6 +67,36 @@ def error_text(fields):
     return "%d %s" % (value[2] * 100 + value[3], value[4:].decode("utf-8", "replace"))
 
 
+def probe(server, user, password):
+    """Runs the three steps against (host, port); returns (exit status, report lines)."""
+    report = []
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.settimeout(3)
+    udp = attribute(ATTR_TRANSPORT, bytes([17, 0, 0, 0]))
+    try:
+        sock.bind((server[0], 0))
+        outcome, fields = exchange(sock, server, BINDING, [])
+        if outcome != SUCCESS or ATTR_MAPPED not in fields:
+            return 1, report + ["binding failed: %s" % error_text(fields)]
+        report.append("binding %s" % xor_address(fields[ATTR_MAPPED]))
+        outcome, fields = exchange(sock, server, ALLOCATE, [udp])
+        if outcome != FAILURE or ATTR_NONCE not in fields:
+            return 1, report + ["allocate without credentials was not challenged"]
+        realm, nonce = fields[ATTR_REALM], fields[ATTR_NONCE]
+        report.append("challenge %s (%s)" % (realm.decode(), error_text(fields)))
+        key = hashlib.md5(b"%s:%s:%s" % (user.encode(), realm, password.encode())).digest()
+        outcome, fields = exchange(sock, server, ALLOCATE, [
+            udp, attribute(ATTR_USERNAME, user.encode()), attribute(ATTR_REALM, realm),
+            attribute(ATTR_NONCE, nonce)], key)
+        if outcome != SUCCESS or ATTR_RELAYED not in fields:
+            return 1, report + ["allocate refused: %s" % error_text(fields)]
+        return 0, report + ["relay %s" % xor_address(fields[ATTR_RELAYED])]
+    except OSError as error:
+        return 2, report + ["error: %s" % (str(error) or "timed out")]
+    finally:
+        sock.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--server", default="127.0.0.1")
@@ -74,35 +104,9 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     opts = parser.parse_args()
-    server = (opts.server, opts.port)
-    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.settimeout(3)
-    udp = attribute(ATTR_TRANSPORT, bytes([17, 0, 0, 0]))
-    try:
-        sock.bind((opts.server, 0))
-        outcome, fields = exchange(sock, server, BINDING, [])
-        if outcome != SUCCESS or ATTR_MAPPED not in fields:
-            print("binding failed: %s" % error_text(fields))
-            return 1
-        print("binding %s" % xor_address(fields[ATTR_MAPPED]))
-        outcome, fields = exchange(sock, server, ALLOCATE, [udp])
-        if outcome != FAILURE or ATTR_NONCE not in fields:
-            print("allocate without credentials was not challenged")
-            return 1
-        realm, nonce = fields[ATTR_REALM], fields[ATTR_NONCE]
-        print("challenge %s (%s)" % (realm.decode(), error_text(fields)))
-        key = hashlib.md5(b"%s:%s:%s" % (opts.user.encode(), realm, opts.password.encode())).digest()
-        outcome, fields = exchange(sock, server, ALLOCATE, [
-            udp, attribute(ATTR_USERNAME, opts.user.encode()), attribute(ATTR_REALM, realm),
-            attribute(ATTR_NONCE, nonce)], key)
-        if outcome != SUCCESS or ATTR_RELAYED not in fields:
-            print("allocate refused: %s" % error_text(fields))
-            return 1
-        print("relay %s" % xor_address(fields[ATTR_RELAYED]))
-        return 0
-    except OSError as error:
-        print("error: %s" % (str(error) or "timed out"))
-        return 2
+    status, report = probe((opts.server, opts.port), opts.user, opts.password)
+    print("\n".join(report))
+    return status
 
 
 if __name__ == "__main__":
