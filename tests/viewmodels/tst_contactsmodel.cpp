@@ -1,0 +1,610 @@
+#include "viewmodels/ContactsModel.h"
+
+#include "tests/support/LogCapture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+#include <signal.h>
+#include <sys/resource.h>
+
+using ztl::ContactsModel;
+
+namespace {
+
+const QString kVCards = QStringLiteral(ZTL_SOURCE_DIR "/tests/viewmodels/vcards/");
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList names(const ContactsModel& model)
+{
+    QStringList result;
+    for (int row = 0; row < model.count(); ++row)
+        result << model.contactAt(row).value(QStringLiteral("name")).toString();
+    return result;
+}
+
+int rowOf(const ContactsModel& model, const QString& name)
+{
+    return int(names(model).indexOf(name));
+}
+
+QByteArray card(const QString& name, const QString& phone)
+{
+    QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\n").arg(name);
+    if (!phone.isEmpty())
+        text += QStringLiteral("TEL:%1\r\n").arg(phone);
+    return (text + QStringLiteral("END:VCARD\r\n")).toUtf8();
+}
+
+} // namespace
+
+class TestContactsModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+
+    QString writeVcf(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = tmp.filePath(name);
+        writeAll(path, bytes);
+        return path;
+    }
+
+    // Runs the cache writer with a 16 KiB file-size limit; the process dies of SIGXFSZ at the
+    // limit unless told to ignore it, in which case the write fails with EFBIG instead.
+    QByteArray runLimitedWriter(bool ignoreSignal, QProcess::ExitStatus expectedStatus)
+    {
+        QProcess writer;
+        writer.setChildProcessModifier([ignoreSignal] {
+            const rlimit fileSize{16 * 1024, 16 * 1024};
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            setrlimit(RLIMIT_CORE, &noCore);
+            signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+        });
+        writer.start(QStringLiteral(ZTL_CACHE_WRITER),
+                     {QCoreApplication::organizationName(), QCoreApplication::applicationName()});
+        const bool finished = writer.waitForFinished(30000);
+        if (!finished) {
+            writer.kill();
+            writer.waitForFinished();
+        }
+        [&] {
+            QVERIFY(finished);
+            QCOMPARE(writer.exitStatus(), expectedStatus);
+        }();
+        return writer.readAllStandardOutput();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(tmp.isValid()); }
+
+    void init()
+    {
+        // Each case starts without a cache, and with a real data folder.
+        QFile::remove(dataFolder());
+        QDir(dataFolder()).removeRecursively();
+    }
+
+    void modelContract()
+    {
+        ContactsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QHash<int, QByteArray> roles{{257, "name"}, {258, "phone"}, {259, "phones"},
+                                           {260, "email"}, {261, "initials"}};
+        QCOMPARE(model.roleNames(), roles);
+        QCOMPARE(model.count(), 0);
+        QVERIFY(model.importOnly());
+        QCOMPARE(model.permissionState(), QStringLiteral("unsupported"));
+
+        QVERIFY(model.addContact(QStringLiteral("jean  paul sartre"),
+                                 {QStringLiteral("06 11 11 11 11"), QStringLiteral("0722")},
+                                 QStringLiteral("jp@example.org")));
+        QVERIFY(model.importVCard(writeVcf(QStringLiteral("contract.vcf"),
+                                           card(QStringLiteral("Zoé"), QString())
+                                               + card(QStringLiteral("Ann"), "0633333333"))));
+        QVERIFY(model.addContact(QStringLiteral("jean  paul sartre"), {"0611111111"}, {}));
+        QCOMPARE(names(model), QStringList({"Ann", "jean  paul sartre", "Zoé"}));
+
+        const QModelIndex jp = model.index(1);
+        QCOMPARE(model.data(jp, 257).toString(), QStringLiteral("jean  paul sartre"));
+        QCOMPARE(model.data(jp, 258).toString(), QStringLiteral("0611111111"));
+        QCOMPARE(model.data(jp, 259).toStringList(), QStringList{"0611111111"});
+        QCOMPARE(model.data(jp, 260).toString(), QString());
+        QCOMPARE(model.data(jp, 261).toString(), QStringLiteral("JP"));
+        const QModelIndex zoe = model.index(2);
+        QCOMPARE(model.data(zoe, 258), QVariant(QString()));
+        QCOMPARE(model.data(zoe, 261).toString(), QStringLiteral("Z"));
+        QVERIFY(!model.data(jp, Qt::DisplayRole).isValid());
+        QVERIFY(!model.data(jp, 262).isValid());
+        QVERIFY(!model.data(QModelIndex(), 257).isValid());
+        QCOMPARE(model.rowCount(jp), 0);
+
+        QCOMPARE(model.contactAt(-1), QVariantMap());
+        QCOMPARE(model.contactAt(model.count()), QVariantMap());
+        QCOMPARE(model.contactAt(0),
+                 QVariantMap({{"name", "Ann"}, {"phones", QStringList{"0633333333"}},
+                              {"email", ""}}));
+        QVERIFY(!model.removeContact(model.count()));
+        QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+        QVERIFY(!model.updateContact(-1, QStringLiteral("X"), {"0600000000"}, {}));
+        QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+
+        model.setFilterText(QStringLiteral("zo"));
+        QCOMPARE(model.count(), 1);
+        QVERIFY(model.removeContact(0));
+        model.setFilterText(QString());
+        QCOMPARE(model.count(), 2);
+        model.resetAll();
+        QCOMPARE(model.count(), 0);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("three words, double blank") << "jean  paul sartre" << "JP";
+        QTest::newRow("one word") << QStringLiteral("Zoé") << "Z";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks only") << "  \t " << "";
+        QTest::newRow("phone number as name") << "+33612345678" << "+";
+        QTest::newRow("leading blanks") << "  ann   lee " << "AL";
+    }
+
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(ContactsModel::initialsOf(name), initials);
+    }
+
+    void addContact_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("phones");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QVariantMap>("stored");
+
+        const QVariantMap none;
+        QTest::newRow("blank name takes the normalised phone")
+            << QStringList() << "  " << QStringList{" (06) 12-34 56 78 "} << ""
+            << "" << QVariantMap{{"name", "0612345678"}, {"phones", QStringList{"0612345678"}},
+                                 {"email", ""}};
+        QTest::newRow("name and e-mail trimmed, blank phones dropped")
+            << QStringList() << " Ann Lee " << QStringList{"", "0611 111 111", " - ", "0722"}
+            << " ann@example.org " << ""
+            << QVariantMap{{"name", "Ann Lee"}, {"phones", QStringList{"0611111111", "0722"}},
+                           {"email", "ann@example.org"}};
+        QTest::newRow("no usable phone") << QStringList() << "Ann" << QStringList{"", " ", "( ) -"}
+                                         << "" << "A phone number is required." << none;
+        QTest::newRow("no phone at all") << QStringList() << "Ann" << QStringList() << ""
+                                         << "A phone number is required." << none;
+        QTest::newRow("00 form of a stored + number is a duplicate")
+            << QStringList{"+33612345678"} << "Ann" << QStringList{"00 33 6 12 34 56 78"} << ""
+            << "A contact with this number already exists." << none;
+        QTest::newRow("a later stored phone counts too")
+            << QStringList{"0700000001", "+33612345678"} << "Ann"
+            << QStringList{"0033612345678"} << "" << "A contact with this number already exists."
+            << none;
+        QTest::newRow("national form with leading 0 is not a duplicate")
+            << QStringList{"+33612345678"} << "Ann" << QStringList{"0612345678"} << "" << ""
+            << QVariantMap{{"name", "Ann"}, {"phones", QStringList{"0612345678"}}, {"email", ""}};
+        QTest::newRow("short numbers never collide")
+            << QStringList{"123456"} << "Ann" << QStringList{"123456"} << "" << ""
+            << QVariantMap{{"name", "Ann"}, {"phones", QStringList{"123456"}}, {"email", ""}};
+        QTest::newRow("only the first phone is tested")
+            << QStringList{"+33612345678"} << "Ann"
+            << QStringList{"0700000000", "+33612345678"} << "" << ""
+            << QVariantMap{{"name", "Ann"},
+                           {"phones", QStringList{"0700000000", "+33612345678"}},
+                           {"email", ""}};
+    }
+
+    void addContact()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        QFETCH(QStringList, phones);
+        QFETCH(QString, email);
+        QFETCH(QString, error);
+        QFETCH(QVariantMap, stored);
+
+        ContactsModel model;
+        if (!existing.isEmpty())
+            QVERIFY(model.addContact(QStringLiteral("Existing"), existing, {}));
+        QSignalSpy errors(&model, &ContactsModel::lastErrorChanged);
+        const int before = model.count();
+
+        QCOMPARE(model.addContact(name, phones, email), error.isEmpty());
+        QCOMPARE(model.lastError(), error);
+        QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+        if (error.isEmpty()) {
+            QCOMPARE(model.count(), before + 1);
+            const QString storedName = stored.value(QStringLiteral("name")).toString();
+            QCOMPARE(model.contactAt(rowOf(model, storedName)), stored);
+        } else {
+            QCOMPARE(model.count(), before);
+        }
+    }
+
+    void displayNameFor_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("six digits") << "12 34 56" << "";
+        QTest::newRow("same number, other form") << "+33 6 12 34 56 78" << "Alice";
+        QTest::newRow("query is the tail of the stored number") << "612345678" << "Alice";
+        QTest::newRow("longer query ends with the stored key") << "0033612345678" << "Alice";
+        QTest::newRow("leading 0 national form") << "0612345678" << "";
+        QTest::newRow("second phone of a contact") << "+44 20 7946 0958" << "Bob";
+        QTest::newRow("short stored phone skipped") << "0000001234" << "";
+    }
+
+    void displayNameFor()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, name);
+        ContactsModel model;
+        QCOMPARE(model.displayNameFor(QStringLiteral("+33612345678")), QString());
+        QVERIFY(model.addContact(QStringLiteral("Alice"), {"+33612345678"}, {}));
+        QVERIFY(model.addContact(QStringLiteral("Bob"), {"1234", "0044 20 7946 0958"}, {}));
+        model.setFilterText(QStringLiteral("nobody matches this"));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.displayNameFor(phone), name);
+    }
+
+    void filter()
+    {
+        ContactsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.addContact(QStringLiteral("Joanne"), {"0611111111"}, {}));
+        QVERIFY(model.addContact(QStringLiteral("ANNA"), {"0622222222"}, {}));
+        QVERIFY(model.addContact(QStringLiteral("Bob"), {"0633333333"},
+                                 QStringLiteral("hannah@example.org")));
+        QVERIFY(model.addContact(QStringLiteral("Carl"), {"06 12 34 56 78"}, {}));
+
+        QSignalSpy filterChanged(&model, &ContactsModel::filterTextChanged);
+        QSignalSpy countChanged(&model, &ContactsModel::countChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        const QList<QPair<QString, QStringList>> cases{
+            {"ann", {"ANNA", "Bob", "Joanne"}},
+            {" ANN ", {"ANNA", "Bob", "Joanne"}},
+            {"1234", {"Carl"}},
+            {"12 34", {}},
+            {"", {"ANNA", "Bob", "Carl", "Joanne"}},
+        };
+        for (const auto& [text, expected] : cases) {
+            model.setFilterText(text);
+            QCOMPARE(names(model), expected);
+            QCOMPARE(model.filterText(), text);
+        }
+        QCOMPARE(filterChanged.size(), cases.size());
+        QCOMPARE(countChanged.size(), cases.size());
+        QCOMPARE(resets.size(), cases.size());
+
+        model.setFilterText(QString());
+        QCOMPARE(filterChanged.size(), cases.size());
+        QCOMPARE(resets.size(), cases.size());
+
+        model.resetAll();
+        QCOMPARE(filterChanged.size(), cases.size() + 1);
+    }
+
+    // Several contacts may share a first phone (an import keeps whatever the file holds), and
+    // some have no phone at all: edits must reach the row the user picked.
+    void editsActOnTheChosenRow()
+    {
+        const QString path = writeVcf(QStringLiteral("shared.vcf"),
+                                      card(QStringLiteral("Alice"), "0611111111")
+                                          + card(QStringLiteral("Bob"), "0611111111")
+                                          + card(QStringLiteral("Carol"), QString())
+                                          + card(QStringLiteral("Dave"), "0622222222"));
+        ContactsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.importVCard(path));
+
+        model.setFilterText(QStringLiteral("bob"));
+        QVERIFY(model.updateContact(0, QStringLiteral("Bobby"), {"0633333333"}, {}));
+        model.setFilterText(QString());
+        QCOMPARE(names(model), QStringList({"Alice", "Bobby", "Carol", "Dave"}));
+        QCOMPARE(model.contactAt(0).value("phones").toStringList(), QStringList{"0611111111"});
+
+        QVERIFY(model.importVCard(path));
+        QVERIFY(model.removeContact(rowOf(model, QStringLiteral("Bob"))));
+        QCOMPARE(names(model), QStringList({"Alice", "Carol", "Dave"}));
+
+        QVERIFY(!model.updateContact(rowOf(model, QStringLiteral("Carol")),
+                                     QStringLiteral("Carol"), {}, {}));
+        QCOMPARE(model.lastError(), QStringLiteral("A phone number is required."));
+        QVERIFY(model.updateContact(rowOf(model, QStringLiteral("Carol")), QStringLiteral("Carol"),
+                                    {"0644444444"}, QStringLiteral("carol@example.org")));
+        QCOMPARE(model.lastError(), QString());
+        QCOMPARE(model.contactAt(rowOf(model, QStringLiteral("Carol"))),
+                 QVariantMap({{"name", "Carol"}, {"phones", QStringList{"0644444444"}},
+                              {"email", "carol@example.org"}}));
+
+        QVERIFY(model.importVCard(path));
+        QVERIFY(model.removeContact(rowOf(model, QStringLiteral("Carol"))));
+        QCOMPARE(names(model), QStringList({"Alice", "Bob", "Dave"}));
+
+        // The cache holds exactly what the model shows.
+        ContactsModel reloaded;
+        QCOMPARE(names(reloaded), QStringList({"Alice", "Bob", "Dave"}));
+    }
+
+    void updateDuplicateRules()
+    {
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("A"), {"+33612345678"}, {}));
+        QVERIFY(model.addContact(QStringLiteral("B"), {"0612345678"}, {}));
+        const int b = rowOf(model, QStringLiteral("B"));
+
+        QVERIFY(model.updateContact(b, QStringLiteral("B"), {"06 12 34 56 78", "0700"}, {}));
+        QVERIFY(!model.updateContact(b, QStringLiteral("B"), {"+33 612 345 678"}, {}));
+        QCOMPARE(model.lastError(), QStringLiteral("A contact with this number already exists."));
+        QVERIFY(model.updateContact(b, QString(), {"0033612345678"}, {}));
+        QCOMPARE(names(model), QStringList({"0033612345678", "A"}));
+    }
+
+    void cacheRoundTrip()
+    {
+        LogCapture log;
+        {
+            ContactsModel model;
+            QVERIFY(model.addContact(QStringLiteral("Zed"), {"0611111111", "0622"}, {}));
+            QVERIFY(model.addContact(QStringLiteral("Amy"), {"0633333333"},
+                                     QStringLiteral("amy@example.org")));
+        }
+        const QString cache = ContactsModel::cacheFilePath();
+        QCOMPARE(cache, dataFolder() + QStringLiteral("/contacts-cache.json"));
+        QCOMPARE(readAll(cache),
+                 QByteArray("[{\"email\":\"\",\"name\":\"Zed\",\"phones\":[\"0611111111\",\"0622\"]},"
+                            "{\"email\":\"amy@example.org\",\"name\":\"Amy\",\"phones\":[\"0633333333\"]}]"));
+
+        log.clear();
+        ContactsModel model;
+        QCOMPARE(names(model), QStringList({"Amy", "Zed"}));
+        QCOMPARE(log.lines(), QStringList{"ztl.contacts: loaded 2 entries from cache"});
+    }
+
+    void cacheReadTolerantly_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QVariantList>("contacts");
+        QTest::addColumn<QStringList>("logged");
+
+        QTest::newRow("object instead of array") << QByteArray("{\"name\":\"A\"}") << QVariantList()
+                                                 << QStringList();
+        QTest::newRow("not JSON") << QByteArray("[{\"name\":") << QVariantList() << QStringList();
+        QTest::newRow("empty array") << QByteArray("[]") << QVariantList() << QStringList();
+        QTest::newRow("odd members read as empty")
+            << QByteArray("[1,{\"name\":5,\"phones\":\"0611\",\"email\":\"e@x\"},"
+                          "{\"name\":\"N\",\"phones\":[\"06 11\",2,\"\"]}]")
+            << QVariantList{QVariantMap{{"name", ""}, {"phones", QStringList()}, {"email", ""}},
+                            QVariantMap{{"name", ""}, {"phones", QStringList()}, {"email", "e@x"}},
+                            QVariantMap{{"name", "N"},
+                                        {"phones", QStringList{"06 11", "", ""}},
+                                        {"email", ""}}}
+            << QStringList{"ztl.contacts: loaded 3 entries from cache"};
+    }
+
+    void cacheReadTolerantly()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QVariantList, contacts);
+        QFETCH(QStringList, logged);
+        writeAll(ContactsModel::cacheFilePath(), content);
+        LogCapture log;
+        ContactsModel model;
+        QVariantList read;
+        for (int row = 0; row < model.count(); ++row)
+            read << model.contactAt(row);
+        QCOMPARE(read, contacts);
+        QCOMPARE(log.lines(), logged);
+    }
+
+    void failedWriteIsReported()
+    {
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("Kept"), {"0611111111"}, {}));
+        const QString vcf = writeVcf(QStringLiteral("new.vcf"), card("New", "0622222222"));
+
+        // A file where the data folder should be: nothing can be written there, even as root.
+        QVERIFY(QDir(dataFolder()).removeRecursively());
+        writeAll(dataFolder(), "not a folder");
+
+        const QList<std::function<bool()>> operations{
+            [&] { return model.addContact(QStringLiteral("New"), {"0622222222"}, {}); },
+            [&] { return model.updateContact(0, QStringLiteral("Changed"), {"0633333333"}, {}); },
+            [&] { return model.removeContact(0); },
+            [&] { return model.importVCard(vcf); },
+        };
+        for (const auto& operation : operations) {
+            QVERIFY(!operation());
+            QVERIFY2(model.lastError().startsWith(QStringLiteral("Couldn't save the contacts: ")),
+                     qPrintable(model.lastError()));
+            QCOMPARE(model.contactAt(0),
+                     QVariantMap({{"name", "Kept"}, {"phones", QStringList{"0611111111"}},
+                                  {"email", ""}}));
+            QCOMPARE(model.count(), 1);
+        }
+    }
+
+    void killedWriterLeavesCacheIntact()
+    {
+        {
+            ContactsModel model;
+            QVERIFY(model.addContact(QStringLiteral("Kept"), {"0611111111"}, {}));
+        }
+        const QString cache = ContactsModel::cacheFilePath();
+        const QByteArray before = readAll(cache);
+        QVERIFY(!before.isEmpty());
+
+        runLimitedWriter(false, QProcess::CrashExit);
+        QCOMPARE(readAll(cache), before);
+
+        const QList<QByteArray> report = runLimitedWriter(true, QProcess::NormalExit).split('\n');
+        QCOMPARE(report.value(0), QByteArray("failed"));
+        QVERIFY2(report.value(1).startsWith("Couldn't save the contacts: "), report.value(1));
+        QCOMPARE(report.value(2), QByteArray("1"));
+        QCOMPARE(readAll(cache), before);
+
+        ContactsModel model;
+        QCOMPARE(names(model), QStringList{"Kept"});
+    }
+
+    void importReplacesTheList()
+    {
+        LogCapture log;
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("By Hand"), {"0699999999"}, {}));
+        QVERIFY(!model.removeContact(5));
+
+        const QString apple = kVCards + QStringLiteral("apple-3.0.vcf");
+        QVERIFY(model.importVCard(apple));
+        QCOMPARE(model.lastError(), QString());
+        QCOMPARE(names(model), QStringList({"Ada Lovelace", "Given Family;Name",
+                                            QStringLiteral("Seán O'Brien, Jr."), "Solo"}));
+        QCOMPARE(log.count(QStringLiteral("ztl.contacts: imported 4 contacts from \"%1\"")
+                               .arg(apple)),
+                 1);
+        ContactsModel reloaded;
+        QCOMPARE(names(reloaded), names(model));
+
+        // The cache keeps the file's order.
+        const QByteArray cache = readAll(ContactsModel::cacheFilePath());
+        QVERIFY(cache.startsWith(QStringLiteral("[{\"email\":\"sean.obrien@acme.example\",\"name\":\"Seán")
+                                     .toUtf8()));
+    }
+
+    void importFailuresChangeNothing()
+    {
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("By Hand"), {"0699999999"}, {}));
+        const QByteArray cache = readAll(ContactsModel::cacheFilePath());
+
+        QVERIFY(!model.importVCard(kVCards + QStringLiteral("no-cards.txt")));
+        QCOMPARE(model.lastError(), QStringLiteral("No contacts found in no-cards.txt."));
+        QVERIFY(!model.importVCard(tmp.filePath(QStringLiteral("missing.vcf"))));
+        QCOMPARE(model.lastError(),
+                 QStringLiteral("Couldn't open missing.vcf: No such file or directory"));
+        QVERIFY(!model.importVCard(QUrl::fromLocalFile(tmp.filePath("gone %1.vcf")).toString()));
+        QCOMPARE(model.lastError(),
+                 QStringLiteral("Couldn't open gone %1.vcf: No such file or directory"));
+
+        QCOMPARE(names(model), QStringList{"By Hand"});
+        QCOMPARE(readAll(ContactsModel::cacheFilePath()), cache);
+    }
+
+    void importPathForms_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray two = card("One", "0611111111") + card("Two", "0622222222");
+        const QString spaced = QStringLiteral("my contacts #1.vcf");
+        QTest::newRow("local path") << "" << two;
+        QTest::newRow("file URL") << "url" << two;
+        QTest::newRow("UTF-8 with a byte order mark") << "" << QByteArray("\xEF\xBB\xBF") + two;
+    }
+
+    void importPathForms()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QByteArray, content);
+        const QString path = writeVcf(QStringLiteral("my contacts #1.vcf"), content);
+        ContactsModel model;
+        QVERIFY(model.importVCard(argument.isEmpty() ? path
+                                                     : QUrl::fromLocalFile(path).toString()));
+        QCOMPARE(names(model), QStringList({"One", "Two"}));
+    }
+
+    void resetReloadAndClear()
+    {
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("Ann"), {"0611111111"}, {}));
+        const QString cache = ContactsModel::cacheFilePath();
+        const QByteArray saved = readAll(cache);
+        model.setFilterText(QStringLiteral("an"));
+        QVERIFY(!model.removeContact(3));
+
+        QSignalSpy loading(&model, &ContactsModel::loadingChanged);
+        QSignalSpy permission(&model, &ContactsModel::permissionStateChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.reload();
+        QCOMPARE(loading.size(), 2);
+        QVERIFY(!model.loading());
+        QCOMPARE(permission.size(), 0);
+        QCOMPARE(model.lastError(), QString());
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(names(model), QStringList{"Ann"});
+
+        QVERIFY(!model.removeContact(3));
+        QSignalSpy filterChanged(&model, &ContactsModel::filterTextChanged);
+        model.resetAll();
+        QCOMPARE(filterChanged.size(), 1);
+        QCOMPARE(model.filterText(), QString());
+        QCOMPARE(model.lastError(), QString());
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(readAll(cache), saved);
+
+        QVERIFY(model.addContact(QStringLiteral("Bea"), {"0622222222"}, {}));
+        model.setFilterText(QStringLiteral("b"));
+        QVERIFY(!model.removeContact(3));
+        model.clearImport();
+        QCOMPARE(model.count(), 0);
+        QVERIFY(!QFile::exists(cache));
+        QCOMPARE(model.filterText(), QStringLiteral("b"));
+        QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+    }
+
+    void logLines()
+    {
+        LogCapture log;
+        ContactsModel model;
+        QVERIFY(model.addContact(QStringLiteral("Ann"), {"0611111111", "0722"}, {}));
+        QVERIFY(model.updateContact(0, QStringLiteral("Anne"), {"0611111111"}, {}));
+        QVERIFY(model.removeContact(0));
+        QCOMPARE(log.lines(), QStringList({
+                                  "ztl.contacts: added contact \"Ann\" ( 2 phones)",
+                                  "ztl.contacts: updated contact \"Anne\" ( 1 phones)",
+                                  "ztl.contacts: removed contact \"Anne\"",
+                              }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContactsModel)
+#include "tst_contactsmodel.moc"

@@ -1,0 +1,442 @@
+#include "viewmodels/ContactsModel.h"
+
+#include "viewmodels/VCardParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace ztl {
+
+Q_LOGGING_CATEGORY(lcContacts, "ztl.contacts")
+
+namespace {
+
+// Phone numbers shorter than this never identify anybody.
+constexpr int kMinMatchDigits = 7;
+// Numbers are compared on their last digits so that 00, + and national forms meet.
+constexpr int kMatchDigits = 11;
+
+QJsonArray toJson(const QList<Contact>& contacts)
+{
+    QJsonArray array;
+    for (const Contact& contact : contacts) {
+        array.append(QJsonObject{
+            {QStringLiteral("email"), contact.email},
+            {QStringLiteral("name"), contact.name},
+            {QStringLiteral("phones"), QJsonArray::fromStringList(contact.phones)},
+        });
+    }
+    return array;
+}
+
+Contact fromJson(const QJsonObject& object)
+{
+    Contact contact;
+    contact.name = object.value(QStringLiteral("name")).toString();
+    contact.email = object.value(QStringLiteral("email")).toString();
+    const QJsonArray phones = object.value(QStringLiteral("phones")).toArray();
+    for (const QJsonValue& phone : phones)
+        contact.phones << phone.toString();
+    return contact;
+}
+
+} // namespace
+
+ContactsModel::ContactsModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+    loadCache();
+}
+
+void ContactsModel::setFilterText(const QString& text)
+{
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    Q_EMIT filterTextChanged();
+    rebuildVisible();
+}
+
+void ContactsModel::resetAll()
+{
+    m_filterText.clear();
+    Q_EMIT filterTextChanged();
+    setLastError(QString());
+    setAll({});
+}
+
+void ContactsModel::reload()
+{
+    setLastError(QString());
+    setLoading(true);
+    if (m_permissionState != u"unsupported") {
+        m_permissionState = QStringLiteral("unsupported");
+        Q_EMIT permissionStateChanged();
+    }
+    setLoading(false);
+}
+
+void ContactsModel::requestPermission()
+{
+}
+
+bool ContactsModel::importVCard(const QString& filePath)
+{
+    setLastError(QString());
+    const QString path = filePath.startsWith(u"file:")
+        ? QUrl(filePath, QUrl::TolerantMode).toLocalFile()
+        : filePath;
+    const QString fileName = QFileInfo(path).fileName();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        setLastError(tr("Couldn't open %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    // Any CHARSET parameter is ignored: the file is read as UTF-8 (a byte order mark is dropped).
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(file.readAll());
+    file.close();
+
+    const QList<Contact> contacts = VCardParser::parse(text);
+    if (contacts.isEmpty()) {
+        setLastError(tr("No contacts found in %1.").arg(fileName));
+        return false;
+    }
+    if (!saveCache(contacts))
+        return false;
+    qCInfo(lcContacts) << "imported" << contacts.size() << "contacts from" << path;
+    setAll(contacts);
+    return true;
+}
+
+void ContactsModel::clearImport()
+{
+    setAll({});
+    QFile::remove(cacheFilePath());
+}
+
+bool ContactsModel::addContact(const QString& name, const QStringList& phones,
+                               const QString& email)
+{
+    setLastError(QString());
+    const Draft draft = prepare(name, phones, email);
+    if (!draft.error.isEmpty()) {
+        setLastError(draft.error);
+        return false;
+    }
+    if (!displayNameFor(draft.contact.phones.first()).isEmpty()) {
+        setLastError(tr("A contact with this number already exists."));
+        return false;
+    }
+    QList<Contact> contacts = m_all;
+    contacts << draft.contact;
+    if (!commit(contacts))
+        return false;
+    qCInfo(lcContacts) << "added contact" << draft.contact.name << "(" << draft.contact.phones.size()
+                       << "phones)";
+    return true;
+}
+
+bool ContactsModel::updateContact(int visibleIndex, const QString& name,
+                                  const QStringList& phones, const QString& email)
+{
+    setLastError(QString());
+    if (!validRow(visibleIndex)) {
+        setLastError(tr("Contact not found."));
+        return false;
+    }
+    // The row itself is the target: several contacts may share a first phone, or have none.
+    const int target = m_visible.at(visibleIndex);
+    const QString oldKey = m_all.at(target).phones.value(0);
+
+    const Draft draft = prepare(name, phones, email);
+    if (!draft.error.isEmpty()) {
+        setLastError(draft.error);
+        return false;
+    }
+    const QString newKey = draft.contact.phones.first();
+    if (newKey != oldKey) {
+        const int holder = indexOfFirstPhone(newKey);
+        if (holder != -1 && holder != target) {
+            setLastError(tr("A contact with this number already exists."));
+            return false;
+        }
+    }
+    QList<Contact> contacts = m_all;
+    contacts[target] = draft.contact;
+    if (!commit(contacts))
+        return false;
+    qCInfo(lcContacts) << "updated contact" << draft.contact.name << "("
+                       << draft.contact.phones.size() << "phones)";
+    return true;
+}
+
+bool ContactsModel::removeContact(int visibleIndex)
+{
+    setLastError(QString());
+    if (!validRow(visibleIndex)) {
+        setLastError(tr("Contact not found."));
+        return false;
+    }
+    const int target = m_visible.at(visibleIndex);
+    const QString removedName = m_all.at(target).name;
+    QList<Contact> contacts = m_all;
+    contacts.removeAt(target);
+    if (!commit(contacts))
+        return false;
+    qCInfo(lcContacts) << "removed contact" << removedName;
+    return true;
+}
+
+QVariantMap ContactsModel::contactAt(int visibleIndex) const
+{
+    if (!validRow(visibleIndex))
+        return {};
+    const Contact& contact = m_all.at(m_visible.at(visibleIndex));
+    return {
+        {QStringLiteral("name"), contact.name},
+        {QStringLiteral("phones"), contact.phones},
+        {QStringLiteral("email"), contact.email},
+    };
+}
+
+QString ContactsModel::displayNameFor(const QString& phone) const
+{
+    if (phone.isEmpty() || m_all.isEmpty())
+        return {};
+    const QString key = matchKey(phone);
+    if (key.isEmpty())
+        return {};
+    for (const Contact& contact : m_all) {
+        for (const QString& stored : contact.phones) {
+            const QString storedKey = matchKey(stored);
+            if (!storedKey.isEmpty() && (key.endsWith(storedKey) || storedKey.endsWith(key)))
+                return contact.name;
+        }
+    }
+    return {};
+}
+
+int ContactsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_visible.size());
+}
+
+QVariant ContactsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() < 0 || !validRow(index.row()))
+        return {};
+    const Contact& contact = m_all.at(m_visible.at(index.row()));
+    switch (role) {
+    case NameRole:
+        return contact.name;
+    case PhoneRole:
+        return contact.phones.value(0);
+    case PhonesRole:
+        return contact.phones;
+    case EmailRole:
+        return contact.email;
+    case InitialsRole:
+        return initialsOf(contact.name);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ContactsModel::roleNames() const
+{
+    return {
+        {NameRole, "name"},
+        {PhoneRole, "phone"},
+        {PhonesRole, "phones"},
+        {EmailRole, "email"},
+        {InitialsRole, "initials"},
+    };
+}
+
+QStringList ContactsModel::normalizePhones(const QStringList& phones)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s()\\-]"));
+    QStringList result;
+    for (const QString& phone : phones) {
+        QString cleaned = phone.trimmed();
+        cleaned.remove(separators);
+        if (!cleaned.isEmpty())
+            result << cleaned;
+    }
+    return result;
+}
+
+QString ContactsModel::initialsOf(const QString& name)
+{
+    QString initials;
+    const QStringList parts = name.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (initials.size() >= 2)
+            break;
+        initials += part.front().toUpper();
+    }
+    return initials;
+}
+
+QString ContactsModel::cacheFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/contacts-cache.json");
+}
+
+QString ContactsModel::digitsOnly(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits;
+}
+
+QString ContactsModel::matchKey(const QString& phone)
+{
+    const QString digits = digitsOnly(phone);
+    if (digits.size() < kMinMatchDigits)
+        return {};
+    return digits.right(kMatchDigits);
+}
+
+ContactsModel::Draft ContactsModel::prepare(const QString& name, const QStringList& phones,
+                                            const QString& email)
+{
+    Draft draft;
+    draft.contact.name = name.trimmed();
+    draft.contact.email = email.trimmed();
+    draft.contact.phones = normalizePhones(phones);
+    if (draft.contact.phones.isEmpty())
+        draft.error = tr("A phone number is required.");
+    else if (draft.contact.name.isEmpty())
+        draft.contact.name = draft.contact.phones.first();
+    return draft;
+}
+
+int ContactsModel::indexOfFirstPhone(const QString& key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (int i = 0; i < m_all.size(); ++i) {
+        if (!m_all.at(i).phones.isEmpty() && m_all.at(i).phones.first() == key)
+            return i;
+    }
+    return -1;
+}
+
+bool ContactsModel::validRow(int visibleIndex) const
+{
+    return visibleIndex >= 0 && visibleIndex < m_visible.size();
+}
+
+void ContactsModel::setAll(QList<Contact> contacts)
+{
+    std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& a, const Contact& b) {
+        return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+    });
+    m_all = std::move(contacts);
+    rebuildVisible();
+}
+
+void ContactsModel::rebuildVisible()
+{
+    beginResetModel();
+    m_visible.clear();
+    const QString key = m_filterText.trimmed().toLower();
+    for (int i = 0; i < m_all.size(); ++i) {
+        const Contact& contact = m_all.at(i);
+        const bool passes = key.isEmpty() || contact.name.toLower().contains(key)
+            || contact.email.toLower().contains(key)
+            || std::any_of(contact.phones.cbegin(), contact.phones.cend(),
+                           [&key](const QString& phone) { return phone.contains(key); });
+        if (passes)
+            m_visible << i;
+    }
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+void ContactsModel::setLastError(const QString& text)
+{
+    if (text == m_lastError)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
+
+void ContactsModel::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void ContactsModel::loadCache()
+{
+    QFile file(cacheFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        return;
+    QList<Contact> contacts;
+    const QJsonArray array = document.array();
+    for (const QJsonValue& element : array)
+        contacts << fromJson(element.toObject());
+    if (contacts.isEmpty())
+        return;
+    setAll(contacts);
+    qCInfo(lcContacts) << "loaded" << contacts.size() << "entries from cache";
+}
+
+bool ContactsModel::saveCache(const QList<Contact>& contacts)
+{
+    // Written beside the cache and renamed over it only when complete, so a crash or a full
+    // disk mid-write leaves the previous cache whole.
+    const QString path = cacheFilePath();
+    const QByteArray json = QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact);
+    QSaveFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly)) {
+        failure = file.errorString();
+    } else if (file.write(json) != json.size()) {
+        // A short write (file size limit, quota) is not flagged as an error by the device.
+        failure = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        failure = file.errorString();
+    }
+    if (failure.isEmpty())
+        return true;
+    qCWarning(lcContacts) << "could not write" << path << ":" << failure;
+    setLastError(tr("Couldn't save the contacts: %1").arg(failure));
+    return false;
+}
+
+bool ContactsModel::commit(const QList<Contact>& contacts)
+{
+    if (!saveCache(contacts))
+        return false;
+    setAll(contacts);
+    return true;
+}
+
+} // namespace ztl

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ztl {
+
+Q_DECLARE_LOGGING_CATEGORY(lcContacts)
+
+// One entry of the local address book. The first phone is the number the pages act on.
+struct Contact
+{
+    QString name;
+    QStringList phones;
+    QString email;
+
+    bool operator==(const Contact& other) const
+    {
+        return name == other.name && phones == other.phones && email == other.email;
+    }
+};
+
+// The local address book: every contact sorted by name, the rows being those that pass the
+// filter. Contacts come from the contact form and from vCard import, and live on between runs
+// in "contacts-cache.json" in the application data folder.
+class ContactsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionStateChanged)
+    Q_PROPERTY(bool importOnly READ importOnly CONSTANT)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        PhoneRole,
+        PhonesRole,
+        EmailRole,
+        InitialsRole,
+    };
+
+    explicit ContactsModel(QObject* parent = nullptr);
+
+    int count() const { return rowCount(); }
+    bool loading() const { return m_loading; }
+    QString lastError() const { return m_lastError; }
+    QString permissionState() const { return m_permissionState; }
+    static bool importOnly() { return true; }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString& text);
+
+    Q_INVOKABLE void resetAll();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void requestPermission();
+    Q_INVOKABLE bool importVCard(const QString& filePath);
+    Q_INVOKABLE void clearImport();
+    Q_INVOKABLE bool addContact(const QString& name, const QStringList& phones,
+                                const QString& email);
+    Q_INVOKABLE bool updateContact(int visibleIndex, const QString& name,
+                                   const QStringList& phones, const QString& email);
+    Q_INVOKABLE bool removeContact(int visibleIndex);
+    Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
+    Q_INVOKABLE QString displayNameFor(const QString& phone) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Trimmed, without white space, parentheses and hyphens; empty results dropped.
+    static QStringList normalizePhones(const QStringList& phones);
+    static QString initialsOf(const QString& name);
+    static QString cacheFilePath();
+
+Q_SIGNALS:
+    void countChanged();
+    void loadingChanged();
+    void lastErrorChanged();
+    void permissionStateChanged();
+    void filterTextChanged();
+
+private:
+    // A prepared add or update: the record, or the message that refuses it.
+    struct Draft
+    {
+        Contact contact;
+        QString error;
+    };
+
+    static QString digitsOnly(const QString& text);
+    static QString matchKey(const QString& phone);
+    static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
+    int indexOfFirstPhone(const QString& key) const;
+    bool validRow(int visibleIndex) const;
+    void setAll(QList<Contact> contacts);
+    void rebuildVisible();
+    void setLastError(const QString& text);
+    void setLoading(bool loading);
+    void loadCache();
+    bool saveCache(const QList<Contact>& contacts);
+    bool commit(const QList<Contact>& contacts);
+
+    QList<Contact> m_all;
+    // Positions in m_all of the contacts that pass the filter, in order; these are the rows.
+    QList<int> m_visible;
+    QString m_filterText;
+    bool m_loading = false;
+    QString m_lastError;
+    QString m_permissionState = QStringLiteral("unsupported");
+};
+
+} // namespace ztl
