@@ -1,0 +1,248 @@
+#include "viewmodels/SupportController.h"
+
+#include "Deployment.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "app/FileLogger.h"
+#include "sip/SipEndpoint.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcSupport, "ztl.support")
+
+constexpr qint64 kAppLogTailBytes = 2097152;
+constexpr qint64 kPreviousLogTailBytes = 1048576;
+constexpr qint64 kSipLogTailBytes = 3145728;
+constexpr qsizetype kBundleMaxChars = 5242880;
+constexpr qint64 kHighlightChars = 6144;
+constexpr qsizetype kLevelOffset = 25;
+constexpr qsizetype kMinLevelLineLength = 30;
+
+const QString kRedacted = QStringLiteral("[redacted]");
+
+QString sipLogPath()
+{
+    return logsDirectory() + QStringLiteral("/pjsip.log");
+}
+
+// The text as it stands inside a quoted string: Qt's debug stream and JSON escape quotes and
+// backslashes; some JSON writers escape slashes too.
+QString backslashEscaped(const QString& text, bool slashes)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || (slashes && c == QLatin1Char('/')))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool isHighlight(const QString& line)
+{
+    if (line.startsWith(QLatin1String("----- session")))
+        return true;
+    if (line.size() < kMinLevelLineLength)
+        return false;
+    const QStringView level = QStringView(line).mid(kLevelOffset, 3);
+    if (level == QLatin1String("WRN") || level == QLatin1String("ERR")
+        || level == QLatin1String("FTL"))
+        return true;
+    return level == QLatin1String("INF")
+        && (line.contains(QLatin1String("[ztl.sip")) || line.contains(QLatin1String("[ztl.net]"))
+            || line.contains(QLatin1String("[ztl.auth"))
+            || line.contains(QLatin1String("[ztl.support]")));
+}
+} // namespace
+
+SupportController::SupportController(App* app, QObject* parent)
+    : QObject(parent)
+    , m_app(app)
+{
+}
+
+QString SupportController::supportEmail() const
+{
+    return QString::fromUtf8(deployment::supportEmail);
+}
+
+QString SupportController::diagnosticsHeader() const
+{
+    const QString sipStack = SipEndpoint::instance()
+        ? QStringLiteral("liblinphone ") + SipEndpoint::stackVersion()
+        : QStringLiteral("unknown");
+    const QString email = m_app->session()->data().email;
+    QString header;
+    header += QStringLiteral("Zentaloop support diagnostics\n");
+    header += QStringLiteral("================================\n");
+    header += QStringLiteral("Generated:     ")
+        + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral(" UTC\n");
+    header += QStringLiteral("App version:   ") + App::version() + QLatin1Char('\n');
+    header += QStringLiteral("SIP stack:     ") + sipStack + QLatin1Char('\n');
+    header += QStringLiteral("Qt runtime:    ") + QString::fromLatin1(qVersion()) + QLatin1Char('\n');
+    header += QStringLiteral("OS:            ") + QSysInfo::prettyProductName() + QLatin1Char('\n');
+    header += QStringLiteral("OS version:    ") + QSysInfo::productVersion() + QLatin1Char('\n');
+    header += QStringLiteral("Kernel:        ") + QSysInfo::kernelType() + QLatin1Char(' ')
+        + QSysInfo::kernelVersion() + QLatin1Char('\n');
+    header += QStringLiteral("Architecture:  ") + QSysInfo::currentCpuArchitecture()
+        + QLatin1Char('\n');
+    header += QStringLiteral("User email:    ")
+        + (email.isEmpty() ? QStringLiteral("(not signed in)") : email) + QLatin1Char('\n');
+    return header;
+}
+
+QString SupportController::readTail(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = file.size();
+    if (size <= maxBytes)
+        return QString::fromUtf8(file.readAll());
+    const qint64 cut = size - maxBytes;
+    file.seek(cut);
+    file.readLine();
+    return QStringLiteral("...[truncated %1 bytes]...\n").arg(cut)
+        + QString::fromUtf8(file.readAll());
+}
+
+QString SupportController::redact(const QString& text, const QStringList& secrets)
+{
+    // SDES master keys: the whole crypto attribute, and an "inline:" key wherever it is quoted.
+    static const QRegularExpression cryptoAttribute(QStringLiteral("(a=crypto:)[^\\r\\n]*"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inlineKey(QStringLiteral("(inline:)[^\\s|\"]+"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    // Digest answers, wherever the header stands on a line, with any folded continuation lines.
+    static const QRegularExpression digest(
+        QStringLiteral("((?:Proxy-)?Authorization[ \\t]*:)[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)*"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    QString out = text;
+    out.replace(cryptoAttribute, QStringLiteral("\\1") + kRedacted);
+    out.replace(inlineKey, QStringLiteral("\\1") + kRedacted);
+    out.replace(digest, QStringLiteral("\\1 ") + kRedacted);
+
+    // A password may have been logged as typed, form-encoded or inside JSON.
+    QStringList forms;
+    for (const QString& secret : secrets) {
+        if (secret.isEmpty())
+            continue;
+        forms << secret << QString::fromLatin1(QUrl::toPercentEncoding(secret))
+              << QString::fromLatin1(QUrl::toPercentEncoding(secret, QByteArrayLiteral(" ")))
+                     .replace(QLatin1Char(' '), QLatin1Char('+'))
+              << backslashEscaped(secret, false) << backslashEscaped(secret, true);
+    }
+    forms.removeDuplicates();
+    // Longest first, so a secret that contains another is masked whole.
+    std::sort(forms.begin(), forms.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& form : std::as_const(forms))
+        out.replace(form, kRedacted);
+    return out;
+}
+
+QStringList SupportController::sessionSecrets() const
+{
+    const SessionData& session = m_app->session()->data();
+    return {session.password, session.sipPassword};
+}
+
+QString SupportController::redactedTail(const QString& path, qint64 maxBytes) const
+{
+    return redact(readTail(path, maxBytes), sessionSecrets());
+}
+
+QString SupportController::logHighlights(qint64 maxChars) const
+{
+    const QString previous = redactedTail(previousAppLogPath(), maxChars * 5 / 4);
+    QString text = previous;
+    if (!previous.isEmpty())
+        text += QLatin1Char('\n');
+    text += redactedTail(appLogPath(), maxChars * 5);
+    if (text.isEmpty())
+        return QString();
+
+    QStringList kept;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (isHighlight(line))
+            kept << line;
+    }
+
+    QString result;
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        if (result.size() + it->size() + 1 > maxChars)
+            break;
+        result.prepend(*it + QLatin1Char('\n'));
+    }
+    if (result.isEmpty() && !kept.isEmpty())
+        result = kept.last().left(maxChars - 1) + QLatin1Char('\n');
+    return result;
+}
+
+QString SupportController::composeSupportEmail()
+{
+    const QString header = diagnosticsHeader();
+    const QString appTail = redactedTail(appLogPath(), kAppLogTailBytes);
+    const QString sipTail = redactedTail(sipLogPath(), kSipLogTailBytes);
+    const QString previousTail = redactedTail(previousAppLogPath(), kPreviousLogTailBytes);
+
+    QString bundle;
+    bundle.reserve(header.size() + appTail.size() + sipTail.size() + previousTail.size() + 1024);
+    bundle += header;
+    bundle += QStringLiteral("\n----- app.log (current session, tail) -----\n");
+    bundle += appTail.isEmpty() ? QStringLiteral("(no app log captured)\n") : appTail;
+    if (!previousTail.isEmpty()) {
+        bundle += QStringLiteral("\n----- app.log (previous session, tail) -----\n");
+        bundle += previousTail;
+    }
+    bundle += QStringLiteral("\n----- pjsip.log (tail) -----\n");
+    bundle += sipTail.isEmpty() ? QStringLiteral("(no SIP log captured)\n") : sipTail;
+    if (bundle.size() > kBundleMaxChars) {
+        bundle.truncate(kBundleMaxChars);
+        bundle += QStringLiteral("\n[bundle truncated at 5 MiB]\n");
+    }
+
+    const QString path = logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
+        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
+        return QString();
+    }
+    file.write(bundle.toUtf8());
+    file.close();
+    qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
+
+    const QString highlights = logHighlights(kHighlightChars);
+    const QString body = QStringLiteral("Hello Zentaloop support,\n\n")
+        + QStringLiteral("Please describe the issue here:\n\n\n") + QStringLiteral("---\n") + header
+        + QStringLiteral("\n----- Recent log highlights -----\n")
+        + (highlights.isEmpty() ? QStringLiteral("(no log highlights captured)\n") : highlights)
+        + QStringLiteral("\n----- Full bundle (drag this file into the email if needed) -----\n")
+        + path + QLatin1Char('\n');
+    const QString subject = tr("Zentaloop support — ") + QSysInfo::prettyProductName();
+
+    const QByteArray mailto = QByteArrayLiteral("mailto:") + supportEmail().toUtf8()
+        + QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(subject)
+        + QByteArrayLiteral("&body=") + QUrl::toPercentEncoding(body);
+    QDesktopServices::openUrl(QUrl::fromEncoded(mailto, QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return path;
+}
+
+} // namespace ztl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace ztl {
+
+class App;
+
+// Lets the user ask support for help: writes a diagnostics bundle (installation details and
+// the tails of the application and SIP logs) into the logs folder, opens a mail draft to the
+// support mailbox quoting the details and the most telling recent log lines, and shows the
+// logs folder so the bundle can be attached. Secrets are masked in everything it writes or quotes.
+class SupportController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
+
+public:
+    SupportController(App* app, QObject* parent);
+
+    QString supportEmail() const;
+
+    // Returns the bundle's path, or an empty string when it could not be written.
+    Q_INVOKABLE QString composeSupportEmail();
+
+    QString diagnosticsHeader() const;
+    // The file's last maxBytes bytes from a line boundary, with a note of what was cut.
+    static QString readTail(const QString& path, qint64 maxBytes);
+    // The newest session-start, warning, error and SIP/network/sign-in/support progress lines
+    // of the application logs, at most maxChars characters in all.
+    QString logHighlights(qint64 maxChars) const;
+
+    // Masks SRTP keys, digest credentials and every form of the given secrets in a log text.
+    static QString redact(const QString& text, const QStringList& secrets);
+
+private:
+    QStringList sessionSecrets() const;
+    QString redactedTail(const QString& path, qint64 maxBytes) const;
+
+    App* m_app;
+};
+
+} // namespace ztl
