@@ -1,0 +1,511 @@
+#include "api/ServiceTls.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/AirtimeVM.h"
+
+#include "Deployment.h"
+#include "tests/support/LogCapture.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+#include <utility>
+
+using ztl::AirtimeVM;
+
+namespace {
+
+// The service double's control endpoint: accounts, forced replies and the request log.
+class ServiceControl
+{
+public:
+    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
+                                     + QStringLiteral("/__control/") + route));
+        request.setSslConfiguration(ztl::serviceTlsConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(
+            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll());
+    }
+
+    // A fresh account with the given fields; returns its e-mail.
+    QString account(QJsonObject fields = {})
+    {
+        const QString email = QStringLiteral("airtime-%1@vm.test")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        fields.insert(QStringLiteral("email"), email);
+        fields.insert(QStringLiteral("password"), QStringLiteral("pw-airtime"));
+        call("POST", QStringLiteral("accounts"), fields);
+        return email;
+    }
+
+    void force(const QString& login, const QString& script, QJsonObject rule)
+    {
+        rule.insert(QStringLiteral("login"), login);
+        rule.insert(QStringLiteral("script"), script);
+        call("POST", QStringLiteral("force"), rule);
+    }
+
+    QJsonArray requests(const QString& login, const QString& script)
+    {
+        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
+    }
+
+    // The decoded form of one logged request, as key=value lines in the order sent.
+    static QStringList form(const QJsonValue& request)
+    {
+        QStringList lines;
+        for (const QJsonValue& pair : request[QLatin1String("pairs")].toArray())
+            lines << pair.toArray().at(0).toString() + QLatin1Char('=') + pair.toArray().at(1).toString();
+        return lines;
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+const char* const topupFailed = "The top-up could not be completed. Insufficient credit, invalid "
+                                "number, or operator unavailable.";
+
+// Every signal of the view model, in the order emitted.
+struct SignalLog
+{
+    QStringList events;
+    explicit SignalLog(AirtimeVM& vm)
+    {
+        const auto record = [this](const char* name) { return [this, name] { events << QLatin1String(name); }; };
+        QObject::connect(&vm, &AirtimeVM::kindChanged, record("kind"));
+        QObject::connect(&vm, &AirtimeVM::phaseChanged, record("phase"));
+        QObject::connect(&vm, &AirtimeVM::inFlightChanged, record("inFlight"));
+        QObject::connect(&vm, &AirtimeVM::listingReady, record("listing"));
+        QObject::connect(&vm, &AirtimeVM::estimateReady, record("estimate"));
+        QObject::connect(&vm, &AirtimeVM::confirmationReady, record("confirmation"));
+        QObject::connect(&vm, &AirtimeVM::draftPhoneChanged, record("draft"));
+    }
+    QStringList take() { return std::exchange(events, {}); }
+};
+
+} // namespace
+
+class TestAirtimeVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The App and the view model, signed in as a fresh account of the service double.
+    struct Fixture
+    {
+        ztl::App app;
+        AirtimeVM vm{&app, nullptr};
+        ServiceControl control;
+        QString email;
+
+        explicit Fixture(const QString& currency = QString(), double balance = 100)
+            : email(control.account({{"balance", balance}}))
+        {
+            ztl::SessionData data;
+            data.email = email;
+            data.password = QStringLiteral("pw-airtime");
+            data.currency = currency;
+            app.session()->save(data);
+        }
+
+        void settle()
+        {
+            QVERIFY(vm.inFlight());
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.inFlight(), 10000);
+        }
+    };
+
+private Q_SLOTS:
+    void enumValuesAreTheInterface()
+    {
+        QCOMPARE(int(AirtimeVM::Airtime), 0);
+        QCOMPARE(int(AirtimeVM::DataBundle), 1);
+        const QList<AirtimeVM::Phase> phases = {AirtimeVM::Idle, AirtimeVM::Listing,
+                                                AirtimeVM::Estimating, AirtimeVM::Confirming,
+                                                AirtimeVM::Sending, AirtimeVM::Sent, AirtimeVM::Failed};
+        for (int i = 0; i < phases.size(); ++i)
+            QCOMPARE(int(phases.at(i)), i);
+    }
+
+    void airtimeFromLookupToSent()
+    {
+        Fixture f;
+        LogCapture log;
+        SignalLog signals_(f.vm);
+
+        f.vm.lookup(QStringLiteral("  +33612345678 "));
+        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation", "phase", "inFlight"}));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        QCOMPARE(f.vm.phone(), QStringLiteral("+33612345678"));
+        f.settle();
+        QCOMPARE(signals_.take(), QStringList({"inFlight", "listing"}));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        QCOMPARE(f.vm.topupAmounts(), QStringList({"5", "10", "20", "50"}));
+        QCOMPARE(f.vm.topupDescriptions(),
+                 QStringList({"5.00 EUR", "10.00 EUR", "20.00 EUR", "50.00 EUR"}));
+
+        f.vm.estimate(QStringLiteral(" 10 "), QStringLiteral("ignored"));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Estimating);
+        f.settle();
+        QCOMPARE(signals_.take(), QStringList({"phase", "inFlight", "inFlight", "estimate", "phase"}));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QCOMPARE(f.vm.deliveredAmount(), QStringLiteral("9.00"));
+        QCOMPARE(f.vm.deliveredCurrency(), QStringLiteral("EUR"));
+        QCOMPARE(f.vm.fees(), QStringLiteral("0.40"));
+        QCOMPARE(f.vm.feesCurrency(), QStringLiteral("EUR"));
+        QCOMPARE(f.vm.carrier(), QStringLiteral("Orange France"));
+        QCOMPARE(f.vm.country(), QStringLiteral("France"));
+        QCOMPARE(f.vm.commissionPercent(), QStringLiteral("3"));
+
+        f.vm.confirm();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
+        f.settle();
+        QCOMPARE(signals_.take(), QStringList({"phase", "inFlight", "inFlight", "confirmation", "phase"}));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(f.vm.deliveredFinalAmount(), QStringLiteral("9.00"));
+        QCOMPARE(f.vm.recipient(), QStringLiteral("+33612345678"));
+        QCOMPARE(f.vm.pinCode(), QString());
+
+        const QJsonArray requests = f.control.requests(f.email, QStringLiteral("airtime.php"));
+        QCOMPARE(requests.size(), 3);
+        const QString login = QStringLiteral("email=") + f.email;
+        // The form decoder reads "+" as a blank, as the service's own scripts do.
+        QCOMPARE(ServiceControl::form(requests.at(0)),
+                 QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
+                              "currency=EUR", "topups_list=1"}));
+        QCOMPARE(ServiceControl::form(requests.at(1)),
+                 QStringList({login, "password=pw-airtime", "phonenumber= 33612345678", "amount=10",
+                              "currency=EUR", "estimation=1"}));
+        const QStringList sent = ServiceControl::form(requests.at(2));
+        QCOMPARE(sent.mid(0, 6), QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
+                                              "amount=10", "currency=EUR", "sent=1"}));
+        QCOMPARE(sent.size(), 7);
+        QVERIFY(QRegularExpression(QStringLiteral("^deviceId=[0-9a-f]{64}$")).match(sent.at(6)).hasMatch());
+
+        QCOMPARE(log.count(QStringLiteral("ztl.airtime: airtime list: 4 options")), 1);
+        QCOMPARE(log.count(QStringLiteral(
+                     "ztl.airtime: estimate: deliver \"9.00\" \"EUR\" fees= \"0.40\" \"EUR\" carrier= \"Orange France\"")),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("ztl.airtime: sent: delivered \"9.00\" \"EUR\" to \"+33612345678\"")), 1);
+        QCOMPARE(log.count(QStringLiteral("pin=")), 0);
+    }
+
+    void dataBundleFromLookupToSent()
+    {
+        Fixture f(QStringLiteral("GBP"));
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        QVariantList expected;
+        expected << QVariantMap{{"productId", "DB-500MB"}, {"description", "500 MB data, valid 7 days"}, {"price", "2.50"}}
+                 << QVariantMap{{"productId", "DB-1GB"}, {"description", "1 GB data, valid 30 days"}, {"price", "5.00"}}
+                 << QVariantMap{{"productId", "DB-5GB"}, {"description", "5 GB data, valid 30 days"}, {"price", "15.00"}};
+        QCOMPARE(f.vm.dataBundleProducts(), expected);
+        QCOMPARE(f.vm.topupAmounts(), QStringList());
+
+        f.vm.estimate(QStringLiteral(" DB-1GB "), QStringLiteral(" 5.00 "));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QCOMPARE(f.vm.deliveredAmount(), QStringLiteral("1 GB (30 days)"));
+        QCOMPARE(f.vm.deliveredCurrency(), QString());
+        QCOMPARE(f.vm.fees(), QString());
+        QCOMPARE(f.vm.carrier(), QStringLiteral("Orange France"));
+        QCOMPARE(f.vm.country(), QStringLiteral("France"));
+
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QCOMPARE(f.vm.deliveredFinalAmount(), QStringLiteral("1 GB"));
+        QCOMPARE(f.vm.kind(), AirtimeVM::DataBundle);
+
+        const QJsonArray requests = f.control.requests(f.email, QStringLiteral("databundle.php"));
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(ServiceControl::form(requests.at(0)).contains(QStringLiteral("currency=GBP")));
+        QCOMPARE(ServiceControl::form(requests.at(1)).mid(3),
+                 QStringList({"productId=DB-1GB", "currency=GBP", "estimation=1"}));
+        const QStringList sent = ServiceControl::form(requests.at(2));
+        QCOMPARE(sent.size(), 8);
+        QCOMPARE(sent.mid(3, 4), QStringList({"productId=DB-1GB", "amount=5.00", "currency=GBP", "sent=1"}));
+        QVERIFY(sent.at(7).startsWith(QLatin1String("deviceId=")));
+
+        // A new lookup from the end of a purchase starts over and keeps the kind.
+        SignalLog signals_(f.vm);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        QCOMPARE(signals_.take(),
+                 QStringList({"phase", "listing", "estimate", "confirmation", "phase", "inFlight"}));
+        QCOMPARE(f.vm.kind(), AirtimeVM::DataBundle);
+        QCOMPARE(f.vm.deliveredAmount(), QString());
+        QCOMPARE(f.vm.deliveredFinalAmount(), QString());
+        QCOMPARE(f.vm.dataBundleProducts(), QVariantList());
+        f.settle();
+    }
+
+    void dataBundleProductsAreSortedByPrice()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("databundle.php"),
+                        {{"json", QJsonObject{{"status", "ok"},
+                                              {"message", QJsonObject{{"price", "1"}}},
+                                              {"A", QJsonObject{{"description", "ten"}, {"price", "10"}}},
+                                              {"B", QJsonObject{{"description", "  two\n and   a half "}, {"price", 2.5}}},
+                                              {"C", QJsonObject{{"description", "odd"}, {"price", "n/a"}}},
+                                              {"D", 5},
+                                              {"E", "text"}}}});
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        QStringList ids;
+        for (const QVariant& product : f.vm.dataBundleProducts())
+            ids << product.toMap().value(QStringLiteral("productId")).toString();
+        QCOMPARE(ids, QStringList({"C", "B", "A"}));
+        QCOMPARE(f.vm.dataBundleProducts().at(1).toMap().value("description").toString(),
+                 QStringLiteral("two and a half"));
+        QCOMPARE(f.vm.dataBundleProducts().at(1).toMap().value("price").toString(), QStringLiteral("2.5"));
+    }
+
+    void airtimeOffersGetADescriptionEach()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("airtime.php"),
+                        {{"json", QJsonObject{{"status", "ok"},
+                                              {"topups_list", QJsonArray{5, "10", 20.5}},
+                                              {"descr_topups_list", QJsonArray{"5 EUR = 3270 XOF"}}}}});
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        f.settle();
+        QCOMPARE(f.vm.topupAmounts(), QStringList({"5", "10", "20.5"}));
+        QCOMPARE(f.vm.topupDescriptions(), QStringList({"5 EUR = 3270 XOF", "10", "20.5"}));
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("expected");
+        const auto failed = [](const QJsonValue& message) {
+            return QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", message}}}};
+        };
+        const QString generic = QString::fromUtf8(topupFailed);
+        QTest::newRow("service message") << failed(" Invalid amount ") << "Invalid amount";
+        QTest::newRow("null") << failed("NULL") << generic;
+        QTest::newRow("KO") << failed("Ko") << generic;
+        QTest::newRow("failed") << failed("FAILED") << generic;
+        QTest::newRow("zero") << failed("0") << generic;
+        QTest::newRow("one") << failed(" 1 ") << generic;
+        QTest::newRow("false") << failed("false") << generic;
+        QTest::newRow("blank") << failed("   ") << generic;
+        QTest::newRow("True is shown") << failed("True") << "True";
+        QTest::newRow("numeric message") << failed(1) << generic;
+        QTest::newRow("no message") << QJsonObject{{"json", QJsonObject{{"status", "failed"}}}} << generic;
+        QTest::newRow("plain KO") << QJsonObject{{"body", "KO"}} << generic;
+        QTest::newRow("other status")
+            << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Operator down"}}}}
+            << "Operator down";
+        QTest::newRow("unreadable") << QJsonObject{{"malformed", true}}
+                                    << R"({"status":"ok","Username":"1000","Domain":)";
+        QTest::newRow("network") << QJsonObject{{"reset", true}} << QString();
+    }
+    void failureTexts()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("airtime.php"), rule);
+        QSignalSpy phase(&f.vm, &AirtimeVM::phaseChanged);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(phase.size(), 2);
+        if (expected.isEmpty()) { // the network layer's own description
+            QVERIFY(!f.vm.lastError().isEmpty());
+            QVERIFY(f.vm.lastError() != QString::fromUtf8(topupFailed));
+        } else {
+            QCOMPARE(f.vm.lastError(), expected);
+        }
+        QCOMPARE(f.vm.topupAmounts(), QStringList());
+    }
+
+    void theServiceRefusesAnUnknownOperator()
+    {
+        Fixture f;
+        f.vm.lookup(QStringLiteral("+99912345678"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.lastError(), QStringLiteral("Invalid phone number or unsupported operator"));
+    }
+
+    void aSecondFailureInTheFailedPhaseStillNotifies()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("airtime.php"),
+                        {{"delayMs", 150},
+                         {"json", QJsonObject{{"status", "failed"}, {"message", "Try later"}}}});
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.vm.estimate(QStringLiteral("5"));
+        QSignalSpy phase(&f.vm, &AirtimeVM::phaseChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(phase.size(), 2, 10000);
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.lastError(), QStringLiteral("Try later"));
+        QTRY_VERIFY(!f.app.api()->busy());
+        QCOMPARE(phase.size(), 2);
+    }
+
+    void numericPinAndRecipientAreReadAsText()
+    {
+        Fixture f;
+        LogCapture log;
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        f.control.force(f.email, QStringLiteral("airtime.php"),
+                        {{"times", 1},
+                         {"json", QJsonObject{{"status", "ok"},
+                                              {"topup_delivered_amount", 2950},
+                                              {"currency_topup_delivered_amount", "XOF"},
+                                              {"recipient", qint64(221771234567)},
+                                              {"pin_code", 44172210}}}});
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QCOMPARE(f.vm.recipient(), QStringLiteral("221771234567"));
+        QCOMPARE(f.vm.pinCode(), QStringLiteral("44172210"));
+        QCOMPARE(f.vm.deliveredFinalAmount(), QStringLiteral("2950"));
+        QCOMPARE(f.vm.deliveredCurrency(), QStringLiteral("XOF"));
+        QCOMPARE(log.count(QStringLiteral(
+                     "ztl.airtime: sent: delivered \"2950\" \"XOF\" to \"221771234567\" pin=***")),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("44172210")), 0);
+    }
+
+    void textPinIsShownButNeverLogged()
+    {
+        Fixture f;
+        LogCapture log;
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        f.control.force(f.email, QStringLiteral("airtime.php"),
+                        {{"times", 1},
+                         {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"pin_code", "0071-9932"}}}});
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.vm.pinCode(), QStringLiteral("0071-9932"));
+        QCOMPARE(log.count(QStringLiteral("pin=***")), 1);
+        QCOMPARE(log.count(QStringLiteral("0071-9932")), 0);
+    }
+
+    void stepsOutOfOrderDoNothing()
+    {
+        Fixture f;
+        SignalLog signals_(f.vm);
+        f.vm.lookup(QStringLiteral("   "));
+        f.vm.estimate(QStringLiteral("10"));
+        f.vm.confirm();
+        QCOMPARE(signals_.take(), QStringList());
+
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("   "), QStringLiteral("5.00"));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        f.vm.confirm();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        // A product without a price can be estimated but not bought.
+        f.vm.estimate(QStringLiteral("DB-1GB"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        f.vm.confirm();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QVERIFY(!f.vm.inFlight());
+
+        f.app.session()->clear();
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
+        QVERIFY(!f.vm.inFlight());
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("databundle.php")).size(), 2);
+    }
+
+    void kindChangesResetTheDialogue()
+    {
+        ztl::App app;
+        AirtimeVM vm(&app, nullptr);
+        SignalLog signals_(vm);
+        QList<int> kindDuringReset;
+        connect(&vm, &AirtimeVM::listingReady, this, [&] { kindDuringReset << vm.kind(); });
+
+        vm.setKind(AirtimeVM::Airtime);
+        QCOMPARE(signals_.take(), QStringList());
+        vm.setProperty("kind", int(AirtimeVM::DataBundle));
+        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation", "kind"}));
+        QCOMPARE(kindDuringReset, QList<int>({AirtimeVM::Airtime}));
+        QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
+
+        vm.reset();
+        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation"}));
+        QCOMPARE(vm.kind(), AirtimeVM::Airtime);
+    }
+
+    void signOutResetsAndKeepsTheDraft()
+    {
+        Fixture f;
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("10"));
+        f.settle();
+        f.vm.setDraftPhone(QStringLiteral("+221771234567"));
+        f.vm.setDraftPhone(QStringLiteral("+221771234567"));
+
+        SignalLog signals_(f.vm);
+        ztl::SessionData data = f.app.session()->data();
+        data.balance = 12;
+        f.app.session()->save(data);
+        QCOMPARE(signals_.take(), QStringList());
+        f.app.session()->clear();
+        QCOMPARE(signals_.take(), QStringList({"phase", "listing", "estimate", "confirmation"}));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
+        QCOMPARE(f.vm.phone(), QString());
+        QCOMPARE(f.vm.deliveredAmount(), QString());
+        QCOMPARE(f.vm.carrier(), QString());
+        QCOMPARE(f.vm.topupAmounts(), QStringList());
+        QCOMPARE(f.vm.draftPhone(), QStringLiteral("+221771234567"));
+    }
+
+    void aLateReplyIsStillApplied()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("airtime.php"), {{"delayMs", 200}});
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.vm.reset();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
+        QVERIFY(f.vm.inFlight());
+        QSignalSpy listing(&f.vm, &AirtimeVM::listingReady);
+        f.settle();
+        QCOMPARE(listing.size(), 1);
+        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
+        QCOMPARE(f.vm.topupAmounts().size(), 4);
+    }
+};
+
+QTEST_MAIN(TestAirtimeVM)
+#include "tst_airtimevm.moc"

@@ -1,0 +1,398 @@
+#include "api/ServiceTls.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/HistoryModel.h"
+#include "viewmodels/HistoryVM.h"
+
+#include "Deployment.h"
+#include "tests/support/LogCapture.h"
+
+#include <QAbstractItemModelTester>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using ztl::HistoryVM;
+using Model = ztl::HistoryVM::Model;
+
+namespace {
+
+// The service double's control endpoint: accounts, forced replies and the request log.
+class ServiceControl
+{
+public:
+    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
+                                     + QStringLiteral("/__control/") + route));
+        request.setSslConfiguration(ztl::serviceTlsConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(
+            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll());
+    }
+
+    // A fresh account with the given fields; returns its e-mail.
+    QString account(QJsonObject fields = {})
+    {
+        const QString email = QStringLiteral("history-%1@vm.test")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        fields.insert(QStringLiteral("email"), email);
+        fields.insert(QStringLiteral("password"), QStringLiteral("pw-history"));
+        call("POST", QStringLiteral("accounts"), fields);
+        return email;
+    }
+
+    void force(const QString& login, const QString& script, QJsonObject rule)
+    {
+        rule.insert(QStringLiteral("login"), login);
+        rule.insert(QStringLiteral("script"), script);
+        call("POST", QStringLiteral("force"), rule);
+    }
+
+    QJsonArray requests(const QString& login, const QString& script)
+    {
+        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+QString textAt(const QAbstractItemModel* model, int row, const char* role)
+{
+    const QHash<int, QByteArray> names = model->roleNames();
+    return model->data(model->index(row, 0), names.key(role)).toString();
+}
+
+bool missedAt(const QAbstractItemModel* model, int row)
+{
+    return model->data(model->index(row, 0), Model::MissedRole).toBool();
+}
+
+} // namespace
+
+class TestHistoryVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The App and the view model, signed in as a fresh account of the service double.
+    struct Fixture
+    {
+        ztl::App app;
+        HistoryVM vm{&app, nullptr};
+        QAbstractItemModelTester callsTester{vm.callsModel(),
+                                             QAbstractItemModelTester::FailureReportingMode::QtTest};
+        QAbstractItemModelTester airtimeTester{
+            vm.airtimeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+        ServiceControl control;
+        QString email;
+
+        explicit Fixture(const QJsonObject& fields = {})
+            : email(control.account(fields))
+        {
+            ztl::SessionData data;
+            data.email = email;
+            data.password = QStringLiteral("pw-history");
+            app.session()->save(data);
+        }
+    };
+
+    static void waitCalls(HistoryVM& vm)
+    {
+        QVERIFY(vm.loadingCalls());
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.loadingCalls(), 10000);
+    }
+    static void waitAirtime(HistoryVM& vm)
+    {
+        QVERIFY(vm.loadingAirtime());
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.loadingAirtime(), 10000);
+    }
+
+private Q_SLOTS:
+    void rolesAreTheInterfaceOfThePages()
+    {
+        ztl::App app;
+        HistoryVM vm(&app, nullptr);
+        const QHash<int, QByteArray> expected = {
+            {257, "entryId"}, {258, "date"}, {259, "number"}, {260, "contactName"},
+            {261, "duration"}, {262, "price"}, {263, "country"}, {264, "carrier"},
+            {265, "deliveryInfo"}, {266, "missed"}};
+        QCOMPARE(vm.callsModel()->roleNames(), expected);
+        QCOMPARE(vm.airtimeModel()->roleNames(), expected);
+        QVERIFY(vm.callsModel() != vm.airtimeModel());
+    }
+
+    void loadsBothListsFromTheService()
+    {
+        Fixture f;
+        LogCapture log;
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        f.vm.loadAirtime();
+        waitAirtime(f.vm);
+        QCOMPARE(f.vm.lastError(), QString());
+
+        const QAbstractItemModel* calls = f.vm.callsModel();
+        QCOMPARE(calls->rowCount(), 3);
+        QCOMPARE(textAt(calls, 0, "entryId"), QStringLiteral("7001"));
+        QCOMPARE(textAt(calls, 0, "date"), QStringLiteral("2024-05-02 18:20:05"));
+        QCOMPARE(textAt(calls, 0, "number"), QStringLiteral("0033612345678"));
+        QCOMPARE(textAt(calls, 0, "contactName"), QStringLiteral("Alice"));
+        QCOMPARE(textAt(calls, 0, "duration"), QStringLiteral("125"));
+        QCOMPARE(textAt(calls, 0, "price"), QStringLiteral("0.040"));
+        QCOMPARE(textAt(calls, 0, "country"), QStringLiteral("France"));
+        QCOMPARE(textAt(calls, 0, "carrier"), QStringLiteral("Orange"));
+        QVERIFY(!missedAt(calls, 0));
+        QCOMPARE(textAt(calls, 1, "number"), QStringLiteral("00221771234567"));
+        QVERIFY(missedAt(calls, 1));
+        QCOMPARE(textAt(calls, 2, "date"), QStringLiteral("2024-05-04 21:15:00"));
+        QCOMPARE(textAt(calls, 2, "duration"), QStringLiteral("64"));
+        QCOMPARE(textAt(calls, 2, "price"), QStringLiteral("0.02"));
+        QCOMPARE(textAt(calls, 2, "carrier"), QStringLiteral("Vodafone UK"));
+        QVERIFY(!missedAt(calls, 2));
+
+        const QAbstractItemModel* topups = f.vm.airtimeModel();
+        QCOMPARE(topups->rowCount(), 3);
+        QCOMPARE(textAt(topups, 0, "number"), QStringLiteral("0033612345678"));
+        QCOMPARE(textAt(topups, 0, "price"), QStringLiteral("10.00"));
+        QCOMPARE(textAt(topups, 0, "country"), QStringLiteral("France"));
+        QCOMPARE(textAt(topups, 0, "carrier"), QStringLiteral("Orange France"));
+        QCOMPARE(textAt(topups, 0, "deliveryInfo"), QStringLiteral("TX-558210"));
+        QVERIFY(!missedAt(topups, 0));
+        QCOMPARE(textAt(topups, 1, "deliveryInfo"), QStringLiteral("Operator unavailable"));
+        QVERIFY(missedAt(topups, 1));
+        QCOMPARE(textAt(topups, 2, "deliveryInfo"), QStringLiteral("4417-2210"));
+
+        QCOMPARE(log.count(QStringLiteral("ztl.history: loaded 3 calls")), 1);
+        QCOMPARE(log.count(QStringLiteral("ztl.history: loaded 3 airtime entries")), 1);
+        const QJsonObject fields =
+            f.control.requests(f.email, QStringLiteral("get_calls.php")).at(0)[QLatin1String("fields")].toObject();
+        QCOMPARE(fields.value(QLatin1String("login")).toString(), f.email);
+        QCOMPARE(fields.value(QLatin1String("password")).toString(), QStringLiteral("pw-history"));
+    }
+
+    // Which array of a reply becomes the call list.
+    void replyShapes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("bare array") << QByteArray(R"([{"id":"a"},{"id":"b"}])") << QStringList{"a", "b"};
+        QTest::newRow("calls") << QByteArray(R"({"calls":[{"id":"a"}]})") << QStringList{"a"};
+        QTest::newRow("empty calls, get_calls")
+            << QByteArray(R"({"calls":[],"get_calls":[{"id":"g"}]})") << QStringList{"g"};
+        QTest::newRow("both filled") << QByteArray(R"({"calls":[{"id":"c"}],"get_calls":[{"id":"g"}]})")
+                                     << QStringList{"c"};
+        QTest::newRow("neither key") << QByteArray(R"({"status":"ok","rows":[{"id":"x"}]})") << QStringList{};
+    }
+    void replyShapes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, ids);
+        Fixture f;
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+        f.control.force(f.email, QStringLiteral("get_calls.php"),
+                        {{"body", QString::fromUtf8(body)}, {"contentType", "application/json"}});
+        QSignalSpy resets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(resets.size(), 1);
+        QStringList got;
+        for (int row = 0; row < f.vm.callsModel()->rowCount(); ++row)
+            got << textAt(f.vm.callsModel(), row, "entryId");
+        QCOMPARE(got, ids);
+    }
+
+    // The field rules of one record, without the service in between.
+    void fieldRules_data()
+    {
+        QTest::addColumn<bool>("calls");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* name, bool calls, const char* record, const char* role,
+                            const QVariant& expected) {
+            QTest::newRow(name) << calls << QByteArray(record) << QString::fromLatin1(role) << expected;
+        };
+        row("duration 0 is missed", true, R"({"duree_appel":"0"})", "missed", true);
+        row("no duration is missed", true, R"({"id":1})", "missed", true);
+        row("duration trimmed", true, R"({"duree_appel":" 42 "})", "duration", "42");
+        row("duration given is answered", true, R"({"duree_appel":" 42 "})", "missed", false);
+        row("number gets 00", true, R"({"numero_appele":"","number":"447700900123"})", "number",
+            "00447700900123");
+        row("plus number unchanged", true, R"({"number":"+447700900123"})", "number", "+447700900123");
+        row("zero number unchanged", true, R"({"number":"0612345678"})", "number", "0612345678");
+        row("numero_appele never prefixed", true, R"({"numero_appele":"33612","number":"44"})",
+            "number", "33612");
+        row("numeric price", true, R"({"prix_appele":0.5})", "price", "0.5");
+        row("price falls back to montant", true, R"({"prix_appele":"","montant":"1.20"})", "price",
+            "1.20");
+        row("price falls back past blanks", true, R"({"prix_appele":"  ","amount":"3"})", "price", "3");
+        row("numeric id", true, R"({"id":90071992547})", "entryId", "90071992547");
+        row("id not trimmed", true, R"({"id":" 7 "})", "entryId", " 7 ");
+        row("date must be a string", true, R"({"date_appel":20240101,"date":"d"})", "date", "d");
+        row("country from destination_country", true, R"({"destination_country":"Chad"})",
+            "country", "Chad");
+        row("carrier last key", true, R"({"nom_operateur":"Moov"})", "carrier", "Moov");
+        row("boolean as text", true, R"({"nom_contact":true})", "contactName", "true");
+        row("null is empty", true, R"({"nom_contact":null,"duree_appel":null})", "contactName", "");
+        row("delivered split", false,
+            R"({"status":"1","deliveryinfo":"Mali - Orange Mali - Ref: X1"})", "deliveryInfo", "X1");
+        row("delivered split carrier", false,
+            R"({"status":"1","deliveryinfo":"Mali - Orange Mali - Ref: X1"})", "carrier", "Orange Mali");
+        row("split keeps given country", false,
+            R"({"status":"1","country":"Niger","deliveryinfo":"Mali - Orange - Ref: X1"})", "country",
+            "Niger");
+        row("split rest rejoined", false,
+            R"({"status":"1","deliveryinfo":"A - B - C - D"})", "deliveryInfo", "C - D");
+        row("split rest from first colon", false,
+            R"({"status":"1","deliveryinfo":"A - B - PIN: 12:34"})", "deliveryInfo", "12:34");
+        row("two parts kept whole", false, R"({"status":"1","deliveryinfo":"Mali - Orange"})",
+            "deliveryInfo", "Mali - Orange");
+        row("status 0 never split", false, R"({"status":"0","deliveryinfo":"A - B - C: 1"})",
+            "deliveryInfo", "A - B - C: 1");
+        row("status 0 is missed", false, R"({"status":"0"})", "missed", true);
+        row("numeric status 1 delivered", false, R"({"status":1})", "missed", false);
+        row("no status is missed", false, R"({"id":"1"})", "missed", true);
+        row("delivery_info fallback", false, R"({"delivery_info":"done"})", "deliveryInfo", "done");
+    }
+    void fieldRules()
+    {
+        QFETCH(bool, calls);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, role);
+        QFETCH(QVariant, expected);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QJsonArray records{QJsonDocument::fromJson(record).object()};
+        model.fill(records, calls ? Model::Kind::Calls : Model::Kind::Airtime);
+        QCOMPARE(model.rowCount(), 1);
+        const QVariant value =
+            model.data(model.index(0, 0), model.roleNames().key(role.toLatin1()));
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+    }
+
+    void nonObjectElementGivesAnEmptyRow()
+    {
+        for (Model::Kind kind : {Model::Kind::Calls, Model::Kind::Airtime}) {
+            Model model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            model.fill(QJsonArray{42, QStringLiteral("text")}, kind);
+            QCOMPARE(model.rowCount(), 2);
+            for (const QByteArray& role : model.roleNames().values()) {
+                if (role != "missed")
+                    QCOMPARE(textAt(&model, 1, role.constData()), QString());
+            }
+            QVERIFY(missedAt(&model, 0));
+        }
+    }
+
+    void failuresKeepTheRowsAndShareLastError()
+    {
+        Fixture f;
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+
+        f.control.force(f.email, QStringLiteral("get_airtime.php"), {{"body", "KO"}});
+        QSignalSpy errors(&f.vm, &HistoryVM::lastErrorChanged);
+        f.vm.loadAirtime();
+        waitAirtime(f.vm);
+        QCOMPARE(f.vm.lastError(), QStringLiteral("KO"));
+        QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+
+        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"reset", true}});
+        f.vm.loadCalls();
+        QCOMPARE(f.vm.lastError(), QString());
+        waitCalls(f.vm);
+        QVERIFY(!f.vm.lastError().isEmpty());
+        QVERIFY(f.vm.lastError() != QStringLiteral("network"));
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+
+        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"malformed", true}});
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.lastError(), QStringLiteral(R"({"status":"ok","Username":"1000","Domain":)"));
+        QCOMPARE(errors.size(), 5);
+    }
+
+    void aSecondLoadWhileOneRunsIsIgnored()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
+        QSignalSpy loading(&f.vm, &HistoryVM::loadingCallsChanged);
+        f.vm.loadCalls();
+        f.vm.loadCalls();
+        f.vm.loadAirtime();
+        QVERIFY(f.vm.loadingAirtime());
+        waitCalls(f.vm);
+        QTRY_VERIFY(!f.vm.loadingAirtime());
+        QCOMPARE(loading.size(), 2);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_calls.php")).size(), 1);
+    }
+
+    void signedOutLoadsNothingAndSignOutEmptiesBothLists()
+    {
+        Fixture f;
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        f.vm.loadAirtime();
+        waitAirtime(f.vm);
+        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"body", "KO"}});
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+
+        QSignalSpy callResets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy airtimeResets(f.vm.airtimeModel(), &QAbstractItemModel::modelReset);
+        f.app.session()->clear();
+        QCOMPARE(callResets.size(), 1);
+        QCOMPARE(airtimeResets.size(), 1);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 0);
+        QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
+        QCOMPARE(f.vm.lastError(), QStringLiteral("KO"));
+
+        QSignalSpy loading(&f.vm, &HistoryVM::loadingCallsChanged);
+        f.vm.loadCalls();
+        f.vm.loadAirtime();
+        QVERIFY(!f.vm.loadingCalls());
+        QVERIFY(!f.vm.loadingAirtime());
+        QCOMPARE(loading.size(), 0);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_calls.php")).size(), 2);
+    }
+
+    void aReplyAfterTheViewModelIsGoneIsDropped()
+    {
+        ztl::App app;
+        ServiceControl control;
+        const QString email = control.account();
+        ztl::SessionData data;
+        data.email = email;
+        data.password = QStringLiteral("pw-history");
+        app.session()->save(data);
+        control.force(email, QStringLiteral("get_calls.php"), {{"delayMs", 200}});
+        auto* vm = new HistoryVM(&app, nullptr);
+        vm->loadCalls();
+        QVERIFY(app.api()->busy());
+        delete vm;
+        QTRY_VERIFY_WITH_TIMEOUT(!app.api()->busy(), 10000);
+    }
+};
+
+QTEST_MAIN(TestHistoryVM)
+#include "tst_historyvm.moc"

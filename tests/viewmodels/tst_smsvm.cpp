@@ -1,0 +1,393 @@
+#include "api/ServiceTls.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/SmsVM.h"
+
+#include "Deployment.h"
+#include "tests/support/LogCapture.h"
+
+#include <QAbstractItemModelTester>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using ztl::SmsVM;
+
+namespace {
+
+// The service double's control endpoint: accounts, forced replies and the request log.
+class ServiceControl
+{
+public:
+    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
+                                     + QStringLiteral("/__control/") + route));
+        request.setSslConfiguration(ztl::serviceTlsConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(
+            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll());
+    }
+
+    // A fresh account with the given fields; returns its e-mail.
+    QString account(QJsonObject fields = {})
+    {
+        const QString email = QStringLiteral("sms-%1@vm.test")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        fields.insert(QStringLiteral("email"), email);
+        fields.insert(QStringLiteral("password"), QStringLiteral("pw-sms"));
+        call("POST", QStringLiteral("accounts"), fields);
+        return email;
+    }
+
+    void force(const QString& login, const QString& script, QJsonObject rule)
+    {
+        rule.insert(QStringLiteral("login"), login);
+        rule.insert(QStringLiteral("script"), script);
+        call("POST", QStringLiteral("force"), rule);
+    }
+
+    QJsonArray requests(const QString& login, const QString& script)
+    {
+        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+QString textAt(const QAbstractItemModel& model, int row, const char* role)
+{
+    return model.data(model.index(row, 0), model.roleNames().key(role)).toString();
+}
+
+QStringList column(const QAbstractItemModel& model, const char* role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << textAt(model, row, role);
+    return values;
+}
+
+const char* const balanceText = "We couldn't send your SMS. Please check the recipient number and "
+                                "your Zentaloop balance, then try again.";
+const char* const offlineText =
+    "No internet connection — your SMS will need to be sent once you're back online.";
+const char* const genericText = "Couldn't send the SMS. Please try again in a moment.";
+
+} // namespace
+
+class TestSmsVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The App and the view model, signed in as a fresh account of the service double.
+    struct Fixture
+    {
+        ztl::App app;
+        SmsVM vm{&app, nullptr};
+        QAbstractItemModelTester tester{&vm, QAbstractItemModelTester::FailureReportingMode::QtTest};
+        ServiceControl control;
+        QString email;
+
+        explicit Fixture(const QJsonObject& fields = {})
+            : email(control.account(fields))
+        {
+            ztl::SessionData data;
+            data.email = email;
+            data.password = QStringLiteral("pw-sms");
+            app.session()->save(data);
+        }
+
+        void reload()
+        {
+            vm.reload();
+            QVERIFY(vm.loading());
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.loading(), 10000);
+        }
+    };
+
+private Q_SLOTS:
+    void rolesAreTheInterfaceOfThePage()
+    {
+        ztl::App app;
+        SmsVM vm(&app, nullptr);
+        const QHash<int, QByteArray> expected = {{257, "smsId"}, {258, "destination"}, {259, "body"},
+                                                 {260, "status"}, {261, "direction"}, {262, "date"},
+                                                 {263, "price"}};
+        QCOMPARE(vm.roleNames(), expected);
+    }
+
+    void reloadReadsTheServiceRows()
+    {
+        Fixture f;
+        LogCapture log;
+        QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
+        f.reload();
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(f.vm.rowCount(), 2);
+        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(column(f.vm, "destination"), QStringList({"+33612345678", "+221771234567"}));
+        QCOMPARE(column(f.vm, "body"),
+                 QStringList({"On my way, see you at 8", QStringLiteral("Bien reçu, merci !")}));
+        QCOMPARE(column(f.vm, "status"), QStringList({"Delivered", "Pending"}));
+        QCOMPARE(column(f.vm, "date"), QStringList({"2024-05-02 14:03:11", "2024-05-03 09:41:52"}));
+        QCOMPARE(column(f.vm, "price"), QStringList({"0.090", "0.140"}));
+        QCOMPARE(column(f.vm, "direction"), QStringList({"out", "out"}));
+        QCOMPARE(log.count(QStringLiteral("ztl.sms: loaded 2 SMS")), 1);
+        const QJsonObject fields =
+            f.control.requests(f.email, QStringLiteral("get_sms.php")).at(0)[QLatin1String("fields")].toObject();
+        QCOMPARE(fields.value(QLatin1String("login")).toString(), f.email);
+        QCOMPARE(fields.value(QLatin1String("password")).toString(), QStringLiteral("pw-sms"));
+    }
+
+    void replyRecords_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("bare array") << QByteArray(R"([{"id":"1"},{"id":"2"}])") << "smsId"
+                                    << QStringList{"1", "2"};
+        QTest::newRow("get_sms object") << QByteArray(R"({"get_sms":[{"id":"1"},{"id":"2"}]})")
+                                        << "smsId" << QStringList{"1", "2"};
+        QTest::newRow("object without get_sms") << QByteArray(R"({"status":"ok"})") << "smsId"
+                                                << QStringList{};
+        QTest::newRow("records glued together")
+            << QByteArray(R"(Warning: x {"id":"1"}{"id":"2"} <br>)") << "smsId" << QStringList{"1", "2"};
+        QTest::newRow("numeric id") << QByteArray(R"([{"id":42}])") << "smsId" << QStringList{"42"};
+        QTest::newRow("numeric price") << QByteArray(R"([{"prix":0.5}])") << "price" << QStringList{"0.5"};
+        QTest::newRow("body from message")
+            << QByteArray(R"([{"contenu":"","message":"m"},{"message":"n"},{"contenu":"c","message":"m"},{}])")
+            << "body" << QStringList{"m", "n", "c", ""};
+        QTest::newRow("direction always out")
+            << QByteArray(R"([{"direction":"in"},{}])") << "direction" << QStringList{"out", "out"};
+        QTest::newRow("destination must be text")
+            << QByteArray(R"([{"destination":33612345678}])") << "destination" << QStringList{""};
+    }
+    void replyRecords()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, role);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"body", QString::fromUtf8(body)}});
+        f.reload();
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(column(f.vm, role.toLatin1().constData()), expected);
+    }
+
+    void aFailedReloadKeepsTheRows_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no records") << QJsonObject{{"body", "KO"}} << "no SMS records";
+        QTest::newRow("unclosed object") << QJsonObject{{"body", R"({"id":"1")"}} << "no SMS records";
+        QTest::newRow("connection reset") << QJsonObject{{"reset", true}} << QString();
+    }
+    void aFailedReloadKeepsTheRows()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.reload();
+        QCOMPARE(f.vm.rowCount(), 2);
+        f.control.force(f.email, QStringLiteral("get_sms.php"), rule);
+        QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
+        f.reload();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f.vm.rowCount(), 2);
+        if (expected.isEmpty()) // the network layer's own description
+            QVERIFY(!f.vm.lastError().isEmpty());
+        else
+            QCOMPARE(f.vm.lastError(), expected);
+    }
+
+    void reloadIsIgnoredWhileSignedOutOrLoading()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
+        QSignalSpy loading(&f.vm, &SmsVM::loadingChanged);
+        f.vm.reload();
+        f.vm.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(loading.size(), 2);
+
+        f.app.session()->clear();
+        f.vm.reload();
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(loading.size(), 2);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
+    }
+
+    void aSentMessageShowsUpAfterTheReload()
+    {
+        Fixture f({{"balance", 5}});
+        f.reload();
+        QStringList events;
+        connect(&f.vm, &SmsVM::sendCompleted, this,
+                [&events](bool ok) { events << QStringLiteral("sent %1").arg(ok); });
+        connect(&f.vm, &SmsVM::loadingChanged, this,
+                [&events, &f] { events << QStringLiteral("loading %1").arg(f.vm.loading()); });
+        const QString message = QStringLiteral("  Tea & cake = 100%, #1  ");
+        f.vm.send(QStringLiteral("+33 6 11 22 33 44"), message);
+        QVERIFY(f.vm.sending());
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("second"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.sending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(events.size() == 3 && !f.vm.loading(), 10000);
+        QCOMPARE(events, QStringList({"sent 1", "loading 1", "loading 0"}));
+        QCOMPARE(f.vm.rowCount(), 3);
+        QCOMPARE(textAt(f.vm, 0, "body"), message);
+        QCOMPARE(textAt(f.vm, 0, "destination"), QStringLiteral("+33611223344"));
+
+        const QJsonArray sent = f.control.requests(f.email, QStringLiteral("sms.php"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonArray pairs = sent.at(0)[QLatin1String("pairs")].toArray();
+        QStringList keys;
+        for (const QJsonValue& pair : pairs)
+            keys << pair.toArray().at(0).toString();
+        QCOMPARE(keys, QStringList({"login", "password", "numero", "message", "language"}));
+        QCOMPARE(pairs.at(3).toArray().at(1).toString(), message);
+    }
+
+    void aSendWhileAReloadRunsStartsNoSecondReload()
+    {
+        Fixture f({{"balance", 5}});
+        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 600}});
+        f.vm.reload();
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QVERIFY(f.vm.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
+    }
+
+    void sendFailureTexts_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("KO") << QJsonObject{{"body", "KO"}} << QString::fromUtf8(balanceText);
+        QTest::newRow("ko lower case") << QJsonObject{{"body", " ko "}} << QString::fromUtf8(balanceText);
+        QTest::newRow("network") << QJsonObject{{"reset", true}} << QString::fromUtf8(offlineText);
+        QTest::newRow("server message")
+            << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Destination barred"}}}}
+            << "Destination barred";
+        QTest::newRow("unreadable reply") << QJsonObject{{"body", "<b>Fatal error</b>"}}
+                                          << "<b>Fatal error</b>";
+        QTest::newRow("message KO")
+            << QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", "kO"}}}}
+            << QString::fromUtf8(genericText);
+        QTest::newRow("no message") << QJsonObject{{"json", QJsonObject{{"status", "failed"}}}}
+                                    << QString::fromUtf8(genericText);
+    }
+    void sendFailureTexts()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, expected);
+        Fixture f({{"balance", 5}});
+        f.control.force(f.email, QStringLiteral("sms.php"), rule);
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QCOMPARE(completed.at(0).at(0).toBool(), false);
+        QVERIFY(!f.vm.sending());
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.vm.lastError(), expected);
+    }
+
+    void removeTakesOnlyTheFirstMatchingRow()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("get_sms.php"),
+                        {{"json", QJsonObject{{"get_sms", QJsonArray{QJsonObject{{"id", "5"}, {"date", "a"}},
+                                                                    QJsonObject{{"id", "6"}, {"date", "b"}},
+                                                                    QJsonObject{{"id", "5"}, {"date", "c"}}}}}}});
+        f.reload();
+        f.control.force(f.email, QStringLiteral("delete_sms.php"), {{"body", "OK"}});
+        QSignalSpy removed(&f.vm, &QAbstractItemModel::rowsRemoved);
+        f.vm.remove(QStringLiteral("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 1, 10000);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(column(f.vm, "date"), QStringList({"b", "c"}));
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_sms.php"))
+                     .at(0)[QLatin1String("fields")][QLatin1String("number")].toString(),
+                 QStringLiteral("5"));
+
+        f.vm.remove(QStringLiteral("77"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.control.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2, 10000);
+        QTRY_VERIFY(!f.app.api()->busy());
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(f.vm.rowCount(), 2);
+    }
+
+    void removeAgainstTheService()
+    {
+        Fixture f;
+        f.reload();
+        f.vm.remove(QStringLiteral("9001"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.rowCount(), 1, 10000);
+        QCOMPARE(textAt(f.vm, 0, "smsId"), QStringLiteral("9002"));
+
+        f.vm.remove(QStringLiteral("9001"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(), QStringLiteral("KO"), 10000);
+        QCOMPARE(f.vm.rowCount(), 1);
+
+        f.vm.remove(QString());
+        f.app.session()->clear();
+        f.vm.remove(QStringLiteral("9002"));
+        QTRY_VERIFY(!f.app.api()->busy());
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
+    }
+
+    void signOutEmptiesTheRowsOnly()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("sms.php"), {{"body", "KO"}});
+        f.reload();
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        f.vm.setDraftDestination(QStringLiteral("+221771234567"));
+
+        QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
+        ztl::SessionData data = f.app.session()->data();
+        data.balance = 3;
+        f.app.session()->save(data);
+        QCOMPARE(resets.size(), 0);
+        f.app.session()->clear();
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(f.vm.rowCount(), 0);
+        QCOMPARE(f.vm.lastError(), QString::fromUtf8(balanceText));
+        QCOMPARE(f.vm.draftDestination(), QStringLiteral("+221771234567"));
+    }
+
+    void draftDestinationNotifiesOnChangeOnly()
+    {
+        ztl::App app;
+        SmsVM vm(&app, nullptr);
+        QSignalSpy changed(&vm, &SmsVM::draftDestinationChanged);
+        vm.setProperty("draftDestination", QStringLiteral("+33611223344"));
+        vm.setDraftDestination(QStringLiteral("+33611223344"));
+        QCOMPARE(changed.size(), 1);
+        vm.setDraftDestination(QString());
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(vm.draftDestination(), QString());
+    }
+};
+
+QTEST_MAIN(TestSmsVM)
+#include "tst_smsvm.moc"

@@ -1,0 +1,342 @@
+#include "viewmodels/AirtimeVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcAirtime, "ztl.airtime")
+
+// These texts have always lived in the catalogue's "QObject" context.
+QString topupFailedText()
+{
+    return QCoreApplication::translate("QObject", "The top-up could not be completed. Insufficient "
+                                                  "credit, invalid number, or operator unavailable.");
+}
+
+QString stringOf(const QJsonObject& object, const char* key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+// Numbers become their decimal text; the service sends some fields either way.
+QString textOf(const QJsonValue& value)
+{
+    return value.toVariant().toString();
+}
+
+QString textOf(const QJsonObject& object, const char* key)
+{
+    return textOf(object.value(QLatin1String(key)));
+}
+} // namespace
+
+AirtimeVM::AirtimeVM(App* app, QObject* parent)
+    : QObject(parent)
+    , app(app)
+{
+    connect(app->session(), &ZtlSession::changed, this, &AirtimeVM::onSessionChanged);
+}
+
+bool AirtimeVM::signedIn() const
+{
+    return !app->session()->data().email.isEmpty();
+}
+
+void AirtimeVM::setDraftPhone(const QString& value)
+{
+    if (m_draftPhone == value)
+        return;
+    m_draftPhone = value;
+    Q_EMIT draftPhoneChanged();
+}
+
+void AirtimeVM::setPhase(Phase p, const QString& error)
+{
+    m_lastError = error;
+    if (m_phase != p) {
+        m_phase = p;
+        Q_EMIT phaseChanged();
+    } else if (!error.isEmpty()) {
+        Q_EMIT phaseChanged();
+    }
+}
+
+void AirtimeVM::setInFlight(bool value)
+{
+    if (m_inFlight == value)
+        return;
+    m_inFlight = value;
+    Q_EMIT inFlightChanged();
+}
+
+QString AirtimeVM::requestCurrency() const
+{
+    const QString currency = app->session()->data().currency;
+    return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
+QString AirtimeVM::cleanServerMessage(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    static const QStringList meaningless = {QStringLiteral("0"), QStringLiteral("1"),
+                                            QStringLiteral("false"), QStringLiteral("true")};
+    if (trimmed.isEmpty() || meaningless.contains(trimmed)
+        || trimmed.compare(QLatin1String("failed"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QLatin1String("KO"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return {};
+    return trimmed;
+}
+
+QString AirtimeVM::errorText(const ZtlResult& result)
+{
+    const QString message = cleanServerMessage(result.message);
+    if (!message.isEmpty())
+        return message;
+    if (result.error == QLatin1String("network"))
+        return QCoreApplication::translate(
+            "QObject", "Network error. Please check your connection and try again.");
+    if (result.error == QLatin1String("parse"))
+        return QCoreApplication::translate("QObject", "Unexpected server response. Please try again.");
+    return topupFailedText();
+}
+
+// The steps every reply starts with; false when the reply is a failure (already reported).
+bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
+{
+    setInFlight(false);
+    if (!result.ok) {
+        setPhase(Failed, errorText(result));
+        return false;
+    }
+    reply = result.data.isObject() ? result.data.object() : QJsonObject();
+    if (stringOf(reply, "status").toLower() == QLatin1String("failed")) {
+        const QString message = cleanServerMessage(stringOf(reply, "message"));
+        setPhase(Failed, message.isEmpty() ? topupFailedText() : message);
+        return false;
+    }
+    return true;
+}
+
+void AirtimeVM::lookup(const QString& phone)
+{
+    const QString trimmed = phone.trimmed();
+    if (!signedIn() || trimmed.isEmpty())
+        return;
+    const Kind k = m_kind;
+    reset();
+    m_kind = k;
+    m_phone = trimmed;
+    setPhase(Listing, QString());
+    setInFlight(true);
+    const SessionData& session = app->session()->data();
+    if (m_kind == DataBundle)
+        app->api()->dataBundleTopups(session.email, session.password, m_phone, requestCurrency(),
+                                     ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                         onDataBundleListReply(r);
+                                     }));
+    else
+        app->api()->airtimeTopups(session.email, session.password, m_phone, requestCurrency(),
+                                  ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                      onAirtimeListReply(r);
+                                  }));
+}
+
+void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
+{
+    QJsonObject reply;
+    if (!acceptReply(result, reply))
+        return;
+    m_topupAmounts.clear();
+    m_topupDescriptions.clear();
+    for (const QJsonValue& value : reply.value(QLatin1String("topups_list")).toArray())
+        m_topupAmounts.append(textOf(value));
+    for (const QJsonValue& value : reply.value(QLatin1String("descr_topups_list")).toArray())
+        m_topupDescriptions.append(textOf(value));
+    while (m_topupDescriptions.size() < m_topupAmounts.size())
+        m_topupDescriptions.append(m_topupAmounts.at(m_topupDescriptions.size()));
+    qCInfo(lcAirtime) << "airtime list:" << m_topupAmounts.size() << "options";
+    Q_EMIT listingReady();
+}
+
+void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
+{
+    QJsonObject reply;
+    if (!acceptReply(result, reply))
+        return;
+    m_dataBundleProducts.clear();
+    QVariantList products;
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (it.key() == QLatin1String("status") || it.key() == QLatin1String("message")
+            || !it.value().isObject())
+            continue;
+        const QJsonObject product = it.value().toObject();
+        products.append(QVariantMap{
+            {QStringLiteral("productId"), it.key()},
+            {QStringLiteral("description"), stringOf(product, "description").simplified()},
+            {QStringLiteral("price"), textOf(product, "price")},
+        });
+    }
+    std::sort(products.begin(), products.end(), [](const QVariant& a, const QVariant& b) {
+        return a.toMap().value(QStringLiteral("price")).toDouble()
+               < b.toMap().value(QStringLiteral("price")).toDouble();
+    });
+    m_dataBundleProducts = products;
+    qCInfo(lcAirtime) << "data bundle list:" << m_dataBundleProducts.size() << "products";
+    Q_EMIT listingReady();
+}
+
+void AirtimeVM::estimate(const QString& value)
+{
+    estimate(value, QString());
+}
+
+void AirtimeVM::estimate(const QString& value, const QString& price)
+{
+    const QString trimmed = value.trimmed();
+    if (m_phone.isEmpty() || trimmed.isEmpty())
+        return;
+    if (m_kind == DataBundle) {
+        productId = trimmed;
+        amount = price.trimmed();
+    } else {
+        amount = trimmed;
+        productId.clear();
+    }
+    setPhase(Estimating, QString());
+    setInFlight(true);
+    const SessionData& session = app->session()->data();
+    const ResultCallback callback =
+        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onEstimateReply(r); });
+    if (m_kind == DataBundle)
+        app->api()->dataBundleEstimate(session.email, session.password, m_phone, productId,
+                                       requestCurrency(), callback);
+    else
+        app->api()->airtimeEstimate(session.email, session.password, m_phone, amount,
+                                    requestCurrency(), callback);
+}
+
+void AirtimeVM::onEstimateReply(const ZtlResult& result)
+{
+    QJsonObject reply;
+    if (!acceptReply(result, reply))
+        return;
+    m_country = textOf(reply, "country");
+    if (m_kind == DataBundle) {
+        m_carrier = textOf(reply, "operator");
+        const QString name = textOf(reply, "product_name").simplified();
+        const QString validity = textOf(reply, "validity").simplified();
+        if (!name.isEmpty() && !validity.isEmpty())
+            m_deliveredAmount = QStringLiteral("%1 (%2)").arg(name, validity);
+        else
+            m_deliveredAmount = name.isEmpty() ? validity : name;
+        m_deliveredCurrency.clear();
+        m_fees.clear();
+        m_feesCurrency.clear();
+        m_commissionPercent.clear();
+    } else {
+        m_deliveredAmount = textOf(reply, "estimate_amount_delivered");
+        m_deliveredCurrency = textOf(reply, "estimate_amount_delivered_currency");
+        m_fees = textOf(reply, "regulatory_fees");
+        m_feesCurrency = textOf(reply, "regulatory_fees_currency");
+        m_carrier = textOf(reply, "carrier");
+        m_commissionPercent = textOf(reply, "percentage_commission");
+    }
+    const QString normalised = stringOf(reply, "phonenumber");
+    if (!normalised.isEmpty())
+        m_phone = normalised;
+    qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
+                      << m_fees << m_feesCurrency << "carrier=" << m_carrier;
+    Q_EMIT estimateReady();
+    setPhase(Confirming, QString());
+}
+
+void AirtimeVM::confirm()
+{
+    if (m_phase != Confirming || m_phone.isEmpty() || amount.isEmpty())
+        return;
+    setPhase(Sending, QString());
+    setInFlight(true);
+    const QString deviceId = app->session()->deviceId();
+    const SessionData& session = app->session()->data();
+    const ResultCallback callback =
+        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onSentReply(r); });
+    if (m_kind == DataBundle)
+        app->api()->dataBundleSend(session.email, session.password, m_phone, productId, amount,
+                                   requestCurrency(), deviceId, callback);
+    else
+        app->api()->airtimeSend(session.email, session.password, m_phone, amount,
+                                requestCurrency(), deviceId, callback);
+}
+
+void AirtimeVM::onSentReply(const ZtlResult& result)
+{
+    QJsonObject reply;
+    if (!acceptReply(result, reply))
+        return;
+    m_deliveredFinalAmount = textOf(reply, "topup_delivered_amount");
+    m_deliveredCurrency = textOf(reply, "currency_topup_delivered_amount");
+    // Some operators' replies give the number and the PIN as JSON numbers.
+    m_recipient = textOf(reply, "recipient");
+    m_pinCode = textOf(reply, "pin_code");
+    if (m_pinCode.isEmpty())
+        qCInfo(lcAirtime) << "sent: delivered" << m_deliveredFinalAmount << m_deliveredCurrency
+                          << "to" << m_recipient;
+    else
+        qCInfo(lcAirtime) << "sent: delivered" << m_deliveredFinalAmount << m_deliveredCurrency
+                          << "to" << m_recipient << "pin=***";
+    Q_EMIT confirmationReady();
+    setPhase(Sent, QString());
+}
+
+void AirtimeVM::reset()
+{
+    m_kind = Airtime;
+    m_phone.clear();
+    amount.clear();
+    productId.clear();
+    m_topupAmounts.clear();
+    m_topupDescriptions.clear();
+    m_dataBundleProducts.clear();
+    m_deliveredAmount.clear();
+    m_deliveredCurrency.clear();
+    m_fees.clear();
+    m_feesCurrency.clear();
+    m_carrier.clear();
+    m_country.clear();
+    m_commissionPercent.clear();
+    m_recipient.clear();
+    m_deliveredFinalAmount.clear();
+    m_pinCode.clear();
+    m_lastError.clear();
+    setPhase(Idle, QString());
+    Q_EMIT listingReady();
+    Q_EMIT estimateReady();
+    Q_EMIT confirmationReady();
+}
+
+void AirtimeVM::setKind(Kind k)
+{
+    if (k == m_kind)
+        return;
+    m_kind = k;
+    reset();
+    m_kind = k;
+    Q_EMIT kindChanged();
+}
+
+void AirtimeVM::onSessionChanged()
+{
+    if (!signedIn())
+        reset();
+}
+
+} // namespace ztl

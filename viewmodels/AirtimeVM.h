@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// The purchase of a mobile top-up (airtime or a data bundle) paid from the balance: list the
+// offers for a number, estimate the chosen one, send it.
+class AirtimeVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool inFlight READ inFlight NOTIFY inFlightChanged)
+    Q_PROPERTY(QString phone READ phone NOTIFY phaseChanged)
+    Q_PROPERTY(QStringList topupAmounts READ topupAmounts NOTIFY listingReady)
+    Q_PROPERTY(QStringList topupDescriptions READ topupDescriptions NOTIFY listingReady)
+    Q_PROPERTY(QVariantList dataBundleProducts READ dataBundleProducts NOTIFY listingReady)
+    Q_PROPERTY(QString deliveredAmount READ deliveredAmount NOTIFY estimateReady)
+    Q_PROPERTY(QString deliveredCurrency READ deliveredCurrency NOTIFY estimateReady)
+    Q_PROPERTY(QString fees READ fees NOTIFY estimateReady)
+    Q_PROPERTY(QString feesCurrency READ feesCurrency NOTIFY estimateReady)
+    Q_PROPERTY(QString carrier READ carrier NOTIFY estimateReady)
+    Q_PROPERTY(QString country READ country NOTIFY estimateReady)
+    Q_PROPERTY(QString commissionPercent READ commissionPercent NOTIFY estimateReady)
+    Q_PROPERTY(QString recipient READ recipient NOTIFY confirmationReady)
+    Q_PROPERTY(QString deliveredFinalAmount READ deliveredFinalAmount NOTIFY confirmationReady)
+    Q_PROPERTY(QString pinCode READ pinCode NOTIFY confirmationReady)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY phaseChanged)
+    Q_PROPERTY(QString draftPhone READ draftPhone WRITE setDraftPhone NOTIFY draftPhoneChanged)
+
+public:
+    enum Kind { Airtime = 0, DataBundle = 1 };
+    Q_ENUM(Kind)
+
+    enum Phase { Idle = 0, Listing = 1, Estimating = 2, Confirming = 3, Sending = 4, Sent = 5, Failed = 6 };
+    Q_ENUM(Phase)
+
+    AirtimeVM(App* app, QObject* parent);
+
+    Kind kind() const { return m_kind; }
+    Phase phase() const { return m_phase; }
+    bool inFlight() const { return m_inFlight; }
+    QString phone() const { return m_phone; }
+    QStringList topupAmounts() const { return m_topupAmounts; }
+    QStringList topupDescriptions() const { return m_topupDescriptions; }
+    QVariantList dataBundleProducts() const { return m_dataBundleProducts; }
+    QString deliveredAmount() const { return m_deliveredAmount; }
+    QString deliveredCurrency() const { return m_deliveredCurrency; }
+    QString fees() const { return m_fees; }
+    QString feesCurrency() const { return m_feesCurrency; }
+    QString carrier() const { return m_carrier; }
+    QString country() const { return m_country; }
+    QString commissionPercent() const { return m_commissionPercent; }
+    QString recipient() const { return m_recipient; }
+    QString deliveredFinalAmount() const { return m_deliveredFinalAmount; }
+    QString pinCode() const { return m_pinCode; }
+    QString lastError() const { return m_lastError; }
+    QString draftPhone() const { return m_draftPhone; }
+    void setDraftPhone(const QString& value);
+
+    Q_INVOKABLE void lookup(const QString& phone);
+    Q_INVOKABLE void estimate(const QString& value, const QString& price);
+    Q_INVOKABLE void estimate(const QString& value);
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void setKind(ztl::AirtimeVM::Kind k);
+
+Q_SIGNALS:
+    void kindChanged();
+    void phaseChanged();
+    void inFlightChanged();
+    void listingReady();
+    void estimateReady();
+    void confirmationReady();
+    void draftPhoneChanged();
+
+private:
+    bool signedIn() const;
+    void setPhase(Phase p, const QString& error);
+    void setInFlight(bool value);
+    QString requestCurrency() const;
+    static QString errorText(const ZtlResult& result);
+    static QString cleanServerMessage(const QString& text);
+    bool acceptReply(const ZtlResult& result, QJsonObject& reply);
+    void onAirtimeListReply(const ZtlResult& result);
+    void onDataBundleListReply(const ZtlResult& result);
+    void onEstimateReply(const ZtlResult& result);
+    void onSentReply(const ZtlResult& result);
+    void onSessionChanged();
+
+    App* app;
+    Kind m_kind = Airtime;
+    Phase m_phase = Idle;
+    bool m_inFlight = false;
+    QString m_phone;
+    QString amount;
+    QString productId;
+    QStringList m_topupAmounts;
+    QStringList m_topupDescriptions;
+    QVariantList m_dataBundleProducts;
+    QString m_deliveredAmount;
+    QString m_deliveredCurrency;
+    QString m_fees;
+    QString m_feesCurrency;
+    QString m_carrier;
+    QString m_country;
+    QString m_commissionPercent;
+    QString m_recipient;
+    QString m_deliveredFinalAmount;
+    QString m_pinCode;
+    QString m_lastError;
+    QString m_draftPhone;
+};
+
+} // namespace ztl

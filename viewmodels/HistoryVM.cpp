@@ -1,0 +1,116 @@
+#include "viewmodels/HistoryVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/HistoryModel.h"
+
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcHistory, "ztl.history")
+
+QString failureText(const ZtlResult& result)
+{
+    return result.message.isEmpty() ? result.error : result.message;
+}
+} // namespace
+
+HistoryVM::HistoryVM(App* app, QObject* parent)
+    : QObject(parent)
+    , app(app)
+    , m_callsModel(new Model(this))
+    , m_airtimeModel(new Model(this))
+{
+    connect(app->session(), &ZtlSession::changed, this, &HistoryVM::onSessionChanged);
+}
+
+QAbstractListModel* HistoryVM::callsModel() const
+{
+    return m_callsModel;
+}
+
+QAbstractListModel* HistoryVM::airtimeModel() const
+{
+    return m_airtimeModel;
+}
+
+bool HistoryVM::signedIn() const
+{
+    return !app->session()->data().email.isEmpty();
+}
+
+void HistoryVM::setLastError(const QString& text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
+
+void HistoryVM::loadCalls()
+{
+    if (!signedIn() || m_loadingCalls)
+        return;
+    m_loadingCalls = true;
+    Q_EMIT loadingCallsChanged();
+    setLastError(QString());
+    const SessionData& session = app->session()->data();
+    app->api()->getCalls(session.email, session.password,
+                         ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onCallsReply(r); }));
+}
+
+void HistoryVM::loadAirtime()
+{
+    if (!signedIn() || m_loadingAirtime)
+        return;
+    m_loadingAirtime = true;
+    Q_EMIT loadingAirtimeChanged();
+    setLastError(QString());
+    const SessionData& session = app->session()->data();
+    app->api()->getAirtime(session.email, session.password,
+                           ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                               onAirtimeReply(r);
+                           }));
+}
+
+void HistoryVM::onCallsReply(const ZtlResult& result)
+{
+    if (m_loadingCalls) {
+        m_loadingCalls = false;
+        Q_EMIT loadingCallsChanged();
+    }
+    if (!result.ok) {
+        setLastError(failureText(result));
+        return;
+    }
+    const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Calls);
+    qCInfo(lcHistory) << "loaded" << records.size() << "calls";
+    m_callsModel->fill(records, Model::Kind::Calls);
+}
+
+void HistoryVM::onAirtimeReply(const ZtlResult& result)
+{
+    if (m_loadingAirtime) {
+        m_loadingAirtime = false;
+        Q_EMIT loadingAirtimeChanged();
+    }
+    if (!result.ok) {
+        setLastError(failureText(result));
+        return;
+    }
+    const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Airtime);
+    qCInfo(lcHistory) << "loaded" << records.size() << "airtime entries";
+    m_airtimeModel->fill(records, Model::Kind::Airtime);
+}
+
+void HistoryVM::onSessionChanged()
+{
+    if (signedIn())
+        return;
+    m_callsModel->fill(QJsonArray(), Model::Kind::Calls);
+    m_airtimeModel->fill(QJsonArray(), Model::Kind::Airtime);
+}
+
+} // namespace ztl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// The signed-in account's call and top-up history, as two read-only list models.
+class HistoryVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QAbstractListModel* callsModel READ callsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* airtimeModel READ airtimeModel CONSTANT)
+    Q_PROPERTY(bool loadingCalls READ loadingCalls NOTIFY loadingCallsChanged)
+    Q_PROPERTY(bool loadingAirtime READ loadingAirtime NOTIFY loadingAirtimeChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    class Model;
+
+    HistoryVM(App* app, QObject* parent);
+
+    QAbstractListModel* callsModel() const;
+    QAbstractListModel* airtimeModel() const;
+    bool loadingCalls() const { return m_loadingCalls; }
+    bool loadingAirtime() const { return m_loadingAirtime; }
+    QString lastError() const { return m_lastError; }
+
+    Q_INVOKABLE void loadCalls();
+    Q_INVOKABLE void loadAirtime();
+
+Q_SIGNALS:
+    void loadingCallsChanged();
+    void loadingAirtimeChanged();
+    void lastErrorChanged();
+
+private:
+    bool signedIn() const;
+    void setLastError(const QString& text);
+    void onCallsReply(const ZtlResult& result);
+    void onAirtimeReply(const ZtlResult& result);
+    void onSessionChanged();
+
+    App* app;
+    Model* m_callsModel = nullptr;
+    Model* m_airtimeModel = nullptr;
+    bool m_loadingCalls = false;
+    bool m_loadingAirtime = false;
+    QString m_lastError;
+};
+
+} // namespace ztl

@@ -1,0 +1,228 @@
+#include "viewmodels/SmsVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcSms, "ztl.sms")
+
+QString textOf(const QJsonValue& value)
+{
+    return value.toVariant().toString();
+}
+
+SmsItem itemFrom(const QJsonObject& record)
+{
+    SmsItem item;
+    item.id = textOf(record.value(QLatin1String("id")));
+    item.destination = record.value(QLatin1String("destination")).toString();
+    item.body = record.value(QLatin1String("contenu")).toString();
+    if (item.body.isEmpty())
+        item.body = record.value(QLatin1String("message")).toString();
+    item.status = record.value(QLatin1String("status")).toString();
+    item.date = record.value(QLatin1String("date")).toString();
+    item.price = textOf(record.value(QLatin1String("prix"))).trimmed();
+    item.direction = QStringLiteral("out");
+    return item;
+}
+
+QJsonArray recordsOf(const QJsonDocument& document)
+{
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object().value(QLatin1String("get_sms")).toArray();
+    return {};
+}
+
+QString failureText(const ZtlResult& result)
+{
+    return result.message.isEmpty() ? result.error : result.message;
+}
+} // namespace
+
+SmsVM::SmsVM(App* app, QObject* parent)
+    : QAbstractListModel(parent)
+    , app(app)
+{
+    connect(app->session(), &ZtlSession::changed, this, &SmsVM::onSessionChanged);
+}
+
+SmsVM::~SmsVM() = default;
+
+bool SmsVM::signedIn() const
+{
+    return !app->session()->data().email.isEmpty();
+}
+
+void SmsVM::setLastError(const QString& text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
+
+void SmsVM::setDraftDestination(const QString& value)
+{
+    if (m_draftDestination == value)
+        return;
+    m_draftDestination = value;
+    Q_EMIT draftDestinationChanged();
+}
+
+void SmsVM::reload()
+{
+    if (!signedIn() || m_loading)
+        return;
+    startReload();
+}
+
+void SmsVM::startReload()
+{
+    m_loading = true;
+    Q_EMIT loadingChanged();
+    setLastError(QString());
+    const SessionData& session = app->session()->data();
+    app->api()->getSms(session.email, session.password,
+                       ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onReloadReply(r); }));
+}
+
+void SmsVM::onReloadReply(const ZtlResult& result)
+{
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
+    if (!result.ok) {
+        setLastError(failureText(result));
+        return;
+    }
+    const QJsonArray records = recordsOf(result.data);
+    beginResetModel();
+    items.clear();
+    items.reserve(records.size());
+    for (const QJsonValue& record : records)
+        items.append(itemFrom(record.toObject()));
+    endResetModel();
+    qCInfo(lcSms) << "loaded" << items.size() << "SMS";
+}
+
+void SmsVM::send(const QString& destination, const QString& message)
+{
+    if (!signedIn() || m_sending)
+        return;
+    m_sending = true;
+    Q_EMIT sendingChanged();
+    setLastError(QString());
+    const SessionData& session = app->session()->data();
+    app->api()->sendSms(session.email, session.password, destination, message,
+                        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onSendReply(r); }));
+}
+
+void SmsVM::onSendReply(const ZtlResult& result)
+{
+    if (m_sending) {
+        m_sending = false;
+        Q_EMIT sendingChanged();
+    }
+    if (result.ok) {
+        Q_EMIT sendCompleted(true);
+        if (signedIn() && !m_loading)
+            startReload();
+        return;
+    }
+    const QString code = result.error.toLower();
+    QString text;
+    if (code == QLatin1String("ko"))
+        text = tr("We couldn't send your SMS. Please check the recipient number and your Zentaloop "
+                  "balance, then try again.");
+    else if (code == QLatin1String("network"))
+        text = tr("No internet connection — your SMS will need to be sent once you're back online.");
+    else if (!result.message.isEmpty()
+             && result.message.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0)
+        text = result.message;
+    else
+        text = tr("Couldn't send the SMS. Please try again in a moment.");
+    setLastError(text);
+    Q_EMIT sendCompleted(false);
+}
+
+void SmsVM::remove(const QString& id)
+{
+    if (!signedIn() || id.isEmpty())
+        return;
+    const SessionData& session = app->session()->data();
+    app->api()->deleteSms(session.email, session.password, id,
+                          ZtlApiClient::guarded(this, [this, id](const ZtlResult& r) {
+                              onRemoveReply(r, id);
+                          }));
+}
+
+void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
+{
+    if (!result.ok) {
+        setLastError(failureText(result));
+        return;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).id == id) {
+            beginRemoveRows(QModelIndex(), i, i);
+            items.removeAt(i);
+            endRemoveRows();
+            return;
+        }
+    }
+}
+
+void SmsVM::onSessionChanged()
+{
+    if (signedIn())
+        return;
+    beginResetModel();
+    items.clear();
+    endResetModel();
+}
+
+int SmsVM::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(items.size());
+}
+
+QVariant SmsVM::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= items.size())
+        return {};
+    const SmsItem& item = items.at(index.row());
+    switch (role) {
+    case SmsIdRole: return item.id;
+    case DestinationRole: return item.destination;
+    case BodyRole: return item.body;
+    case StatusRole: return item.status;
+    case DirectionRole: return item.direction;
+    case DateRole: return item.date;
+    case PriceRole: return item.price;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SmsVM::roleNames() const
+{
+    return {
+        {SmsIdRole, "smsId"},
+        {DestinationRole, "destination"},
+        {BodyRole, "body"},
+        {StatusRole, "status"},
+        {DirectionRole, "direction"},
+        {DateRole, "date"},
+        {PriceRole, "price"},
+    };
+}
+
+} // namespace ztl

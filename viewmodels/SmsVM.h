@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// One sent SMS as the service lists it.
+struct SmsItem
+{
+    QString id;
+    QString destination;
+    QString body;
+    QString status;
+    QString direction;
+    QString date;
+    QString price;
+};
+
+// The account's sent SMS as a list model, the sending and deletion of SMS, and the hand-off
+// of a destination number from another page.
+class SmsVM : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString draftDestination READ draftDestination WRITE setDraftDestination
+                   NOTIFY draftDestinationChanged)
+
+public:
+    enum Role {
+        SmsIdRole = Qt::UserRole + 1,
+        DestinationRole,
+        BodyRole,
+        StatusRole,
+        DirectionRole,
+        DateRole,
+        PriceRole,
+    };
+
+    SmsVM(App* app, QObject* parent);
+    ~SmsVM() override;
+
+    bool loading() const { return m_loading; }
+    bool sending() const { return m_sending; }
+    QString lastError() const { return m_lastError; }
+    QString draftDestination() const { return m_draftDestination; }
+    void setDraftDestination(const QString& value);
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void send(const QString& destination, const QString& message);
+    Q_INVOKABLE void remove(const QString& id);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void loadingChanged();
+    void sendingChanged();
+    void lastErrorChanged();
+    void draftDestinationChanged();
+    void sendCompleted(bool ok);
+
+private:
+    bool signedIn() const;
+    void startReload();
+    void setLastError(const QString& text);
+    void onReloadReply(const ZtlResult& result);
+    void onSendReply(const ZtlResult& result);
+    void onRemoveReply(const ZtlResult& result, const QString& id);
+    void onSessionChanged();
+
+    App* app;
+    QList<SmsItem> items;
+    bool m_loading = false;
+    bool m_sending = false;
+    QString m_lastError;
+    QString m_draftDestination;
+};
+
+} // namespace ztl
