@@ -8,6 +8,7 @@
 #   rig.sh status RUNDIR              "name pid running|dead" per process; exit 1 if any is dead
 #   rig.sh exec RUNDIR CMD...         run CMD in the rig's network namespace with RUNDIR/rig.env exported
 #   rig.sh ctl RUNDIR USER ARGS...    drive far end 1001/1002 (tools/bsctl.py), e.g. dial sip:1000@rig.test
+#   rig.sh hangup-all RUNDIR          end every call the far ends still hold (between tests)
 #   rig.sh stop-one RUNDIR NAME       stop one process (kamailio, turnserver, baresip-1001, ...)
 #   rig.sh start-one RUNDIR NAME      start it again; kamailio also restarts the far ends so that
 #                                     they are registered again (its location is in memory only)
@@ -25,7 +26,7 @@ TURN_PASSWORD=rigturnpw
 say() { echo "siprig: $*" >&2; }
 
 usage() {
-	sed -n '6,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+	sed -n '6,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
 	exit 2
 }
 
@@ -245,7 +246,7 @@ RIG_DNS_SERVER=$RIG_DNS_SERVER
 RIG_PKI=$RIG_PKI
 RIG_DOMAIN=rig.test
 RIG_CA=$RIG_PKI/ca.pem
-RIG_PROXY_TLS='sip:127.0.0.1:5071;transport=tls'
+RIG_PROXY_TLS='sip:localhost:5071;transport=tls'
 RIG_PROXY_TCP='sip:127.0.0.1:5070;transport=tcp'
 RIG_CTL_1001=$(far_end_ctl_port 1001)
 RIG_CTL_1002=$(far_end_ctl_port 1002)
@@ -337,7 +338,7 @@ cmd_start() {
 		wait_until 10 "PulseAudio" pactl_rig info || fail_start
 		pulse_devices_ready || fail_start
 	fi
-	say "up in $RUN: TLS sip:127.0.0.1:5071, TCP sip:127.0.0.1:5070, CA $RIG_PKI/ca.pem"
+	say "up in $RUN: TLS sip:localhost:5071, TCP sip:127.0.0.1:5070, CA $RIG_PKI/ca.pem"
 }
 
 start_far_ends_registered() {
@@ -399,6 +400,14 @@ cmd_ctl() {
 	in_ns python3 "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" "$@"
 }
 
+cmd_hangup_all() {
+	local user status=0
+	for user in "${FAR_ENDS[@]}"; do
+		in_ns python3 "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" --hangup-all >/dev/null || status=1
+	done
+	return $status
+}
+
 cmd_stop_one() {
 	[ -e "$PIDS/$1.pid" ] || { say "$1 is not running"; exit 1; }
 	stop_pid_file "$PIDS/$1.pid"
@@ -443,6 +452,7 @@ stop) cmd_stop ;;
 status) cmd_status ;;
 exec) cmd_exec "$@" ;;
 ctl) cmd_ctl "$@" ;;
+hangup-all) cmd_hangup_all ;;
 stop-one) [ $# -eq 1 ] || usage; cmd_stop_one "$1" ;;
 start-one) [ $# -eq 1 ] || usage; cmd_start_one "$1" ;;
 *) usage ;;

@@ -3,6 +3,7 @@
 
 usage: bsctl.py --port N [--wait EVENT[,EVENT...]] [--timeout S] COMMAND [PARAMS...]
        bsctl.py --port N --wait EVENT [--timeout S]          (only wait, send nothing)
+       bsctl.py --port N --hangup-all                        (end every call of the far end)
 
 Sends the menu command (e.g. "dial sip:1000@rig.test", "hangup", "accept", "hold",
 "resume", "listcalls", "reginfo"), prints the response text, then with --wait keeps
@@ -11,6 +12,7 @@ prints it as a JSON line. Exit status: 0 ok, 1 command refused, 2 timeout or soc
 """
 import argparse
 import json
+import re
 import socket
 import sys
 import time
@@ -69,14 +71,32 @@ def control(port, words, wanted=(), timeout=10.0, host="127.0.0.1"):
     return 2, output
 
 
+def hangup_all(port, host="127.0.0.1"):
+    """Hangs up until the far end lists no call (it keeps calls up until told otherwise)."""
+    for _ in range(8):
+        status, lines = control(port, ["listcalls"], host=host)
+        if status != 0:
+            return status, lines
+        active = re.search(r"Active calls \((\d+)\)", "\n".join(lines))
+        if not active or active.group(1) == "0":
+            return 0, ["no calls"]
+        control(port, ["hangup"], ["CALL_CLOSED"], 3, host)
+    return 1, ["calls remain after 8 hang-ups"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--wait", default="")
     parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--hangup-all", action="store_true")
     parser.add_argument("command", nargs="*")
     opts = parser.parse_args()
+    if opts.hangup_all:
+        status, output = hangup_all(opts.port, opts.host)
+        print("\n".join(output))
+        return status
     wanted = [name for name in opts.wait.split(",") if name]
     if not opts.command and not wanted:
         parser.error("nothing to send and nothing to wait for")

@@ -58,6 +58,8 @@ def registrar(checks, other_ca):
              "tls", "1000", "pw1000")
     for name in ("localhost", "127.0.0.1"):
         accepted("TLS certificate also verifies as %s" % name, "tls", "1003", "pw1003", servername=name)
+    accepted("TLS REGISTER over ::1 (where localhost may lead)", "tls", "1003", "pw1003", host="::1",
+             servername="localhost")
     accepted("TCP REGISTER 1000: challenged, then accepted", "tcp", "1000", "pw1000")
     refused("wrong password is answered 403", r"^403 ", "tcp", "1000", "pw1001")
     refused("unknown user is answered 403", r"^403 ", "tls", "2000", "x")

@@ -32,7 +32,8 @@ class Connection:
             self.sock = context.wrap_socket(raw, server_hostname=opts.servername)
         else:
             self.sock = raw
-        self.local = self.sock.getsockname()
+        host, port = self.sock.getsockname()[:2]
+        self.local = ("[%s]" % host if ":" in host else host, port)
         self.buf = b""
 
     def send(self, text):
