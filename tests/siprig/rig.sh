@@ -359,6 +359,7 @@ cmd_stop_all() {
 		case $(basename "$file") in netns.pid) ;; *) stop_pid_file "$file" ;; esac
 	done
 	[ -e "$PIDS/netns.pid" ] && stop_pid_file "$PIDS/netns.pid"
+	rm -f "$ENVFILE"
 	return 0
 }
 
