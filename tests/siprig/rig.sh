@@ -163,7 +163,7 @@ render() {  # TEMPLATE OUT KEY=VALUE...
 	fi
 }
 
-# ---------------------------------------------------------------- pieces of the rig
+# ---------------------------------------------------------------- the rig's processes
 
 make_netns() {
 	unshare -n sleep infinity </dev/null >/dev/null 2>&1 &
@@ -262,6 +262,13 @@ EOF
 
 # ---------------------------------------------------------------- commands
 
+need() {  # TOOL...
+	local tool
+	for tool in "$@"; do
+		command -v "$tool" >/dev/null || { say "missing $tool (install scripts/packages/siprig.txt)"; exit 1; }
+	done
+}
+
 cmd_start() {
 	RIG_NETNS=${RIG_NETNS:-0}
 	RIG_ICE_NET=${RIG_ICE_NET:-0}
@@ -277,12 +284,9 @@ cmd_start() {
 	RIG_DNS_SERVER=127.0.0.1:9
 	[ "$RIG_DNS" = 1 ] && RIG_DNS_SERVER=127.0.0.53:53
 
-	local tool
-	for tool in kamailio baresip turnserver python3 openssl ss; do
-		command -v "$tool" >/dev/null || { say "missing $tool (install scripts/packages/siprig.txt)"; exit 1; }
-	done
-	[ "$RIG_PULSE" = 1 ] && { command -v pulseaudio >/dev/null && command -v pactl >/dev/null || { say "RIG_PULSE=1 needs pulseaudio and pactl"; exit 1; }; }
-	[ "$RIG_NETNS" = 1 ] && { command -v unshare >/dev/null && command -v nsenter >/dev/null || { say "RIG_NETNS=1 needs unshare and nsenter"; exit 1; }; }
+	need kamailio baresip turnserver python3 openssl ss
+	[ "$RIG_PULSE" = 1 ] && need pulseaudio pactl
+	[ "$RIG_NETNS" = 1 ] && need unshare nsenter ip
 	if [ -n "$(echo "$PIDS"/*.pid)" ]; then
 		say "a rig is already recorded in $RUN; run: rig.sh stop $RUN"
 		exit 1
