@@ -2,6 +2,9 @@
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/QuitOnSignal.h"
+#include "api/ZtlSession.h"
+#include "selftest/SelfTests.h"
+#include "viewmodels/AuthVM.h"
 
 #include "Deployment.h"
 
@@ -75,10 +78,23 @@ int main(int argc, char* argv[])
     addOptions(parser);
     parser.process(app);
 
+    ztl::QuitOnSignal quitOnSignal;
     ztl::App root;
     root.start();
 
-    ztl::QuitOnSignal quitOnSignal;
+    if (parser.isSet(QStringLiteral("sip-test")))
+        return runSipTest(parser, root);
+    if (parser.isSet(QStringLiteral("auth-test")))
+        return runAuthTest(parser, root);
+    if (parser.isSet(QStringLiteral("history-test")))
+        return runHistoryTest(root);
+
+    const QString email = root.session()->email();
+    if (!email.isEmpty()) {
+        qInfo() << "Found persisted session for" << email << "→ resuming";
+        root.auth()->resumeFromSession();
+    }
+
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("App"), &root);
     root.i18n()->setEngine(&engine);

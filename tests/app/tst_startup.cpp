@@ -126,11 +126,19 @@ private Q_SLOTS:
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(!QFile::exists(app.previousLogPath()));
 
+        // The running instance may log meanwhile; the second one adds exactly its two lines.
         const QString tail = QString::fromUtf8(readAll(app.logPath()).mid(sizeBefore));
         const QStringList lines = tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].startsWith(QLatin1String("----- session start ")));
-        QCOMPARE(lines[1].mid(24), QString::fromUtf8(kAlreadyRunning));
+        QCOMPARE(sessionStarts(tail), 1);
+        QCOMPARE(tail.count(QString::fromUtf8(kAlreadyRunning)), 1);
+        qsizetype start = -1, warning = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(QLatin1String("----- session start ")))
+                start = i;
+            if (lines[i].endsWith(QString::fromUtf8(kAlreadyRunning)))
+                warning = i;
+        }
+        QVERIFY(start >= 0 && warning > start);
 
         ::kill(pid_t(first->processId()), SIGTERM);
         QVERIFY(first->waitForFinished(10000));

@@ -1,0 +1,111 @@
+#include "selftest/SelfTests.h"
+
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "selftest/OptionValues.h"
+#include "sip/SipCall.h"
+#include "viewmodels/AuthVM.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaEnum>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+template<typename Enum>
+const char* nameOf(Enum value)
+{
+    return QMetaEnum::fromType<Enum>().valueToKey(value);
+}
+
+void quitAfter(int ms, QObject* context)
+{
+    QTimer::singleShot(ms, context, [] { QCoreApplication::quit(); });
+}
+
+// What the run reached, for the exit status.
+struct Outcome
+{
+    bool registered = false;
+    bool callStarted = false;
+};
+
+void followCall(ztl::SipCall* call, QObject* context, Outcome& outcome)
+{
+    using ztl::SipCall;
+    outcome.callStarted = true;
+    qInfo() << "[auth-test] call started, remote=" << call->remoteUri();
+    QObject::connect(call, &SipCall::stateChanged, context, [call] {
+        qInfo() << "[auth-test] call state ->" << nameOf(call->state()) << "| duration="
+                << call->durationSec() << "s";
+    });
+    QObject::connect(call, &SipCall::disconnected, context,
+                     [context](int sipStatus, const QString& reason) {
+                         qInfo() << "[auth-test] call disconnected, sipStatus=" << sipStatus
+                                 << "reason=" << reason;
+                         quitAfter(1500, context);
+                     });
+}
+
+} // namespace
+
+int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
+{
+    using ztl::AuthVM;
+    const QString email = parser.value(QStringLiteral("email"));
+    const QString pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
+    const QString call = parser.value(QStringLiteral("call"));
+    const int wait = ztl::OptionValues::waitSeconds(parser);
+
+    if (email.isEmpty() || pass.isEmpty()) {
+        qWarning() << "--auth-test requires --email and --pass";
+        return 2;
+    }
+    qInfo() << "[auth-test] starting full auth + SIP register chain for" << email
+            << (call.isEmpty() ? QString() : QStringLiteral(" then call → ") + call);
+
+    app.session()->clear();
+    AuthVM* auth = app.auth();
+    Outcome outcome;
+    const auto onState = QObject::connect(auth, &AuthVM::stateChanged, &app, [&app, auth, call, &outcome] {
+        qInfo() << "[auth-test] state ->" << nameOf(auth->state()) << "| sipStatus:"
+                << auth->sipStatusText() << "| error:" << auth->errorMessage();
+        if (auth->state() == AuthVM::Registered) {
+            outcome.registered = true;
+            const ztl::SessionData& s = app.session()->data();
+            qInfo() << "[auth-test] profile: sipUser=" << s.sipUsername << " domain=" << s.sipDomain
+                    << " proxy=" << s.sipProxy << " callerId=" << s.callerId
+                    << " displayName=" << s.displayName << " balance=" << s.balance
+                    << " currency=" << s.currency;
+            if (call.isEmpty()) {
+                quitAfter(2000, &app);
+            } else {
+                qInfo() << "[auth-test] placing test call →" << call;
+                auth->placeCall(call);
+            }
+        } else if (auth->state() == AuthVM::Failed) {
+            quitAfter(500, &app);
+        }
+    });
+    const auto onCall = QObject::connect(auth, &AuthVM::callStarted, &app, [&app, auth, &outcome] {
+        if (ztl::SipCall* current = auth->currentCall())
+            followCall(current, &app, outcome);
+    });
+
+    auth->login(email, pass);
+    QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &app, [] {
+        qWarning() << "[auth-test] global timeout — exiting";
+        QCoreApplication::quit();
+    });
+    const int status = QCoreApplication::exec();
+    QObject::disconnect(onState);
+    QObject::disconnect(onCall);
+    if (status != 0)
+        return status;
+    const bool reached = outcome.registered && (call.isEmpty() || outcome.callStarted);
+    return reached ? 0 : 1;
+}

@@ -1,0 +1,712 @@
+#include "viewmodels/AuthVM.h"
+
+#include "api/SocketIoClient.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "sip/SipAccount.h"
+#include "sip/SipCall.h"
+#include "sip/SipEndpoint.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcAuth, "ztl.auth")
+
+QJsonObject objectOf(const ZtlResult& result)
+{
+    return result.data.isObject() ? result.data.object() : QJsonObject();
+}
+
+// A failure that carries the service's own status (a JSON object whose status failed), as
+// opposed to a transport, parsing or plain "KO" failure.
+bool isServerStatus(const ZtlResult& result)
+{
+    static const QStringList transport = {QStringLiteral("network"), QStringLiteral("parse"),
+                                          QStringLiteral("unexpected"), QStringLiteral("KO")};
+    return !result.ok && !result.error.isEmpty() && !transport.contains(result.error);
+}
+
+// The reply's status, lower-cased: its "status" on success, the failing status otherwise.
+QString statusOf(const ZtlResult& result)
+{
+    if (result.ok)
+        return objectOf(result).value(QStringLiteral("status")).toVariant().toString().toLower();
+    return isServerStatus(result) ? result.error.toLower() : QString();
+}
+
+double balanceOf(const QJsonValue& value)
+{
+    return value.toVariant().toDouble();
+}
+
+QString hostOf(const QString& address)
+{
+    QString text = address.trimmed();
+    // "sip:host:port;params", "sips:user@host", "tls://host:port" or a bare host.
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        text = text.mid(scheme + 3);
+    else if (text.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
+        text = text.mid(4);
+    else if (text.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive))
+        text = text.mid(5);
+    text = text.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    text = text.section(QLatin1Char('@'), -1);
+    if (text.startsWith(QLatin1Char('['))) // IPv6 literal
+        return text.section(QLatin1Char(']'), 0, 0).mid(1).toLower();
+    return text.section(QLatin1Char(':'), 0, 0).toLower();
+}
+
+} // namespace
+
+AuthVM::AuthVM(App* app, QObject* parent)
+    : QObject(parent)
+    , app(app)
+{
+    connect(this, &AuthVM::stateChanged, this, &AuthVM::connectPushWhenRegistered);
+    connect(app->socket(), &SocketIoClient::forceLogout, this, &AuthVM::onForceLogout);
+}
+
+AuthVM::~AuthVM() = default;
+
+// ---- sign-in, registration, sign-out -------------------------------------------------------
+
+void AuthVM::login(const QString& email, const QString& password)
+{
+    if (m_state == Authenticating || m_state == Registering)
+        return;
+    setErrorMessage(QString());
+    setState(Authenticating);
+    setSipStatusText(tr("Signing in…"));
+    app->api()->authAccount(email, password, requestLanguage(),
+                            ZtlApiClient::guarded(this, [this, email, password](const ZtlResult& r) {
+                                onLoginReply(r, email, password);
+                            }));
+}
+
+void AuthVM::onLoginReply(const ZtlResult& result, const QString& email, const QString& password)
+{
+    if (!result.ok) {
+        QString text;
+        if (result.error == QLatin1String("not_exist"))
+            text = tr("This account does not exist.");
+        else if (result.error == QLatin1String("exist"))
+            text = tr("Wrong password.");
+        else if (result.error == QLatin1String("disabled"))
+            text = tr("Phone number not yet validated.");
+        else if (result.error == QLatin1String("network"))
+            text = tr("Network error: %1").arg(result.message);
+        else
+            text = tr("Sign-in failed (%1)").arg(result.error);
+        qCWarning(lcAuth) << "auth failed:" << result.error << result.message;
+        setErrorMessage(text);
+        setState(Failed);
+        setSipStatusText(QString());
+        return;
+    }
+
+    const QJsonObject o = objectOf(result);
+    SessionData record;
+    record.email = email;
+    record.password = password;
+    record.sipUsername = o.value(QStringLiteral("Username")).toString();
+    record.sipPassword = o.value(QStringLiteral("Password")).toString();
+    record.sipDomain = o.value(QStringLiteral("Domain")).toString();
+    record.sipProxy = o.value(QStringLiteral("proxy")).toString();
+    record.displayName = o.value(QStringLiteral("DisplayName")).toString();
+    if (record.displayName.isEmpty())
+        record.displayName = email;
+    record.callerId = o.value(QStringLiteral("CallerId")).toString();
+    record.balance = balanceOf(o.value(QStringLiteral("balance_raw")));
+    if (record.balance == 0)
+        record.balance = balanceOf(o.value(QStringLiteral("Balance")));
+    record.currency = o.value(QStringLiteral("currency")).toString();
+
+    if (record.sipUsername.isEmpty() || record.sipDomain.isEmpty()) {
+        QStringList missing;
+        if (record.sipUsername.isEmpty())
+            missing << QStringLiteral("Username");
+        if (record.sipDomain.isEmpty())
+            missing << QStringLiteral("Domain");
+        qCCritical(lcAuth).noquote()
+            << "auth_account.php response missing SIP credentials:" << missing.join(QLatin1Char(' '));
+        setErrorMessage(tr("Server response is missing SIP credentials."));
+        setState(Failed);
+        setSipStatusText(QString());
+        return;
+    }
+    app->session()->save(record);
+    startSipRegistration();
+}
+
+void AuthVM::startSipRegistration()
+{
+    const SessionData& s = app->session()->data();
+    setState(Registering);
+    setSipStatusText(tr("Registering on %1…").arg(s.sipDomain));
+    if (account) {
+        account->deleteLater();
+        account = nullptr;
+    }
+    account = app->sip()->createAccount(s.sipUsername, s.sipPassword, s.sipDomain, s.sipProxy,
+                                        s.displayName, int(SipEndpoint::Transport::Tls), 3600);
+    account->setParent(this);
+    connect(account, &SipAccount::registrationStateChanged, this,
+            &AuthVM::onRegistrationStateChanged);
+    connect(account, &SipAccount::incomingCall, this, &AuthVM::onIncomingCall);
+    if (!account->registerToServer()) {
+        setErrorMessage(tr("Could not start SIP registration."));
+        setState(Failed);
+    }
+}
+
+void AuthVM::onRegistrationStateChanged()
+{
+    if (!account)
+        return;
+    switch (account->registrationState()) {
+    case SipAccount::Unregistered:
+        break;
+    case SipAccount::Registering:
+        setSipStatusText(tr("Contacting %1…").arg(account->domain()));
+        break;
+    case SipAccount::Registered:
+        setState(Registered);
+        setSipStatusText(tr("Registered as %1@%2").arg(account->username(), account->domain()));
+        Q_EMIT registrationCompleted();
+        break;
+    case SipAccount::Failed:
+        setState(Failed);
+        setSipStatusText(QString());
+        break;
+    }
+}
+
+void AuthVM::connectPushWhenRegistered()
+{
+    const QString email = app->session()->email();
+    if (m_state != Registered || email.isEmpty())
+        return;
+    qCInfo(lcAuth) << "connecting Socket.IO as" << email;
+    app->socket()->connectAs(email);
+}
+
+void AuthVM::resumeFromSession()
+{
+    if (app->session()->email().isEmpty())
+        return;
+    setState(Registering);
+    startSipRegistration();
+}
+
+void AuthVM::logout()
+{
+    signOut();
+}
+
+void AuthVM::onForceLogout()
+{
+    qCInfo(lcAuth) << "force_logout received from socket — logging out";
+    signOut();
+}
+
+void AuthVM::signOut()
+{
+    if (m_currentCall) {
+        m_currentCall->hangup();
+        releaseCall();
+    }
+    if (account) {
+        account->unregisterFromServer();
+        account->deleteLater();
+        account = nullptr;
+    }
+    app->socket()->disconnectFromHost();
+    app->session()->clear();
+    setState(Idle);
+    setSipStatusText(QString());
+    // Nothing of this user's sign-up or password reset is left for the next one.
+    forgetSignUpAndReset();
+}
+
+void AuthVM::forgetSignUpAndReset()
+{
+    signUpEmail.clear();
+    signUpPassword.clear();
+    signUpPhone.clear();
+    signUpId.clear();
+    resetEmail.clear();
+    setRegisterStep(NoStep);
+    setPasswordResetBusy(false);
+}
+
+// ---- calls ----------------------------------------------------------------------------------
+
+void AuthVM::placeCall(const QString& destination)
+{
+    if (!account || account->registrationState() != SipAccount::Registered) {
+        qCWarning(lcAuth) << "placeCall: not registered, ignoring";
+        return;
+    }
+    if (m_currentCall) {
+        qCWarning(lcAuth) << "placeCall: another call is already active";
+        return;
+    }
+    const QString uri = buildDestinationUri(destination);
+    if (uri.isEmpty()) {
+        qCWarning(lcAuth) << "placeCall: empty/invalid destination" << destination;
+        return;
+    }
+    qCInfo(lcAuth) << "placing call to" << uri;
+    adoptCall(account->makeCall(uri));
+}
+
+QString AuthVM::buildDestinationUri(const QString& destination) const
+{
+    const QString trimmed = destination.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (trimmed.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)
+        || trimmed.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
+        // The account's credentials are offered to whoever answers: only the service's own
+        // registrar or proxy may be dialled directly.
+        const QString host = hostOf(trimmed);
+        const SessionData& s = app->session()->data();
+        if (host.isEmpty()
+            || (host != hostOf(s.sipDomain) && (s.sipProxy.isEmpty() || host != hostOf(s.sipProxy)))) {
+            qCWarning(lcAuth) << "placeCall: refusing a destination outside the service's domain:"
+                              << trimmed;
+            return QString();
+        }
+        return trimmed;
+    }
+    QString dial;
+    for (const QChar c : trimmed) {
+        if (c.isDigit() || c == QLatin1Char('#') || c == QLatin1Char('*'))
+            dial += c;
+        else if (c == QLatin1Char('+'))
+            dial += QLatin1String("00");
+    }
+    const QString domain = app->session()->data().sipDomain;
+    if (dial.isEmpty() || domain.isEmpty())
+        return QString();
+    return QStringLiteral("sip:%1@%2").arg(dial, domain);
+}
+
+void AuthVM::adoptCall(SipCall* call)
+{
+    if (!call)
+        return;
+    m_currentCall = call;
+    call->setParent(this);
+    connect(call, &SipCall::disconnected, this, &AuthVM::onCallDisconnected);
+    Q_EMIT currentCallChanged();
+    Q_EMIT callStarted();
+    // A call the stack refused at once has already ended: release it like any other.
+    if (m_currentCall == call && call->state() == SipCall::Disconnected)
+        onCallDisconnected(0, QString());
+}
+
+void AuthVM::onIncomingCall(SipCall* call)
+{
+    if (!call)
+        return;
+    if (m_currentCall) {
+        qCWarning(lcAuth) << "incoming call rejected — already in call";
+        call->hangup();
+        call->deleteLater();
+        return;
+    }
+    qCInfo(lcAuth) << "incoming call from" << call->remoteUri();
+    adoptCall(call);
+}
+
+void AuthVM::onCallDisconnected(int /*sipStatus*/, const QString& reason)
+{
+    qCInfo(lcAuth) << "call disconnected:" << reason;
+    if (m_currentCall)
+        releaseCall();
+}
+
+void AuthVM::releaseCall()
+{
+    disconnect(m_currentCall, nullptr, this, nullptr);
+    m_currentCall->deleteLater();
+    m_currentCall = nullptr;
+    Q_EMIT currentCallChanged();
+}
+
+// ---- sign-up --------------------------------------------------------------------------------
+
+void AuthVM::startSignUp(const QString& email, const QString& password)
+{
+    if (m_state == SigningUp)
+        return;
+    setErrorMessage(QString());
+    signUpEmail = email.trimmed();
+    signUpPassword = password;
+    signUpPhone.clear();
+    signUpId.clear();
+    setState(SigningUp);
+    setSipStatusText(tr("Creating your account…"));
+    app->api()->simpleRegister(signUpEmail, signUpPassword, QString(), requestCountry(),
+                               requestLanguage(),
+                               ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                   onSignUpReply(r);
+                               }));
+}
+
+void AuthVM::onSignUpReply(const ZtlResult& result)
+{
+    setState(Idle);
+    setSipStatusText(QString());
+    if (!result.ok) {
+        const QString text = result.error == QLatin1String("network")
+                                 ? tr("Network error: %1").arg(result.message)
+                                 : tr("Sign-up failed. Please try again.");
+        qCWarning(lcAuth) << "register step1 (simple_register) failed:" << result.error
+                          << result.message;
+        setErrorMessage(text);
+        setRegisterStep(EmailPasswordStep);
+        return;
+    }
+    const QJsonObject o = objectOf(result);
+    const QString id = o.value(QStringLiteral("id")).toVariant().toString();
+    if (!id.isEmpty()) {
+        signUpId = id;
+        qCInfo(lcAuth) << "register step1 ok: id=" << id << "→ ask for phone";
+        setRegisterStep(PhoneStep);
+        return;
+    }
+    const auto flagged = [&o](const char* key) {
+        return o.value(QLatin1String(key)).toString().toLower() == QLatin1String("ko");
+    };
+    QString text;
+    if (flagged("CompteExiste"))
+        text = tr("An account with this email already exists.");
+    else if (flagged("AdresseMail"))
+        text = tr("Please enter a valid email address.");
+    else if (flagged("MotDePasse"))
+        text = tr("Password is too weak or invalid.");
+    else
+        text = tr("Sign-up failed. Please check your details and try again.");
+    qCWarning(lcAuth) << "register step1 rejected:" << text;
+    setErrorMessage(text);
+    setRegisterStep(EmailPasswordStep);
+}
+
+void AuthVM::submitSignUpPhone(const QString& phone)
+{
+    if (signUpId.isEmpty()) {
+        setErrorMessage(tr("Sign-up session expired. Please start over."));
+        setRegisterStep(EmailPasswordStep);
+        return;
+    }
+    if (m_state == SigningUp)
+        return;
+    signUpPhone = phone.trimmed();
+    setErrorMessage(QString());
+    setState(SigningUp);
+    setSipStatusText(tr("Sending verification code…"));
+    app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
+                                   requestLanguage(),
+                                   ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                       onSendValidationCodeReply(r);
+                                   }));
+}
+
+void AuthVM::onSendValidationCodeReply(const ZtlResult& result)
+{
+    setState(Idle);
+    setSipStatusText(QString());
+    if (result.ok) {
+        setRegisterStep(CodeStep);
+        return;
+    }
+    qCWarning(lcAuth) << "sendValidationCode failed:" << result.error << result.message;
+    const QString message = result.message.trimmed();
+    const bool sentence = message.size() >= 4 && message.size() <= 200
+                          && message.contains(QLatin1Char(' '));
+    setErrorMessage(sentence ? message
+                             : tr("We couldn't send the verification SMS. Please check the number "
+                                  "and try again."));
+}
+
+void AuthVM::submitSignUpCode(const QString& code)
+{
+    if (signUpId.isEmpty()) {
+        setErrorMessage(tr("Sign-up session expired. Please start over."));
+        setRegisterStep(EmailPasswordStep);
+        return;
+    }
+    if (m_state == SigningUp)
+        return;
+    setErrorMessage(QString());
+    setState(SigningUp);
+    setSipStatusText(tr("Verifying code…"));
+    app->api()->confirmValidationCode(signUpId, code.trimmed(), requestLanguage(),
+                                      ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                          onConfirmValidationCodeReply(r);
+                                      }));
+}
+
+void AuthVM::onConfirmValidationCodeReply(const ZtlResult& result)
+{
+    if (!result.ok) {
+        qCWarning(lcAuth) << "confirmValidationCode failed:" << result.error << result.message;
+        setErrorMessage(tr("Wrong code. Please double-check the SMS and try again."));
+        setState(Idle);
+        setSipStatusText(QString());
+        return;
+    }
+    const QJsonObject o = objectOf(result);
+    const QString newLogin = o.value(QStringLiteral("login")).toString();
+    const QString newPassword = o.value(QStringLiteral("password")).toString();
+    if (newLogin.isEmpty() || newPassword.isEmpty()) {
+        qCWarning(lcAuth) << "confirmValidationCode: missing login/password in response";
+        setErrorMessage(tr("Verification succeeded but the server didn't return credentials. "
+                           "Please sign in manually."));
+        setState(Idle);
+        setSipStatusText(QString());
+        setRegisterStep(NoStep);
+        return;
+    }
+    qCInfo(lcAuth) << "register step3 ok — auto sign-in as" << newLogin;
+    setRegisterStep(NoStep);
+    signUpEmail.clear();
+    signUpPassword.clear();
+    signUpPhone.clear();
+    signUpId.clear();
+    login(newLogin, newPassword);
+}
+
+void AuthVM::resendSignUpCode()
+{
+    if (signUpId.isEmpty() || signUpPhone.isEmpty() || m_state == SigningUp)
+        return;
+    setErrorMessage(QString());
+    setState(SigningUp);
+    setSipStatusText(tr("Resending verification code…"));
+    app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
+                                   requestLanguage(),
+                                   ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                       onResendCodeReply(r);
+                                   }));
+}
+
+void AuthVM::onResendCodeReply(const ZtlResult& result)
+{
+    setState(Idle);
+    setSipStatusText(QString());
+    if (result.ok)
+        setSipStatusText(tr("Verification code sent."));
+    else
+        setErrorMessage(tr("We couldn't resend the verification SMS. Please try again."));
+}
+
+void AuthVM::cancelSignUp()
+{
+    signUpEmail.clear();
+    signUpPassword.clear();
+    signUpPhone.clear();
+    signUpId.clear();
+    setErrorMessage(QString());
+    setSipStatusText(QString());
+    if (m_state == SigningUp)
+        setState(Idle);
+    setRegisterStep(NoStep);
+}
+
+// ---- password reset ---------------------------------------------------------------------------
+
+void AuthVM::requestPasswordReset(const QString& email)
+{
+    const QString trimmed = email.trimmed();
+    if (trimmed.isEmpty()) {
+        Q_EMIT passwordResetSent(false, tr("Please enter your email address."));
+        return;
+    }
+    resetEmail = trimmed;
+    setPasswordResetBusy(true);
+    app->api()->getResetPassword(trimmed, app->session()->deviceId(),
+                                 ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                     onResetRequestReply(r);
+                                 }));
+}
+
+void AuthVM::onResetRequestReply(const ZtlResult& result)
+{
+    setPasswordResetBusy(false);
+    if (!result.ok)
+        qCWarning(lcAuth) << "password reset step1 failed:" << result.error << result.message;
+    if (!result.ok && !isServerStatus(result)) {
+        Q_EMIT passwordResetSent(false, tr("We couldn't start a password reset for this account. "
+                                           "Please check the email address and try again."));
+        return;
+    }
+    const QString status = statusOf(result);
+    if (status == QLatin1String("account_must_be_verified")) {
+        Q_EMIT passwordResetSent(false, tr("This account hasn't been verified yet. Finish the "
+                                           "sign-up flow (enter the SMS code) before resetting "
+                                           "your password."));
+        resetEmail.clear();
+        return;
+    }
+    if (status != QLatin1String("ok")) {
+        Q_EMIT passwordResetSent(false, tr("We couldn't find a reset target for this address."));
+        resetEmail.clear();
+        return;
+    }
+    const QJsonObject o = objectOf(result);
+    const QString maskedEmail = maskOrEmpty(o.value(QStringLiteral("email")).toString());
+    const QString maskedPhone = maskOrEmpty(o.value(QStringLiteral("phonenumber")).toString());
+    if (maskedEmail.isEmpty() && maskedPhone.isEmpty()) {
+        Q_EMIT passwordResetSent(false, tr("This account has no email or phone on file to send a "
+                                           "reset code to. Please contact support."));
+        resetEmail.clear();
+        return;
+    }
+    qCInfo(lcAuth) << "password reset step1 ok — channels:" << maskedEmail << "/" << maskedPhone;
+    Q_EMIT passwordResetChoices(maskedEmail, maskedPhone);
+}
+
+void AuthVM::sendPasswordResetCode(const QString& method, const QString& data)
+{
+    if (resetEmail.isEmpty()) {
+        Q_EMIT passwordResetCodeSent(false, tr("Reset session expired. Please start over."));
+        return;
+    }
+    setPasswordResetBusy(true);
+    app->api()->setResetPassword(method, data, app->session()->deviceId(),
+                                 ZtlApiClient::guarded(this, [this, method](const ZtlResult& r) {
+                                     onResetCodeSentReply(r, method);
+                                 }));
+}
+
+void AuthVM::onResetCodeSentReply(const ZtlResult& result, const QString& method)
+{
+    setPasswordResetBusy(false);
+    if (result.ok && statusOf(result) == QLatin1String("ok")) {
+        const QString channel = method == QLatin1String("mail") ? tr("by email") : tr("by SMS");
+        Q_EMIT passwordResetCodeSent(true, tr("We sent you a verification code %1.").arg(channel));
+    } else if (result.ok || isServerStatus(result)) {
+        Q_EMIT passwordResetCodeSent(
+            false, tr("We couldn't send the verification code. Please try the other channel."));
+    } else {
+        qCWarning(lcAuth) << "password reset step2 failed:" << result.error << result.message;
+        Q_EMIT passwordResetCodeSent(
+            false, tr("We couldn't send the verification code. Please try again."));
+    }
+}
+
+void AuthVM::verifyPasswordResetCode(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (resetEmail.isEmpty() || trimmed.isEmpty()) {
+        Q_EMIT passwordResetVerified(false, tr("Please enter the verification code."));
+        return;
+    }
+    setPasswordResetBusy(true);
+    const QString email = resetEmail;
+    app->api()->checkAuthentication(
+        email, trimmed, ZtlApiClient::guarded(this, [this, email, trimmed](const ZtlResult& r) {
+            onResetVerifyReply(r, email, trimmed);
+        }));
+}
+
+void AuthVM::onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code)
+{
+    setPasswordResetBusy(false);
+    if (result.ok && statusOf(result) == QLatin1String("ok")) {
+        qCInfo(lcAuth) << "password reset step3 ok — auto-signing in";
+        resetEmail.clear();
+        Q_EMIT passwordResetVerified(true, QString());
+        Q_EMIT passwordResetLoginReady(email, code);
+        login(email, code);
+    } else if (result.ok || isServerStatus(result)) {
+        Q_EMIT passwordResetVerified(false, tr("Wrong code. Please try again."));
+    } else {
+        qCWarning(lcAuth) << "password reset step3 failed:" << result.error << result.message;
+        Q_EMIT passwordResetVerified(
+            false, tr("Wrong code. Please double-check the email/SMS and try again."));
+    }
+}
+
+void AuthVM::cancelPasswordReset()
+{
+    resetEmail.clear();
+    setPasswordResetBusy(false);
+}
+
+// ---- helpers --------------------------------------------------------------------------------
+
+QString AuthVM::maskOrEmpty(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("0") || trimmed == QLatin1String("false")
+        || trimmed == QLatin1String("null"))
+        return QString();
+    return trimmed;
+}
+
+QString AuthVM::requestLanguage()
+{
+    return QLocale::system().bcp47Name().left(2);
+}
+
+QString AuthVM::requestCountry()
+{
+    // The territory code ("US" for en_US); the short BCP 47 name drops it for a language's
+    // default territory, so it cannot be taken from there.
+    const QLocale system = QLocale::system();
+    const QString code = QLocale::territoryToCode(system.territory());
+    return code.isEmpty() ? system.bcp47Name().section(QLatin1Char('-'), -1) : code;
+}
+
+void AuthVM::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void AuthVM::setRegisterStep(RegisterStep step)
+{
+    if (m_registerStep == step)
+        return;
+    m_registerStep = step;
+    Q_EMIT registerStepChanged();
+}
+
+void AuthVM::setPasswordResetBusy(bool busy)
+{
+    if (m_passwordResetBusy == busy)
+        return;
+    m_passwordResetBusy = busy;
+    Q_EMIT passwordResetBusyChanged();
+}
+
+void AuthVM::setErrorMessage(const QString& text)
+{
+    if (m_errorMessage == text)
+        return;
+    m_errorMessage = text;
+    Q_EMIT errorMessageChanged();
+}
+
+void AuthVM::setSipStatusText(const QString& text)
+{
+    if (m_sipStatusText == text)
+        return;
+    m_sipStatusText = text;
+    Q_EMIT sipStatusTextChanged();
+}
+
+} // namespace ztl

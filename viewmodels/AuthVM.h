@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+class SipAccount;
+class SipCall;
+struct ZtlResult;
+
+// The account's life on this device: sign-in, the stored session, SIP registration, the push
+// channel, sign-out; placing and adopting the one current call; sign-up and password reset.
+class AuthVM : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("sip/SipCall.h")
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(RegisterStep registerStep READ registerStep NOTIFY registerStepChanged)
+    Q_PROPERTY(bool passwordResetBusy READ passwordResetBusy NOTIFY passwordResetBusyChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString sipStatusText READ sipStatusText NOTIFY sipStatusTextChanged)
+    Q_PROPERTY(ztl::SipCall* currentCall READ currentCall NOTIFY currentCallChanged)
+
+public:
+    enum State { Idle = 0, Authenticating = 1, Registering = 2, Registered = 3, Failed = 4, SigningUp = 5 };
+    Q_ENUM(State)
+    enum RegisterStep { NoStep = 0, EmailPasswordStep = 1, PhoneStep = 2, CodeStep = 3 };
+    Q_ENUM(RegisterStep)
+
+    AuthVM(App* app, QObject* parent);
+    ~AuthVM() override;
+
+    State state() const { return m_state; }
+    RegisterStep registerStep() const { return m_registerStep; }
+    bool passwordResetBusy() const { return m_passwordResetBusy; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString sipStatusText() const { return m_sipStatusText; }
+    SipCall* currentCall() const { return m_currentCall; }
+
+    Q_INVOKABLE void login(const QString& email, const QString& password);
+    Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
+    Q_INVOKABLE void submitSignUpPhone(const QString& phone);
+    Q_INVOKABLE void submitSignUpCode(const QString& code);
+    Q_INVOKABLE void resendSignUpCode();
+    Q_INVOKABLE void cancelSignUp();
+    Q_INVOKABLE void requestPasswordReset(const QString& email);
+    Q_INVOKABLE void sendPasswordResetCode(const QString& method, const QString& data);
+    Q_INVOKABLE void verifyPasswordResetCode(const QString& code);
+    Q_INVOKABLE void cancelPasswordReset();
+    Q_INVOKABLE void resumeFromSession();
+    Q_INVOKABLE void logout();
+    Q_INVOKABLE void placeCall(const QString& destination);
+
+Q_SIGNALS:
+    void stateChanged();
+    void registerStepChanged();
+    void passwordResetBusyChanged();
+    void errorMessageChanged();
+    void sipStatusTextChanged();
+    void currentCallChanged();
+    void registrationCompleted();
+    void passwordResetChoices(const QString& maskedEmail, const QString& maskedPhone);
+    void passwordResetSent(bool ok, const QString& message);
+    void passwordResetCodeSent(bool ok, const QString& message);
+    void passwordResetVerified(bool ok, const QString& message);
+    void passwordResetLoginReady(const QString& email, const QString& tempPassword);
+    void callStarted();
+
+private Q_SLOTS:
+    void onRegistrationStateChanged();
+    void onIncomingCall(ztl::SipCall* call);
+    void onCallDisconnected(int sipStatus, const QString& reason);
+    void onForceLogout();
+
+private:
+    void onLoginReply(const ZtlResult& result, const QString& email, const QString& password);
+    void startSipRegistration();
+    void connectPushWhenRegistered();
+    void signOut();
+    void forgetSignUpAndReset();
+
+    void onSignUpReply(const ZtlResult& result);
+    void onSendValidationCodeReply(const ZtlResult& result);
+    void onConfirmValidationCodeReply(const ZtlResult& result);
+    void onResendCodeReply(const ZtlResult& result);
+    void onResetRequestReply(const ZtlResult& result);
+    void onResetCodeSentReply(const ZtlResult& result, const QString& method);
+    void onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code);
+
+    QString buildDestinationUri(const QString& destination) const;
+    void adoptCall(SipCall* call);
+    void releaseCall();
+
+    static QString maskOrEmpty(const QString& text);
+    static QString requestLanguage();
+    static QString requestCountry();
+
+    void setState(State state);
+    void setRegisterStep(RegisterStep step);
+    void setPasswordResetBusy(bool busy);
+    void setErrorMessage(const QString& text);
+    void setSipStatusText(const QString& text);
+
+    App* app;
+    SipAccount* account = nullptr;
+    SipCall* m_currentCall = nullptr;
+    State m_state = Idle;
+    RegisterStep m_registerStep = NoStep;
+    QString m_errorMessage;
+    QString m_sipStatusText;
+    QString signUpEmail;
+    QString signUpPassword;
+    QString signUpPhone;
+    QString signUpId;
+    QString resetEmail;
+    bool m_passwordResetBusy = false;
+};
+
+} // namespace ztl
