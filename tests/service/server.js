@@ -19,7 +19,7 @@ const OPTIONS = {
   '--sip-user': ['sipUser', 'ZTL_RIG_SIP_USER', '1000'],
   '--sip-pass': ['sipPass', 'ZTL_RIG_SIP_PASS', 'pw1000'],
   '--sip-domain': ['sipDomain', 'ZTL_RIG_SIP_DOMAIN', 'rig.test'],
-  '--sip-proxy': ['sipProxy', 'ZTL_RIG_SIP_PROXY', 'sip:127.0.0.1:5071;transport=tls'],
+  '--sip-proxy': ['sipProxy', 'ZTL_RIG_SIP_PROXY', 'sip:localhost:5071;transport=tls'],
   '--code': ['code', 'ZTL_SERVICE_CODE', '1234'],
   '--ping-interval': ['pingInterval', null, '25000'],
   '--ping-timeout': ['pingTimeout', null, '5000'],

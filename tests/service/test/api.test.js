@@ -28,7 +28,7 @@ test('service double API', async (t) => {
     const ok = JSON.parse((await post(svc, AUTH, `login=${A}&password=secret-a&language=en`)).body);
     assert.deepEqual(
       { Username: ok.Username, Password: ok.Password, Domain: ok.Domain, proxy: ok.proxy, Balance: ok.Balance, currency: ok.currency },
-      { Username: '1000', Password: 'pw1000', Domain: 'rig.test', proxy: 'sip:127.0.0.1:5071;transport=tls', Balance: '7.50', currency: 'GBP' });
+      { Username: '1000', Password: 'pw1000', Domain: 'rig.test', proxy: 'sip:localhost:5071;transport=tls', Balance: '7.50', currency: 'GBP' });
     assert.equal('balance_raw' in ok, false, 'balance_raw null leaves the member out');
   });
 
