@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ZentaloopBench"));
+    QLoggingCategory::setFilterRules(QStringLiteral("ztl.contacts.info=false"));
 
     const QByteArray bytes = makeVCards(kContacts);
     const QString path = home.filePath(QStringLiteral("contacts.vcf"));

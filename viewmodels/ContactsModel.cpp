@@ -219,11 +219,10 @@ QString ContactsModel::displayNameFor(const QString& phone) const
     const QString key = matchKey(phone);
     if (key.isEmpty())
         return {};
-    for (const Contact& contact : m_all) {
-        for (const QString& stored : contact.phones) {
-            const QString storedKey = matchKey(stored);
+    for (int i = 0; i < m_all.size(); ++i) {
+        for (const QString& storedKey : m_keys.at(i).phones) {
             if (!storedKey.isEmpty() && (key.endsWith(storedKey) || storedKey.endsWith(key)))
-                return contact.name;
+                return m_all.at(i).name;
         }
     }
     return {};
@@ -352,6 +351,14 @@ void ContactsModel::setAll(QList<Contact> contacts)
         return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
     });
     m_all = std::move(contacts);
+    m_keys.clear();
+    m_keys.reserve(m_all.size());
+    for (const Contact& contact : std::as_const(m_all)) {
+        SearchKeys keys{contact.name.toLower(), contact.email.toLower(), {}};
+        for (const QString& phone : contact.phones)
+            keys.phones << matchKey(phone);
+        m_keys << keys;
+    }
     rebuildVisible();
 }
 
@@ -361,10 +368,10 @@ void ContactsModel::rebuildVisible()
     m_visible.clear();
     const QString key = m_filterText.trimmed().toLower();
     for (int i = 0; i < m_all.size(); ++i) {
-        const Contact& contact = m_all.at(i);
-        const bool passes = key.isEmpty() || contact.name.toLower().contains(key)
-            || contact.email.toLower().contains(key)
-            || std::any_of(contact.phones.cbegin(), contact.phones.cend(),
+        const QStringList& phones = m_all.at(i).phones;
+        const bool passes = key.isEmpty() || m_keys.at(i).name.contains(key)
+            || m_keys.at(i).email.contains(key)
+            || std::any_of(phones.cbegin(), phones.cend(),
                            [&key](const QString& phone) { return phone.contains(key); });
         if (passes)
             m_visible << i;

@@ -106,7 +106,16 @@ private:
     bool saveCache(const QList<Contact>& contacts);
     bool commit(const QList<Contact>& contacts);
 
+    // What the filter and the number lookup compare, prepared once per contact of m_all.
+    struct SearchKeys
+    {
+        QString name;
+        QString email;
+        QStringList phones;
+    };
+
     QList<Contact> m_all;
+    QList<SearchKeys> m_keys;
     // Positions in m_all of the contacts that pass the filter, in order; these are the rows.
     QList<int> m_visible;
     QString m_filterText;

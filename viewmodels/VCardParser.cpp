@@ -1,7 +1,6 @@
 #include "viewmodels/VCardParser.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace ztl {
@@ -95,17 +94,18 @@ QStringList splitStructured(const QString& value)
 
 QStringList unfold(const QString& text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
     QStringList lines;
     bool softBreak = false;
-    for (const QString& line : text.split(lineBreak)) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (softBreak) {
             lines.last().chop(1);
             lines.last() += line;
         } else if (!lines.isEmpty() && !line.isEmpty() && isBlank(line.front())) {
-            lines.last() += QStringView(line).mid(1);
+            lines.last() += line.mid(1);
         } else {
-            lines << line;
+            lines << line.toString();
         }
         softBreak = endsWithSoftBreak(lines.last());
     }

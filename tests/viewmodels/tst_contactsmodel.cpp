@@ -535,7 +535,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QByteArray>("content");
         const QByteArray two = card("One", "0611111111") + card("Two", "0622222222");
-        const QString spaced = QStringLiteral("my contacts #1.vcf");
         QTest::newRow("local path") << "" << two;
         QTest::newRow("file URL") << "url" << two;
         QTest::newRow("UTF-8 with a byte order mark") << "" << QByteArray("\xEF\xBB\xBF") + two;
