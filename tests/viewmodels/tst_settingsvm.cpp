@@ -1,0 +1,492 @@
+#include "viewmodels/SettingsVM.h"
+
+#include "Deployment.h"
+#include "api/ServiceTls.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "tests/support/LogCapture.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using ztl::SettingsVM;
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 10000;
+const QString kPassword = QStringLiteral("pw-settings");
+const QString kCode = QStringLiteral("1234"); // the double's SMS code
+
+// The service double's control endpoint: accounts, forced replies and the request log.
+class ServiceControl
+{
+public:
+    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
+                                     + QStringLiteral("/__control/") + route));
+        request.setSslConfiguration(ztl::serviceTlsConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(
+            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll());
+    }
+
+    // A fresh account with the given fields; returns its e-mail.
+    QString account(QJsonObject fields = {})
+    {
+        const QString email = QStringLiteral("settings-%1@vm.test")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        fields.insert(QStringLiteral("email"), email);
+        fields.insert(QStringLiteral("password"), kPassword);
+        call("POST", QStringLiteral("accounts"), fields);
+        return email;
+    }
+
+    QJsonObject accountState(const QString& email)
+    {
+        return call("GET", QStringLiteral("accounts/") + email).object();
+    }
+
+    void force(const QString& login, const QString& script, QJsonObject rule)
+    {
+        rule.insert(QStringLiteral("login"), login);
+        rule.insert(QStringLiteral("script"), script);
+        call("POST", QStringLiteral("force"), rule);
+    }
+
+    QJsonArray requests(const QString& login, const QString& script)
+    {
+        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+// A mobile number no other test has used, so the double never finds it taken.
+QString freshNumber()
+{
+    return QStringLiteral("+336%1").arg(QRandomGenerator::global()->bounded(10000000, 99999999));
+}
+
+QJsonObject json(std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject object;
+    for (const auto& [key, value] : members)
+        object.insert(key, value);
+    return object;
+}
+
+} // namespace
+
+class TestSettingsVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The App and the view model, signed in as a fresh account of the service double.
+    struct Fixture
+    {
+        ztl::App app;
+        SettingsVM vm{&app, nullptr};
+        ServiceControl control;
+        QString email;
+
+        explicit Fixture(const QJsonObject& fields = {})
+            : email(control.account(fields))
+        {
+            ztl::SessionData data;
+            data.email = email;
+            data.password = kPassword;
+            data.callerId = fields.value(QStringLiteral("callerId")).toString();
+            app.session()->save(data);
+        }
+
+        bool idle() const { return app.api()->inFlightCount() == 0; }
+
+        // Asks for a caller-ID change and waits until the reply is applied.
+        void requestChange(const QString& number)
+        {
+            vm.requestCallerIdChange(number);
+            QCOMPARE(vm.callerIdState(), SettingsVM::Requesting);
+            QTRY_VERIFY_WITH_TIMEOUT(vm.callerIdState() != SettingsVM::Requesting, kReplyTimeoutMs);
+        }
+
+        void confirm(const QString& code)
+        {
+            vm.confirmCallerIdCode(code);
+            QCOMPARE(vm.callerIdState(), SettingsVM::Confirming);
+            QTRY_VERIFY_WITH_TIMEOUT(vm.callerIdState() != SettingsVM::Confirming, kReplyTimeoutMs);
+        }
+
+        void deleteAccount()
+        {
+            vm.deleteAccount();
+            QVERIFY(vm.deletingAccount());
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.deletingAccount(), kReplyTimeoutMs);
+        }
+    };
+
+private Q_SLOTS:
+    void audioDevicesOfAnEndpointNotStarted()
+    {
+        ztl::App app;
+        LogCapture log;
+        SettingsVM vm(&app, nullptr);
+        QSignalSpy changed(&vm, &SettingsVM::audioDevicesChanged);
+        QVERIFY(vm.audioDevices().isEmpty());
+        QCOMPARE(vm.inputDeviceId(), -1);
+        QCOMPARE(vm.outputDeviceId(), -1);
+        QCOMPARE(vm.appVersion(), ztl::App::version());
+
+        vm.refreshAudioDevices();
+        QCOMPARE(changed.size(), 1);
+
+        // The endpoint refuses devices until it runs: the selection shown stays as it was.
+        vm.setInputDevice(0);
+        vm.setOutputDevice(1);
+        vm.setInputDevice(-1);
+        QCOMPARE(vm.inputDeviceId(), -1);
+        QCOMPARE(vm.outputDeviceId(), -1);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(log.lines().filter(QStringLiteral("ztl.settings")).isEmpty());
+    }
+
+    void callerIdChangeMainPath()
+    {
+        Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000001")}}));
+        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000001"));
+        QSignalSpy callerIdChanged(&f.vm, &SettingsVM::callerIdChanged);
+        QSignalSpy stateChanged(&f.vm, &SettingsVM::callerIdStateChanged);
+
+        const QString digits = freshNumber();
+        // As typed: spaced out, with blanks around it.
+        const QString typed = digits.left(3) + QLatin1Char(' ') + digits.mid(3, 1) + QLatin1Char(' ')
+            + digits.mid(4, 2) + QLatin1Char(' ') + digits.mid(6);
+        f.requestChange(QStringLiteral("  ") + typed + QLatin1Char(' '));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        QCOMPARE(f.vm.pendingCallerId(), typed);
+        QCOMPARE(f.vm.callerIdMessage(),
+                 QStringLiteral("A confirmation code has been sent to %1 by SMS. "
+                                "Enter it below to confirm.").arg(typed));
+        QVERIFY(f.vm.callerIdOk());
+        QVERIFY(stateChanged.size() >= 2);
+
+        const QJsonArray sent = f.control.requests(f.email, QStringLiteral("set_callerid.php"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject fields = sent.at(0).toObject().value(QStringLiteral("fields")).toObject();
+        QCOMPARE(fields.value(QStringLiteral("login")).toString(), f.email);
+        QCOMPARE(fields.value(QStringLiteral("deviceId")).toString(), f.app.session()->deviceId());
+        QCOMPARE(f.app.session()->deviceId().size(), 64);
+        QVERIFY(!fields.contains(QStringLiteral("password")));
+
+        // A wrong code keeps the step open for another try.
+        f.confirm(QStringLiteral("9999"));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        QCOMPARE(f.vm.callerIdMessage(),
+                 QStringLiteral("Invalid code — please double-check the SMS and retry."));
+        QVERIFY(!f.vm.callerIdOk());
+        QCOMPARE(callerIdChanged.size(), 0);
+
+        f.confirm(QStringLiteral(" ") + kCode + QStringLiteral(" "));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        QCOMPARE(f.vm.pendingCallerId(), QString());
+        QCOMPARE(f.vm.callerIdMessage(),
+                 QStringLiteral("Caller ID confirmed. New calls will use this number."));
+        QVERIFY(f.vm.callerIdOk());
+        QCOMPARE(f.vm.callerId(), typed);
+        QCOMPARE(callerIdChanged.size(), 1);
+        QCOMPARE(f.app.session()->data().callerId, typed);
+        QCOMPARE(QSettings().value(QStringLiteral("session/callerId")).toString(), typed);
+        QCOMPARE(f.control.accountState(f.email).value(QStringLiteral("callerId")).toString(),
+                 digits);
+
+        // The service's own record wins on refresh.
+        f.vm.refreshCallerId();
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.callerId(), digits, kReplyTimeoutMs);
+        QCOMPARE(f.app.session()->data().callerId, digits);
+    }
+
+    void refreshWithoutCidClearsTheCallerId()
+    {
+        Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000002")}}));
+        f.control.force(f.email, QStringLiteral("get_callerid.php"),
+                        json({{QStringLiteral("json"), json({{QStringLiteral("status"), QStringLiteral("ok")}})}}));
+        QSignalSpy changed(&f.vm, &SettingsVM::callerIdChanged);
+        f.vm.refreshCallerId();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kReplyTimeoutMs);
+        QCOMPARE(f.vm.callerId(), QString());
+        QCOMPARE(f.app.session()->data().callerId, QString());
+
+        // A failed refresh changes nothing.
+        f.control.force(f.email, QStringLiteral("get_callerid.php"),
+                        json({{QStringLiteral("body"), QStringLiteral("KO")}}));
+        f.app.session()->save([&] {
+            ztl::SessionData d = f.app.session()->data();
+            d.callerId = QStringLiteral("+33100000003");
+            return d;
+        }());
+        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000003"));
+        f.vm.refreshCallerId();
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
+        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000003"));
+    }
+
+    void requestFailuresShowTheirText_data()
+    {
+        QTest::addColumn<QJsonObject>("rule"); // forced reply; empty: the service's own answer
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("expected");
+
+        const QString used = QStringLiteral("This number is already used by another account.");
+        const QString invalid = QStringLiteral("Invalid phone number or the operator is unavailable.");
+        const auto reply = [](const QJsonObject& body) {
+            return json({{QStringLiteral("json"), body}});
+        };
+        const auto status = [](const QString& s) { return json({{QStringLiteral("status"), s}}); };
+
+        QTest::newRow("number of another account") << QJsonObject() << QStringLiteral("+33699999999")
+                                                   << used;
+        QTest::newRow("number used, lower case")
+            << reply(status(QStringLiteral("ko_num_exi"))) << QStringLiteral("+33612345678") << used;
+        QTest::newRow("number used, with a message")
+            << reply(json({{QStringLiteral("status"), QStringLiteral("KO_NUM_EXI")},
+                           {QStringLiteral("message"), QStringLiteral("taken")}}))
+            << QStringLiteral("+33612345678") << used;
+        QTest::newRow("service's message shown")
+            << QJsonObject() << QStringLiteral("12") << QStringLiteral("Invalid phone number");
+        QTest::newRow("failed without message")
+            << reply(status(QStringLiteral("failed"))) << QStringLiteral("+33612345678") << invalid;
+        QTest::newRow("message 0")
+            << reply(json({{QStringLiteral("status"), QStringLiteral("0")},
+                           {QStringLiteral("message"), QStringLiteral("0")}}))
+            << QStringLiteral("+33612345678") << invalid;
+        QTest::newRow("message failed")
+            << reply(json({{QStringLiteral("status"), QStringLiteral("error")},
+                           {QStringLiteral("message"), QStringLiteral("failed")}}))
+            << QStringLiteral("+33612345678") << invalid;
+        QTest::newRow("plain KO") << json({{QStringLiteral("body"), QStringLiteral("KO")}})
+                                  << QStringLiteral("+33612345678") << QStringLiteral("KO");
+        QTest::newRow("success without OK status") << reply(status(QStringLiteral("success")))
+                                                   << QStringLiteral("+33612345678") << invalid;
+    }
+
+    void requestFailuresShowTheirText()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, number);
+        QFETCH(QString, expected);
+        Fixture f;
+        if (!rule.isEmpty())
+            f.control.force(f.email, QStringLiteral("set_callerid.php"), rule);
+        else if (number == QLatin1String("+33699999999"))
+            f.control.account(json({{QStringLiteral("callerId"), number}}));
+
+        f.requestChange(number);
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        QCOMPARE(f.vm.callerIdMessage(), expected);
+        QVERIFY(!f.vm.callerIdOk());
+        QCOMPARE(f.vm.pendingCallerId(), number);
+    }
+
+    void callerIdChangeIgnoresWhatItCannotDo()
+    {
+        Fixture f;
+        f.vm.requestCallerIdChange(QStringLiteral("   "));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        f.vm.confirmCallerIdCode(kCode); // not awaiting a code
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+
+        const QString number = freshNumber();
+        f.requestChange(number);
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        f.vm.requestCallerIdChange(freshNumber()); // the user cancels first
+        f.vm.confirmCallerIdCode(QStringLiteral("  "));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        QCOMPARE(f.vm.pendingCallerId(), number);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("set_callerid.php")).size(), 1);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("set_callerid_confirm.php")).size(), 0);
+
+        QSignalSpy stateChanged(&f.vm, &SettingsVM::callerIdStateChanged);
+        QSignalSpy messageChanged(&f.vm, &SettingsVM::callerIdMessageChanged);
+        f.vm.cancelCallerIdChange();
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        QCOMPARE(f.vm.pendingCallerId(), QString());
+        QCOMPARE(f.vm.callerIdMessage(), QString());
+        QVERIFY(!f.vm.callerIdOk());
+        QVERIFY(stateChanged.size() >= 1);
+        QCOMPARE(messageChanged.size(), 1);
+
+        // Signed out, nothing is sent at all.
+        f.app.session()->clear();
+        f.vm.requestCallerIdChange(freshNumber());
+        f.vm.refreshCallerId();
+        f.vm.deleteAccount();
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        QVERIFY(!f.vm.deletingAccount());
+        QVERIFY(f.idle());
+    }
+
+    void confirmationAfterCancelKeepsTheConfirmedNumber()
+    {
+        Fixture f;
+        const QString number = freshNumber();
+        f.requestChange(number);
+        f.control.force(f.email, QStringLiteral("set_callerid_confirm.php"),
+                        json({{QStringLiteral("delayMs"), 300}}));
+        f.vm.confirmCallerIdCode(kCode);
+        f.vm.cancelCallerIdChange();
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
+        // The service took the number; so does the session, not an empty caller ID.
+        QCOMPARE(f.vm.callerId(), number);
+        QCOMPARE(f.app.session()->data().callerId, number);
+    }
+
+    void deletionOutcomes_data()
+    {
+        QTest::addColumn<QJsonObject>("rule"); // forced reply; empty: the service's own answer
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("deleted");
+
+        const QString done = QStringLiteral("Account deleted.");
+        const auto reply = [](int httpStatus, const QJsonObject& body) {
+            return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("json"), body}});
+        };
+        const auto text = [](int httpStatus, const QString& body) {
+            return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("body"), body}});
+        };
+
+        QTest::newRow("service's 201 answer") << QJsonObject() << kPassword << done << true;
+        QTest::newRow("201 without body") << text(201, QString()) << kPassword << done << true;
+        QTest::newRow("200 ok status")
+            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")}})) << kPassword
+            << done << true;
+        QTest::newRow("wrong password") << QJsonObject() << QStringLiteral("stale") << "KO" << false;
+        QTest::newRow("201 KO") << text(201, QStringLiteral("KO")) << kPassword << "KO" << false;
+        QTest::newRow("201 ko in lower case")
+            << text(201, QStringLiteral(" ko ")) << kPassword << "ko" << false;
+        QTest::newRow("201 failed with message")
+            << reply(201, json({{QStringLiteral("status"), QStringLiteral("failed")},
+                                {QStringLiteral("message"), QStringLiteral("Balance not empty")}}))
+            << kPassword << "Balance not empty" << false;
+        QTest::newRow("201 error without message")
+            << reply(201, json({{QStringLiteral("status"), QStringLiteral("error")}})) << kPassword
+            << "error" << false;
+        QTest::newRow("201 status 0")
+            << reply(201, json({{QStringLiteral("status"), QStringLiteral("0")}})) << kPassword
+            << "0" << false;
+        QTest::newRow("200 refused with message")
+            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
+                                {QStringLiteral("message"), QStringLiteral("Not allowed")}}))
+            << kPassword << "Not allowed" << false;
+    }
+
+    void deletionOutcomes()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QFETCH(bool, deleted);
+        Fixture f;
+        if (!rule.isEmpty())
+            f.control.force(f.email, QStringLiteral("delete_account.php"), rule);
+        ztl::SessionData data = f.app.session()->data();
+        data.password = password;
+        f.app.session()->save(data);
+        QSignalSpy accountDeleted(&f.vm, &SettingsVM::accountDeleted);
+        QSignalSpy resultChanged(&f.vm, &SettingsVM::deleteResultChanged);
+
+        f.deleteAccount();
+        QCOMPARE(f.vm.deleteResult(), expected);
+        QCOMPARE(accountDeleted.size(), deleted ? 1 : 0);
+        QCOMPARE(resultChanged.size(), 1);
+        // The view model leaves signing out to the window.
+        QCOMPARE(f.app.session()->data().email, f.email);
+        if (rule.isEmpty())
+            QCOMPARE(!f.control.accountState(f.email).contains(QStringLiteral("email")), deleted);
+    }
+
+    void deletionIsSentOnceAtATime()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("delete_account.php"),
+                        json({{QStringLiteral("delayMs"), 200}}));
+        QSignalSpy deleting(&f.vm, &SettingsVM::deletingAccountChanged);
+        f.vm.deleteAccount();
+        f.vm.deleteAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.deletingAccount(), kReplyTimeoutMs);
+        QCOMPARE(deleting.size(), 2);
+        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_account.php")).size(), 1);
+        const QJsonObject fields = f.control.requests(f.email, QStringLiteral("delete_account.php"))
+                                       .at(0).toObject().value(QStringLiteral("fields")).toObject();
+        QCOMPARE(fields.value(QStringLiteral("password")).toString(), kPassword);
+    }
+
+    void signOutLeavesNothingForTheNextUser()
+    {
+        Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000005")}}));
+        f.requestChange(freshNumber());
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        f.control.force(f.email, QStringLiteral("delete_account.php"),
+                        json({{QStringLiteral("status"), 201},
+                              {QStringLiteral("body"), QStringLiteral("KO")},
+                              {QStringLiteral("delayMs"), 300}}));
+        f.control.force(f.email, QStringLiteral("set_callerid_confirm.php"),
+                        json({{QStringLiteral("delayMs"), 300}}));
+        f.vm.deleteAccount();
+        f.vm.confirmCallerIdCode(kCode);
+        f.vm.refreshCallerId();
+        QVERIFY(f.vm.deletingAccount());
+
+        QSignalSpy callerIdChanged(&f.vm, &SettingsVM::callerIdChanged);
+        f.app.session()->clear();
+        const auto assertReset = [&] {
+            QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+            QCOMPARE(f.vm.pendingCallerId(), QString());
+            QCOMPARE(f.vm.callerIdMessage(), QString());
+            QVERIFY(!f.vm.callerIdOk());
+            QVERIFY(!f.vm.deletingAccount());
+            QCOMPARE(f.vm.deleteResult(), QString());
+            QCOMPARE(f.vm.callerId(), QString());
+        };
+        assertReset();
+        QCOMPARE(callerIdChanged.size(), 1);
+
+        // The previous user's replies still arrive, and change nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
+        assertReset();
+        QCOMPARE(f.app.session()->data().callerId, QString());
+        QVERIFY(!QSettings().contains(QStringLiteral("session/callerId")));
+
+        // The next user starts from a clean page.
+        const QString next = f.control.account(json({{QStringLiteral("callerId"), QStringLiteral("+33100000006")}}));
+        ztl::SessionData data;
+        data.email = next;
+        data.password = kPassword;
+        data.callerId = QStringLiteral("+33100000006");
+        f.app.session()->save(data);
+        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000006"));
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
+        QCOMPARE(f.vm.deleteResult(), QString());
+    }
+};
+
+QTEST_MAIN(TestSettingsVM)
+#include "tst_settingsvm.moc"

@@ -1,0 +1,297 @@
+#include "viewmodels/SettingsVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "sip/SipEndpoint.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcSettings, "ztl.settings")
+
+QJsonObject replyObject(const ZtlResult& result)
+{
+    return result.data.isObject() ? result.data.object() : QJsonObject();
+}
+
+// A deletion answered with HTTP 201 is done even though its status is none of the usual success
+// words, unless the reply says in so many words that it was refused.
+bool isRefusal(const QString& error)
+{
+    const QString code = error.toLower();
+    return code == QLatin1String("ko") || code == QLatin1String("0") || code == QLatin1String("false")
+        || code == QLatin1String("failed") || code == QLatin1String("fail")
+        || code == QLatin1String("error") || code.startsWith(QLatin1String("ko_"));
+}
+
+bool deletionDone(const ZtlResult& result)
+{
+    return result.ok || (result.httpStatus == 201 && !isRefusal(result.error));
+}
+} // namespace
+
+SettingsVM::SettingsVM(App* app, QObject* parent)
+    : QObject(parent)
+    , m_app(app)
+{
+    readAudioDevices();
+    Q_EMIT audioDevicesChanged();
+    ZtlSession* session = m_app->session();
+    connect(session, &ZtlSession::changed, this, &SettingsVM::onSessionChanged);
+    m_callerId = session->data().callerId;
+    m_sessionEmail = session->data().email;
+}
+
+QString SettingsVM::appVersion() const
+{
+    return App::version();
+}
+
+void SettingsVM::refreshAudioDevices()
+{
+    readAudioDevices();
+    Q_EMIT audioDevicesChanged();
+}
+
+void SettingsVM::setInputDevice(int id)
+{
+    if (id == m_inputDeviceId || !m_app->sip()->setInputDevice(id))
+        return;
+    m_inputDeviceId = id;
+    Q_EMIT audioDevicesChanged();
+    qCInfo(lcSettings) << "input device →" << id;
+}
+
+void SettingsVM::setOutputDevice(int id)
+{
+    if (id == m_outputDeviceId || !m_app->sip()->setOutputDevice(id))
+        return;
+    m_outputDeviceId = id;
+    Q_EMIT audioDevicesChanged();
+    qCInfo(lcSettings) << "output device →" << id;
+}
+
+void SettingsVM::refreshCallerId()
+{
+    if (!signedIn())
+        return;
+    const SessionData& session = m_app->session()->data();
+    m_app->api()->getCallerId(session.email, session.password,
+                              forCurrentUser([this](const ZtlResult& r) { onCallerIdReply(r); }));
+}
+
+void SettingsVM::requestCallerIdChange(const QString& newCallerId)
+{
+    if (!signedIn() || m_callerIdState != Idle)
+        return;
+    const QString number = newCallerId.trimmed();
+    if (number.isEmpty())
+        return;
+    enterCallerIdState(Requesting);
+    setCallerIdMessage(QString(), false);
+    setPendingCallerId(number);
+    ZtlSession* session = m_app->session();
+    m_app->api()->setCallerId(
+        session->data().email, session->deviceId(), number,
+        forCurrentUser([this, number](const ZtlResult& r) { onRequestCallerIdReply(r, number); }));
+}
+
+void SettingsVM::confirmCallerIdCode(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (m_callerIdState != AwaitingCode || trimmed.isEmpty())
+        return;
+    enterCallerIdState(Confirming);
+    setCallerIdMessage(QString(), false);
+    // The number being confirmed is the one pending now, whatever happens to the pending number
+    // before the reply arrives.
+    const QString number = m_pendingCallerId;
+    m_app->api()->confirmCallerId(
+        m_app->session()->data().email, trimmed,
+        forCurrentUser([this, number](const ZtlResult& r) { onConfirmCallerIdReply(r, number); }));
+}
+
+void SettingsVM::cancelCallerIdChange()
+{
+    setPendingCallerId(QString());
+    enterCallerIdState(Idle);
+    setCallerIdMessage(QString(), false);
+}
+
+void SettingsVM::deleteAccount()
+{
+    if (!signedIn() || m_deletingAccount)
+        return;
+    setDeletingAccount(true);
+    setDeleteResult(QString());
+    const SessionData& session = m_app->session()->data();
+    m_app->api()->deleteAccount(
+        session.email, session.password,
+        forCurrentUser([this](const ZtlResult& r) { onDeleteAccountReply(r); }));
+}
+
+void SettingsVM::onSessionChanged()
+{
+    const SessionData& session = m_app->session()->data();
+    if (session.email != m_sessionEmail) {
+        m_sessionEmail = session.email;
+        resetForOtherUser();
+    }
+    if (session.callerId != m_callerId) {
+        m_callerId = session.callerId;
+        Q_EMIT callerIdChanged();
+    }
+}
+
+void SettingsVM::onCallerIdReply(const ZtlResult& result)
+{
+    if (!result.ok)
+        return;
+    const QString cid = replyObject(result).value(QLatin1String("cid")).toString();
+    if (cid != m_callerId)
+        storeCallerId(cid);
+}
+
+void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& number)
+{
+    const QJsonObject reply = replyObject(result);
+    const QString status = reply.value(QLatin1String("status")).toString();
+    if (result.ok && status.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
+        enterCallerIdState(AwaitingCode);
+        setCallerIdMessage(tr("A confirmation code has been sent to %1 by SMS. Enter it below to "
+                              "confirm.")
+                               .arg(number),
+                           true);
+        return;
+    }
+    enterCallerIdState(Idle);
+    // A refused reply carries no data; the service's status arrives as the result's error code.
+    if (result.error == QLatin1String("ko_num_exi")) {
+        setCallerIdMessage(tr("This number is already used by another account."), false);
+        return;
+    }
+    QString text = reply.value(QLatin1String("message")).toString();
+    if (text.isEmpty())
+        text = result.message;
+    if (text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("failed"))
+        text = tr("Invalid phone number or the operator is unavailable.");
+    setCallerIdMessage(text, false);
+}
+
+void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& number)
+{
+    const QString status = replyObject(result).value(QLatin1String("status")).toString();
+    if (result.ok && status.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
+        if (number != m_callerId)
+            storeCallerId(number);
+        setPendingCallerId(QString());
+        enterCallerIdState(Idle);
+        setCallerIdMessage(tr("Caller ID confirmed. New calls will use this number."), true);
+        return;
+    }
+    enterCallerIdState(AwaitingCode);
+    setCallerIdMessage(tr("Invalid code — please double-check the SMS and retry."), false);
+}
+
+void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
+{
+    setDeletingAccount(false);
+    if (deletionDone(result)) {
+        setDeleteResult(tr("Account deleted."));
+        Q_EMIT accountDeleted();
+        return;
+    }
+    QString text = result.message.isEmpty() ? result.error : result.message;
+    if (text.isEmpty())
+        text = tr("Account deletion failed.");
+    setDeleteResult(text);
+}
+
+ResultCallback SettingsVM::forCurrentUser(ResultCallback handler)
+{
+    const quint64 generation = m_sessionGeneration;
+    return ZtlApiClient::guarded(
+        this, [this, generation, handler = std::move(handler)](const ZtlResult& result) {
+            if (generation == m_sessionGeneration)
+                handler(result);
+        });
+}
+
+bool SettingsVM::signedIn() const
+{
+    return !m_app->session()->data().email.isEmpty();
+}
+
+void SettingsVM::readAudioDevices()
+{
+    SipEndpoint* sip = m_app->sip();
+    m_audioDevices = sip->audioDevices();
+    m_inputDeviceId = sip->currentInputDeviceId();
+    m_outputDeviceId = sip->currentOutputDeviceId();
+}
+
+void SettingsVM::enterCallerIdState(CallerIdState state)
+{
+    if (state == m_callerIdState)
+        return;
+    m_callerIdState = state;
+    Q_EMIT callerIdStateChanged();
+}
+
+void SettingsVM::setPendingCallerId(const QString& number)
+{
+    if (number == m_pendingCallerId)
+        return;
+    m_pendingCallerId = number;
+    Q_EMIT callerIdStateChanged();
+}
+
+void SettingsVM::setCallerIdMessage(const QString& text, bool ok)
+{
+    if (text == m_callerIdMessage && ok == m_callerIdOk)
+        return;
+    m_callerIdMessage = text;
+    m_callerIdOk = ok;
+    Q_EMIT callerIdMessageChanged();
+}
+
+void SettingsVM::storeCallerId(const QString& callerId)
+{
+    m_callerId = callerId;
+    ZtlSession* session = m_app->session();
+    SessionData record = session->data();
+    record.callerId = callerId;
+    session->save(record);
+    Q_EMIT callerIdChanged();
+}
+
+void SettingsVM::setDeletingAccount(bool deleting)
+{
+    if (deleting == m_deletingAccount)
+        return;
+    m_deletingAccount = deleting;
+    Q_EMIT deletingAccountChanged();
+}
+
+void SettingsVM::setDeleteResult(const QString& text)
+{
+    if (text == m_deleteResult)
+        return;
+    m_deleteResult = text;
+    Q_EMIT deleteResultChanged();
+}
+
+void SettingsVM::resetForOtherUser()
+{
+    ++m_sessionGeneration;
+    setPendingCallerId(QString());
+    enterCallerIdState(Idle);
+    setCallerIdMessage(QString(), false);
+    setDeletingAccount(false);
+    setDeleteResult(QString());
+}
+
+} // namespace ztl

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "api/ZtlResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace ztl {
+
+class App;
+
+// Backs the settings page: the microphone and speaker used for calls, the change of the caller
+// ID (a number confirmed by a code sent to it by SMS), the deletion of the account on the
+// service, and the application version.
+class SettingsVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList audioDevices READ audioDevices NOTIFY audioDevicesChanged)
+    Q_PROPERTY(int inputDeviceId READ inputDeviceId NOTIFY audioDevicesChanged)
+    Q_PROPERTY(int outputDeviceId READ outputDeviceId NOTIFY audioDevicesChanged)
+    Q_PROPERTY(QString callerId READ callerId NOTIFY callerIdChanged)
+    Q_PROPERTY(CallerIdState callerIdState READ callerIdState NOTIFY callerIdStateChanged)
+    Q_PROPERTY(QString pendingCallerId READ pendingCallerId NOTIFY callerIdStateChanged)
+    Q_PROPERTY(QString callerIdMessage READ callerIdMessage NOTIFY callerIdMessageChanged)
+    Q_PROPERTY(bool callerIdOk READ callerIdOk NOTIFY callerIdMessageChanged)
+    Q_PROPERTY(bool deletingAccount READ deletingAccount NOTIFY deletingAccountChanged)
+    Q_PROPERTY(QString deleteResult READ deleteResult NOTIFY deleteResultChanged)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+
+public:
+    // QML compares these as integers.
+    enum CallerIdState { Idle = 0, Requesting = 1, AwaitingCode = 2, Confirming = 3 };
+    Q_ENUM(CallerIdState)
+
+    SettingsVM(App* app, QObject* parent);
+
+    QVariantList audioDevices() const { return m_audioDevices; }
+    int inputDeviceId() const { return m_inputDeviceId; }
+    int outputDeviceId() const { return m_outputDeviceId; }
+    QString callerId() const { return m_callerId; }
+    CallerIdState callerIdState() const { return m_callerIdState; }
+    QString pendingCallerId() const { return m_pendingCallerId; }
+    QString callerIdMessage() const { return m_callerIdMessage; }
+    bool callerIdOk() const { return m_callerIdOk; }
+    bool deletingAccount() const { return m_deletingAccount; }
+    QString deleteResult() const { return m_deleteResult; }
+    QString appVersion() const;
+
+    Q_INVOKABLE void refreshAudioDevices();
+    Q_INVOKABLE void setInputDevice(int id);
+    Q_INVOKABLE void setOutputDevice(int id);
+    Q_INVOKABLE void refreshCallerId();
+    Q_INVOKABLE void requestCallerIdChange(const QString& newCallerId);
+    Q_INVOKABLE void confirmCallerIdCode(const QString& code);
+    Q_INVOKABLE void cancelCallerIdChange();
+    Q_INVOKABLE void deleteAccount();
+
+Q_SIGNALS:
+    void audioDevicesChanged();
+    void callerIdChanged();
+    void callerIdStateChanged();
+    void callerIdMessageChanged();
+    void deletingAccountChanged();
+    void deleteResultChanged();
+    void accountDeleted();
+
+private Q_SLOTS:
+    void onSessionChanged();
+
+private:
+    void onCallerIdReply(const ZtlResult& result);
+    void onRequestCallerIdReply(const ZtlResult& result, const QString& number);
+    void onConfirmCallerIdReply(const ZtlResult& result, const QString& number);
+    void onDeleteAccountReply(const ZtlResult& result);
+
+    // The callback for a request sent now: dropped once this object is gone, and dropped when
+    // the signed-in user has changed since, so one user's outcome never reaches the next.
+    ResultCallback forCurrentUser(ResultCallback handler);
+
+    bool signedIn() const;
+    void readAudioDevices();
+    void enterCallerIdState(CallerIdState state);
+    void setPendingCallerId(const QString& number);
+    void setCallerIdMessage(const QString& text, bool ok);
+    void storeCallerId(const QString& callerId);
+    void setDeletingAccount(bool deleting);
+    void setDeleteResult(const QString& text);
+    void resetForOtherUser();
+
+    App* m_app;
+    QVariantList m_audioDevices;
+    int m_inputDeviceId = -1;
+    int m_outputDeviceId = -1;
+    QString m_callerId;
+    CallerIdState m_callerIdState = Idle;
+    QString m_pendingCallerId;
+    QString m_callerIdMessage;
+    bool m_callerIdOk = false;
+    bool m_deletingAccount = false;
+    QString m_deleteResult;
+    // Whose session the state above belongs to, and a counter that moves on with every change
+    // of user so replies to the previous user's requests can be recognised.
+    QString m_sessionEmail;
+    quint64 m_sessionGeneration = 0;
+};
+
+} // namespace ztl
