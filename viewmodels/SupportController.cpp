@@ -155,15 +155,16 @@ QString SupportController::redact(const QString& text, const QStringList& secret
     return out;
 }
 
-QStringList SupportController::sessionSecrets() const
+QStringList SupportController::secrets() const
 {
+    // The relay password travels with the SIP stack's media set-up, so its log may hold it too.
     const SessionData& session = m_app->session()->data();
-    return {session.password, session.sipPassword};
+    return {session.password, session.sipPassword, QString::fromUtf8(deployment::turnPassword)};
 }
 
 QString SupportController::redactedTail(const QString& path, qint64 maxBytes) const
 {
-    return redact(readTail(path, maxBytes), sessionSecrets());
+    return redact(readTail(path, maxBytes), secrets());
 }
 
 QString SupportController::logHighlights(qint64 maxChars) const

@@ -36,7 +36,8 @@ public:
     static QString redact(const QString& text, const QStringList& secrets);
 
 private:
-    QStringList sessionSecrets() const;
+    // The passwords of the session and of the media relay.
+    QStringList secrets() const;
     QString redactedTail(const QString& path, qint64 maxBytes) const;
 
     App* m_app;

@@ -439,8 +439,11 @@ private Q_SLOTS:
                                    .arg(proxyResponse, srtpKey, srtpKey2);
         const QString keyLog = QStringLiteral(
             "2026-01-31 08:15:43:002 mediastreamer-Message: srtp: set key inline:%1\n"
-            "2026-01-31 08:15:43:003 liblinphone-Message: auth info passwd=%2\n")
-                                   .arg(srtpKey, sipPassword);
+            "2026-01-31 08:15:43:003 liblinphone-Message: auth info passwd=%2\n"
+            "2026-01-31 08:15:43:004 liblinphone-Message: turn credentials %3:%4\n")
+                                   .arg(srtpKey, sipPassword,
+                                        QString::fromUtf8(ztl::deployment::turnUser),
+                                        QString::fromUtf8(ztl::deployment::turnPassword));
         writeFile(sipLogPath(), (register401 + invite + keyLog).toUtf8());
 
         // This run: the application's own log, with a careless line or two.
@@ -469,6 +472,7 @@ private Q_SLOTS:
             digestResponse,
             proxyResponse,
             cnonce,
+            QString::fromUtf8(ztl::deployment::turnPassword),
         };
         for (const QString& secret : secrets) {
             QVERIFY2(!bundle.contains(secret), qPrintable(QStringLiteral("bundle holds ") + secret));
