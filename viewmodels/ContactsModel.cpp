@@ -114,10 +114,9 @@ bool ContactsModel::importVCard(const QString& filePath)
         setLastError(tr("No contacts found in %1.").arg(fileName));
         return false;
     }
-    if (!saveCache(contacts))
+    if (!saveAndInstall(contacts))
         return false;
     qCInfo(lcContacts) << "imported" << contacts.size() << "contacts from" << path;
-    setAll(contacts);
     return true;
 }
 
@@ -142,7 +141,7 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
     }
     QList<Contact> contacts = m_all;
     contacts << draft.contact;
-    if (!commit(contacts))
+    if (!saveAndInstall(contacts))
         return false;
     qCInfo(lcContacts) << "added contact" << draft.contact.name << "(" << draft.contact.phones.size()
                        << "phones)";
@@ -176,7 +175,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     }
     QList<Contact> contacts = m_all;
     contacts[target] = draft.contact;
-    if (!commit(contacts))
+    if (!saveAndInstall(contacts))
         return false;
     qCInfo(lcContacts) << "updated contact" << draft.contact.name << "("
                        << draft.contact.phones.size() << "phones)";
@@ -194,7 +193,7 @@ bool ContactsModel::removeContact(int visibleIndex)
     const QString removedName = m_all.at(target).name;
     QList<Contact> contacts = m_all;
     contacts.removeAt(target);
-    if (!commit(contacts))
+    if (!saveAndInstall(contacts))
         return false;
     qCInfo(lcContacts) << "removed contact" << removedName;
     return true;
@@ -438,7 +437,7 @@ bool ContactsModel::saveCache(const QList<Contact>& contacts)
     return false;
 }
 
-bool ContactsModel::commit(const QList<Contact>& contacts)
+bool ContactsModel::saveAndInstall(const QList<Contact>& contacts)
 {
     if (!saveCache(contacts))
         return false;

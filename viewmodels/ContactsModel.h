@@ -104,7 +104,8 @@ private:
     void setLoading(bool loading);
     void loadCache();
     bool saveCache(const QList<Contact>& contacts);
-    bool commit(const QList<Contact>& contacts);
+    // Saves the list as the cache and, only when that worked, installs it.
+    bool saveAndInstall(const QList<Contact>& contacts);
 
     // What the filter and the number lookup compare, prepared once per contact of m_all.
     struct SearchKeys
