@@ -29,7 +29,9 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     facts.transportError = reply->error() != QNetworkReply::NoError;
     facts.errorText = reply->errorString();
-    facts.body = reply->readAll();
+    // A reply that was aborted (time-out, TLS failure) has no body to read.
+    if (reply->isOpen())
+        facts.body = reply->readAll();
     return facts;
 }
 

@@ -19,6 +19,15 @@ QString systemLanguage()
     return QLocale::system().bcp47Name().left(2);
 }
 
+// QUrlQuery reads "%XX" in a value as an escape and would send "%41" as "A"; a literal '%'
+// is escaped first so every value reaches the service exactly as given. An empty value is
+// always written "key=", whether the caller's text was null or empty.
+void addField(QUrlQuery& form, const QString& key, const QString& value)
+{
+    QString literal = value.isNull() ? QStringLiteral("") : value;
+    form.addQueryItem(key, literal.replace(QLatin1Char('%'), QLatin1String("%25")));
+}
+
 } // namespace
 
 ZtlApiClient::ZtlApiClient(QObject* parent)
@@ -104,16 +113,16 @@ ZtlResult ZtlApiClient::parseWithheldReply(QNetworkReply* reply)
 QUrlQuery ZtlApiClient::loginQuery(const QString& login, const QString& password)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("login"), login);
-    form.addQueryItem(QStringLiteral("password"), password);
+    addField(form, QStringLiteral("login"), login);
+    addField(form, QStringLiteral("password"), password);
     return form;
 }
 
 QUrlQuery ZtlApiClient::emailQuery(const QString& email, const QString& password)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("email"), email);
-    form.addQueryItem(QStringLiteral("password"), password);
+    addField(form, QStringLiteral("email"), email);
+    addField(form, QStringLiteral("password"), password);
     return form;
 }
 
@@ -121,7 +130,7 @@ void ZtlApiClient::authAccount(const QString& login, const QString& password,
                                const QString& language, ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("language"),
+    addField(form, QStringLiteral("language"),
                       language.isEmpty() ? QStringLiteral("en") : language);
     post(QStringLiteral("auth_account.php"), form, std::move(callback), &parseWithheldReply);
 }
@@ -138,11 +147,11 @@ void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
                                   const QString& language, ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("language"), language);
-    form.addQueryItem(QStringLiteral("adresseMail"), email);
-    form.addQueryItem(QStringLiteral("motDePasse"), password);
-    form.addQueryItem(QStringLiteral("numero"), number);
-    form.addQueryItem(QStringLiteral("country"), country);
+    addField(form, QStringLiteral("language"), language);
+    addField(form, QStringLiteral("adresseMail"), email);
+    addField(form, QStringLiteral("motDePasse"), password);
+    addField(form, QStringLiteral("numero"), number);
+    addField(form, QStringLiteral("country"), country);
     post(QStringLiteral("simple_register.php"), form, std::move(callback));
 }
 
@@ -151,12 +160,12 @@ void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
                                       ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("enregistrerNumero"), QStringLiteral("1"));
-    form.addQueryItem(QStringLiteral("language"), language);
-    form.addQueryItem(QStringLiteral("mobile-number"), phone);
-    form.addQueryItem(QStringLiteral("id"), id);
+    addField(form, QStringLiteral("enregistrerNumero"), QStringLiteral("1"));
+    addField(form, QStringLiteral("language"), language);
+    addField(form, QStringLiteral("mobile-number"), phone);
+    addField(form, QStringLiteral("id"), id);
     if (!deviceId.isEmpty())
-        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+        addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("codevalidation.php"), form, std::move(callback));
 }
 
@@ -164,10 +173,10 @@ void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
                                          const QString& language, ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("enregistrerCode"), QStringLiteral("1"));
-    form.addQueryItem(QStringLiteral("language"), language);
-    form.addQueryItem(QStringLiteral("code"), code);
-    form.addQueryItem(QStringLiteral("id"), id);
+    addField(form, QStringLiteral("enregistrerCode"), QStringLiteral("1"));
+    addField(form, QStringLiteral("language"), language);
+    addField(form, QStringLiteral("code"), code);
+    addField(form, QStringLiteral("id"), id);
     post(QStringLiteral("codevalidation.php"), form, std::move(callback), &parseWithheldReply);
 }
 
@@ -175,10 +184,10 @@ void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceI
                                     ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("login"), login);
-    form.addQueryItem(QStringLiteral("process"), QStringLiteral(ZTL_RESET_PROCESS_CODE));
+    addField(form, QStringLiteral("login"), login);
+    addField(form, QStringLiteral("process"), QStringLiteral(ZTL_RESET_PROCESS_CODE));
     if (!deviceId.isEmpty())
-        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+        addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("getResetPassword.php"), form, std::move(callback), &parseWithheldReply);
 }
 
@@ -186,10 +195,10 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
                                     const QString& deviceId, ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("method"), method);
-    form.addQueryItem(QStringLiteral("data"), data);
+    addField(form, QStringLiteral("method"), method);
+    addField(form, QStringLiteral("data"), data);
     if (!deviceId.isEmpty())
-        form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+        addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("setResetPassword.php"), form, std::move(callback), &parseWithheldReply);
 }
 
@@ -198,9 +207,9 @@ void ZtlApiClient::sendSms(const QString& login, const QString& password,
                            ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("numero"), destination);
-    form.addQueryItem(QStringLiteral("message"), message);
-    form.addQueryItem(QStringLiteral("language"), systemLanguage());
+    addField(form, QStringLiteral("numero"), destination);
+    addField(form, QStringLiteral("message"), message);
+    addField(form, QStringLiteral("language"), systemLanguage());
     post(QStringLiteral("sms.php"), form, std::move(callback));
 }
 
@@ -214,7 +223,7 @@ void ZtlApiClient::deleteSms(const QString& login, const QString& password, cons
                              ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("number"), id);
+    addField(form, QStringLiteral("number"), id);
     post(QStringLiteral("delete_sms.php"), form, std::move(callback));
 }
 
@@ -230,9 +239,9 @@ void ZtlApiClient::airtimeTopups(const QString& email, const QString& password,
                                  ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("topups_list"), QStringLiteral("1"));
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("topups_list"), QStringLiteral("1"));
     post(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
@@ -241,10 +250,10 @@ void ZtlApiClient::airtimeEstimate(const QString& email, const QString& password
                                    const QString& currency, ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("amount"), amount);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("estimation"), QStringLiteral("1"));
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("amount"), amount);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("estimation"), QStringLiteral("1"));
     post(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
@@ -254,11 +263,11 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
                                ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("amount"), amount);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("sent"), QStringLiteral("1"));
-    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("amount"), amount);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("sent"), QStringLiteral("1"));
+    addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
@@ -267,9 +276,9 @@ void ZtlApiClient::dataBundleTopups(const QString& email, const QString& passwor
                                     ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("topups_list"), QStringLiteral("1"));
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("topups_list"), QStringLiteral("1"));
     post(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
@@ -278,10 +287,10 @@ void ZtlApiClient::dataBundleEstimate(const QString& email, const QString& passw
                                       const QString& currency, ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("productId"), productId);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("estimation"), QStringLiteral("1"));
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("productId"), productId);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("estimation"), QStringLiteral("1"));
     post(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
@@ -291,12 +300,12 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
                                   const QString& deviceId, ResultCallback callback)
 {
     QUrlQuery form = emailQuery(email, password);
-    form.addQueryItem(QStringLiteral("phonenumber"), phone);
-    form.addQueryItem(QStringLiteral("productId"), productId);
-    form.addQueryItem(QStringLiteral("amount"), amount);
-    form.addQueryItem(QStringLiteral("currency"), currency);
-    form.addQueryItem(QStringLiteral("sent"), QStringLiteral("1"));
-    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    addField(form, QStringLiteral("phonenumber"), phone);
+    addField(form, QStringLiteral("productId"), productId);
+    addField(form, QStringLiteral("amount"), amount);
+    addField(form, QStringLiteral("currency"), currency);
+    addField(form, QStringLiteral("sent"), QStringLiteral("1"));
+    addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
@@ -328,8 +337,8 @@ void ZtlApiClient::submitReferral(const QString& login, const QString& password,
                                   const QString& sponsorEmail, ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("email_parrain"), sponsorEmail);
-    form.addQueryItem(QStringLiteral("email_beneficiaire"), login);
+    addField(form, QStringLiteral("email_parrain"), sponsorEmail);
+    addField(form, QStringLiteral("email_beneficiaire"), login);
     post(QStringLiteral("api_referral.php"), form, std::move(callback));
 }
 
@@ -338,8 +347,8 @@ void ZtlApiClient::getPrices(const QString& login, const QString& password,
                              ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("codePays"), countryKey);
-    form.addQueryItem(QStringLiteral("language"), language);
+    addField(form, QStringLiteral("codePays"), countryKey);
+    addField(form, QStringLiteral("language"), language);
     post(QStringLiteral("get_prices.php"), form, std::move(callback));
 }
 
@@ -347,7 +356,7 @@ void ZtlApiClient::getCallerId(const QString& login, const QString& password,
                                ResultCallback callback)
 {
     QUrlQuery form = loginQuery(login, password);
-    form.addQueryItem(QStringLiteral("process"), QStringLiteral("zentaloop"));
+    addField(form, QStringLiteral("process"), QStringLiteral("zentaloop"));
     post(QStringLiteral("get_callerid.php"), form, std::move(callback));
 }
 
@@ -355,9 +364,9 @@ void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
                                const QString& callerId, ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("login"), login);
-    form.addQueryItem(QStringLiteral("callerid"), callerId);
-    form.addQueryItem(QStringLiteral("deviceId"), deviceId);
+    addField(form, QStringLiteral("login"), login);
+    addField(form, QStringLiteral("callerid"), callerId);
+    addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("set_callerid.php"), form, std::move(callback));
 }
 
@@ -365,8 +374,8 @@ void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
                                    ResultCallback callback)
 {
     QUrlQuery form;
-    form.addQueryItem(QStringLiteral("login"), login);
-    form.addQueryItem(QStringLiteral("code"), code);
+    addField(form, QStringLiteral("login"), login);
+    addField(form, QStringLiteral("code"), code);
     post(QStringLiteral("set_callerid_confirm.php"), form, std::move(callback));
 }
 

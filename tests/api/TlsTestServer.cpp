@@ -1,0 +1,34 @@
+#include "tests/api/TlsTestServer.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+
+TlsTestServer::TlsTestServer(const QString& certFile, const QString& keyFile,
+                             const QHostAddress& address)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(QSslCertificate::fromPath(certFile));
+    QFile key(keyFile);
+    if (key.open(QIODevice::ReadOnly))
+        configuration.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    setSslConfiguration(configuration);
+    connect(this, &QTcpServer::pendingConnectionAvailable, this,
+            &TlsTestServer::onPendingConnection);
+    listen(address, 0);
+}
+
+void TlsTestServer::onPendingConnection()
+{
+    while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QSslServer>
+#include <QString>
+
+// A one-purpose HTTPS peer: presents the given certificate and answers any request with "OK".
+class TlsTestServer : public QSslServer
+{
+public:
+    TlsTestServer(const QString& certFile, const QString& keyFile, const QHostAddress& address);
+    bool listening() const { return isListening(); }
+    int port() const { return serverPort(); }
+
+private:
+    void onPendingConnection();
+};

@@ -1,0 +1,438 @@
+#include "api/ZtlApiClient.h"
+
+#include "tests/api/ServiceDouble.h"
+#include "tests/api/TlsTestServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using ztl::ResultCallback;
+using ztl::ZtlApiClient;
+using ztl::ZtlResult;
+
+namespace {
+
+// Sends one request and waits for its callback.
+template <typename Send>
+std::optional<ZtlResult> await(Send send, int timeoutMs = 10000)
+{
+    std::optional<ZtlResult> result;
+    send([&result](const ZtlResult& r) { result = r; });
+    static_cast<void>(QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs));
+    return result;
+}
+
+QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject out;
+    for (const auto& member : members)
+        out.insert(member.first, member.second);
+    return out;
+}
+
+QString repeated(const QString& unit, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += unit;
+    return text.left(length);
+}
+
+// The raw header value as the client sent it.
+QString rawHeader(const QJsonObject& request, const QString& name)
+{
+    for (const QJsonValue& pair : request.value(QStringLiteral("rawHeaders")).toArray()) {
+        if (pair.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return pair.toArray().at(1).toString();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceDouble service;
+
+private Q_SLOTS:
+    void classifiesEveryKindOfReply_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("error");
+        // "*" = any text; "<parser>" = the JSON parser's own text, not the body.
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("data");
+
+        const QString html120 = QStringLiteral("<html><body>") + repeated(QStringLiteral("x"), 94)
+                                + QStringLiteral("</body></html>");
+        const QString html301 = QStringLiteral("<html><body>") + repeated(QStringLiteral("y"), 275)
+                                + QStringLiteral("</body></html>");
+        QCOMPARE(html120.size(), 120);
+        QCOMPARE(html301.size(), 301);
+        auto text = [](int status, const QString& body) {
+            return object({{"status", status}, {"body", body}});
+        };
+        auto json = [](const QJsonValue& value) { return object({{"json", value}}); };
+
+        QTest::newRow("OK in any case with HTTP 500")
+            << text(500, QStringLiteral(" oK \n")) << true << 500 << "" << "" << "none";
+        QTest::newRow("KO keeps its case") << text(200, QStringLiteral("kO")) << false << 200
+                                           << "KO" << "kO" << "none";
+        QTest::newRow("201 without a body") << text(201, QString()) << true << 201 << "" << ""
+                                            << "none";
+        QTest::newRow("201 with blanks") << text(201, QStringLiteral(" \n\t")) << true << 201
+                                         << "" << "" << "none";
+        QTest::newRow("200 without a body") << text(200, QString()) << false << 200 << "parse"
+                                            << "<parser>" << "none";
+        QTest::newRow("status ok") << json(object({{"status", "ok"}, {"points", "5"}})) << true
+                                   << 200 << "" << "" << "object";
+        QTest::newRow("status SUCCESS") << json(object({{"status", "SUCCESS"}})) << true << 200
+                                        << "" << "" << "object";
+        QTest::newRow("status submitted") << json(object({{"status", "submitted"}})) << true
+                                          << 200 << "" << "" << "object";
+        QTest::newRow("status number 1") << json(object({{"status", 1}})) << true << 200 << ""
+                                         << "" << "object";
+        QTest::newRow("status text 1 with blanks") << json(object({{"status", " 1 "}})) << true
+                                                   << 200 << "" << "" << "object";
+        QTest::newRow("no status") << json(object({{"points", "7"}})) << true << 200 << "" << ""
+                                   << "object";
+        QTest::newRow("null status") << json(object({{"status", QJsonValue::Null}})) << true
+                                     << 200 << "" << "" << "object";
+        QTest::newRow("status true fails") << json(object({{"status", true}})) << false << 200
+                                           << "true" << "" << "none";
+        QTest::newRow("status 0 fails") << json(object({{"status", 0}})) << false << 200 << "0"
+                                        << "" << "none";
+        QTest::newRow("status ERROR with a message")
+            << json(object({{"status", "ERROR"}, {"message", "Not allowed"}})) << false << 200
+            << "error" << "Not allowed" << "none";
+        QTest::newRow("failing status reaches the caller lower-cased")
+            << json(object({{"status", "KO_NUM_EXI"}, {"message", "already used"}})) << false
+            << 200 << "ko_num_exi" << "already used" << "none";
+        QTest::newRow("array") << json(QJsonArray{1, "x", QJsonObject()}) << true << 200 << ""
+                               << "" << "array";
+        QTest::newRow("404 page of 120 characters") << text(404, html120) << false << 404
+                                                    << "parse" << html120 << "none";
+        QTest::newRow("404 page of 301 characters") << text(404, html301) << false << 404
+                                                    << "parse" << "<parser>" << "none";
+        QTest::newRow("HTTP 500 error page") << object({{"http500", true}}) << false << 500
+                                             << "parse" << "*" << "none";
+        QTest::newRow("truncated JSON") << object({{"malformed", true}}) << false << 200
+                                        << "parse" << "*" << "none";
+        QTest::newRow("garbage text") << text(200, QStringLiteral("<b>maintenance</b>")) << false
+                                      << 200 << "parse" << "<b>maintenance</b>" << "none";
+        QTest::newRow("connection reset") << object({{"reset", true}}) << false << 0 << "network"
+                                          << "*" << "none";
+    }
+
+    void classifiesEveryKindOfReply()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, ok);
+        QFETCH(int, httpStatus);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        QFETCH(QString, data);
+
+        const QString email = service.createAccount(QStringLiteral("classify"));
+        rule.insert(QStringLiteral("script"), QStringLiteral("get_loyalty.php"));
+        rule.insert(QStringLiteral("login"), email);
+        service.force(rule);
+
+        ZtlApiClient api;
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        QSignalSpy networkOk(&api, &ZtlApiClient::networkOk);
+        const auto result = await([&](ResultCallback done) {
+            api.getLoyalty(email, QStringLiteral("pw-classify"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, ok);
+        QCOMPARE(result->httpStatus, httpStatus);
+        QCOMPARE(result->error, error);
+        if (message == QLatin1String("<parser>")) {
+            QVERIFY(!result->message.isEmpty());
+            QVERIFY(!result->message.contains(QLatin1String("<html>")));
+        } else if (message != QLatin1String("*")) {
+            QCOMPARE(result->message, message);
+        }
+        QCOMPARE(result->data.isObject(), data == QLatin1String("object"));
+        QCOMPARE(result->data.isArray(), data == QLatin1String("array"));
+        QCOMPARE(result->data.isNull(), data == QLatin1String("none"));
+        QCOMPARE(networkError.size(), error == QLatin1String("network") ? 1 : 0);
+        QCOMPARE(networkOk.size(), error == QLatin1String("network") ? 0 : 1);
+    }
+
+    // An SMS list is taken from whatever JSON objects the body holds; an HTTP error page is a
+    // server fault like any other, not a lost connection.
+    void readsSmsLists_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("records");
+
+        auto text = [](int status, const QString& body) {
+            return object({{"status", status}, {"body", body}});
+        };
+        QTest::newRow("JSON with a failing status is taken as it is")
+            << object({{"json", object({{"status", "ko"}})}}) << true << "" << -1;
+        QTest::newRow("two objects in a row")
+            << text(200, QStringLiteral("{\"id\":\"1\"}{\"id\":\"2\"}")) << true << "" << 2;
+        QTest::newRow("one object among other text")
+            << text(200, QStringLiteral("Notice: x\n{\"id\":\"1\"} trailer")) << true << "" << 1;
+        QTest::newRow("outer brace never closed")
+            << text(200, QStringLiteral("{\"a\":{\"id\":\"1\"}")) << false << "parse" << 0;
+        QTest::newRow("closing brace first")
+            << text(200, QStringLiteral("} {\"id\":\"1\"}")) << false << "parse" << 0;
+        QTest::newRow("HTTP 500 page") << object({{"http500", true}}) << false << "parse" << 0;
+        QTest::newRow("HTTP 404 with OK") << text(404, QStringLiteral("OK")) << true << "" << -1;
+        QTest::newRow("connection reset") << object({{"reset", true}}) << false << "network" << 0;
+    }
+
+    void readsSmsLists()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(int, records);
+
+        const QString email = service.createAccount(QStringLiteral("sms"));
+        rule.insert(QStringLiteral("script"), QStringLiteral("get_sms.php"));
+        rule.insert(QStringLiteral("login"), email);
+        service.force(rule);
+
+        ZtlApiClient api;
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        const auto result = await([&](ResultCallback done) {
+            api.getSms(email, QStringLiteral("pw-sms"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, ok);
+        QCOMPARE(result->error, error);
+        if (records >= 0 && ok)
+            QCOMPARE(result->data.array().size(), records);
+        if (!ok && error == QLatin1String("parse") && records == 0 && !rule.contains("http500"))
+            QCOMPARE(result->message, QStringLiteral("no SMS records"));
+        QCOMPARE(networkError.size(), error == QLatin1String("network") ? 1 : 0);
+    }
+
+    void failsAsNetworkWithoutATrustedPeer_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("ok");
+
+        QTest::newRow("certificate of the trusted CA") << "ca" << "localhost" << true;
+        QTest::newRow("self-signed certificate") << "self" << "localhost" << false;
+        QTest::newRow("name not in the certificate") << "ca" << "127.0.0.2" << false;
+        QTest::newRow("nobody listening") << "none" << "localhost" << false;
+    }
+
+    void failsAsNetworkWithoutATrustedPeer()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QString, host);
+        QFETCH(bool, ok);
+
+        QTemporaryDir dir;
+        QString certFile = QStringLiteral(ZTL_TEST_PKI_DIR "/server.pem");
+        QString keyFile = QStringLiteral(ZTL_TEST_PKI_DIR "/server.key");
+        if (certificate == QLatin1String("self")) {
+            certFile = dir.filePath(QStringLiteral("self.pem"));
+            keyFile = dir.filePath(QStringLiteral("self.key"));
+            const int made = QProcess::execute(
+                QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                 "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                 "-keyout", keyFile, "-out", certFile});
+            QCOMPARE(made, 0);
+        }
+        std::unique_ptr<TlsTestServer> server;
+        int port = 1;
+        if (certificate != QLatin1String("none")) {
+            const QHostAddress address(host == QLatin1String("localhost")
+                                           ? QStringLiteral("127.0.0.1")
+                                           : host);
+            server = std::make_unique<TlsTestServer>(certFile, keyFile, address);
+            QVERIFY(server->listening());
+            port = server->port();
+        }
+
+        ZtlApiClient api(QUrl(QStringLiteral("https://%1:%2").arg(host).arg(port)), nullptr);
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        const auto result = await([&](ResultCallback done) {
+            api.getCalls(QStringLiteral("a@b.test"), QStringLiteral("pw"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, ok);
+        if (!ok) {
+            QCOMPARE(result->error, QStringLiteral("network"));
+            QCOMPARE(result->httpStatus, 0);
+            QVERIFY(!result->message.isEmpty());
+            QCOMPARE(networkError.size(), 1);
+        }
+    }
+
+    // A stalled request ends after 30 s as a network failure instead of waiting for ever.
+    void stalledRequestTimesOut()
+    {
+        const QString email = service.createAccount(QStringLiteral("stall"));
+        service.force(object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 40000}}));
+        ZtlApiClient api;
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = await(
+            [&](ResultCallback done) {
+                api.authAccount(email, QStringLiteral("pw-stall"), QStringLiteral("en"), done);
+            },
+            38000);
+        QVERIFY(result);
+        QCOMPARE(result->error, QStringLiteral("network"));
+        QVERIFY2(clock.elapsed() >= 29000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(api.inFlightCount(), 0);
+    }
+
+    // The form goes out in the catalogue's order, encoded as the service decodes it: '+' stays
+    // literal (the service reads it as a space), everything that would break the form is escaped.
+    void sendsExactForms()
+    {
+        const QString email = service.createAccount(QStringLiteral("form"));
+        const QString password = QStringLiteral("p+q r&s=t#u%41é\"");
+        const QString encoded = QStringLiteral("p+q%20r%26s%3Dt%23u%2541%C3%A9%22");
+        ZtlApiClient api;
+        // The account's address needs no escaping, so it appears as it is.
+        const QString loginPair = QStringLiteral("login=%1&password=%2").arg(email, encoded);
+
+        QVERIFY(await([&](ResultCallback done) {
+            api.authAccount(email, password, QString(), done);
+        }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.getResetPassword(email, QString(), done);
+        }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.setCallerId(email, QString(), QStringLiteral("+33612345678"), done);
+        }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.submitReferral(email, password, QStringLiteral(" sponsor@x.test"), done);
+        }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.buyCreditSendUrl(email, password, done);
+        }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.airtimeSend(email, password, QStringLiteral("+221771234567"),
+                            QStringLiteral("10"), QStringLiteral("EUR"), QString(), done);
+        }));
+
+        const QJsonArray sent = service.requests(email);
+        QCOMPARE(sent.size(), 6);
+        struct Expected
+        {
+            QString path;
+            QString body;
+        };
+        const QString processCode = QStringLiteral(ZTL_RESET_PROCESS_CODE);
+        const QList<Expected> expected = {
+            {"/api/androidv3/auth_account.php", loginPair + "&language=en"},
+            {"/api/androidv3/getResetPassword.php",
+             "login=" + email + "&process=" + processCode},
+            {"/api/androidv3/set_callerid.php",
+             "login=" + email + "&callerid=+33612345678&deviceId="},
+            {"/api/androidv3/api_referral.php",
+             loginPair + "&email_parrain=%20sponsor@x.test&email_beneficiaire="
+                 + email},
+            {"/api/desktop/buy_credit_send_url_v2.php", loginPair},
+            {"/api/androidv3/airtime.php",
+             "email=" + email + "&password=" + encoded
+                 + "&phonenumber=+221771234567&amount=10&currency=EUR&sent=1&deviceId="},
+        };
+        for (int i = 0; i < expected.size(); ++i) {
+            const QJsonObject request = sent.at(i).toObject();
+            QCOMPARE(request.value("path").toString(), expected.at(i).path);
+            QCOMPARE(request.value("body").toString(), expected.at(i).body);
+            QCOMPARE(request.value("method").toString(), QStringLiteral("POST"));
+            QCOMPARE(rawHeader(request, "Content-Type"),
+                     QStringLiteral("application/x-www-form-urlencoded"));
+            QCOMPARE(rawHeader(request, "Accept"), QStringLiteral("application/json, text/plain, */*"));
+            QCOMPARE(rawHeader(request, "User-Agent"), QStringLiteral("Zentaloop-Desktop/0.1.0"));
+        }
+        // The service reads the '+' of a password as a space, as it always has.
+        const QJsonObject fields = sent.at(0).toObject().value("fields").toObject();
+        QCOMPARE(fields.value("password").toString(), QStringLiteral("p q r&s=t#u%41é\""));
+    }
+
+    // Replies that may carry credentials never put their body into a failure message, which
+    // callers log.
+    void withholdsCredentialBodies()
+    {
+        const QString email = service.createAccount(QStringLiteral("withhold"));
+        const QString body = QStringLiteral("{\"status\":\"ok\",\"Password\":\"s3cr3t-sip\",");
+        service.force(object({{"script", "auth_account.php"}, {"login", email}, {"body", body}}));
+        ZtlApiClient api;
+        const auto result = await([&](ResultCallback done) {
+            api.authAccount(email, QStringLiteral("pw"), QStringLiteral("en"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->error, QStringLiteral("parse"));
+        QVERIFY(!result->message.contains(QLatin1String("s3cr3t")));
+        QVERIFY(result->message.contains(QString::number(body.toUtf8().size())));
+    }
+
+    void dropsRepliesOfAnOwnerThatIsGone()
+    {
+        const QString email = service.createAccount(QStringLiteral("guarded"));
+        service.force(object({{"script", "get_calls.php"}, {"login", email}, {"delayMs", 300}}));
+        ZtlApiClient api;
+        QSignalSpy networkOk(&api, &ZtlApiClient::networkOk);
+        auto owner = std::make_unique<QObject>();
+        int delivered = 0;
+        api.getCalls(email, QStringLiteral("pw-guarded"),
+                     ZtlApiClient::guarded(owner.get(), [&delivered](const ZtlResult&) {
+                         ++delivered;
+                     }));
+        QCOMPARE(api.inFlightCount(), 1);
+        owner.reset();
+        QTRY_COMPARE(api.inFlightCount(), 0);
+        QCOMPARE(networkOk.size(), 1);
+        QCOMPARE(delivered, 0);
+
+        // While the owner lives, the reply reaches it.
+        QObject alive;
+        const auto result = await([&](ResultCallback done) {
+            api.getCalls(email, QStringLiteral("pw-guarded"), ZtlApiClient::guarded(&alive, done));
+        });
+        QVERIFY(result && result->ok);
+    }
+
+    void countsRequestsInFlight()
+    {
+        const QString email = service.createAccount(QStringLiteral("inflight"));
+        service.force(object({{"script", "get_loyalty.php"}, {"login", email}, {"delayMs", 200}}));
+        service.force(object({{"script", "get_calls.php"}, {"login", email}, {"delayMs", 700}}));
+        ZtlApiClient api;
+        QSignalSpy changed(&api, &ZtlApiClient::inFlightCountChanged);
+        QList<bool> busyAtEachReply;
+        auto record = [&](const ZtlResult&) { busyAtEachReply << api.busy(); };
+        api.getLoyalty(email, QStringLiteral("pw-inflight"), record);
+        api.getCalls(email, QStringLiteral("pw-inflight"), record);
+        QCOMPARE(api.inFlightCount(), 2);
+        QVERIFY(api.busy());
+        QTRY_COMPARE(busyAtEachReply.size(), 2);
+        QCOMPARE(busyAtEachReply, (QList<bool>{true, false}));
+        QCOMPARE(api.inFlightCount(), 0);
+        QCOMPARE(changed.size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_apiclient.moc"

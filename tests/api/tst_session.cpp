@@ -1,0 +1,342 @@
+#include "api/SecretBox.h"
+#include "api/ZtlSession.h"
+#include "app/FileLogger.h"
+
+#include "tests/support/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+
+using ztl::SessionData;
+using ztl::ZtlSession;
+
+namespace {
+
+QJsonObject toJson(const SessionData& d)
+{
+    return {{"email", d.email},           {"password", d.password},
+            {"sipUsername", d.sipUsername}, {"sipPassword", d.sipPassword},
+            {"sipDomain", d.sipDomain},   {"sipProxy", d.sipProxy},
+            {"displayName", d.displayName}, {"callerId", d.callerId},
+            {"balance", d.balance},       {"currency", d.currency}};
+}
+
+SessionData sampleRecord()
+{
+    SessionData d;
+    d.email = QStringLiteral("anna@zentaloop.test");
+    d.password = QStringLiteral("Pässwörd+ &=%41");
+    d.sipUsername = QStringLiteral("1000");
+    d.sipPassword = QStringLiteral("sip-s3cret");
+    d.sipDomain = QStringLiteral("rig.test");
+    d.sipProxy = QStringLiteral("sip:127.0.0.1:5071;transport=tls");
+    d.displayName = QStringLiteral("Anna");
+    d.callerId = QStringLiteral("+33600000001");
+    d.balance = 12.75;
+    d.currency = QStringLiteral("EUR");
+    return d;
+}
+
+// The salted form older stores hold: Base64 of the UTF-8 secret XOR the salt bytes.
+QString salted(const QString& secret, const QByteArray& salt)
+{
+    QByteArray bytes = secret.toUtf8();
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes.at(i) ^ salt.at(i % salt.size()));
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QSettings().clear();
+        QDir(dataFolder()).removeRecursively();
+    }
+
+    void roundTripsThroughAFreshProcess()
+    {
+        ZtlSession session;
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.save(sampleRecord());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(session.isAuthenticated());
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-session")});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitCode(), 0);
+        const QJsonObject loaded = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+        QCOMPARE(loaded, toJson(sampleRecord()));
+    }
+
+    void loadsNothingAsAnEmptyRecord()
+    {
+        ZtlSession session;
+        SessionData half;
+        half.sipUsername = QStringLiteral("1000");
+        half.balance = 3;
+        session.save(half);
+        QVERIFY(!session.isAuthenticated());
+        QVERIFY(!session.property("authenticated").toBool());
+
+        QSettings().clear();
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.load();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(toJson(session.data()), toJson(SessionData()));
+    }
+
+    // Secrets are sealed under a key only the user can read, kept outside the data folder
+    // that sign-out wipes; the settings file never holds them in the clear.
+    void storesSecretsSealed()
+    {
+        ZtlSession session;
+        session.save(sampleRecord());
+        session.save(sampleRecord());
+
+        QSettings settings;
+        settings.sync();
+        const QString stored = settings.value(QStringLiteral("session/password")).toString();
+        QVERIFY(stored.startsWith(QLatin1String("ztlgcm1:")));
+        QFile file(settings.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const QString& secret : {sampleRecord().password, sampleRecord().sipPassword}) {
+            QVERIFY(!text.contains(secret.toUtf8()));
+            QVERIFY(!text.contains(secret.toUtf8().toBase64()));
+            QVERIFY(!text.contains(QUrl::toPercentEncoding(secret)));
+        }
+        QVERIFY(!text.contains("sip-s3cret"));
+        QCOMPARE(ZtlSession().protectSecret(QString()), QString());
+
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        QVERIFY(QFile::exists(keyFile));
+        QCOMPARE(QFile(keyFile).size(), 32);
+        const auto permissions = QFile::permissions(keyFile)
+                                 & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                     | QFileDevice::ExeUser);
+        QCOMPARE(permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!QDir::cleanPath(keyFile).startsWith(QDir::cleanPath(dataFolder()) + '/'));
+    }
+
+    void damagedSealedValuesReadEmpty_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("one ciphertext bit flipped") << "flip";
+        QTest::newRow("tag cut off") << "truncate";
+        QTest::newRow("not Base64") << "garbage";
+        QTest::newRow("sealed under another key") << "rekey";
+        QTest::newRow("key file gone") << "nokey";
+    }
+
+    void damagedSealedValuesReadEmpty()
+    {
+        QFETCH(QString, damage);
+        ZtlSession session;
+        session.save(sampleRecord());
+        QSettings settings;
+        const QString key = QStringLiteral("session/password");
+        QString stored = settings.value(key).toString();
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        if (damage == QLatin1String("flip")) {
+            QByteArray blob = QByteArray::fromBase64(stored.mid(8).toLatin1());
+            blob[14] = char(blob.at(14) ^ 0x01);
+            stored = stored.left(8) + QString::fromLatin1(blob.toBase64());
+        } else if (damage == QLatin1String("truncate")) {
+            QByteArray blob = QByteArray::fromBase64(stored.mid(8).toLatin1());
+            stored = stored.left(8) + QString::fromLatin1(blob.left(blob.size() - 16).toBase64());
+        } else if (damage == QLatin1String("garbage")) {
+            stored = stored.left(8) + QStringLiteral("@@not base64@@");
+        } else if (damage == QLatin1String("rekey")) {
+            QFile file(keyFile);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray other(32, '\0');
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(other.data()), 8);
+            file.write(other);
+        } else {
+            QVERIFY(QFile::remove(keyFile));
+        }
+        settings.setValue(key, stored);
+        settings.sync();
+
+        ZtlSession reader;
+        reader.load();
+        QCOMPARE(reader.data().password, QString());
+        QCOMPARE(reader.data().email, sampleRecord().email);
+        if (damage != QLatin1String("rekey") && damage != QLatin1String("nokey"))
+            QCOMPARE(reader.data().sipPassword, sampleRecord().sipPassword);
+    }
+
+    void readsTheSaltedForm()
+    {
+        const QByteArray salt("1f2e3d4c5b6a7988");
+        QSettings settings;
+        settings.setValue(QStringLiteral("device/salt"), salt);
+        settings.setValue(QStringLiteral("session/email"), QStringLiteral("old@zentaloop.test"));
+        settings.setValue(QStringLiteral("session/password"), salted(QStringLiteral("Pässw0rd+ ok"), salt));
+        settings.setValue(QStringLiteral("session/sipPassword"), salted(QStringLiteral("sip"), "a"));
+        settings.sync();
+
+        ZtlSession session;
+        session.load();
+        QCOMPARE(session.data().password, QStringLiteral("Pässw0rd+ ok"));
+        QVERIFY(session.data().sipPassword != QStringLiteral("sip")); // another salt
+
+        // The next save writes the sealed form.
+        session.save(session.data());
+        QVERIFY(QSettings().value(QStringLiteral("session/password")).toString().startsWith(
+            QLatin1String("ztlgcm1:")));
+
+        // Without a salt a salted value reads empty; the rest of the session still loads.
+        QSettings again;
+        again.setValue(QStringLiteral("session/password"), salted(QStringLiteral("x"), salt));
+        again.remove(QStringLiteral("device/salt"));
+        again.sync();
+        session.load();
+        QCOMPARE(session.data().password, QString());
+        QCOMPARE(session.data().email, QStringLiteral("old@zentaloop.test"));
+    }
+
+    void deviceIdIsStable()
+    {
+        ZtlSession session;
+        const QString id = session.deviceId();
+        QCOMPARE(id.size(), 64);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(id).hasMatch());
+        QCOMPARE(session.deviceId(), id);
+        QCOMPARE(ZtlSession::generateDeviceId(), id);
+        QCOMPARE(QSettings().value(QStringLiteral("device/id")).toString(), id);
+
+        QSettings().setValue(QStringLiteral("device/id"), QStringLiteral("hand-edited"));
+        QCOMPARE(ZtlSession().deviceId(), QStringLiteral("hand-edited"));
+    }
+
+    // Sign-out removes the session, the device keys and every file of the data folder, and
+    // nothing else.
+    void clearWipesTheUsersData()
+    {
+        ZtlSession session;
+        session.save(sampleRecord());
+        const QString id = session.deviceId();
+        QSettings settings;
+        settings.setValue(QStringLiteral("device/salt"), QByteArray("abc"));
+        settings.setValue(QStringLiteral("ui/theme"), QStringLiteral("dark"));
+        settings.setValue(QStringLiteral("onboarding/done"), true);
+        settings.sync();
+        const QString data = dataFolder();
+        writeFile(data + QStringLiteral("/contacts-cache.json"), "[]");
+        writeFile(data + QStringLiteral("/logs/pjsip.log"));
+        writeFile(data + QStringLiteral("/logs/support-bundle-1.txt"));
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.clear();
+        QCOMPARE(changed.size(), 1);
+
+        QSettings after;
+        QCOMPARE(after.childGroups().contains(QStringLiteral("session")), false);
+        QCOMPARE(after.childGroups().contains(QStringLiteral("device")), false);
+        QCOMPARE(after.value(QStringLiteral("ui/theme")).toString(), QStringLiteral("dark"));
+        QCOMPARE(after.value(QStringLiteral("onboarding/done")).toBool(), true);
+        QVERIFY(QDir(data).exists());
+        QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QVERIFY(QFile::exists(keyFile));
+
+        QCOMPARE(toJson(session.data()), toJson(SessionData()));
+        for (const char* name : {"email", "displayName", "sipUsername", "sipDomain", "sipProxy",
+                                 "callerId", "currency"})
+            QCOMPARE(session.property(name).toString(), QString());
+        QCOMPARE(session.property("balance").toDouble(), 0.0);
+        QCOMPARE(session.property("authenticated").toBool(), false);
+
+        QCOMPARE(session.deviceId(), id);
+        QCOMPARE(QSettings().value(QStringLiteral("device/id")).toString(), id);
+    }
+
+    void clearLeavesAForeignFolderAlone()
+    {
+        const QString organisation = QCoreApplication::organizationName();
+        QCoreApplication::setOrganizationName(QString());
+        const QString foreign = dataFolder();
+        writeFile(foreign + QStringLiteral("/keep.txt"));
+
+        LogCapture log;
+        ZtlSession session;
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.clear();
+        QCoreApplication::setOrganizationName(organisation);
+
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(QFile::exists(foreign + QStringLiteral("/keep.txt")));
+        QCOMPARE(log.count(QStringLiteral("not wiping a data folder that is not the application's own")), 1);
+        QDir(foreign).removeRecursively();
+    }
+
+    // The log goes on in a fresh file after the folder under it was wiped.
+    void logKeepsWritingAfterClear()
+    {
+        ztl::installFileLogger();
+        const QLoggingCategory category("ztl.app");
+        qCInfo(category) << "before sign-out";
+        ZtlSession session;
+        session.save(sampleRecord());
+        session.clear();
+        qCInfo(category) << "after sign-out";
+
+        QFile file(ztl::appLogPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("after sign-out"));
+        QVERIFY(!text.contains("before sign-out"));
+        QVERIFY(!text.contains("sip-s3cret"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+    QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+    if (argc > 1 && qstrcmp(argv[1], "--print-session") == 0) {
+        ZtlSession session;
+        session.load();
+        std::fputs(QJsonDocument(toJson(session.data())).toJson().constData(), stdout);
+        return 0;
+    }
+    TestSession test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_session.moc"

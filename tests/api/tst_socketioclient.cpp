@@ -1,0 +1,255 @@
+#include "api/SocketIoClient.h"
+
+#include "tests/api/ServiceDouble.h"
+#include "tests/support/LogCapture.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using ztl::SocketIoClient;
+
+namespace {
+
+QString uniqueLogin(const QString& tag)
+{
+    return QStringLiteral("%1-%2@push.test").arg(tag, QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+// Every state the client passes through, with the time it entered it.
+struct StateLog
+{
+    explicit StateLog(SocketIoClient& client)
+    {
+        clock.start();
+        QObject::connect(&client, &SocketIoClient::stateChanged, &context, [this, &client] {
+            entries.append({client.state(), clock.elapsed()});
+        });
+    }
+    QList<qint64> times(SocketIoClient::State state) const
+    {
+        QList<qint64> out;
+        for (const auto& entry : entries) {
+            if (entry.first == state)
+                out << entry.second;
+        }
+        return out;
+    }
+    QElapsedTimer clock;
+    QList<QPair<SocketIoClient::State, qint64>> entries;
+    QObject context; // ends the recording when the log goes
+};
+
+} // namespace
+
+class TestSocketIoClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceDouble push{ServiceDouble::portFromRunDir(QStringLiteral(ZTL_BINARY_DIR "/push-run"))};
+
+    QUrl origin() const { return QUrl(push.origin().replace(QLatin1String("https:"), QLatin1String("wss:"))); }
+
+    void settings(const QJsonObject& patch)
+    {
+        QJsonObject all{{"silent", false}, {"serverPings", false}, {"refuse", false},
+                        {"pingInterval", 25000}, {"pingTimeout", 5000}};
+        for (auto it = patch.begin(); it != patch.end(); ++it)
+            all.insert(it.key(), it.value());
+        push.post(QStringLiteral("push/settings"), all);
+    }
+
+    // The server's record of the connection that joined as this login.
+    QJsonObject connectionOf(const QString& login)
+    {
+        for (const QJsonValue& connection : push.get(QStringLiteral("push/connections")).toArray()) {
+            if (connection[QStringLiteral("logins")].toArray().contains(login))
+                return connection.toObject();
+        }
+        return {};
+    }
+
+    QStringList framesFrom(const QString& sid)
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("kind"), QStringLiteral("in"));
+        query.addQueryItem(QStringLiteral("sid"), sid);
+        QStringList frames;
+        for (const QJsonValue& entry : push.get(QStringLiteral("push/log"), query).toArray())
+            frames << entry[QStringLiteral("frame")].toString();
+        return frames;
+    }
+
+    void sendRaw(const QString& login, const QString& frame)
+    {
+        push.post(QStringLiteral("push/raw"), {{"frame", frame}, {"login", login}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(push.origin().section(':', -1).toInt() > 0, "no push double"); }
+    void init() { settings({}); }
+
+    // Open frame -> "40" -> the "system" event naming the user, escaped as JSON.
+    void joinsAsTheUserAfterTheOpenFrame()
+    {
+        LogCapture log;
+        const QString login = QStringLiteral("say\"hi\\") + uniqueLogin(QStringLiteral("join"));
+        SocketIoClient client(origin(), nullptr);
+        client.connectAs(login);
+        QCOMPARE(client.state(), SocketIoClient::Connecting);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        QTRY_VERIFY(!connectionOf(login).isEmpty());
+
+        const QString sid = connectionOf(login).value(QStringLiteral("sid")).toString();
+        const QStringList frames = framesFrom(sid);
+        QVERIFY(frames.size() >= 2);
+        QCOMPARE(frames.at(0), QStringLiteral("40"));
+        QCOMPARE(frames.at(1),
+                 QStringLiteral("42[\"system\",{\"login\":\"say\\\"hi\\\\%1\"}]")
+                     .arg(login.mid(7)));
+        QTRY_COMPARE(log.count(QStringLiteral("ztl.socketio: Socket.IO connect ack")), 1);
+        QCOMPARE(log.count(QStringLiteral(
+                     "EIO open (pingInterval= 25000 , pingTimeout= 5000 ), sent connect + system")),
+                 1);
+
+        // A deliberate disconnection is final.
+        client.disconnectFromHost();
+        QCOMPARE(client.state(), SocketIoClient::Disconnected);
+        QTRY_VERIFY(connectionOf(login).isEmpty());
+        QTest::qWait(1500);
+        QCOMPARE(client.state(), SocketIoClient::Disconnected);
+    }
+
+    void dispatchesOnlyTheUsersOwnEvents()
+    {
+        LogCapture log;
+        const QString login = uniqueLogin(QStringLiteral("events"));
+        SocketIoClient client(origin(), nullptr);
+        QSignalSpy balance(&client, &SocketIoClient::balanceUpdated);
+        QSignalSpy popup(&client, &SocketIoClient::popupReceived);
+        QSignalSpy logout(&client, &SocketIoClient::forceLogout);
+        client.connectAs(login);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionOf(login).isEmpty(), 10000);
+
+        // Someone else's events, and a name that differs only in case, go to nobody.
+        sendRaw(login, QStringLiteral("42[\"other@push.test\",{\"action\":\"show_popup\",\"title\":\"x\",\"body\":\"x\"}]"));
+        sendRaw(login, QStringLiteral("42[\"force_logout_other@push.test\",{}]"));
+        sendRaw(login, QStringLiteral("42[\"%1\",{\"action\":\"show_popup\",\"title\":\"x\",\"body\":\"x\"}]")
+                           .arg(login.toUpper()));
+        sendRaw(login, QStringLiteral("42[\"%1\",\"{not json\"]").arg(login));
+        sendRaw(login, QStringLiteral("42{\"broken\""));
+        push.post(QStringLiteral("push/raw"), {{"frame", "42[\"" + login + "\",{\"action\":\"show_popup\"}]"},
+                                              {"login", login}, {"binary", true}});
+
+        const QList<QJsonObject> updates = {
+            {{"balance", "12.50"}, {"currency", "EUR"}, {"pass", "1"}, {"minused", 12}, {"maxused", 60}},
+            {{"balance", 3}, {"currency", 7}, {"pass", 2}, {"minused", "5"}, {"maxused", 1.5}},
+            {{"balance", "lots"}, {"pass", "yes"}, {"minused", "x"}, {"maxused", 1e12}},
+        };
+        for (const QJsonObject& payload : updates) {
+            push.post(QStringLiteral("push/event"),
+                      {{"email", login}, {"event", "update_balance"}, {"payload", payload}});
+        }
+        push.post(QStringLiteral("push/event"), {{"email", login}, {"event", "show_popup"},
+                                                 {"payload", QJsonObject{{"title", "Hi"}, {"body", "Text"}}},
+                                                 {"asString", true}});
+        push.post(QStringLiteral("push/event"), {{"email", login}, {"event", "force_logout"}});
+
+        QTRY_COMPARE_WITH_TIMEOUT(logout.size(), 1, 10000);
+        QCOMPARE(popup.size(), 1);
+        QCOMPARE(popup.at(0), (QVariantList{"Hi", "Text"}));
+        QCOMPARE(balance.size(), 3);
+        QCOMPARE(balance.at(0), (QVariantList{12.5, "EUR", true, 12, 60}));
+        QCOMPARE(balance.at(1), (QVariantList{3.0, "", false, 5, 0}));
+        QCOMPARE(balance.at(2), (QVariantList{0.0, "", false, 0, 0}));
+        QCOMPARE(log.count(QStringLiteral("inner payload not parseable: \"{not json\"")), 1);
+        QCOMPARE(log.count(QStringLiteral("malformed event:")), 1);
+    }
+
+    // A channel on which nothing arrives any more is closed and opened again.
+    void watchdogClosesASilentChannel()
+    {
+        LogCapture log;
+        settings({{"pingInterval", 1000}, {"pingTimeout", 500}, {"silent", true}});
+        const QString login = uniqueLogin(QStringLiteral("watchdog"));
+        SocketIoClient client(origin(), nullptr);
+        StateLog states(client);
+        client.connectAs(login);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        const qint64 connectedAt = states.times(SocketIoClient::Connected).value(0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Disconnected).size(), 1, 12000);
+        const qint64 idle = states.times(SocketIoClient::Disconnected).at(0) - connectedAt;
+        // pingInterval + pingTimeout + 5000 ms of silence.
+        QVERIFY2(idle >= 6100 && idle <= 9000, qPrintable(QString::number(idle)));
+        QCOMPARE(log.count(QStringLiteral("watchdog timeout — server idle, reconnecting")), 1);
+
+        settings({{"pingInterval", 1000}, {"pingTimeout", 500}});
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connected).size(), 2, 5000);
+        const qint64 wait = states.times(SocketIoClient::Connecting).at(1)
+                            - states.times(SocketIoClient::Disconnected).at(0);
+        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+    }
+
+    void backsOffWhileTheServerRefuses()
+    {
+        settings({{"refuse", "http"}});
+        const QString login = uniqueLogin(QStringLiteral("backoff"));
+        SocketIoClient client(origin(), nullptr);
+        StateLog states(client);
+        client.connectAs(login);
+        QTRY_VERIFY_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size() >= 4, 15000);
+        const auto connecting = states.times(SocketIoClient::Connecting);
+        const auto disconnected = states.times(SocketIoClient::Disconnected);
+        const QList<qint64> expected{1000, 2000, 4000};
+        for (int i = 0; i < expected.size(); ++i) {
+            const qint64 wait = connecting.at(i + 1) - disconnected.at(i);
+            // Qt's default timers may fire up to 5 % early.
+            QVERIFY2(wait >= expected.at(i) * 94 / 100 && wait <= expected.at(i) + 600,
+                     qPrintable(QStringLiteral("wait %1: %2 ms").arg(i).arg(wait)));
+        }
+
+        // An open frame brings the next wait back to 1000 ms.
+        client.disconnectFromHost();
+        settings({});
+        client.connectAs(login);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        QTRY_VERIFY(!connectionOf(login).isEmpty());
+        const int before = states.times(SocketIoClient::Disconnected).size();
+        push.post(QStringLiteral("push/drop"), {{"mode", "close"}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        const qint64 wait = states.times(SocketIoClient::Connecting).last()
+                            - states.times(SocketIoClient::Disconnected).at(before);
+        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+    }
+
+    // The server closes a client it has not heard from for pingInterval + pingTimeout; the
+    // client's own pings keep the channel up, and it still answers the server's pings.
+    void staysConnectedByPinging()
+    {
+        settings({{"pingInterval", 1000}, {"pingTimeout", 500}});
+        const QString login = uniqueLogin(QStringLiteral("pings"));
+        SocketIoClient client(origin(), nullptr);
+        client.connectAs(login);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        QTRY_VERIFY(!connectionOf(login).isEmpty());
+        const QString sid = connectionOf(login).value(QStringLiteral("sid")).toString();
+        QSignalSpy stateChanged(&client, &SocketIoClient::stateChanged);
+
+        QTest::qWait(4500);
+        QCOMPARE(stateChanged.size(), 0);
+        QCOMPARE(connectionOf(login).value(QStringLiteral("sid")).toString(), sid);
+        QVERIFY(framesFrom(sid).count(QStringLiteral("2")) >= 3);
+
+        settings({{"pingInterval", 1000}, {"pingTimeout", 500}, {"serverPings", true}});
+        QTRY_VERIFY_WITH_TIMEOUT(framesFrom(sid).contains(QStringLiteral("3")), 5000);
+        QCOMPARE(stateChanged.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSocketIoClient)
+#include "tst_socketioclient.moc"
