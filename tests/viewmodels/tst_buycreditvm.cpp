@@ -1,0 +1,259 @@
+#include "api/ServiceTls.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/BuyCreditVM.h"
+
+#include "Deployment.h"
+#include "tests/support/LogCapture.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using ztl::BuyCreditVM;
+
+namespace {
+
+const char* const script = "buy_credit_send_url_v2.php";
+const char* const password = "pw-credit";
+
+// The service double's control endpoint: accounts, forced replies and the request log.
+class ServiceControl
+{
+public:
+    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
+                                     + QStringLiteral("/__control/") + route));
+        request.setSslConfiguration(ztl::serviceTlsConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(
+            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll());
+    }
+
+    QString account()
+    {
+        const QString email = QStringLiteral("credit-%1@vm.test")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        call("POST", QStringLiteral("accounts"),
+             {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+        return email;
+    }
+
+    void force(const QString& login, QJsonObject rule)
+    {
+        rule.insert(QStringLiteral("login"), login);
+        rule.insert(QStringLiteral("script"), QLatin1String(script));
+        call("POST", QStringLiteral("force"), rule);
+    }
+
+    int requestCount(const QString& login)
+    {
+        return int(call("GET", QStringLiteral("requests?login=%1&script=%2")
+                                   .arg(login, QLatin1String(script)))
+                       .array().size());
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+// The payment page address the service double hands out for an account.
+QString paymentUrl(const QString& email)
+{
+    return QString::fromUtf8(ztl::deployment::apiUrl) + QStringLiteral("/pay/checkout?token=")
+        + QString::fromLatin1(email.toUtf8().toHex());
+}
+
+} // namespace
+
+class TestBuyCreditVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        ztl::App app;
+        BuyCreditVM vm{&app, nullptr};
+        ServiceControl control;
+        QString email = control.account();
+        QSignalSpy ready{&vm, &BuyCreditVM::creditUrlReady};
+        QSignalSpy loadingChanged{&vm, &BuyCreditVM::loadingChanged};
+        QSignalSpy lastErrorChanged{&vm, &BuyCreditVM::lastErrorChanged};
+
+        Fixture() { signIn(email); }
+
+        void signIn(const QString& account)
+        {
+            ztl::SessionData data;
+            data.email = account;
+            data.password = QLatin1String(password);
+            app.session()->save(data);
+        }
+
+        void waitForReplies() { QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000); }
+    };
+
+private Q_SLOTS:
+    // One request however often the user clicks; the address reaches the window, and the log
+    // shows only where it points, never the one-time link itself.
+    void handsOutThePaymentAddress()
+    {
+        Fixture f;
+        LogCapture log;
+        f.vm.requestCreditUrl();
+        QVERIFY(f.vm.loading());
+        f.vm.requestCreditUrl();
+        QTRY_COMPARE_WITH_TIMEOUT(f.ready.size(), 1, 10000);
+
+        const QString url = f.ready.at(0).at(0).toString();
+        QCOMPARE(url, paymentUrl(f.email));
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.loadingChanged.size(), 2);
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(f.control.requestCount(f.email), 1);
+
+        QCOMPARE(log.count(QStringLiteral("ztl.buycredit: credit URL received for host \"localhost\"")), 1);
+        const QString token = url.mid(url.indexOf(QLatin1String("token=")) + 6);
+        QCOMPARE(log.count(token), 0);
+        QCOMPARE(log.count(QStringLiteral("/pay/checkout")), 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("expected");
+
+        const QString noUrl = QStringLiteral("Server returned no URL");
+        const QString unsafe = QStringLiteral("Server returned an invalid payment address");
+        auto reply = [](const QJsonObject& json) { return QJsonObject{{QStringLiteral("json"), json}}; };
+        auto withUrl = [&](const QString& url) {
+            return reply({{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("url"), url}});
+        };
+
+        QTest::newRow("plain KO") << QJsonObject{{QStringLiteral("body"), QStringLiteral("KO")}}
+                                  << "KO";
+        QTest::newRow("refused with a message")
+            << reply({{QStringLiteral("status"), QStringLiteral("failed")},
+                      {QStringLiteral("message"), QStringLiteral("Payments are paused")}})
+            << "Payments are paused";
+        QTest::newRow("refused without a message")
+            << reply({{QStringLiteral("status"), QStringLiteral("Failed")}}) << "failed";
+        QTest::newRow("unreadable reply")
+            << QJsonObject{{QStringLiteral("body"), QStringLiteral("<b>oops</b>")}} << "<b>oops</b>";
+        QTest::newRow("no url member") << reply({{QStringLiteral("status"), QStringLiteral("ok")}}) << noUrl;
+        QTest::newRow("empty url") << withUrl(QString()) << noUrl;
+        QTest::newRow("url not a text")
+            << reply({{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("url"), 42}})
+            << noUrl;
+        QTest::newRow("plain http") << withUrl(QStringLiteral("http://localhost/pay?token=abc")) << unsafe;
+        QTest::newRow("script") << withUrl(QStringLiteral("javascript:alert(1)")) << unsafe;
+        QTest::newRow("local file") << withUrl(QStringLiteral("file:///etc/passwd")) << unsafe;
+        QTest::newRow("no host") << withUrl(QStringLiteral("https:///pay")) << unsafe;
+    }
+
+    void failures()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.control.force(f.email, rule);
+        LogCapture log;
+        f.vm.requestCreditUrl();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(f.vm.lastError(), expected);
+        QCOMPARE(f.lastErrorChanged.size(), 1);
+        QCOMPARE(f.ready.size(), 0);
+        QCOMPARE(log.count(QStringLiteral("token=abc")), 0);
+    }
+
+    // The old error disappears as soon as the user tries again.
+    void retryClearsTheErrorAtOnce()
+    {
+        Fixture f;
+        f.control.force(f.email, {{QStringLiteral("body"), QStringLiteral("KO")},
+                                  {QStringLiteral("times"), 1}});
+        f.vm.requestCreditUrl();
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(), QStringLiteral("KO"), 10000);
+
+        f.lastErrorChanged.clear();
+        f.vm.requestCreditUrl();
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(f.lastErrorChanged.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.ready.size(), 1, 10000);
+        QCOMPARE(f.lastErrorChanged.size(), 1);
+    }
+
+    void nothingWithoutSession()
+    {
+        ztl::App app;
+        BuyCreditVM vm(&app, nullptr);
+        QSignalSpy loadingChanged(&vm, &BuyCreditVM::loadingChanged);
+        QSignalSpy lastErrorChanged(&vm, &BuyCreditVM::lastErrorChanged);
+        vm.requestCreditUrl();
+        QVERIFY(!vm.loading());
+        QCOMPARE(app.api()->inFlightCount(), 0);
+        QCOMPARE(loadingChanged.size(), 0);
+        QCOMPARE(lastErrorChanged.size(), 0);
+    }
+
+    // A payment link requested by a user who has signed out since is never opened, and its
+    // late reply does not end the next user's request.
+    void signOutWhileInFlight()
+    {
+        Fixture f;
+        f.control.force(f.email, {{QStringLiteral("delayMs"), 1200}});
+        f.vm.requestCreditUrl();
+        QVERIFY(f.vm.loading());
+
+        f.loadingChanged.clear();
+        f.lastErrorChanged.clear();
+        f.app.session()->clear();
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.loadingChanged.size(), 1);
+        QCOMPARE(f.lastErrorChanged.size(), 1);
+
+        const QString next = f.control.account();
+        f.control.force(next, {{QStringLiteral("delayMs"), 2500}});
+        f.signIn(next);
+        f.vm.requestCreditUrl();
+        QVERIFY(f.vm.loading());
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 1, 10000);
+        QVERIFY(f.vm.loading());
+        QCOMPARE(f.ready.size(), 0);
+
+        f.waitForReplies();
+        QCOMPARE(f.ready.size(), 1);
+        QCOMPARE(f.ready.at(0).at(0).toString(), paymentUrl(next));
+        QVERIFY(!f.vm.loading());
+    }
+
+    void signOutAloneLeavesNothingOpen()
+    {
+        Fixture f;
+        f.control.force(f.email, {{QStringLiteral("delayMs"), 500}});
+        f.vm.requestCreditUrl();
+        f.app.session()->clear();
+        f.waitForReplies();
+        QCOMPARE(f.ready.size(), 0);
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.vm.lastError(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBuyCreditVM)
+#include "tst_buycreditvm.moc"

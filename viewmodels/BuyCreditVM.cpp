@@ -1,0 +1,94 @@
+#include "viewmodels/BuyCreditVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcBuyCredit, "ztl.buycredit")
+}
+
+BuyCreditVM::BuyCreditVM(App* app, QObject* parent)
+    : QObject(parent)
+    , app(app)
+{
+    connect(app->session(), &ZtlSession::changed, this, &BuyCreditVM::onSessionChanged);
+}
+
+BuyCreditVM::~BuyCreditVM() = default;
+
+void BuyCreditVM::requestCreditUrl()
+{
+    const SessionData& session = app->session()->data();
+    if (session.email.isEmpty() || m_loading)
+        return;
+    m_loading = true;
+    Q_EMIT loadingChanged();
+    setLastError(QString());
+    const quint64 serial = signOutCount;
+    app->api()->buyCreditSendUrl(
+        session.email, session.password,
+        ZtlApiClient::guarded(this, [this, serial](const ZtlResult& result) {
+            onCreditUrlReply(result, serial);
+        }));
+}
+
+void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 requestSerial)
+{
+    // The address is a one-time link to another user's payment page once that user has
+    // signed out: it must not be opened, and loading belongs to whatever came since.
+    if (requestSerial != signOutCount) {
+        qCInfo(lcBuyCredit) << "credit URL reply arrived after sign-out, dropped";
+        return;
+    }
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
+    if (!result.ok) {
+        setLastError(result.message.isEmpty() ? result.error : result.message);
+        return;
+    }
+    const QString url = result.data.object().value(QLatin1String("url")).toString();
+    if (url.isEmpty()) {
+        setLastError(tr("Server returned no URL"));
+        return;
+    }
+    // The link carries a one-time token for the user's payment session: only its host is logged,
+    // and only an encrypted address is opened.
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty()) {
+        qCWarning(lcBuyCredit) << "credit URL rejected: not an https address, scheme"
+                               << parsed.scheme();
+        setLastError(tr("Server returned an invalid payment address"));
+        return;
+    }
+    qCInfo(lcBuyCredit) << "credit URL received for host" << parsed.host();
+    Q_EMIT creditUrlReady(url);
+}
+
+void BuyCreditVM::onSessionChanged()
+{
+    if (!app->session()->data().email.isEmpty())
+        return;
+    ++signOutCount;
+    m_loading = false;
+    m_lastError.clear();
+    Q_EMIT loadingChanged();
+    Q_EMIT lastErrorChanged();
+}
+
+void BuyCreditVM::setLastError(const QString& text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
+
+} // namespace ztl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// Obtains the address of the service's payment page for the signed-in user and hands it out
+// with creditUrlReady; the page itself is opened by the window in the system browser.
+class BuyCreditVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    BuyCreditVM(App* app, QObject* parent);
+    ~BuyCreditVM() override;
+
+    bool loading() const { return m_loading; }
+    QString lastError() const { return m_lastError; }
+
+    Q_INVOKABLE void requestCreditUrl();
+
+Q_SIGNALS:
+    void loadingChanged();
+    void lastErrorChanged();
+    void creditUrlReady(const QString& url);
+
+private:
+    void onCreditUrlReply(const ZtlResult& result, quint64 requestSerial);
+    void onSessionChanged();
+    void setLastError(const QString& text);
+
+    App* app;
+    bool m_loading = false;
+    QString m_lastError;
+    // Counts sign-outs, so a reply to a request made before one is recognised and dropped.
+    quint64 signOutCount = 0;
+};
+
+} // namespace ztl

@@ -1,0 +1,234 @@
+#include "viewmodels/LoyaltyVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcLoyalty, "ztl.loyalty")
+
+// A point change as a whole number: a JSON number only when it is one, a text in base 10.
+int pointsOf(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toInt(0);
+    bool ok = false;
+    const int points = value.toString().toInt(&ok, 10);
+    return ok ? points : 0;
+}
+}
+
+LoyaltyVM::LogsModel::LogsModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int LoyaltyVM::LogsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(entries.size());
+}
+
+QVariant LoyaltyVM::LogsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= entries.size())
+        return {};
+    const LoyaltyLogEntry& entry = entries.at(index.row());
+    switch (role) {
+    case DatetimeRole:
+        return entry.datetime;
+    case PointsRole:
+        return entry.points;
+    case ReasonRole:
+        return entry.reason;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LoyaltyVM::LogsModel::roleNames() const
+{
+    return {{DatetimeRole, "datetime"}, {PointsRole, "points"}, {ReasonRole, "reason"}};
+}
+
+void LoyaltyVM::LogsModel::fill(const QJsonArray& array)
+{
+    beginResetModel();
+    entries.clear();
+    entries.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        const QJsonObject obj = element.toObject();
+        LoyaltyLogEntry entry;
+        entry.datetime = obj.value(QLatin1String("Datetime")).toString();
+        entry.points = pointsOf(obj.value(QLatin1String("pointsupdate")));
+        entry.reason = obj.value(QLatin1String("reasonfr")).toString();
+        if (entry.reason.isEmpty())
+            entry.reason = obj.value(QLatin1String("reason")).toString();
+        entries.append(entry);
+    }
+    endResetModel();
+}
+
+LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
+    : QObject(parent)
+    , app(app)
+    , m_logsModel(new LogsModel(this))
+{
+    connect(app->session(), &ZtlSession::changed, this, &LoyaltyVM::onSessionChanged);
+}
+
+LoyaltyVM::~LoyaltyVM() = default;
+
+void LoyaltyVM::loadInfo()
+{
+    const SessionData& session = app->session()->data();
+    if (session.email.isEmpty() || infoInFlight)
+        return;
+    setInFlight(infoInFlight, true);
+    setLastError(QString());
+    app->api()->getLoyalty(session.email, session.password,
+                           ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
+                               onInfoReply(result);
+                           }));
+}
+
+void LoyaltyVM::loadLogs()
+{
+    const SessionData& session = app->session()->data();
+    if (session.email.isEmpty() || logsInFlight)
+        return;
+    setInFlight(logsInFlight, true);
+    setLastError(QString());
+    app->api()->getLoyaltyLogs(session.email, session.password,
+                               ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
+                                   onLogsReply(result);
+                               }));
+}
+
+void LoyaltyVM::onInfoReply(const ZtlResult& result)
+{
+    setInFlight(infoInFlight, false);
+    if (!result.ok) {
+        setFailure(result);
+        return;
+    }
+    const QJsonObject obj = result.data.object();
+    m_points = obj.value(QLatin1String("points")).toVariant().toString();
+    m_expirationDate = obj.value(QLatin1String("expirationdate")).toString();
+    if (m_points.isEmpty())
+        m_points = QStringLiteral("0");
+    Q_EMIT infoChanged();
+}
+
+void LoyaltyVM::onLogsReply(const ZtlResult& result)
+{
+    setInFlight(logsInFlight, false);
+    if (!result.ok) {
+        setFailure(result);
+        return;
+    }
+    QJsonArray array;
+    if (result.data.isArray()) {
+        array = result.data.array();
+    } else if (result.data.isObject()) {
+        const QJsonObject obj = result.data.object();
+        array = obj.value(QLatin1String("logs")).toArray();
+        if (array.isEmpty())
+            array = obj.value(QLatin1String("get_loyalty_logs")).toArray();
+    }
+    qCInfo(lcLoyalty) << "loaded" << array.size() << "loyalty log entries";
+    m_logsModel->fill(array);
+}
+
+void LoyaltyVM::submitReferral(const QString& sponsorEmail)
+{
+    const SessionData& session = app->session()->data();
+    const QString sponsor = sponsorEmail.trimmed();
+    if (session.email.isEmpty() || m_submittingReferral || sponsor.isEmpty())
+        return;
+    setSubmittingReferral(true);
+    setReferralResult(QString(), false);
+    app->api()->submitReferral(session.email, session.password, sponsor,
+                               ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
+                                   onReferralReply(result);
+                               }));
+}
+
+void LoyaltyVM::onReferralReply(const ZtlResult& result)
+{
+    setSubmittingReferral(false);
+    const QJsonObject obj = result.data.object();
+    const QString status = obj.value(QLatin1String("status")).toString().toLower();
+    const QString message = obj.value(QLatin1String("message")).toString();
+    const bool accepted = result.ok
+        && (status.isEmpty() || status == QLatin1String("ok") || status == QLatin1String("success"));
+    if (accepted) {
+        setReferralResult(message.isEmpty() ? tr("Referral submitted successfully.") : message, true);
+        return;
+    }
+    QString text = message;
+    if (text.isEmpty())
+        text = result.message;
+    if (text.isEmpty())
+        text = tr("Referral submission failed. Check the email and try again.");
+    setReferralResult(text, false);
+}
+
+void LoyaltyVM::clearReferralResult()
+{
+    setReferralResult(QString(), false);
+}
+
+void LoyaltyVM::onSessionChanged()
+{
+    if (!app->session()->data().email.isEmpty())
+        return;
+    m_points.clear();
+    m_expirationDate.clear();
+    m_logsModel->fill(QJsonArray());
+    Q_EMIT infoChanged();
+}
+
+void LoyaltyVM::setInFlight(bool& flag, bool value)
+{
+    const bool before = loading();
+    flag = value;
+    if (loading() != before)
+        Q_EMIT loadingChanged();
+}
+
+void LoyaltyVM::setSubmittingReferral(bool value)
+{
+    if (m_submittingReferral == value)
+        return;
+    m_submittingReferral = value;
+    Q_EMIT submittingReferralChanged();
+}
+
+void LoyaltyVM::setReferralResult(const QString& text, bool ok)
+{
+    if (m_referralResult == text && m_referralOk == ok)
+        return;
+    m_referralResult = text;
+    m_referralOk = ok;
+    Q_EMIT referralResultChanged();
+}
+
+void LoyaltyVM::setLastError(const QString& text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    Q_EMIT lastErrorChanged();
+}
+
+void LoyaltyVM::setFailure(const ZtlResult& result)
+{
+    setLastError(result.message.isEmpty() ? result.error : result.message);
+}
+
+} // namespace ztl

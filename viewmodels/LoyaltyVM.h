@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// One change of the loyalty point total.
+struct LoyaltyLogEntry
+{
+    QString datetime;
+    int points = 0;
+    QString reason;
+};
+
+// The signed-in user's loyalty programme: point total with its expiry, the history of point
+// changes, and the submission of a referral.
+class LoyaltyVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString points READ points NOTIFY infoChanged)
+    Q_PROPERTY(QString expirationDate READ expirationDate NOTIFY infoChanged)
+    Q_PROPERTY(QAbstractListModel* logsModel READ logsModel CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool submittingReferral READ submittingReferral NOTIFY submittingReferralChanged)
+    Q_PROPERTY(QString referralResult READ referralResult NOTIFY referralResultChanged)
+    Q_PROPERTY(bool referralOk READ referralOk NOTIFY referralResultChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    // The points history as QML reads it.
+    class LogsModel : public QAbstractListModel
+    {
+    public:
+        enum Role { DatetimeRole = Qt::UserRole + 1, PointsRole, ReasonRole };
+
+        explicit LogsModel(QObject* parent);
+
+        int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+        QVariant data(const QModelIndex& index, int role) const override;
+        QHash<int, QByteArray> roleNames() const override;
+
+        void fill(const QJsonArray& array);
+
+    private:
+        QList<LoyaltyLogEntry> entries;
+    };
+
+    LoyaltyVM(App* app, QObject* parent);
+    ~LoyaltyVM() override;
+
+    QString points() const { return m_points; }
+    QString expirationDate() const { return m_expirationDate; }
+    QAbstractListModel* logsModel() const { return m_logsModel; }
+    bool loading() const { return infoInFlight || logsInFlight; }
+    bool submittingReferral() const { return m_submittingReferral; }
+    QString referralResult() const { return m_referralResult; }
+    bool referralOk() const { return m_referralOk; }
+    QString lastError() const { return m_lastError; }
+
+    Q_INVOKABLE void loadInfo();
+    Q_INVOKABLE void loadLogs();
+    Q_INVOKABLE void submitReferral(const QString& sponsorEmail);
+    Q_INVOKABLE void clearReferralResult();
+
+Q_SIGNALS:
+    void infoChanged();
+    void loadingChanged();
+    void submittingReferralChanged();
+    void referralResultChanged();
+    void lastErrorChanged();
+
+private:
+    void onInfoReply(const ZtlResult& result);
+    void onLogsReply(const ZtlResult& result);
+    void onReferralReply(const ZtlResult& result);
+    void onSessionChanged();
+    // Sets one load's flag, notifying when the combined `loading` changes.
+    void setInFlight(bool& flag, bool value);
+    void setSubmittingReferral(bool value);
+    void setReferralResult(const QString& text, bool ok);
+    void setLastError(const QString& text);
+    void setFailure(const ZtlResult& result);
+
+    App* app;
+    LogsModel* m_logsModel = nullptr;
+    QString m_points;
+    QString m_expirationDate;
+    // The total and the history load independently; `loading` is true while either runs.
+    bool infoInFlight = false;
+    bool logsInFlight = false;
+    bool m_submittingReferral = false;
+    QString m_referralResult;
+    bool m_referralOk = false;
+    QString m_lastError;
+};
+
+} // namespace ztl

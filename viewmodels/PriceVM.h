@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace ztl {
+
+class App;
+struct ZtlResult;
+
+// The tariff of the country a number being dialled is for: derives the country key from the
+// typed text, asks the service once the text has rested, and publishes the answer.
+class PriceVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
+    Q_PROPERTY(QString country READ country NOTIFY changed)
+    Q_PROPERTY(QString priceCall READ priceCall NOTIFY changed)
+    Q_PROPERTY(QString priceSms READ priceSms NOTIFY changed)
+    Q_PROPERTY(bool passEnabled READ passEnabled NOTIFY changed)
+    Q_PROPERTY(QString passPrice READ passPrice NOTIFY changed)
+    Q_PROPERTY(QString flagAlpha2 READ flagAlpha2 NOTIFY changed)
+
+public:
+    PriceVM(App* app, QObject* parent);
+    ~PriceVM() override;
+
+    bool loading() const { return m_loading; }
+    bool hasResult() const { return m_hasResult; }
+    QString country() const { return m_country; }
+    QString priceCall() const { return m_priceCall; }
+    QString priceSms() const { return m_priceSms; }
+    bool passEnabled() const { return m_passEnabled; }
+    QString passPrice() const { return m_passPrice; }
+    QString flagAlpha2() const { return m_flagAlpha2; }
+
+    // Called by the dialler with the field's text on every change.
+    Q_INVOKABLE void setQuery(const QString& phoneNumber);
+    Q_INVOKABLE void clear();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void fire();
+    void onPricesReply(const QString& key, const ZtlResult& result);
+    void onSessionChanged();
+
+    App* app;
+    QTimer debounce;
+    QString query;
+    QString lookupKey;
+    QString lastKey;
+    // Requests on their way; a reply for an older key may still be out when a newer one starts.
+    int requestsInFlight = 0;
+    bool m_loading = false;
+    bool m_hasResult = false;
+    QString m_country;
+    QString m_priceCall;
+    QString m_priceSms;
+    bool m_passEnabled = false;
+    QString m_passPrice;
+    QString m_flagAlpha2;
+};
+
+} // namespace ztl
