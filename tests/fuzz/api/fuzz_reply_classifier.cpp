@@ -1,0 +1,48 @@
+// libFuzzer target for the reply classifier: any HTTP status, transport outcome and body.
+// Besides crashes and sanitizer reports it checks what every result must satisfy.
+#include "api/ReplyClassifier.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(const ztl::ZtlResult& result, const ztl::ReplyFacts& facts)
+{
+    if (result.httpStatus != facts.httpStatus)
+        std::abort();
+    if (result.ok && (!result.error.isEmpty() || !result.message.isEmpty()))
+        std::abort();
+    if (!result.ok && (result.error.isEmpty() || !result.data.isNull()))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    ztl::ReplyFacts facts;
+    facts.httpStatus = (data[0] << 8 | data[1]) % 700;
+    facts.transportError = data[2] & 1;
+    facts.errorText = QStringLiteral("Connection refused");
+    facts.body = QByteArray(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3));
+
+    const ztl::ZtlResult plain = ztl::ReplyClassifier::classify(facts);
+    check(plain, facts);
+    const ztl::ZtlResult sms = ztl::ReplyClassifier::classifySmsList(facts);
+    check(sms, facts);
+    if (sms.ok && facts.transportError == false && sms.data.isNull())
+        std::abort();
+
+    const ztl::ZtlResult withheld = ztl::ReplyClassifier::classifyWithheld(facts);
+    check(withheld, facts);
+    const QString text = QString::fromUtf8(facts.body).trimmed();
+    const bool unreadable = withheld.error == QLatin1String("parse")
+                            || withheld.error == QLatin1String("unexpected");
+    if (unreadable && text.size() > 2 && withheld.message.contains(text))
+        std::abort();
+    return 0;
+}
