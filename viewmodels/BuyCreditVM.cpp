@@ -30,19 +30,19 @@ void BuyCreditVM::requestCreditUrl()
     m_loading = true;
     Q_EMIT loadingChanged();
     setLastError(QString());
-    const quint64 serial = signOutCount;
+    const quint64 signOutsBefore = signOutCount;
     app->api()->buyCreditSendUrl(
         session.email, session.password,
-        ZtlApiClient::guarded(this, [this, serial](const ZtlResult& result) {
-            onCreditUrlReply(result, serial);
+        ZtlApiClient::guarded(this, [this, signOutsBefore](const ZtlResult& result) {
+            onCreditUrlReply(result, signOutsBefore);
         }));
 }
 
-void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 requestSerial)
+void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefore)
 {
-    // The address is a one-time link to another user's payment page once that user has
-    // signed out: it must not be opened, and loading belongs to whatever came since.
-    if (requestSerial != signOutCount) {
+    // The user who asked has signed out since: their payment page must not open for whoever
+    // uses the window now, and `loading` belongs to the requests made after the sign-out.
+    if (signOutsBefore != signOutCount) {
         qCInfo(lcBuyCredit) << "credit URL reply arrived after sign-out, dropped";
         return;
     }

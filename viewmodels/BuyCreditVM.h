@@ -31,7 +31,7 @@ Q_SIGNALS:
     void creditUrlReady(const QString& url);
 
 private:
-    void onCreditUrlReply(const ZtlResult& result, quint64 requestSerial);
+    void onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefore);
     void onSessionChanged();
     void setLastError(const QString& text);
 
