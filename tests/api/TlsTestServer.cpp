@@ -1,6 +1,8 @@
 #include "tests/api/TlsTestServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -31,4 +33,16 @@ void TlsTestServer::onPendingConnection()
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+bool TlsTestServer::makeSelfSigned(const QString& folder, QString* certFile, QString* keyFile)
+{
+    *certFile = QDir(folder).filePath(QStringLiteral("self.pem"));
+    *keyFile = QDir(folder).filePath(QStringLiteral("self.key"));
+    return QProcess::execute(QStringLiteral("openssl"),
+                             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=localhost", "-addext",
+                              "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", *keyFile,
+                              "-out", *certFile})
+           == 0;
 }

@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,16 +247,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString certFile = QStringLiteral(ZTL_TEST_PKI_DIR "/server.pem");
         QString keyFile = QStringLiteral(ZTL_TEST_PKI_DIR "/server.key");
-        if (certificate == QLatin1String("self")) {
-            certFile = dir.filePath(QStringLiteral("self.pem"));
-            keyFile = dir.filePath(QStringLiteral("self.key"));
-            const int made = QProcess::execute(
-                QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                 "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
-                 "-keyout", keyFile, "-out", certFile});
-            QCOMPARE(made, 0);
-        }
+        if (certificate == QLatin1String("self"))
+            QVERIFY(TlsTestServer::makeSelfSigned(dir.path(), &certFile, &keyFile));
         std::unique_ptr<TlsTestServer> server;
         int port = 1;
         if (certificate != QLatin1String("none")) {

@@ -1,12 +1,14 @@
 #include "api/SocketIoClient.h"
 
 #include "tests/api/ServiceDouble.h"
+#include "tests/api/TlsTestServer.h"
 #include "tests/support/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -225,6 +227,23 @@ private Q_SLOTS:
         const qint64 wait = states.times(SocketIoClient::Connecting).last()
                             - states.times(SocketIoClient::Disconnected).at(before);
         QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+    }
+
+    // A server whose certificate nobody vouches for is a failed attempt like any other.
+    void refusesAnUntrustedServer()
+    {
+        QTemporaryDir dir;
+        QString certFile;
+        QString keyFile;
+        QVERIFY(TlsTestServer::makeSelfSigned(dir.path(), &certFile, &keyFile));
+        TlsTestServer server(certFile, keyFile, QHostAddress(QStringLiteral("127.0.0.1")));
+        QVERIFY(server.listening());
+        SocketIoClient client(QUrl(QStringLiteral("wss://localhost:%1").arg(server.port())), nullptr);
+        StateLog states(client);
+        client.connectAs(uniqueLogin(QStringLiteral("untrusted")));
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 10000);
+        QCOMPARE(states.times(SocketIoClient::Connected).size(), 0);
+        client.disconnectFromHost();
     }
 
     // The server closes a client it has not heard from for pingInterval + pingTimeout; the
