@@ -50,8 +50,11 @@ int hexValue(QChar c)
     return -1;
 }
 
-QString decodeQuotedPrintable(const QString& value)
+QString decodeQuotedPrintable(QStringView value)
 {
+    // A final "=" is a soft line break with nothing after it.
+    if (value.endsWith(u'='))
+        value.chop(1);
     QByteArray bytes;
     bytes.reserve(value.size());
     qsizetype plainStart = 0;
@@ -62,12 +65,12 @@ QString decodeQuotedPrintable(const QString& value)
         const int low = hexValue(value.at(i + 2));
         if (high < 0 || low < 0)
             continue;
-        bytes += QStringView(value).mid(plainStart, i - plainStart).toUtf8();
+        bytes += value.mid(plainStart, i - plainStart).toUtf8();
         bytes += char(high * 16 + low);
         i += 2;
         plainStart = i + 1;
     }
-    bytes += QStringView(value).mid(plainStart).toUtf8();
+    bytes += value.mid(plainStart).toUtf8();
     return QString::fromUtf8(bytes);
 }
 
@@ -92,6 +95,12 @@ QStringList splitStructured(const QString& value)
     return parts;
 }
 
+bool isCardBoundary(QStringView line)
+{
+    return line.compare(u"BEGIN:VCARD", Qt::CaseInsensitive) == 0
+        || line.compare(u"END:VCARD", Qt::CaseInsensitive) == 0;
+}
+
 QStringList unfold(const QString& text)
 {
     QStringList lines;
@@ -99,7 +108,8 @@ QStringList unfold(const QString& text)
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (softBreak) {
+        // A stray "=" at the end of a card's last value must not swallow the card's end.
+        if (softBreak && !isCardBoundary(line)) {
             lines.last().chop(1);
             lines.last() += line;
         } else if (!lines.isEmpty() && !line.isEmpty() && isBlank(line.front())) {

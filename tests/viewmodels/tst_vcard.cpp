@@ -138,6 +138,9 @@ private Q_SLOTS:
         QTest::newRow("bare QUOTED-PRINTABLE parameter and a quoted-printable phone")
             << card({"FN;QUOTED-PRINTABLE:=41da", "TEL;ENCODING=QUOTED-PRINTABLE:06=2012"})
             << Contacts{{"Ada", {"0612"}, ""}};
+        QTest::newRow("stray soft break before the end of the card")
+            << QStringLiteral("BEGIN:VCARD\nFN;QUOTED-PRINTABLE:Ada=\nEND:VCARD\n")
+            << Contacts{{"Ada", {}, ""}};
         QTest::newRow("equals sign at the end of a plain value is kept")
             << card({"FN:A=", "TEL:0611111111"}) << Contacts{{"A=", {"0611111111"}, ""}};
         QTest::newRow("no cards at all") << QStringLiteral("Name,Phone\nA,0611111111\n")
