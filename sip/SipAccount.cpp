@@ -193,10 +193,13 @@ bool SipAccount::registerToServer()
     params->setIdentityAddress(identityAddress);
     params->setServerAddress(registrarAddress);
     if (!proxy.isEmpty()) {
-        auto route = factory->createAddress(proxy.toStdString());
-        if (!route)
+        // The stack sends REGISTER to its server address and ignores routes for it: with an
+        // outbound proxy, the proxy is that address and every request goes through it.
+        auto proxyAddress = factory->createAddress(proxy.toStdString());
+        if (!proxyAddress)
             return fail(QStringLiteral("invalid proxy URI"));
-        params->setRoutesAddresses({route});
+        params->setServerAddress(proxyAddress);
+        params->enableOutboundProxy(true);
     }
     params->setExpires(m_regTimeoutSec);
     params->enableRegister(true);
@@ -304,6 +307,12 @@ void SipAccount::setRegState(RegState state)
         m_registeringTimer.stop();
         break;
     }
+}
+
+void SipAccount::setWatchdogIntervals(int registeringMs, int watchdogMs)
+{
+    m_registeringTimer.setInterval(registeringMs);
+    m_watchdogTimer.setInterval(watchdogMs);
 }
 
 void SipAccount::onRegisteringTimeout()

@@ -49,6 +49,8 @@ public:
     int transport() const { return m_transport; }
 
     void setRegState(RegState state);
+    // The two watchdog periods (30 s each by default); tests shorten them.
+    void setWatchdogIntervals(int registeringMs, int watchdogMs);
 
     // The identity as the stack writes it in From (display name quoted and escaped).
     QString identityUri() const;

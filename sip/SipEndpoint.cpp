@@ -13,6 +13,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include <linphone++/linphone.hh>
 
@@ -169,6 +170,15 @@ bool SipEndpoint::start()
 
 bool SipEndpoint::configureCore()
 {
+    // The stack reports a TLS port it could not bind as if it listened; ask the system first.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, quint16(m_settings.tlsPort))) {
+            qCCritical(lcSip) << "PJSIP start failed:" << "TLS transport cannot listen on port"
+                              << m_settings.tlsPort << probe.errorString();
+            return false;
+        }
+    }
     auto factory = linphone::Factory::get();
     // The stack's own folder lives outside the application data folder, which sign-out wipes:
     // the stack refuses to start when its folder is gone. The paths are prefixes, hence the "/".
@@ -179,6 +189,12 @@ bool SipEndpoint::configureCore()
     factory->setDataDir(prefix);
     factory->setConfigDir(prefix);
     factory->setDownloadDir(prefix);
+    // The system's media plug-in folder holds only a video renderer built on Qt 5; loading it
+    // into this Qt 6 process corrupts it (it crashes at exit). No plug-in is needed for audio.
+    factory->setMspluginsDir(dataDir.toStdString());
+    // The packaged media plug-ins are video outputs built on another Qt major version: loading
+    // one into this process aborts it. Audio needs none of them, so none are loaded.
+    factory->setMspluginsDir(prefix + "no-plugins");
 
     // An in-memory configuration: nothing, credentials least of all, is written to a file.
     auto config = factory->createConfigFromString("");
@@ -238,14 +254,6 @@ bool SipEndpoint::configureCore()
         return false;
     }
     m_core->setNetworkReachable(true);
-    const int tlsPort = m_core->getTransportsUsed()->getTlsPort();
-    if (tlsPort != m_settings.tlsPort) {
-        qCCritical(lcSip) << "PJSIP start failed:" << "TLS transport could not listen on port"
-                          << m_settings.tlsPort;
-        m_core->stop();
-        m_core->removeListener(m_coreListener);
-        return false;
-    }
     return true;
 }
 

@@ -1,0 +1,161 @@
+// The endpoint without peers: start-up, the not-started results, the network observer's
+// rules, the sound-device count, and the stack log file.
+#include "app/FileLogger.h"
+#include "sip/SipAccount.h"
+#include "sip/SipCall.h"
+#include "sip/SipEndpoint.h"
+#include "tests/support/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ztl;
+
+namespace {
+
+// Nothing here may look a name up beyond this machine.
+SipEndpoint::Settings localSettings()
+{
+    SipEndpoint::Settings settings = SipEndpoint::Settings::fromDeployment();
+    settings.nameservers = {QStringLiteral("127.0.0.1")};
+    return settings;
+}
+
+} // namespace
+
+class TestSipEndpoint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void notStartedResults()
+    {
+        LogCapture capture;
+        SipEndpoint endpoint(localSettings());
+        QCOMPARE(SipEndpoint::instance(), &endpoint);
+        QVERIFY(!endpoint.isStarted());
+        endpoint.forceReconnect();
+        QCOMPARE(capture.count("forceReconnect: endpoint not started, skipping"), 1);
+        QVERIFY(endpoint.audioDevices().isEmpty());
+        QVERIFY(!endpoint.setInputDevice(0));
+        QVERIFY(!endpoint.setOutputDevice(0));
+        QCOMPARE(endpoint.currentInputDeviceId(), -1);
+        QCOMPARE(endpoint.currentOutputDeviceId(), -1);
+        endpoint.acquireAudio();
+        endpoint.releaseAudio();
+        QCOMPARE(capture.count("audio device"), 0);
+
+        // An account on a stack that is not running fails at once and keeps its watchdog.
+        SipAccount* account = endpoint.createAccount("1000", "pw", "rig.test", "", "", 0, 60);
+        QCOMPARE(account->parent(), &endpoint);
+        QVERIFY(!account->unregisterFromServer());
+        QCOMPARE(capture.count("unregister failed:"), 1);
+        QSignalSpy states(account, &SipAccount::registrationStateChanged);
+        QVERIFY(!account->registerToServer());
+        QCOMPARE(account->registrationState(), SipAccount::Failed);
+        QCOMPARE(states.count(), 2);
+        QCOMPARE(capture.count("create() failed:"), 1);
+
+        // A call the stack cannot place still announces its end, through the event loop.
+        SipCall* call = account->makeCall("sip:1001@rig.test");
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QCOMPARE(call->remoteUri(), QStringLiteral("sip:1001@rig.test"));
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTRY_COMPARE(ended.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(capture.count("makeCall failed:"), 1);
+    }
+
+    void observerRules_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("reconnects");
+        QTest::newRow("Local -> Online") << "reachability" << 2 << 4 << 1;
+        QTest::newRow("Unknown -> Online") << "reachability" << 0 << 4 << 1;
+        QTest::newRow("Online -> Online") << "reachability" << 4 << 4 << 0;
+        QTest::newRow("Online -> Disconnected") << "reachability" << 4 << 1 << 0;
+        QTest::newRow("WiFi -> Ethernet") << "medium" << 3 << 1 << 1;
+        QTest::newRow("Unknown -> WiFi") << "medium" << 0 << 3 << 0;
+        QTest::newRow("WiFi -> Unknown") << "medium" << 3 << 0 << 0;
+        QTest::newRow("WiFi -> WiFi") << "medium" << 3 << 3 << 0;
+    }
+    void observerRules()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, reconnects);
+        SipEndpoint endpoint(localSettings());
+        if (kind == "reachability")
+            endpoint.onReachabilityChanged(from);
+        else
+            endpoint.onTransportMediumChanged(from);
+        LogCapture capture;
+        if (kind == "reachability")
+            endpoint.onReachabilityChanged(to);
+        else
+            endpoint.onTransportMediumChanged(to);
+        QCOMPARE(capture.count("forceReconnect: endpoint not started, skipping"), reconnects);
+    }
+
+    void startsOnceWithCodecsAndStackLog()
+    {
+        LogCapture capture;
+        auto endpoint = std::make_unique<SipEndpoint>(localSettings());
+        QSignalSpy started(endpoint.get(), &SipEndpoint::startedChanged);
+        QVERIFY(endpoint->start());
+        QVERIFY(endpoint->start());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(capture.count("PJSIP started, version"), 1);
+        QVERIFY(capture.count("codec \"opus/48000/2\" prio= 255") == 1);
+        QVERIFY(capture.count("codec \"PCMA/8000/1\" prio= 200") == 1);
+        QCOMPARE(capture.count("codec \"L16/44100/2\" prio= 0"), 1);
+        QVERIFY(!SipEndpoint::stackVersion().isEmpty());
+
+        // Sound-device count: opened on the first holder, closed after the last.
+        endpoint->acquireAudio();
+        endpoint->acquireAudio();
+        endpoint->releaseAudio();
+        QCOMPARE(capture.count("audio device acquired (refcount=1)"), 1);
+        QCOMPARE(capture.count("audio device released"), 0);
+        endpoint->releaseAudio();
+        endpoint->releaseAudio();
+        QCOMPARE(capture.count("audio device released (refcount=0, back to null)"), 1);
+        QVERIFY(endpoint->setInputDevice(0));
+
+        // The stack log is found again after the logs folder was wiped under it.
+        const QString path = logsDirectory() + QStringLiteral("/pjsip.log");
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(QDir(logsDirectory()).removeRecursively());
+        endpoint->reopenLog();
+        endpoint->forceReconnect();
+        QTest::qWait(200);
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
+
+        endpoint.reset();
+        QCOMPARE(SipEndpoint::instance(), nullptr);
+    }
+
+    void startFailsWhenTheTlsPortIsTaken()
+    {
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::Any, 5061));
+        LogCapture capture;
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(!endpoint.start());
+        QVERIFY(!endpoint.isStarted());
+        QCOMPARE(capture.count("PJSIP start failed:"), 1);
+        endpoint.forceReconnect();
+        QCOMPARE(capture.count("forceReconnect: endpoint not started, skipping"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSipEndpoint)
+#include "tst_sip_endpoint.moc"

@@ -1,0 +1,246 @@
+// The SIP user agent against real peers: the rig's registrar (TLS and TCP, digest auth) and
+// its two auto-answering far ends with mandatory SRTP, audio on virtual sound devices.
+#include "RigPeer.h"
+#include "app/FileLogger.h"
+#include "sip/SipAccount.h"
+#include "sip/SipCall.h"
+#include "sip/SipEndpoint.h"
+#include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ztl;
+
+namespace {
+
+constexpr int kQuickMs = 8000;
+
+} // namespace
+
+class TestSipRig : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SipEndpoint> endpoint;
+    LogCapture* logs = nullptr;
+
+    SipAccount* registered(const QString& proxy = RigPeer::proxyTls(),
+                           const QString& password = QStringLiteral("pw1000"))
+    {
+        SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), password,
+                                                      RigPeer::domain(), proxy,
+                                                      QStringLiteral("Rig Tester"), 0, 60);
+        account->registerToServer();
+        return account;
+    }
+
+    SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
+    {
+        SipCall* call = account->makeCall(uri);
+        if (!QTest::qWaitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
+            return nullptr;
+        return call->state() == SipCall::Confirmed ? call : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!RigPeer::available())
+            QSKIP("needs the SIP rig (ctest fixture sip_rig)");
+    }
+
+    void init()
+    {
+        endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
+        QVERIFY(endpoint->start());
+    }
+
+    void cleanup()
+    {
+        endpoint.reset();
+    }
+
+    void registration_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::newRow("tls") << RigPeer::proxyTls();
+        QTest::newRow("tcp") << RigPeer::proxyTcp();
+    }
+    void registration()
+    {
+        QFETCH(QString, proxy);
+        SipAccount* account = registered(proxy);
+        QSignalSpy states(account, &SipAccount::registrationStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QVERIFY(account->unregisterFromServer());
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Unregistered, kQuickMs);
+    }
+
+    void wrongPasswordFailsAndTheWatchdogRetries()
+    {
+        LogCapture capture;
+        SipAccount* account = registered(RigPeer::proxyTls(), QStringLiteral("wrong"));
+        account->setWatchdogIntervals(5000, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capture.count("watchdog: retrying via SipEndpoint::forceReconnect") >= 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(capture.count("forceReconnect: resetDns") >= 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QCOMPARE(capture.count("wrong"), 0);
+    }
+
+    void untrustedServerCertificateFails()
+    {
+        endpoint.reset();
+        SipEndpoint::Settings settings = RigPeer::settings();
+        settings.extraCaFile.clear();
+        endpoint = std::make_unique<SipEndpoint>(settings);
+        QVERIFY(endpoint->start());
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+    }
+
+    void outgoingSrtpCallWithStatistics()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QCOMPARE(capture.count("audio device acquired (refcount=1)"), 1);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTest::qWait(3000);
+        QVERIFY2(!call->codec().isEmpty(), qPrintable(call->codec()));
+        QVERIFY(call->durationSec() >= 2);
+        QVERIFY(call->qualityScore() >= 1 && call->qualityScore() <= 5);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        QTest::qWait(300);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(capture.count("audio device released (refcount=0, back to null)"), 1);
+    }
+
+    void holdResumeMuteDtmfTransfer()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QVERIFY(call->setMuted(true));
+        QVERIFY(call->setVolume(150));
+        QVERIFY(call->hold());
+        QVERIFY(call->onHold());
+        QTest::qWait(1000);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY(call->resume());
+        QVERIFY(!call->onHold());
+        QTest::qWait(1500);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY(call->muted());
+        QCOMPARE(call->volume(), 150);
+        QVERIFY(call->sendDtmf(QStringLiteral("123#")));
+        QTest::qWait(1000);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QVERIFY(call->transfer(QStringLiteral("sip:1002@rig.test")));
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
+    }
+
+    void forceReconnectReachesReparentedAccounts()
+    {
+        QObject owner;
+        SipAccount* account = registered();
+        account->setParent(&owner);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy states(account, &SipAccount::registrationStateChanged);
+        endpoint->forceReconnect();
+        QCOMPARE(account->registrationState(), SipAccount::Registering);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+    }
+
+    void registrarRestartIsRecoveredByTheWatchdogs()
+    {
+        SipAccount* account = registered();
+        account->setWatchdogIntervals(3000, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
+        endpoint->forceReconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
+    }
+
+    void incomingCallAnswered()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
+        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
+        QPointer<SipCall> call = incoming.at(0).at(0).value<SipCall*>();
+        QVERIFY(call);
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->remoteUri().contains(QStringLiteral("1001@")));
+        QTest::qWait(500);
+        // A ringing call does not take the sound device.
+        QCOMPARE(capture.count("audio device acquired"), 0);
+        QVERIFY(call->answer());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        QCOMPARE(capture.count("audio device acquired (refcount=1)"), 1);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    void incomingCallCancelledByTheCaller()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
+        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
+        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
+    }
+
+    void stackLogHoldsNoSecrets()
+    {
+        // Whole SIP messages only at the most verbose levels; even then no key or digest answer.
+        endpoint.reset();
+        qputenv("ZTL_PJSIP_LOG_LEVEL", "5");
+        endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
+        QVERIFY(endpoint->start());
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        endpoint.reset();
+        qunsetenv("ZTL_PJSIP_LOG_LEVEL");
+
+        QFile log(logsDirectory() + QStringLiteral("/pjsip.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("a=crypto:")));
+        QVERIFY(text.contains(QStringLiteral("INVITE sip:1001@rig.test")));
+        QVERIFY(!text.contains(QStringLiteral("pw1000")));
+        QVERIFY(!text.contains(QStringLiteral("rigturnpw")));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("inline:(?!<redacted>)"))));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("Authorization:\\s*Digest"),
+                                                  QRegularExpression::CaseInsensitiveOption)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSipRig)
+#include "tst_sip_rig.moc"
