@@ -109,6 +109,20 @@ QString AirtimeVM::errorText(const ZtlResult& result)
     return topupFailedText();
 }
 
+// The guarded callback of a request: a reply that arrives once its account is no longer signed
+// in only ends the wait, so one user's numbers, offers and PIN codes never reach the next user.
+ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
+{
+    const QString account = app->session()->data().email;
+    return ZtlApiClient::guarded(this, [this, handler, account](const ZtlResult& result) {
+        if (account != app->session()->data().email) {
+            setInFlight(false);
+            return;
+        }
+        (this->*handler)(result);
+    });
+}
+
 // The steps every reply starts with; false when the reply is a failure (already reported).
 bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 {
@@ -140,14 +154,10 @@ void AirtimeVM::lookup(const QString& phone)
     const SessionData& session = app->session()->data();
     if (m_kind == DataBundle)
         app->api()->dataBundleTopups(session.email, session.password, m_phone, requestCurrency(),
-                                     ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
-                                         onDataBundleListReply(r);
-                                     }));
+                                     replyTo(&AirtimeVM::onDataBundleListReply));
     else
         app->api()->airtimeTopups(session.email, session.password, m_phone, requestCurrency(),
-                                  ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
-                                      onAirtimeListReply(r);
-                                  }));
+                                  replyTo(&AirtimeVM::onAirtimeListReply));
 }
 
 void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
@@ -214,8 +224,7 @@ void AirtimeVM::estimate(const QString& value, const QString& price)
     setPhase(Estimating, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
-    const ResultCallback callback =
-        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onEstimateReply(r); });
+    const ResultCallback callback = replyTo(&AirtimeVM::onEstimateReply);
     if (m_kind == DataBundle)
         app->api()->dataBundleEstimate(session.email, session.password, m_phone, productId,
                                        requestCurrency(), callback);
@@ -267,8 +276,7 @@ void AirtimeVM::confirm()
     setInFlight(true);
     const QString deviceId = app->session()->deviceId();
     const SessionData& session = app->session()->data();
-    const ResultCallback callback =
-        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onSentReply(r); });
+    const ResultCallback callback = replyTo(&AirtimeVM::onSentReply);
     if (m_kind == DataBundle)
         app->api()->dataBundleSend(session.email, session.password, m_phone, productId, amount,
                                    requestCurrency(), deviceId, callback);

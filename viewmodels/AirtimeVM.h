@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ZtlResult.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,6 @@
 namespace ztl {
 
 class App;
-struct ZtlResult;
 
 // The purchase of a mobile top-up (airtime or a data bundle) paid from the balance: list the
 // offers for a number, estimate the chosen one, send it.
@@ -89,6 +90,7 @@ private:
     QString requestCurrency() const;
     static QString errorText(const ZtlResult& result);
     static QString cleanServerMessage(const QString& text);
+    ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
     void onDataBundleListReply(const ZtlResult& result);

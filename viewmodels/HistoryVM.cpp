@@ -41,6 +41,12 @@ bool HistoryVM::signedIn() const
     return !app->session()->data().email.isEmpty();
 }
 
+// One user's history must never be shown to whoever signs in after them.
+bool HistoryVM::isCurrentAccount(const QString& account) const
+{
+    return account == app->session()->data().email;
+}
+
 void HistoryVM::setLastError(const QString& text)
 {
     if (m_lastError == text)
@@ -57,8 +63,11 @@ void HistoryVM::loadCalls()
     Q_EMIT loadingCallsChanged();
     setLastError(QString());
     const SessionData& session = app->session()->data();
+    const QString account = session.email;
     app->api()->getCalls(session.email, session.password,
-                         ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onCallsReply(r); }));
+                         ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
+                             onCallsReply(r, account);
+                         }));
 }
 
 void HistoryVM::loadAirtime()
@@ -69,18 +78,21 @@ void HistoryVM::loadAirtime()
     Q_EMIT loadingAirtimeChanged();
     setLastError(QString());
     const SessionData& session = app->session()->data();
+    const QString account = session.email;
     app->api()->getAirtime(session.email, session.password,
-                           ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
-                               onAirtimeReply(r);
+                           ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
+                               onAirtimeReply(r, account);
                            }));
 }
 
-void HistoryVM::onCallsReply(const ZtlResult& result)
+void HistoryVM::onCallsReply(const ZtlResult& result, const QString& account)
 {
     if (m_loadingCalls) {
         m_loadingCalls = false;
         Q_EMIT loadingCallsChanged();
     }
+    if (!isCurrentAccount(account))
+        return;
     if (!result.ok) {
         setLastError(failureText(result));
         return;
@@ -90,12 +102,14 @@ void HistoryVM::onCallsReply(const ZtlResult& result)
     m_callsModel->fill(records, Model::Kind::Calls);
 }
 
-void HistoryVM::onAirtimeReply(const ZtlResult& result)
+void HistoryVM::onAirtimeReply(const ZtlResult& result, const QString& account)
 {
     if (m_loadingAirtime) {
         m_loadingAirtime = false;
         Q_EMIT loadingAirtimeChanged();
     }
+    if (!isCurrentAccount(account))
+        return;
     if (!result.ok) {
         setLastError(failureText(result));
         return;

@@ -41,8 +41,9 @@ Q_SIGNALS:
 private:
     bool signedIn() const;
     void setLastError(const QString& text);
-    void onCallsReply(const ZtlResult& result);
-    void onAirtimeReply(const ZtlResult& result);
+    bool isCurrentAccount(const QString& account) const;
+    void onCallsReply(const ZtlResult& result, const QString& account);
+    void onAirtimeReply(const ZtlResult& result, const QString& account);
     void onSessionChanged();
 
     App* app;

@@ -90,16 +90,22 @@ void SmsVM::startReload()
     Q_EMIT loadingChanged();
     setLastError(QString());
     const SessionData& session = app->session()->data();
+    const QString account = session.email;
     app->api()->getSms(session.email, session.password,
-                       ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onReloadReply(r); }));
+                       ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
+                           onReloadReply(r, account);
+                       }));
 }
 
-void SmsVM::onReloadReply(const ZtlResult& result)
+void SmsVM::onReloadReply(const ZtlResult& result, const QString& account)
 {
     if (m_loading) {
         m_loading = false;
         Q_EMIT loadingChanged();
     }
+    // One user's messages must never be shown to whoever signs in after them.
+    if (account != app->session()->data().email)
+        return;
     if (!result.ok) {
         setLastError(failureText(result));
         return;

@@ -71,7 +71,7 @@ private:
     bool signedIn() const;
     void startReload();
     void setLastError(const QString& text);
-    void onReloadReply(const ZtlResult& result);
+    void onReloadReply(const ZtlResult& result, const QString& account);
     void onSendReply(const ZtlResult& result);
     void onRemoveReply(const ZtlResult& result, const QString& id);
     void onSessionChanged();

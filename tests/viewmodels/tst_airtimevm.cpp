@@ -491,6 +491,27 @@ private Q_SLOTS:
         QCOMPARE(f.vm.draftPhone(), QStringLiteral("+221771234567"));
     }
 
+    void aPurchaseReplyAfterSignOutShowsNothing()
+    {
+        Fixture f;
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        f.control.force(f.email, QStringLiteral("airtime.php"),
+                        {{"delayMs", 300},
+                         {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"pin_code", "5512-0087"}}}});
+        f.vm.confirm();
+        f.app.session()->clear();
+        QSignalSpy confirmation(&f.vm, &AirtimeVM::confirmationReady);
+        f.settle();
+        QCOMPARE(confirmation.size(), 0);
+        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
+        QCOMPARE(f.vm.pinCode(), QString());
+        QCOMPARE(f.vm.recipient(), QString());
+    }
+
     void aLateReplyIsStillApplied()
     {
         Fixture f;

@@ -376,6 +376,21 @@ private Q_SLOTS:
         QCOMPARE(f.control.requests(f.email, QStringLiteral("get_calls.php")).size(), 2);
     }
 
+    void aReplyForASignedOutAccountShowsNothing()
+    {
+        Fixture f;
+        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
+        f.control.force(f.email, QStringLiteral("get_airtime.php"), {{"delayMs", 300}});
+        f.vm.loadCalls();
+        f.vm.loadAirtime();
+        f.app.session()->clear();
+        QSignalSpy resets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls() && !f.vm.loadingAirtime(), 10000);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 0);
+        QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
+    }
+
     void aReplyAfterTheViewModelIsGoneIsDropped()
     {
         ztl::App app;

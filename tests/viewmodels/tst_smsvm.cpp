@@ -375,6 +375,27 @@ private Q_SLOTS:
         QCOMPARE(f.vm.draftDestination(), QStringLiteral("+221771234567"));
     }
 
+    void aReplyForASignedOutAccountShowsNothing()
+    {
+        Fixture f;
+        ServiceControl control;
+        const QString next = control.account({{"sample", false}});
+        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
+        f.vm.reload();
+        f.app.session()->clear();
+        ztl::SessionData data;
+        data.email = next;
+        data.password = QStringLiteral("pw-sms");
+        f.app.session()->save(data);
+        QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f.vm.rowCount(), 0);
+        f.reload();
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(f.vm.rowCount(), 0);
+    }
+
     void draftDestinationNotifiesOnChangeOnly()
     {
         ztl::App app;
