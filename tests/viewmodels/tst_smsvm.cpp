@@ -266,7 +266,7 @@ private Q_SLOTS:
     void aSendWhileAReloadRunsStartsNoSecondReload()
     {
         Fixture f({{"balance", 5}});
-        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 600}});
+        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 1500}});
         f.vm.reload();
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
