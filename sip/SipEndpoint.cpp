@@ -30,7 +30,7 @@ SipEndpoint* g_instance = nullptr;
 // The stack only needs quick turns while an exchange with a peer is under way; when idle a
 // slower turn keeps the process near zero CPU.
 constexpr int kBusyIterateMs = 20;
-constexpr int kIdleIterateMs = 50;
+constexpr int kIdleIterateMs = 100;
 
 constexpr int kReachabilityOnline = 4;
 
