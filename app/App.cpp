@@ -6,7 +6,17 @@
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
 #include "sip/SipEndpoint.h"
+#include "viewmodels/AirtimeVM.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/BalanceVM.h"
+#include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/ContactsModel.h"
+#include "viewmodels/HistoryVM.h"
+#include "viewmodels/LoyaltyVM.h"
+#include "viewmodels/PriceVM.h"
+#include "viewmodels/SettingsVM.h"
+#include "viewmodels/SmsVM.h"
+#include "viewmodels/SupportController.h"
 
 #include <QLoggingCategory>
 
@@ -23,8 +33,18 @@ App::App(QObject* parent)
     m_socket = new SocketIoClient(this);
     m_session = new ZtlSession(this);
     m_auth = new AuthVM(this, this);
+    m_balance = new BalanceVM(this, this);
+    m_sms = new SmsVM(this, this);
+    m_buyCredit = new BuyCreditVM(this, this);
+    m_airtime = new AirtimeVM(this, this);
+    m_history = new HistoryVM(this, this);
+    m_loyalty = new LoyaltyVM(this, this);
+    m_price = new PriceVM(this, this);
+    m_settings = new SettingsVM(this, this);
+    m_contacts = new ContactsModel(this);
     m_i18n = new I18nController(this);
     m_network = new NetworkStatus(this);
+    m_support = new SupportController(this, this);
 
     connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
@@ -32,8 +52,18 @@ App::App(QObject* parent)
 
 App::~App()
 {
+    delete m_support;
     delete m_network;
     delete m_i18n;
+    delete m_contacts;
+    delete m_settings;
+    delete m_price;
+    delete m_loyalty;
+    delete m_history;
+    delete m_airtime;
+    delete m_buyCredit;
+    delete m_sms;
+    delete m_balance;
     delete m_auth;
     delete m_session;
     delete m_socket;
@@ -53,7 +83,9 @@ void App::onSessionChanged()
 {
     if (!m_session->email().isEmpty())
         return;
-    // Signing out wiped the logs folder under the open stack log.
+    // Signed out (or never signed in): nothing of the last user stays in the list, and the
+    // stack log, whose folder the sign-out wiped, is opened again.
+    m_contacts->resetAll();
     m_sip->reopenLog();
 }
 

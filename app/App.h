@@ -5,11 +5,21 @@
 
 namespace ztl {
 
+class AirtimeVM;
 class AuthVM;
+class BalanceVM;
+class BuyCreditVM;
+class ContactsModel;
+class HistoryVM;
 class I18nController;
+class LoyaltyVM;
 class NetworkStatus;
+class PriceVM;
+class SettingsVM;
 class SipEndpoint;
+class SmsVM;
 class SocketIoClient;
+class SupportController;
 class ZtlApiClient;
 class ZtlSession;
 
@@ -25,15 +35,35 @@ class App : public QObject
     Q_MOC_INCLUDE("app/I18nController.h")
     Q_MOC_INCLUDE("app/NetworkStatus.h")
     Q_MOC_INCLUDE("sip/SipEndpoint.h")
+    Q_MOC_INCLUDE("viewmodels/AirtimeVM.h")
     Q_MOC_INCLUDE("viewmodels/AuthVM.h")
+    Q_MOC_INCLUDE("viewmodels/BalanceVM.h")
+    Q_MOC_INCLUDE("viewmodels/BuyCreditVM.h")
+    Q_MOC_INCLUDE("viewmodels/ContactsModel.h")
+    Q_MOC_INCLUDE("viewmodels/HistoryVM.h")
+    Q_MOC_INCLUDE("viewmodels/LoyaltyVM.h")
+    Q_MOC_INCLUDE("viewmodels/PriceVM.h")
+    Q_MOC_INCLUDE("viewmodels/SettingsVM.h")
+    Q_MOC_INCLUDE("viewmodels/SmsVM.h")
+    Q_MOC_INCLUDE("viewmodels/SupportController.h")
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(ztl::AuthVM* auth READ auth CONSTANT)
     Q_PROPERTY(ztl::ZtlSession* session READ session CONSTANT)
+    Q_PROPERTY(ztl::BalanceVM* balance READ balance CONSTANT)
+    Q_PROPERTY(ztl::SmsVM* sms READ sms CONSTANT)
+    Q_PROPERTY(ztl::BuyCreditVM* buyCredit READ buyCredit CONSTANT)
+    Q_PROPERTY(ztl::AirtimeVM* airtime READ airtime CONSTANT)
+    Q_PROPERTY(ztl::HistoryVM* history READ history CONSTANT)
+    Q_PROPERTY(ztl::LoyaltyVM* loyalty READ loyalty CONSTANT)
+    Q_PROPERTY(ztl::PriceVM* price READ price CONSTANT)
+    Q_PROPERTY(ztl::SettingsVM* settings READ settings CONSTANT)
     Q_PROPERTY(ztl::ZtlApiClient* api READ api CONSTANT)
     Q_PROPERTY(ztl::SocketIoClient* socket READ socket CONSTANT)
     Q_PROPERTY(ztl::SipEndpoint* sip READ sip CONSTANT)
+    Q_PROPERTY(ztl::ContactsModel* contacts READ contacts CONSTANT)
     Q_PROPERTY(ztl::I18nController* i18n READ i18n CONSTANT)
     Q_PROPERTY(ztl::NetworkStatus* network READ network CONSTANT)
+    Q_PROPERTY(ztl::SupportController* support READ support CONSTANT)
 
 public:
     explicit App(QObject* parent = nullptr);
@@ -47,8 +77,18 @@ public:
     SocketIoClient* socket() const { return m_socket; }
     ZtlSession* session() const { return m_session; }
     AuthVM* auth() const { return m_auth; }
+    BalanceVM* balance() const { return m_balance; }
+    SmsVM* sms() const { return m_sms; }
+    BuyCreditVM* buyCredit() const { return m_buyCredit; }
+    AirtimeVM* airtime() const { return m_airtime; }
+    HistoryVM* history() const { return m_history; }
+    LoyaltyVM* loyalty() const { return m_loyalty; }
+    PriceVM* price() const { return m_price; }
+    SettingsVM* settings() const { return m_settings; }
+    ContactsModel* contacts() const { return m_contacts; }
     I18nController* i18n() const { return m_i18n; }
     NetworkStatus* network() const { return m_network; }
+    SupportController* support() const { return m_support; }
 
 private:
     void onSessionChanged();
@@ -58,8 +98,18 @@ private:
     SocketIoClient* m_socket = nullptr;
     ZtlSession* m_session = nullptr;
     AuthVM* m_auth = nullptr;
+    BalanceVM* m_balance = nullptr;
+    SmsVM* m_sms = nullptr;
+    BuyCreditVM* m_buyCredit = nullptr;
+    AirtimeVM* m_airtime = nullptr;
+    HistoryVM* m_history = nullptr;
+    LoyaltyVM* m_loyalty = nullptr;
+    PriceVM* m_price = nullptr;
+    SettingsVM* m_settings = nullptr;
+    ContactsModel* m_contacts = nullptr;
     I18nController* m_i18n = nullptr;
     NetworkStatus* m_network = nullptr;
+    SupportController* m_support = nullptr;
 };
 
 } // namespace ztl

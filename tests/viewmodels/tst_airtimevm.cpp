@@ -111,7 +111,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        AirtimeVM vm{&app, nullptr};
+        AirtimeVM& vm = *app.airtime();
         ServiceControl control;
         QString email;
 
@@ -449,7 +449,7 @@ private Q_SLOTS:
     void kindChangesResetTheDialogue()
     {
         ztl::App app;
-        AirtimeVM vm(&app, nullptr);
+        AirtimeVM& vm = *app.airtime();
         SignalLog signals_(vm);
         QList<int> kindDuringReset;
         connect(&vm, &AirtimeVM::listingReady, this, [&] { kindDuringReset << vm.kind(); });

@@ -86,7 +86,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        BalanceVM vm{&app, nullptr};
+        BalanceVM& vm = *app.balance();
         QSignalSpy changed{&vm, &BalanceVM::changed};
         QSignalSpy sessionChanged{app.session(), &ztl::ZtlSession::changed};
 

@@ -87,7 +87,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        BuyCreditVM vm{&app, nullptr};
+        BuyCreditVM& vm = *app.buyCredit();
         ServiceControl control;
         QString email = control.account();
         QSignalSpy ready{&vm, &BuyCreditVM::creditUrlReady};
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void nothingWithoutSession()
     {
         ztl::App app;
-        BuyCreditVM vm(&app, nullptr);
+        BuyCreditVM& vm = *app.buyCredit();
         QSignalSpy loadingChanged(&vm, &BuyCreditVM::loadingChanged);
         QSignalSpy lastErrorChanged(&vm, &BuyCreditVM::lastErrorChanged);
         vm.requestCreditUrl();

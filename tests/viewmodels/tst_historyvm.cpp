@@ -92,7 +92,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        HistoryVM vm{&app, nullptr};
+        HistoryVM& vm = *app.history();
         QAbstractItemModelTester callsTester{vm.callsModel(),
                                              QAbstractItemModelTester::FailureReportingMode::QtTest};
         QAbstractItemModelTester airtimeTester{
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void rolesAreTheInterfaceOfThePages()
     {
         ztl::App app;
-        HistoryVM vm(&app, nullptr);
+        HistoryVM& vm = *app.history();
         const QHash<int, QByteArray> expected = {
             {257, "entryId"}, {258, "date"}, {259, "number"}, {260, "contactName"},
             {261, "duration"}, {262, "price"}, {263, "country"}, {264, "carrier"},

@@ -93,7 +93,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        LoyaltyVM vm{&app, nullptr};
+        LoyaltyVM& vm = *app.loyalty();
         QAbstractItemModelTester tester{vm.logsModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest};
         ServiceControl control;
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void roleNames()
     {
         ztl::App app;
-        LoyaltyVM vm(&app, nullptr);
+        LoyaltyVM& vm = *app.loyalty();
         const QHash<int, QByteArray> expected{{257, "datetime"}, {258, "points"}, {259, "reason"}};
         QCOMPARE(vm.logsModel()->roleNames(), expected);
         QCOMPARE(vm.logsModel()->rowCount(), 0);

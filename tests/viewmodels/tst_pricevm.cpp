@@ -90,7 +90,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        PriceVM vm{&app, nullptr};
+        PriceVM& vm = *app.price();
         ServiceControl control;
         QString email = control.account();
         QSignalSpy changed{&vm, &PriceVM::changed};
@@ -330,7 +330,7 @@ private Q_SLOTS:
     void clearAlwaysNotifies()
     {
         ztl::App app;
-        PriceVM vm(&app, nullptr);
+        PriceVM& vm = *app.price();
         QSignalSpy changed(&vm, &PriceVM::changed);
         vm.clear();
         vm.clear();

@@ -103,7 +103,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        SettingsVM vm{&app, nullptr};
+        SettingsVM& vm = *app.settings();
         ServiceControl control;
         QString email;
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         ztl::App app;
         LogCapture log;
-        SettingsVM vm(&app, nullptr);
+        SettingsVM& vm = *app.settings();
         QSignalSpy changed(&vm, &SettingsVM::audioDevicesChanged);
         QVERIFY(vm.audioDevices().isEmpty());
         QCOMPARE(vm.inputDeviceId(), -1);

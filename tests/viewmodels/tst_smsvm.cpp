@@ -98,7 +98,7 @@ private:
     struct Fixture
     {
         ztl::App app;
-        SmsVM vm{&app, nullptr};
+        SmsVM& vm = *app.sms();
         QAbstractItemModelTester tester{&vm, QAbstractItemModelTester::FailureReportingMode::QtTest};
         ServiceControl control;
         QString email;
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void rolesAreTheInterfaceOfThePage()
     {
         ztl::App app;
-        SmsVM vm(&app, nullptr);
+        SmsVM& vm = *app.sms();
         const QHash<int, QByteArray> expected = {{257, "smsId"}, {258, "destination"}, {259, "body"},
                                                  {260, "status"}, {261, "direction"}, {262, "date"},
                                                  {263, "price"}};
@@ -399,7 +399,7 @@ private Q_SLOTS:
     void draftDestinationNotifiesOnChangeOnly()
     {
         ztl::App app;
-        SmsVM vm(&app, nullptr);
+        SmsVM& vm = *app.sms();
         QSignalSpy changed(&vm, &SmsVM::draftDestinationChanged);
         vm.setProperty("draftDestination", QStringLiteral("+33611223344"));
         vm.setDraftDestination(QStringLiteral("+33611223344"));
