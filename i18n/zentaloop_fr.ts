@@ -1,4 +1,284 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
+        <translation>La recharge n’a pas pu aboutir : crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
+    </message>
+    <message>
+        <source>Network error. Please check your connection and try again.</source>
+        <translation>Erreur réseau. Vérifiez votre connexion et réessayez.</translation>
+    </message>
+    <message>
+        <source>Unexpected server response. Please try again.</source>
+        <translation>Réponse inattendue du serveur. Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::AuthVM</name>
+    <message>
+        <source>Signing in…</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>This account does not exist.</source>
+        <translation>Ce compte n’existe pas.</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Mot de passe incorrect.</translation>
+    </message>
+    <message>
+        <source>Phone number not yet validated.</source>
+        <translation>Numéro de téléphone pas encore validé.</translation>
+    </message>
+    <message>
+        <source>Network error: %1</source>
+        <translation>Erreur réseau : %1</translation>
+    </message>
+    <message>
+        <source>Sign-in failed (%1)</source>
+        <translation>Échec de la connexion (%1)</translation>
+    </message>
+    <message>
+        <source>Server response is missing SIP credentials.</source>
+        <translation>Il manque les identifiants SIP dans la réponse du serveur.</translation>
+    </message>
+    <message>
+        <source>Registering on %1…</source>
+        <translation>Enregistrement sur %1…</translation>
+    </message>
+    <message>
+        <source>Could not start SIP registration.</source>
+        <translation>Impossible de démarrer l’enregistrement SIP.</translation>
+    </message>
+    <message>
+        <source>Contacting %1…</source>
+        <translation>Connexion à %1…</translation>
+    </message>
+    <message>
+        <source>Registered as %1@%2</source>
+        <translation>Enregistré en tant que %1@%2</translation>
+    </message>
+    <message>
+        <source>Creating your account…</source>
+        <translation>Création de votre compte…</translation>
+    </message>
+    <message>
+        <source>Sign-up failed. Please try again.</source>
+        <translation>L’inscription a échoué. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>An account with this email already exists.</source>
+        <translation>Un compte existe déjà avec cette adresse e-mail.</translation>
+    </message>
+    <message>
+        <source>Please enter a valid email address.</source>
+        <translation>Veuillez saisir une adresse e-mail valide.</translation>
+    </message>
+    <message>
+        <source>Password is too weak or invalid.</source>
+        <translation>Mot de passe trop faible ou invalide.</translation>
+    </message>
+    <message>
+        <source>Sign-up failed. Please check your details and try again.</source>
+        <translation>L’inscription a échoué. Vérifiez vos informations et réessayez.</translation>
+    </message>
+    <message>
+        <source>Sign-up session expired. Please start over.</source>
+        <translation>La session d’inscription a expiré. Veuillez recommencer.</translation>
+    </message>
+    <message>
+        <source>Sending verification code…</source>
+        <translation>Envoi du code de vérification…</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t send the verification SMS. Please check the number and try again.</source>
+        <translation>Nous n’avons pas pu envoyer le SMS de vérification. Vérifiez le numéro et réessayez.</translation>
+    </message>
+    <message>
+        <source>Verifying code…</source>
+        <translation>Vérification du code…</translation>
+    </message>
+    <message>
+        <source>Wrong code. Please double-check the SMS and try again.</source>
+        <translation>Code incorrect. Vérifiez le SMS et réessayez.</translation>
+    </message>
+    <message>
+        <source>Verification succeeded but the server didn&apos;t return credentials. Please sign in manually.</source>
+        <translation>La vérification a réussi mais le serveur n’a pas renvoyé d’identifiants. Veuillez vous connecter manuellement.</translation>
+    </message>
+    <message>
+        <source>Resending verification code…</source>
+        <translation>Nouvel envoi du code de vérification…</translation>
+    </message>
+    <message>
+        <source>Verification code sent.</source>
+        <translation>Code de vérification envoyé.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t resend the verification SMS. Please try again.</source>
+        <translation>Nous n’avons pas pu renvoyer le SMS de vérification. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>Please enter your email address.</source>
+        <translation>Veuillez saisir votre adresse e-mail.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t start a password reset for this account. Please check the email address and try again.</source>
+        <translation>Impossible de lancer la réinitialisation du mot de passe pour ce compte. Vérifiez l’adresse e-mail et réessayez.</translation>
+    </message>
+    <message>
+        <source>This account hasn&apos;t been verified yet. Finish the sign-up flow (enter the SMS code) before resetting your password.</source>
+        <translation>Ce compte n’a pas encore été vérifié. Terminez l’inscription (saisissez le code reçu par SMS) avant de réinitialiser votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t find a reset target for this address.</source>
+        <translation>Aucun moyen de réinitialisation trouvé pour cette adresse.</translation>
+    </message>
+    <message>
+        <source>This account has no email or phone on file to send a reset code to. Please contact support.</source>
+        <translation>Ce compte n’a ni e-mail ni téléphone enregistré pour recevoir un code. Veuillez contacter l’assistance.</translation>
+    </message>
+    <message>
+        <source>Reset session expired. Please start over.</source>
+        <translation>La session de réinitialisation a expiré. Veuillez recommencer.</translation>
+    </message>
+    <message>
+        <source>by email</source>
+        <translation>par e-mail</translation>
+    </message>
+    <message>
+        <source>by SMS</source>
+        <translation>par SMS</translation>
+    </message>
+    <message>
+        <source>We sent you a verification code %1.</source>
+        <translation>Nous vous avons envoyé un code de vérification %1.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t send the verification code. Please try the other channel.</source>
+        <translation>Nous n’avons pas pu envoyer le code de vérification. Essayez l’autre moyen.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t send the verification code. Please try again.</source>
+        <translation>Nous n’avons pas pu envoyer le code de vérification. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code.</source>
+        <translation>Veuillez saisir le code de vérification.</translation>
+    </message>
+    <message>
+        <source>Wrong code. Please try again.</source>
+        <translation>Code incorrect. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>Wrong code. Please double-check the email/SMS and try again.</source>
+        <translation>Code incorrect. Vérifiez l’e-mail ou le SMS et réessayez.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::BuyCreditVM</name>
+    <message>
+        <source>Server returned no URL</source>
+        <translation>Le serveur n’a renvoyé aucune adresse</translation>
+    </message>
+    <message>
+        <source>Server returned an invalid payment address</source>
+        <translation>Le serveur a renvoyé une adresse de paiement invalide</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::ContactsModel</name>
+    <message>
+        <source>Couldn&apos;t open %1: %2</source>
+        <translation>Impossible d’ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>No contacts found in %1.</source>
+        <translation>Aucun contact trouvé dans %1.</translation>
+    </message>
+    <message>
+        <source>A contact with this number already exists.</source>
+        <translation>Un contact avec ce numéro existe déjà.</translation>
+    </message>
+    <message>
+        <source>Contact not found.</source>
+        <translation>Contact introuvable.</translation>
+    </message>
+    <message>
+        <source>A phone number is required.</source>
+        <translation>Un numéro de téléphone est requis.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the contacts: %1</source>
+        <translation>Impossible d’enregistrer les contacts : %1</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::LoyaltyVM</name>
+    <message>
+        <source>Referral submitted successfully.</source>
+        <translation>Parrainage envoyé avec succès.</translation>
+    </message>
+    <message>
+        <source>Referral submission failed. Check the email and try again.</source>
+        <translation>L’envoi du parrainage a échoué. Vérifiez l’adresse e-mail et réessayez.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::SettingsVM</name>
+    <message>
+        <source>A confirmation code has been sent to %1 by SMS. Enter it below to confirm.</source>
+        <translation>Un code de confirmation a été envoyé par SMS au %1. Saisissez-le ci-dessous pour confirmer.</translation>
+    </message>
+    <message>
+        <source>This number is already used by another account.</source>
+        <translation>Ce numéro est déjà utilisé par un autre compte.</translation>
+    </message>
+    <message>
+        <source>Invalid phone number or the operator is unavailable.</source>
+        <translation>Numéro invalide ou opérateur indisponible.</translation>
+    </message>
+    <message>
+        <source>Caller ID confirmed. New calls will use this number.</source>
+        <translation>Numéro d’appelant confirmé. Les nouveaux appels utiliseront ce numéro.</translation>
+    </message>
+    <message>
+        <source>Invalid code — please double-check the SMS and retry.</source>
+        <translation>Code invalide — vérifiez le SMS et réessayez.</translation>
+    </message>
+    <message>
+        <source>Account deleted.</source>
+        <translation>Compte supprimé.</translation>
+    </message>
+    <message>
+        <source>Account deletion failed.</source>
+        <translation>La suppression du compte a échoué.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::SmsVM</name>
+    <message>
+        <source>We couldn&apos;t send your SMS. Please check the recipient number and your Zentaloop balance, then try again.</source>
+        <translation>Nous n’avons pas pu envoyer votre SMS. Vérifiez le numéro du destinataire et votre solde Zentaloop, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>No internet connection — your SMS will need to be sent once you&apos;re back online.</source>
+        <translation>Pas de connexion Internet — votre SMS devra être envoyé une fois la connexion rétablie.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>
+        <translation>Impossible d’envoyer le SMS. Veuillez réessayer dans un instant.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::SupportController</name>
+    <message>
+        <source>Zentaloop support — </source>
+        <translation>Assistance Zentaloop — </translation>
+    </message>
+</context>
 </TS>

@@ -73,6 +73,21 @@ private Q_SLOTS:
                  QStringLiteral("changed elsewhere"));
     }
 
+    void frenchTextsComeAndGo()
+    {
+        const auto wrongPassword = [] {
+            return QCoreApplication::translate("ztl::AuthVM", "Wrong password.");
+        };
+        ztl::I18nController i18n;
+        i18n.setLanguage(QStringLiteral("fr"));
+        QCOMPARE(wrongPassword(), QStringLiteral("Mot de passe incorrect."));
+        i18n.setLanguage(QStringLiteral("es"));
+        QCOMPARE(wrongPassword(), QStringLiteral("Wrong password."));
+        i18n.setLanguage(QStringLiteral("fr"));
+        i18n.setLanguage(QStringLiteral("en"));
+        QCOMPARE(wrongPassword(), QStringLiteral("Wrong password."));
+    }
+
     void appliesTheSavedChoiceSilently()
     {
         QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("es"));
