@@ -125,6 +125,15 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(capture.count("audio device released (refcount=0, back to null)"), 1);
+
+        // At the default level the stack log names messages but holds none of them.
+        endpoint.reset();
+        QFile log(logsDirectory() + QStringLiteral("/pjsip.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("INVITE"));
+        QVERIFY(!text.contains("INVITE sip:1001@rig.test SIP/2.0"));
+        QVERIFY(!text.contains("a=crypto"));
     }
 
     void holdResumeMuteDtmfTransfer()
@@ -146,6 +155,7 @@ private Q_SLOTS:
         QVERIFY(call->muted());
         QCOMPARE(call->volume(), 150);
         QVERIFY(call->sendDtmf(QStringLiteral("123#")));
+        endpoint->playDtmfTone(QStringLiteral("5"));
         QTest::qWait(1000);
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(call->transfer(QStringLiteral("sip:1002@rig.test")));
@@ -211,6 +221,21 @@ private Q_SLOTS:
         QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
+    }
+
+    void incomingCallRefusedWhileRinging()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
+        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
+        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
+        QCOMPARE(ended.at(0).at(0).toInt(), 603);
     }
 
     void stackLogHoldsNoSecrets()
