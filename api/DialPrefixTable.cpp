@@ -58,7 +58,8 @@ QString countryForNumber(const QString& number)
     const QString trimmed = number.trimmed();
     if (trimmed.isEmpty())
         return {};
-    bool international = trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1String("00"));
+    bool international =
+        trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1String("00"));
     QString digits = digitsOnly(trimmed);
     if (digits.startsWith(QLatin1String("00"))) {
         digits.remove(0, 2);

@@ -144,8 +144,9 @@ ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
 ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
 {
     ZtlResult result = classify(facts);
-    if (!result.ok
-        && (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected"))) {
+    const bool unreadable =
+        result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected");
+    if (!result.ok && unreadable) {
         result.message = QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size());
     }
     return result;

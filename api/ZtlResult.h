@@ -14,7 +14,7 @@ struct ZtlResult
 {
     bool ok = false;
     int httpStatus = 0;   // 0 when the reply carried no HTTP status
-    QString error;        // "network", "KO", "parse", "unexpected" or the server's lower-cased status
+    QString error;        // "network", "KO", "parse", "unexpected" or the lower-cased status
     QString message;      // detail of a failure; empty on success
     QJsonDocument data;   // the parsed reply of a JSON success; null otherwise
 };

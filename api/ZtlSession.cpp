@@ -137,7 +137,8 @@ QString ZtlSession::generateDeviceId()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& interface : interfaces) {
         const auto flags = interface.flags();
-        if (flags.testFlag(QNetworkInterface::IsUp) && !flags.testFlag(QNetworkInterface::IsLoopBack)
+        if (flags.testFlag(QNetworkInterface::IsUp)
+            && !flags.testFlag(QNetworkInterface::IsLoopBack)
             && !interface.hardwareAddress().isEmpty()) {
             parts << interface.hardwareAddress();
             break;

@@ -279,7 +279,8 @@ private Q_SLOTS:
     void stalledRequestTimesOut()
     {
         const QString email = service.createAccount(QStringLiteral("stall"));
-        service.force(object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 40000}}));
+        service.force(
+            object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 40000}}));
         ZtlApiClient api;
         QElapsedTimer clock;
         clock.start();
@@ -354,7 +355,8 @@ private Q_SLOTS:
             QCOMPARE(request.value("method").toString(), QStringLiteral("POST"));
             QCOMPARE(rawHeader(request, "Content-Type"),
                      QStringLiteral("application/x-www-form-urlencoded"));
-            QCOMPARE(rawHeader(request, "Accept"), QStringLiteral("application/json, text/plain, */*"));
+            QCOMPARE(rawHeader(request, "Accept"),
+                     QStringLiteral("application/json, text/plain, */*"));
             QCOMPARE(rawHeader(request, "User-Agent"), QStringLiteral("Zentaloop-Desktop/0.1.0"));
         }
         // The service reads the '+' of a password as a space, as it always has.

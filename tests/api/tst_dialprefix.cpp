@@ -73,7 +73,8 @@ private Q_SLOTS:
     void digitsOnlyKeepsEveryScriptsDigits()
     {
         QCOMPARE(ztl::digitsOnly(QStringLiteral("+33 (0)1-23 x")), QStringLiteral("330123"));
-        QCOMPARE(ztl::digitsOnly(QString::fromUtf8("+\u0663\u0664")), QString::fromUtf8("\u0663\u0664"));
+        QCOMPARE(ztl::digitsOnly(QString::fromUtf8("+\u0663\u0664")),
+                 QString::fromUtf8("\u0663\u0664"));
     }
 };
 

@@ -204,8 +204,10 @@ private Q_SLOTS:
         QSettings settings;
         settings.setValue(QStringLiteral("device/salt"), salt);
         settings.setValue(QStringLiteral("session/email"), QStringLiteral("old@zentaloop.test"));
-        settings.setValue(QStringLiteral("session/password"), salted(QStringLiteral("Pässw0rd+ ok"), salt));
-        settings.setValue(QStringLiteral("session/sipPassword"), salted(QStringLiteral("sip"), "a"));
+        settings.setValue(QStringLiteral("session/password"),
+                          salted(QStringLiteral("Pässw0rd+ ok"), salt));
+        settings.setValue(QStringLiteral("session/sipPassword"),
+                          salted(QStringLiteral("sip"), "a"));
         settings.sync();
 
         ZtlSession session;
@@ -300,7 +302,9 @@ private Q_SLOTS:
 
         QCOMPARE(changed.size(), 1);
         QVERIFY(QFile::exists(foreign + QStringLiteral("/keep.txt")));
-        QCOMPARE(log.count(QStringLiteral("not wiping a data folder that is not the application's own")), 1);
+        QCOMPARE(log.count(QStringLiteral(
+                     "not wiping a data folder that is not the application's own")),
+                 1);
         QDir(foreign).removeRecursively();
     }
 

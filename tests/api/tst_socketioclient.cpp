@@ -18,7 +18,8 @@ namespace {
 
 QString uniqueLogin(const QString& tag)
 {
-    return QStringLiteral("%1-%2@push.test").arg(tag, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString unique = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return QStringLiteral("%1-%2@push.test").arg(tag, unique);
 }
 
 // Every state the client passes through, with the time it entered it.
@@ -54,7 +55,10 @@ class TestSocketIoClient : public QObject
 private:
     ServiceDouble push{ServiceDouble::portFromRunDir(QStringLiteral(ZTL_BINARY_DIR "/push-run"))};
 
-    QUrl origin() const { return QUrl(push.origin().replace(QLatin1String("https:"), QLatin1String("wss:"))); }
+    QUrl origin() const
+    {
+        return QUrl(push.origin().replace(QLatin1String("https:"), QLatin1String("wss:")));
+    }
 
     void settings(const QJsonObject& patch)
     {
@@ -68,7 +72,8 @@ private:
     // The server's record of the connection that joined as this login.
     QJsonObject connectionOf(const QString& login)
     {
-        for (const QJsonValue& connection : push.get(QStringLiteral("push/connections")).toArray()) {
+        const QJsonArray connections = push.get(QStringLiteral("push/connections")).toArray();
+        for (const QJsonValue& connection : connections) {
             if (connection[QStringLiteral("logins")].toArray().contains(login))
                 return connection.toObject();
         }
@@ -138,17 +143,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!connectionOf(login).isEmpty(), 10000);
 
         // Someone else's events, and a name that differs only in case, go to nobody.
-        sendRaw(login, QStringLiteral("42[\"other@push.test\",{\"action\":\"show_popup\",\"title\":\"x\",\"body\":\"x\"}]"));
+        const QString popupPayload =
+            QStringLiteral("{\"action\":\"show_popup\",\"title\":\"x\",\"body\":\"x\"}");
+        sendRaw(login, QStringLiteral("42[\"other@push.test\",%1]").arg(popupPayload));
         sendRaw(login, QStringLiteral("42[\"force_logout_other@push.test\",{}]"));
-        sendRaw(login, QStringLiteral("42[\"%1\",{\"action\":\"show_popup\",\"title\":\"x\",\"body\":\"x\"}]")
-                           .arg(login.toUpper()));
+        sendRaw(login, QStringLiteral("42[\"%1\",%2]").arg(login.toUpper(), popupPayload));
         sendRaw(login, QStringLiteral("42[\"%1\",\"{not json\"]").arg(login));
         sendRaw(login, QStringLiteral("42{\"broken\""));
-        push.post(QStringLiteral("push/raw"), {{"frame", "42[\"" + login + "\",{\"action\":\"show_popup\"}]"},
-                                              {"login", login}, {"binary", true}});
+        push.post(QStringLiteral("push/raw"),
+                  {{"frame", QStringLiteral("42[\"%1\",%2]").arg(login, popupPayload)},
+                   {"login", login},
+                   {"binary", true}});
 
         const QList<QJsonObject> updates = {
-            {{"balance", "12.50"}, {"currency", "EUR"}, {"pass", "1"}, {"minused", 12}, {"maxused", 60}},
+            {{"balance", "12.50"}, {"currency", "EUR"}, {"pass", "1"}, {"minused", 12},
+             {"maxused", 60}},
             {{"balance", 3}, {"currency", 7}, {"pass", 2}, {"minused", "5"}, {"maxused", 1.5}},
             {{"balance", "lots"}, {"pass", "yes"}, {"minused", "x"}, {"maxused", 1e12}},
         };
@@ -156,9 +165,11 @@ private Q_SLOTS:
             push.post(QStringLiteral("push/event"),
                       {{"email", login}, {"event", "update_balance"}, {"payload", payload}});
         }
-        push.post(QStringLiteral("push/event"), {{"email", login}, {"event", "show_popup"},
-                                                 {"payload", QJsonObject{{"title", "Hi"}, {"body", "Text"}}},
-                                                 {"asString", true}});
+        push.post(QStringLiteral("push/event"),
+                  {{"email", login},
+                   {"event", "show_popup"},
+                   {"payload", QJsonObject{{"title", "Hi"}, {"body", "Text"}}},
+                   {"asString", true}});
         push.post(QStringLiteral("push/event"), {{"email", login}, {"event", "force_logout"}});
 
         QTRY_COMPARE_WITH_TIMEOUT(logout.size(), 1, 10000);
@@ -238,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(TlsTestServer::makeSelfSigned(dir.path(), &certFile, &keyFile));
         TlsTestServer server(certFile, keyFile, QHostAddress(QStringLiteral("127.0.0.1")));
         QVERIFY(server.listening());
-        SocketIoClient client(QUrl(QStringLiteral("wss://localhost:%1").arg(server.port())), nullptr);
+        const QUrl url(QStringLiteral("wss://localhost:%1").arg(server.port()));
+        SocketIoClient client(url, nullptr);
         StateLog states(client);
         client.connectAs(uniqueLogin(QStringLiteral("untrusted")));
         QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 10000);
