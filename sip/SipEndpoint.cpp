@@ -196,10 +196,15 @@ bool SipEndpoint::configureCore()
     // one into this process aborts it. Audio needs none of them, so none are loaded.
     factory->setMspluginsDir(prefix + "no-plugins");
 
-    // An in-memory configuration: nothing, credentials least of all, is written to a file.
+    // An in-memory configuration: nothing, credentials least of all, is written to a file; the
+    // stack's own stores (call history, key cache) stay in memory too, so no called number
+    // outlives the process in a folder that sign-out does not clear.
     auto config = factory->createConfigFromString("");
     config->setInt("sip", "auto_net_state_mon", 0);
     config->setInt("sound", "ec_tail_len", 200);
+    config->setString("storage", "uri", ":memory:");
+    config->setString("storage", "call_logs_db_uri", ":memory:");
+    config->setString("storage", "zrtp_secrets_db_uri", ":memory:");
     m_core = factory->createCoreWithConfig(config, nullptr);
     if (!m_core) {
         qCCritical(lcSip) << "PJSIP start failed:" << "the SIP core could not be created";
