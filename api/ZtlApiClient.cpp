@@ -185,7 +185,7 @@ void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceI
 {
     QUrlQuery form;
     addField(form, QStringLiteral("login"), login);
-    addField(form, QStringLiteral("process"), QStringLiteral(ZTL_RESET_PROCESS_CODE));
+    addField(form, QStringLiteral("process"), QString::fromUtf8(deployment::resetProcessCode));
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("getResetPassword.php"), form, std::move(callback), &parseWithheldReply);

@@ -1,3 +1,4 @@
+#include "Deployment.h"
 #include "api/ZtlApiClient.h"
 
 #include "tests/api/ServiceDouble.h"
@@ -333,7 +334,7 @@ private Q_SLOTS:
             QString path;
             QString body;
         };
-        const QString processCode = QStringLiteral(ZTL_RESET_PROCESS_CODE);
+        const QString processCode = QString::fromUtf8(ztl::deployment::resetProcessCode);
         const QList<Expected> expected = {
             {"/api/androidv3/auth_account.php", loginPair + "&language=en"},
             {"/api/androidv3/getResetPassword.php",
