@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtTest>
@@ -39,6 +40,28 @@ private:
                                                       QStringLiteral("Rig Tester"), 0, 60);
         account->registerToServer();
         return account;
+    }
+
+    // Whether the sound server has a stream of this process's kind on the named device.
+    static bool pulseStreamOn(const char* streams, const char* devices, const char* deviceName)
+    {
+        auto lines = [](const QStringList& args) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), args);
+            pactl.waitForFinished(5000);
+            return QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        };
+        QString index;
+        for (const QString& line : lines({"list", "short", devices})) {
+            const QStringList fields = line.split('\t');
+            if (fields.value(1) == QLatin1String(deviceName))
+                index = fields.value(0);
+        }
+        for (const QString& line : lines({"list", "short", streams})) {
+            if (!index.isEmpty() && line.split('\t').value(1) == index)
+                return true;
+        }
+        return false;
     }
 
     SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
@@ -236,6 +259,37 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
         QCOMPARE(ended.at(0).at(0).toInt(), 603);
+    }
+
+    void chosenSoundDevicesCarryTheCall()
+    {
+        // Device ids are positions in the list; the choice made before a call is what it opens.
+        const QVariantList devices = endpoint->audioDevices();
+        int headset = -1;
+        int mic = -1;
+        for (const QVariant& entry : devices) {
+            const QVariantMap device = entry.toMap();
+            if (device.value("name") == "RigHeadset" && device.value("output").toBool())
+                headset = device.value("id").toInt();
+            if (device.value("name") == "RigMic" && device.value("input").toBool())
+                mic = device.value("id").toInt();
+        }
+        QVERIFY2(headset >= 0 && mic >= 0, qPrintable(QVariant(devices).toString()));
+        QVERIFY(endpoint->setOutputDevice(headset));
+        QVERIFY(endpoint->setInputDevice(mic));
+        QVERIFY(!pulseStreamOn("sink-inputs", "sinks", "rig_headset"));
+
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(pulseStreamOn("sink-inputs", "sinks", "rig_headset"), 3000);
+        QVERIFY(pulseStreamOn("source-outputs", "sources", "rig_mic"));
+        QCOMPARE(endpoint->currentOutputDeviceId(), headset);
+        QCOMPARE(endpoint->currentInputDeviceId(), mic);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!pulseStreamOn("sink-inputs", "sinks", "rig_headset"), 3000);
     }
 
     void stackLogHoldsNoSecrets()
