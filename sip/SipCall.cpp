@@ -382,7 +382,7 @@ bool SipCall::sendDtmf(const QString& digits)
     if (!m_call)
         return false;
     if (!stackUsable() || m_call->sendDtmfs(digits.toStdString()) != 0) {
-        qCWarning(lcSipCall) << "dtmf failed:" << "the stack refused to send" << digits;
+        qCWarning(lcSipCall) << "dtmf failed:" << "the stack refused to send the digits";
         return false;
     }
     return true;

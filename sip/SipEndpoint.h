@@ -83,7 +83,6 @@ public:
 
     // For accounts and calls of this endpoint.
     std::shared_ptr<linphone::Core> core() const { return m_core; }
-    const Settings& settings() const { return m_settings; }
     // Drive the stack at the short interval now (an exchange with a peer has started).
     void wake();
     void addSecret(const QString& secret);

@@ -60,6 +60,14 @@ private Q_SLOTS:
         QCOMPARE(states.count(), 2);
         QCOMPARE(capture.count("create() failed:"), 1);
 
+        // The proxy's scheme decides the transport of the next registration's URIs.
+        SipAccount* viaTcp =
+            endpoint.createAccount("1000", "pw", "rig.test", "tcp://127.0.0.1:5070", "", 0, 60);
+        QCOMPARE(viaTcp->registrarUri(), QStringLiteral("sip:rig.test;transport=tls"));
+        QVERIFY(!viaTcp->registerToServer());
+        QCOMPARE(viaTcp->transport(), int(SipEndpoint::Transport::Tcp));
+        QCOMPARE(viaTcp->registrarUri(), QStringLiteral("sip:rig.test;transport=tcp"));
+
         // A call the stack cannot place still announces its end, through the event loop.
         SipCall* call = account->makeCall("sip:1001@rig.test");
         QCOMPARE(call->state(), SipCall::Disconnected);
@@ -69,6 +77,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(capture.count("makeCall failed:"), 1);
+        QCOMPARE(capture.count("create() failed:"), 2);
     }
 
     void observerRules_data()
