@@ -87,3 +87,35 @@ QJsonArray ServiceDouble::requests(const QString& login, const QString& script)
         query.addQueryItem(QStringLiteral("script"), script);
     return get(QStringLiteral("requests"), query).toArray();
 }
+
+QJsonObject ServiceDouble::account(const QString& email)
+{
+    return get(QStringLiteral("accounts/") + email).toObject();
+}
+
+void ServiceDouble::force(const QString& login, const QString& script, QJsonObject rule)
+{
+    rule.insert(QStringLiteral("login"), login);
+    rule.insert(QStringLiteral("script"), script);
+    force(rule);
+}
+
+int ServiceDouble::pushEvent(const QString& email, const QString& event,
+                             const QJsonObject& payload)
+{
+    const QJsonObject body{{QStringLiteral("email"), email},
+                           {QStringLiteral("event"), event},
+                           {QStringLiteral("payload"), payload}};
+    return post(QStringLiteral("push/event"), body)
+        .toObject()
+        .value(QStringLiteral("delivered"))
+        .toInt();
+}
+
+QStringList ServiceDouble::form(const QJsonValue& request)
+{
+    QStringList lines;
+    for (const QJsonValue& pair : request[QLatin1String("pairs")].toArray())
+        lines << pair[0].toString() + QLatin1Char('=') + pair[1].toString();
+    return lines;
+}

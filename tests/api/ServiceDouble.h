@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 // Steers a running service double through its control endpoint (synchronous calls).
@@ -25,8 +26,17 @@ public:
 
     // A fresh account that no other test uses.
     QString createAccount(const QString& tag, const QJsonObject& fields = {});
+    // What the double holds for the account; empty when it holds no such account.
+    QJsonObject account(const QString& email);
     void force(const QJsonObject& rule) { post(QStringLiteral("force"), rule); }
+    // A forced reply to one script, for one account only.
+    void force(const QString& login, const QString& script, QJsonObject rule);
     QJsonArray requests(const QString& login, const QString& script = {});
+    // Pushes an event to the account's connections; returns how many it reached.
+    int pushEvent(const QString& email, const QString& event, const QJsonObject& payload = {});
+
+    // The decoded form of one logged request, as key=value lines in the order sent.
+    static QStringList form(const QJsonValue& request);
 
 private:
     QJsonValue call(const QByteArray& verb, const QString& route, const QUrlQuery& query,

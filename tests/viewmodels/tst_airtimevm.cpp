@@ -1,83 +1,22 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/AirtimeVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 #include <utility>
 
 using ztl::AirtimeVM;
 
 namespace {
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    // A fresh account with the given fields; returns its e-mail.
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("airtime-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), QStringLiteral("pw-airtime"));
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    void force(const QString& login, const QString& script, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), script);
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    QJsonArray requests(const QString& login, const QString& script)
-    {
-        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
-    }
-
-    // The decoded form of one logged request, as key=value lines in the order sent.
-    static QStringList form(const QJsonValue& request)
-    {
-        QStringList lines;
-        for (const QJsonValue& pair : request[QLatin1String("pairs")].toArray())
-            lines << pair.toArray().at(0).toString() + QLatin1Char('=') + pair.toArray().at(1).toString();
-        return lines;
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 const char* const topupFailed = "The top-up could not be completed. Insufficient credit, invalid "
                                 "number, or operator unavailable.";
@@ -112,11 +51,11 @@ private:
     {
         ztl::App app;
         AirtimeVM& vm = *app.airtime();
-        ServiceControl control;
+        ServiceDouble service;
         QString email;
 
         explicit Fixture(const QString& currency = QString(), double balance = 100)
-            : email(control.account({{"balance", balance}}))
+            : email(service.createAccount(QStringLiteral("airtime"), {{"balance", balance}}))
         {
             ztl::SessionData data;
             data.email = email;
@@ -184,17 +123,17 @@ private Q_SLOTS:
         QCOMPARE(f.vm.recipient(), QStringLiteral("+33612345678"));
         QCOMPARE(f.vm.pinCode(), QString());
 
-        const QJsonArray requests = f.control.requests(f.email, QStringLiteral("airtime.php"));
+        const QJsonArray requests = f.service.requests(f.email, QStringLiteral("airtime.php"));
         QCOMPARE(requests.size(), 3);
         const QString login = QStringLiteral("email=") + f.email;
         // The form decoder reads "+" as a blank, as the service's own scripts do.
-        QCOMPARE(ServiceControl::form(requests.at(0)),
+        QCOMPARE(ServiceDouble::form(requests.at(0)),
                  QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
                               "currency=EUR", "topups_list=1"}));
-        QCOMPARE(ServiceControl::form(requests.at(1)),
+        QCOMPARE(ServiceDouble::form(requests.at(1)),
                  QStringList({login, "password=pw-airtime", "phonenumber= 33612345678", "amount=10",
                               "currency=EUR", "estimation=1"}));
-        const QStringList sent = ServiceControl::form(requests.at(2));
+        const QStringList sent = ServiceDouble::form(requests.at(2));
         QCOMPARE(sent.mid(0, 6), QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
                                               "amount=10", "currency=EUR", "sent=1"}));
         QCOMPARE(sent.size(), 7);
@@ -237,12 +176,12 @@ private Q_SLOTS:
         QCOMPARE(f.vm.deliveredFinalAmount(), QStringLiteral("1 GB"));
         QCOMPARE(f.vm.kind(), AirtimeVM::DataBundle);
 
-        const QJsonArray requests = f.control.requests(f.email, QStringLiteral("databundle.php"));
+        const QJsonArray requests = f.service.requests(f.email, QStringLiteral("databundle.php"));
         QCOMPARE(requests.size(), 3);
-        QVERIFY(ServiceControl::form(requests.at(0)).contains(QStringLiteral("currency=GBP")));
-        QCOMPARE(ServiceControl::form(requests.at(1)).mid(3),
+        QVERIFY(ServiceDouble::form(requests.at(0)).contains(QStringLiteral("currency=GBP")));
+        QCOMPARE(ServiceDouble::form(requests.at(1)).mid(3),
                  QStringList({"productId=DB-1GB", "currency=GBP", "estimation=1"}));
-        const QStringList sent = ServiceControl::form(requests.at(2));
+        const QStringList sent = ServiceDouble::form(requests.at(2));
         QCOMPARE(sent.size(), 8);
         QCOMPARE(sent.mid(3, 4), QStringList({"productId=DB-1GB", "amount=5.00", "currency=GBP", "sent=1"}));
         QVERIFY(sent.at(7).startsWith(QLatin1String("deviceId=")));
@@ -262,7 +201,7 @@ private Q_SLOTS:
     void dataBundleProductsAreSortedByPrice()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("databundle.php"),
+        f.service.force(f.email, QStringLiteral("databundle.php"),
                         {{"json", QJsonObject{{"status", "ok"},
                                               {"message", QJsonObject{{"price", "1"}}},
                                               {"A", QJsonObject{{"description", "ten"}, {"price", "10"}}},
@@ -285,7 +224,7 @@ private Q_SLOTS:
     void airtimeOffersGetADescriptionEach()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("airtime.php"),
+        f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"json", QJsonObject{{"status", "ok"},
                                               {"topups_list", QJsonArray{5, "10", 20.5}},
                                               {"descr_topups_list", QJsonArray{"5 EUR = 3270 XOF"}}}}});
@@ -327,7 +266,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, rule);
         QFETCH(QString, expected);
         Fixture f;
-        f.control.force(f.email, QStringLiteral("airtime.php"), rule);
+        f.service.force(f.email, QStringLiteral("airtime.php"), rule);
         QSignalSpy phase(&f.vm, &AirtimeVM::phaseChanged);
         f.vm.lookup(QStringLiteral("+33612345678"));
         f.settle();
@@ -354,7 +293,7 @@ private Q_SLOTS:
     void aSecondFailureInTheFailedPhaseStillNotifies()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("airtime.php"),
+        f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"delayMs", 150},
                          {"json", QJsonObject{{"status", "failed"}, {"message", "Try later"}}}});
         f.vm.lookup(QStringLiteral("+33612345678"));
@@ -376,7 +315,7 @@ private Q_SLOTS:
         f.vm.estimate(QStringLiteral("5"));
         f.settle();
         QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
-        f.control.force(f.email, QStringLiteral("airtime.php"),
+        f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"times", 1},
                          {"json", QJsonObject{{"status", "ok"},
                                               {"topup_delivered_amount", 2950},
@@ -404,7 +343,7 @@ private Q_SLOTS:
         f.settle();
         f.vm.estimate(QStringLiteral("5"));
         f.settle();
-        f.control.force(f.email, QStringLiteral("airtime.php"),
+        f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"times", 1},
                          {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
                                               {"pin_code", "0071-9932"}}}});
@@ -443,7 +382,7 @@ private Q_SLOTS:
         f.vm.lookup(QStringLiteral("+33612345678"));
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
         QVERIFY(!f.vm.inFlight());
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("databundle.php")).size(), 2);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("databundle.php")).size(), 2);
     }
 
     void kindChangesResetTheDialogue()
@@ -498,7 +437,7 @@ private Q_SLOTS:
         f.settle();
         f.vm.estimate(QStringLiteral("5"));
         f.settle();
-        f.control.force(f.email, QStringLiteral("airtime.php"),
+        f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"delayMs", 300},
                          {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
                                               {"pin_code", "5512-0087"}}}});
@@ -515,7 +454,7 @@ private Q_SLOTS:
     void aLateReplyIsStillApplied()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("airtime.php"), {{"delayMs", 200}});
+        f.service.force(f.email, QStringLiteral("airtime.php"), {{"delayMs", 200}});
         f.vm.lookup(QStringLiteral("+33612345678"));
         f.vm.reset();
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);

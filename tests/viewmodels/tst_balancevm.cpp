@@ -1,70 +1,21 @@
-#include "api/ServiceTls.h"
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/BalanceVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 #include <limits>
 
 using ztl::BalanceVM;
 
 namespace {
-
-// The service double's control endpoint: accounts and pushed events.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("balance-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), QStringLiteral("pw-balance"));
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    // Pushes an "update_balance" event; returns how many connections it reached.
-    int pushBalance(const QString& email, const QJsonObject& payload)
-    {
-        const QJsonObject body{{QStringLiteral("email"), email},
-                               {QStringLiteral("event"), QStringLiteral("update_balance")},
-                               {QStringLiteral("payload"), payload}};
-        return call("POST", QStringLiteral("push/event"), body)
-            .object().value(QStringLiteral("delivered")).toInt();
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 ztl::SessionData signedIn(double balance, const QString& currency)
 {
@@ -185,9 +136,10 @@ private Q_SLOTS:
     // session; an update without a currency keeps the one already known.
     void pushedUpdateFromTheService()
     {
-        ServiceControl control;
-        const QString email = control.account({{QStringLiteral("balance"), 20},
-                                               {QStringLiteral("currency"), QStringLiteral("GBP")}});
+        ServiceDouble service;
+        const QString email = service.createAccount(
+            QStringLiteral("balance"), {{QStringLiteral("balance"), 20},
+                                        {QStringLiteral("currency"), QStringLiteral("GBP")}});
         Fixture f;
         ztl::SessionData data = signedIn(20, QStringLiteral("GBP"));
         data.email = email;
@@ -206,7 +158,8 @@ private Q_SLOTS:
                                   {QStringLiteral("maxused"), 120}};
         // The join travels after the open frame; retry until the service has placed it.
         QDeadlineTimer deadline(10000);
-        while (control.pushBalance(email, payload) == 0 && !deadline.hasExpired())
+        while (service.pushEvent(email, QStringLiteral("update_balance"), payload) == 0
+               && !deadline.hasExpired())
             QTest::qWait(50);
         QTRY_COMPARE_WITH_TIMEOUT(f.changed.size(), 1, 10000);
 

@@ -1,21 +1,15 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/BuyCreditVM.h"
 
 #include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
-#include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::BuyCreditVM;
 
@@ -23,52 +17,6 @@ namespace {
 
 const char* const script = "buy_credit_send_url_v2.php";
 const char* const password = "pw-credit";
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    QString account()
-    {
-        const QString email = QStringLiteral("credit-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        call("POST", QStringLiteral("accounts"),
-             {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
-        return email;
-    }
-
-    void force(const QString& login, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), QLatin1String(script));
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    int requestCount(const QString& login)
-    {
-        return int(call("GET", QStringLiteral("requests?login=%1&script=%2")
-                                   .arg(login, QLatin1String(script)))
-                       .array().size());
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 // The payment page address the service double hands out for an account.
 QString paymentUrl(const QString& email)
@@ -88,8 +36,8 @@ private:
     {
         ztl::App app;
         BuyCreditVM& vm = *app.buyCredit();
-        ServiceControl control;
-        QString email = control.account();
+        ServiceDouble service;
+        QString email = service.createAccount(QStringLiteral("credit"));
         QSignalSpy ready{&vm, &BuyCreditVM::creditUrlReady};
         QSignalSpy loadingChanged{&vm, &BuyCreditVM::loadingChanged};
         QSignalSpy lastErrorChanged{&vm, &BuyCreditVM::lastErrorChanged};
@@ -124,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.loadingChanged.size(), 2);
         QCOMPARE(f.vm.lastError(), QString());
-        QCOMPARE(f.control.requestCount(f.email), 1);
+        QCOMPARE(f.service.requests(f.email, QLatin1String(script)).size(), 1);
 
         QCOMPARE(log.count(QStringLiteral("ztl.buycredit: credit URL received for host \"localhost\"")), 1);
         const QString token = url.mid(url.indexOf(QLatin1String("token=")) + 6);
@@ -170,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, rule);
         QFETCH(QString, expected);
         Fixture f;
-        f.control.force(f.email, rule);
+        f.service.force(f.email, QLatin1String(script), rule);
         LogCapture log;
         f.vm.requestCreditUrl();
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
@@ -184,8 +132,8 @@ private Q_SLOTS:
     void retryClearsTheErrorAtOnce()
     {
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("body"), QStringLiteral("KO")},
-                                  {QStringLiteral("times"), 1}});
+        f.service.force(f.email, QLatin1String(script),
+                        {{QStringLiteral("body"), QStringLiteral("KO")}, {QStringLiteral("times"), 1}});
         f.vm.requestCreditUrl();
         QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(), QStringLiteral("KO"), 10000);
 
@@ -215,7 +163,7 @@ private Q_SLOTS:
     void signOutWhileInFlight()
     {
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("delayMs"), 1200}});
+        f.service.force(f.email, QLatin1String(script), {{QStringLiteral("delayMs"), 1200}});
         f.vm.requestCreditUrl();
         QVERIFY(f.vm.loading());
 
@@ -226,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(f.loadingChanged.size(), 1);
         QCOMPARE(f.lastErrorChanged.size(), 1);
 
-        const QString next = f.control.account();
-        f.control.force(next, {{QStringLiteral("delayMs"), 2500}});
+        const QString next = f.service.createAccount(QStringLiteral("credit"));
+        f.service.force(next, QLatin1String(script), {{QStringLiteral("delayMs"), 2500}});
         f.signIn(next);
         f.vm.requestCreditUrl();
         QVERIFY(f.vm.loading());
@@ -245,7 +193,7 @@ private Q_SLOTS:
     void signOutAloneLeavesNothingOpen()
     {
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("delayMs"), 500}});
+        f.service.force(f.email, QLatin1String(script), {{QStringLiteral("delayMs"), 500}});
         f.vm.requestCreditUrl();
         f.app.session()->clear();
         f.waitForReplies();

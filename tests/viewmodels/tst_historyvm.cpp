@@ -1,74 +1,23 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/HistoryModel.h"
 #include "viewmodels/HistoryVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::HistoryVM;
 using Model = ztl::HistoryVM::Model;
 
 namespace {
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    // A fresh account with the given fields; returns its e-mail.
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("history-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), QStringLiteral("pw-history"));
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    void force(const QString& login, const QString& script, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), script);
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    QJsonArray requests(const QString& login, const QString& script)
-    {
-        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 QString textAt(const QAbstractItemModel* model, int row, const char* role)
 {
@@ -97,11 +46,11 @@ private:
                                              QAbstractItemModelTester::FailureReportingMode::QtTest};
         QAbstractItemModelTester airtimeTester{
             vm.airtimeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest};
-        ServiceControl control;
+        ServiceDouble service;
         QString email;
 
         explicit Fixture(const QJsonObject& fields = {})
-            : email(control.account(fields))
+            : email(service.createAccount(QStringLiteral("history"), fields))
         {
             ztl::SessionData data;
             data.email = email;
@@ -179,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("ztl.history: loaded 3 calls")), 1);
         QCOMPARE(log.count(QStringLiteral("ztl.history: loaded 3 airtime entries")), 1);
         const QJsonObject fields =
-            f.control.requests(f.email, QStringLiteral("get_calls.php")).at(0)[QLatin1String("fields")].toObject();
+            f.service.requests(f.email, QStringLiteral("get_calls.php")).at(0)[QLatin1String("fields")].toObject();
         QCOMPARE(fields.value(QLatin1String("login")).toString(), f.email);
         QCOMPARE(fields.value(QLatin1String("password")).toString(), QStringLiteral("pw-history"));
     }
@@ -205,7 +154,7 @@ private Q_SLOTS:
         f.vm.loadCalls();
         waitCalls(f.vm);
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
-        f.control.force(f.email, QStringLiteral("get_calls.php"),
+        f.service.force(f.email, QStringLiteral("get_calls.php"),
                         {{"body", QString::fromUtf8(body)}, {"contentType", "application/json"}});
         QSignalSpy resets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
         f.vm.loadCalls();
@@ -309,7 +258,7 @@ private Q_SLOTS:
         waitCalls(f.vm);
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
 
-        f.control.force(f.email, QStringLiteral("get_airtime.php"), {{"body", "KO"}});
+        f.service.force(f.email, QStringLiteral("get_airtime.php"), {{"body", "KO"}});
         QSignalSpy errors(&f.vm, &HistoryVM::lastErrorChanged);
         f.vm.loadAirtime();
         waitAirtime(f.vm);
@@ -317,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
 
-        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"reset", true}});
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"reset", true}});
         f.vm.loadCalls();
         QCOMPARE(f.vm.lastError(), QString());
         waitCalls(f.vm);
@@ -325,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(f.vm.lastError() != QStringLiteral("network"));
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
 
-        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"malformed", true}});
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"malformed", true}});
         f.vm.loadCalls();
         waitCalls(f.vm);
         QCOMPARE(f.vm.lastError(), QStringLiteral(R"({"status":"ok","Username":"1000","Domain":)"));
@@ -335,7 +284,7 @@ private Q_SLOTS:
     void aSecondLoadWhileOneRunsIsIgnored()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
         QSignalSpy loading(&f.vm, &HistoryVM::loadingCallsChanged);
         f.vm.loadCalls();
         f.vm.loadCalls();
@@ -344,7 +293,7 @@ private Q_SLOTS:
         waitCalls(f.vm);
         QTRY_VERIFY(!f.vm.loadingAirtime());
         QCOMPARE(loading.size(), 2);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_calls.php")).size(), 1);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("get_calls.php")).size(), 1);
     }
 
     void signedOutLoadsNothingAndSignOutEmptiesBothLists()
@@ -354,7 +303,7 @@ private Q_SLOTS:
         waitCalls(f.vm);
         f.vm.loadAirtime();
         waitAirtime(f.vm);
-        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"body", "KO"}});
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"body", "KO"}});
         f.vm.loadCalls();
         waitCalls(f.vm);
 
@@ -373,14 +322,14 @@ private Q_SLOTS:
         QVERIFY(!f.vm.loadingCalls());
         QVERIFY(!f.vm.loadingAirtime());
         QCOMPARE(loading.size(), 0);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_calls.php")).size(), 2);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("get_calls.php")).size(), 2);
     }
 
     void aReplyForASignedOutAccountShowsNothing()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
-        f.control.force(f.email, QStringLiteral("get_airtime.php"), {{"delayMs", 300}});
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"delayMs", 300}});
+        f.service.force(f.email, QStringLiteral("get_airtime.php"), {{"delayMs", 300}});
         f.vm.loadCalls();
         f.vm.loadAirtime();
         f.app.session()->clear();
@@ -394,13 +343,13 @@ private Q_SLOTS:
     void aReplyAfterTheViewModelIsGoneIsDropped()
     {
         ztl::App app;
-        ServiceControl control;
-        const QString email = control.account();
+        ServiceDouble service;
+        const QString email = service.createAccount(QStringLiteral("history"));
         ztl::SessionData data;
         data.email = email;
         data.password = QStringLiteral("pw-history");
         app.session()->save(data);
-        control.force(email, QStringLiteral("get_calls.php"), {{"delayMs", 200}});
+        service.force(email, QStringLiteral("get_calls.php"), {{"delayMs", 200}});
         auto* vm = new HistoryVM(&app, nullptr);
         vm->loadCalls();
         QVERIFY(app.api()->busy());

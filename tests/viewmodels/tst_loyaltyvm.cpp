@@ -1,22 +1,17 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/LoyaltyVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::LoyaltyVM;
 
@@ -26,53 +21,6 @@ const char* const infoScript = "get_loyalty.php";
 const char* const logsScript = "get_loyalty_logs.php";
 const char* const referralScript = "api_referral.php";
 const char* const failureText = "Referral submission failed. Check the email and try again.";
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("loyalty-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), QStringLiteral("pw-loyalty"));
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    void force(const QString& login, const char* script, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), QLatin1String(script));
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    QJsonArray requests(const QString& login, const char* script)
-    {
-        return call("GET", QStringLiteral("requests?login=%1&script=%2")
-                               .arg(login, QLatin1String(script)))
-            .array();
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 QJsonObject row(const QJsonValue& points, const QString& reasonfr, const QString& reason,
                 const QString& datetime = QStringLiteral("2026-11-02 09:30:00"))
@@ -96,7 +44,7 @@ private:
         LoyaltyVM& vm = *app.loyalty();
         QAbstractItemModelTester tester{vm.logsModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest};
-        ServiceControl control;
+        ServiceDouble service;
         QString email;
         QSignalSpy infoChanged{&vm, &LoyaltyVM::infoChanged};
         QSignalSpy loadingChanged{&vm, &LoyaltyVM::loadingChanged};
@@ -104,7 +52,7 @@ private:
         QSignalSpy referralChanged{&vm, &LoyaltyVM::referralResultChanged};
 
         explicit Fixture(const QJsonObject& fields = {})
-            : email(control.account(fields))
+            : email(service.createAccount(QStringLiteral("loyalty"), fields))
         {
             signIn();
         }
@@ -158,7 +106,7 @@ private Q_SLOTS:
                     QJsonObject{{QStringLiteral("points"), 120},
                                 {QStringLiteral("expirationdate"), QStringLiteral("2027-03-31")}}},
                    {QStringLiteral("loyaltyLogs"), rows}});
-        f.control.force(f.email, logsScript, {{QStringLiteral("delayMs"), 700}});
+        f.service.force(f.email, logsScript, {{QStringLiteral("delayMs"), 700}});
         LogCapture log;
 
         f.vm.loadInfo();
@@ -190,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(!f.at(0, 260).isValid());
         QCOMPARE(log.count(QStringLiteral("ztl.loyalty: loaded 5 loyalty log entries")), 1);
 
-        QCOMPARE(f.control.requests(f.email, infoScript).size(), 1);
-        QCOMPARE(f.control.requests(f.email, logsScript).size(), 1);
+        QCOMPARE(f.service.requests(f.email, infoScript).size(), 1);
+        QCOMPARE(f.service.requests(f.email, logsScript).size(), 1);
         QCOMPARE(f.vm.lastError(), QString());
     }
 
@@ -217,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, points);
         QFETCH(QString, expiry);
         Fixture f;
-        f.control.force(f.email, infoScript, {{QStringLiteral("json"), reply}});
+        f.service.force(f.email, infoScript, {{QStringLiteral("json"), reply}});
         f.vm.loadInfo();
         QTRY_COMPARE_WITH_TIMEOUT(f.infoChanged.size(), 1, 10000);
         QCOMPARE(f.vm.points(), points);
@@ -248,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QStringList, reasons);
         Fixture f;
         const QString body = QString::fromUtf8(reply.toJson(QJsonDocument::Compact));
-        f.control.force(f.email, logsScript,
+        f.service.force(f.email, logsScript,
                         {{QStringLiteral("body"), body},
                          {QStringLiteral("contentType"), QStringLiteral("application/json")}});
         f.vm.loadLogs();
@@ -285,8 +233,8 @@ private Q_SLOTS:
         QCOMPARE(f.vm.points(), QStringLiteral("120"));
         QCOMPARE(f.logs()->rowCount(), 3);
 
-        f.control.force(f.email, infoScript, rule);
-        f.control.force(f.email, logsScript, rule);
+        f.service.force(f.email, infoScript, rule);
+        f.service.force(f.email, logsScript, rule);
         f.vm.loadInfo();
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
         QCOMPARE(f.vm.lastError(), expected);
@@ -334,17 +282,17 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(bool, ok);
         Fixture f;
-        const QString sponsor = knownSponsor ? f.control.account()
+        const QString sponsor = knownSponsor ? f.service.createAccount(QStringLiteral("loyalty"))
                                              : QStringLiteral("nobody-%1@vm.test").arg(f.email.left(20));
         if (!rule.isEmpty())
-            f.control.force(f.email, referralScript, rule);
+            f.service.force(f.email, referralScript, rule);
 
         f.refer(QStringLiteral("  ") + sponsor + QStringLiteral("\t"));
         QCOMPARE(f.vm.referralResult(), expected);
         QCOMPARE(f.vm.referralOk(), ok);
         QCOMPARE(f.referralChanged.size(), 1);
 
-        const QJsonArray sent = f.control.requests(f.email, referralScript);
+        const QJsonArray sent = f.service.requests(f.email, referralScript);
         QCOMPARE(sent.size(), 1);
         const QJsonObject fields = sent.at(0).toObject().value(QStringLiteral("fields")).toObject();
         QCOMPARE(fields.value(QStringLiteral("email_parrain")).toString(), sponsor);
@@ -354,13 +302,13 @@ private Q_SLOTS:
     void referralGuards()
     {
         Fixture f;
-        const QString sponsor = f.control.account();
-        f.control.force(f.email, referralScript, {{QStringLiteral("delayMs"), 400}});
+        const QString sponsor = f.service.createAccount(QStringLiteral("loyalty"));
+        f.service.force(f.email, referralScript, {{QStringLiteral("delayMs"), 400}});
         f.vm.submitReferral(sponsor);
         f.vm.submitReferral(sponsor);
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.submittingReferral(), 10000);
         QVERIFY(f.vm.referralOk());
-        QCOMPARE(f.control.requests(f.email, referralScript).size(), 1);
+        QCOMPARE(f.service.requests(f.email, referralScript).size(), 1);
 
         // A blank sponsor sends nothing and leaves the last outcome in place.
         f.referralChanged.clear();
@@ -383,7 +331,7 @@ private Q_SLOTS:
         f.vm.loadInfo();
         f.vm.loadLogs();
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
-        f.control.force(f.email, referralScript, {{QStringLiteral("body"), QStringLiteral("KO")}});
+        f.service.force(f.email, referralScript, {{QStringLiteral("body"), QStringLiteral("KO")}});
         f.refer(QStringLiteral("someone@vm.test"));
         f.infoChanged.clear();
 
@@ -404,7 +352,7 @@ private Q_SLOTS:
         f.signIn();
         QCOMPARE(f.app.api()->inFlightCount(), 0);
         QCOMPARE(f.infoChanged.size(), 1);
-        QCOMPARE(f.control.requests(f.email, infoScript).size(), 1);
+        QCOMPARE(f.service.requests(f.email, infoScript).size(), 1);
     }
 };
 

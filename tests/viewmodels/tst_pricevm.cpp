@@ -1,84 +1,22 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/PriceVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::PriceVM;
 
 namespace {
 
 const char* const script = "get_prices.php";
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    QString account()
-    {
-        const QString email = QStringLiteral("price-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        call("POST", QStringLiteral("accounts"),
-             {{QStringLiteral("email"), email}, {QStringLiteral("password"), QStringLiteral("pw-price")}});
-        return email;
-    }
-
-    void force(const QString& login, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), QLatin1String(script));
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    // The country keys of the tariff requests made for the account, oldest first, as sent.
-    QStringList keysAsked(const QString& login)
-    {
-        QStringList keys;
-        const QJsonArray requests = call("GET", QStringLiteral("requests?login=%1&script=%2")
-                                                    .arg(login, QLatin1String(script)))
-                                        .array();
-        for (const QJsonValue& request : requests) {
-            const QString body = request.toObject().value(QStringLiteral("body")).toString();
-            for (const QString& pair : body.split(QLatin1Char('&'))) {
-                if (pair.startsWith(QLatin1String("codePays=")))
-                    keys << pair.mid(9);
-            }
-        }
-        return keys;
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 } // namespace
 
@@ -91,8 +29,8 @@ private:
     {
         ztl::App app;
         PriceVM& vm = *app.price();
-        ServiceControl control;
-        QString email = control.account();
+        ServiceDouble service;
+        QString email = service.createAccount(QStringLiteral("price"));
         QSignalSpy changed{&vm, &PriceVM::changed};
         int answers = 0; // times `loading` went back to false
 
@@ -110,6 +48,21 @@ private:
         }
 
         void waitForReplies() { QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000); }
+
+        // The country keys of the tariff requests made for the account, oldest first, as sent.
+        QStringList keysAsked()
+        {
+            QStringList keys;
+            const QJsonArray requests = service.requests(email, QLatin1String(script));
+            for (const QJsonValue& request : requests) {
+                const QString body = request.toObject().value(QStringLiteral("body")).toString();
+                for (const QString& pair : body.split(QLatin1Char('&'))) {
+                    if (pair.startsWith(QLatin1String("codePays=")))
+                        keys << pair.mid(9);
+                }
+            }
+            return keys;
+        }
 
         // Types a number and waits for its answer.
         void lookUp(const QString& number)
@@ -141,7 +94,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.answers, 1, 10000);
         QVERIFY(f.vm.hasResult());
 
-        QCOMPARE(f.control.keysAsked(f.email), QStringList{QStringLiteral("33+FR")});
+        QCOMPARE(f.keysAsked(), QStringList{QStringLiteral("33+FR")});
         QCOMPARE(f.vm.country(), QStringLiteral("France"));
         QCOMPARE(f.vm.priceCall(), QStringLiteral("0.019"));
         QCOMPARE(f.vm.priceSms(), QStringLiteral("0.090"));
@@ -179,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(countries.last(), QStringLiteral("United Kingdom"));
         QCOMPARE(countries.first(), QStringLiteral("France"));
         QCOMPARE(f.vm.flagAlpha2(), QStringLiteral("GB"));
-        QCOMPARE(f.control.keysAsked(f.email),
+        QCOMPARE(f.keysAsked(),
                  (QStringList{QStringLiteral("33+FR"), QStringLiteral("44+GB")}));
     }
 
@@ -206,7 +159,7 @@ private Q_SLOTS:
 
         // The answered key was forgotten, so the same country is asked again.
         f.lookUp(QStringLiteral("+33 6"));
-        QCOMPARE(f.control.keysAsked(f.email).size(), 2);
+        QCOMPARE(f.keysAsked().size(), 2);
     }
 
     void replyParsing_data()
@@ -241,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         QFETCH(bool, passEnabled);
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("json"), reply}});
+        f.service.force(f.email, QLatin1String(script), {{QStringLiteral("json"), reply}});
         f.lookUp(QStringLiteral("+33 6"));
         QVERIFY(f.vm.hasResult());
         QCOMPARE((QStringList{f.vm.country(), f.vm.priceCall(), f.vm.priceSms(), f.vm.passPrice(),
@@ -263,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("ztl.price: lookup failed: \"ko\" \"Unknown destination\"")), 1);
 
         f.lookUp(QStringLiteral("+500 12"));
-        QCOMPARE(f.control.keysAsked(f.email),
+        QCOMPARE(f.keysAsked(),
                  (QStringList{QStringLiteral("33+FR"), QStringLiteral("500+FK"), QStringLiteral("500+FK")}));
     }
 
@@ -271,7 +224,8 @@ private Q_SLOTS:
     void lateAnswerForAnOlderCountryIsDropped()
     {
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("times"), 1}});
+        f.service.force(f.email, QLatin1String(script),
+                        {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("times"), 1}});
         LogCapture log;
         f.vm.setQuery(QStringLiteral("+33 6"));
         QTRY_VERIFY_WITH_TIMEOUT(f.vm.loading(), 5000);
@@ -289,13 +243,13 @@ private Q_SLOTS:
         // The British answer is still the one on record.
         f.vm.setQuery(QStringLiteral("+44 7911"));
         QTest::qWait(800);
-        QCOMPARE(f.control.keysAsked(f.email).size(), 2);
+        QCOMPARE(f.keysAsked().size(), 2);
     }
 
     void lateAnswerAfterErasingIsDropped()
     {
         Fixture f;
-        f.control.force(f.email, {{QStringLiteral("delayMs"), 800}});
+        f.service.force(f.email, QLatin1String(script), {{QStringLiteral("delayMs"), 800}});
         f.vm.setQuery(QStringLiteral("+33 6"));
         QTRY_VERIFY_WITH_TIMEOUT(f.vm.loading(), 5000);
         f.vm.setQuery(QString());
@@ -324,7 +278,7 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.app.api()->inFlightCount(), 0);
-        QCOMPARE(f.control.keysAsked(f.email), QStringList{QStringLiteral("33+FR")});
+        QCOMPARE(f.keysAsked(), QStringList{QStringLiteral("33+FR")});
     }
 
     void clearAlwaysNotifies()

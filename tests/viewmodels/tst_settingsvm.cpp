@@ -1,23 +1,17 @@
 #include "viewmodels/SettingsVM.h"
 
-#include "Deployment.h"
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::SettingsVM;
 
@@ -26,57 +20,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 10000;
 const QString kPassword = QStringLiteral("pw-settings");
 const QString kCode = QStringLiteral("1234"); // the double's SMS code
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    // A fresh account with the given fields; returns its e-mail.
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("settings-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), kPassword);
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    QJsonObject accountState(const QString& email)
-    {
-        return call("GET", QStringLiteral("accounts/") + email).object();
-    }
-
-    void force(const QString& login, const QString& script, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), script);
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    QJsonArray requests(const QString& login, const QString& script)
-    {
-        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 // A mobile number no other test has used, so the double never finds it taken.
 QString freshNumber()
@@ -104,11 +47,11 @@ private:
     {
         ztl::App app;
         SettingsVM& vm = *app.settings();
-        ServiceControl control;
+        ServiceDouble service;
         QString email;
 
         explicit Fixture(const QJsonObject& fields = {})
-            : email(control.account(fields))
+            : email(service.createAccount(QStringLiteral("settings"), fields))
         {
             ztl::SessionData data;
             data.email = email;
@@ -187,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(f.vm.callerIdOk());
         QVERIFY(stateChanged.size() >= 2);
 
-        const QJsonArray sent = f.control.requests(f.email, QStringLiteral("set_callerid.php"));
+        const QJsonArray sent = f.service.requests(f.email, QStringLiteral("set_callerid.php"));
         QCOMPARE(sent.size(), 1);
         const QJsonObject fields = sent.at(0).toObject().value(QStringLiteral("fields")).toObject();
         QCOMPARE(fields.value(QStringLiteral("login")).toString(), f.email);
@@ -213,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(callerIdChanged.size(), 1);
         QCOMPARE(f.app.session()->data().callerId, typed);
         QCOMPARE(QSettings().value(QStringLiteral("session/callerId")).toString(), typed);
-        QCOMPARE(f.control.accountState(f.email).value(QStringLiteral("callerId")).toString(),
+        QCOMPARE(f.service.account(f.email).value(QStringLiteral("callerId")).toString(),
                  digits);
 
         // The service's own record wins on refresh.
@@ -225,7 +168,7 @@ private Q_SLOTS:
     void refreshWithoutCidClearsTheCallerId()
     {
         Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000002")}}));
-        f.control.force(f.email, QStringLiteral("get_callerid.php"),
+        f.service.force(f.email, QStringLiteral("get_callerid.php"),
                         json({{QStringLiteral("json"), json({{QStringLiteral("status"), QStringLiteral("ok")}})}}));
         QSignalSpy changed(&f.vm, &SettingsVM::callerIdChanged);
         f.vm.refreshCallerId();
@@ -234,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(f.app.session()->data().callerId, QString());
 
         // A failed refresh changes nothing.
-        f.control.force(f.email, QStringLiteral("get_callerid.php"),
+        f.service.force(f.email, QStringLiteral("get_callerid.php"),
                         json({{QStringLiteral("body"), QStringLiteral("KO")}}));
         f.app.session()->save([&] {
             ztl::SessionData d = f.app.session()->data();
@@ -293,9 +236,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Fixture f;
         if (!rule.isEmpty())
-            f.control.force(f.email, QStringLiteral("set_callerid.php"), rule);
+            f.service.force(f.email, QStringLiteral("set_callerid.php"), rule);
         else if (number == QLatin1String("+33699999999"))
-            f.control.account(json({{QStringLiteral("callerId"), number}}));
+            f.service.createAccount(QStringLiteral("settings"),
+                                    json({{QStringLiteral("callerId"), number}}));
 
         f.requestChange(number);
         QCOMPARE(f.vm.callerIdState(), SettingsVM::Idle);
@@ -320,8 +264,8 @@ private Q_SLOTS:
         QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
         QCOMPARE(f.vm.pendingCallerId(), number);
         QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("set_callerid.php")).size(), 1);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("set_callerid_confirm.php")).size(), 0);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("set_callerid.php")).size(), 1);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("set_callerid_confirm.php")).size(), 0);
 
         QSignalSpy stateChanged(&f.vm, &SettingsVM::callerIdStateChanged);
         QSignalSpy messageChanged(&f.vm, &SettingsVM::callerIdMessageChanged);
@@ -348,7 +292,7 @@ private Q_SLOTS:
         Fixture f;
         const QString number = freshNumber();
         f.requestChange(number);
-        f.control.force(f.email, QStringLiteral("set_callerid_confirm.php"),
+        f.service.force(f.email, QStringLiteral("set_callerid_confirm.php"),
                         json({{QStringLiteral("delayMs"), 300}}));
         f.vm.confirmCallerIdCode(kCode);
         f.vm.cancelCallerIdChange();
@@ -406,7 +350,7 @@ private Q_SLOTS:
         QFETCH(bool, deleted);
         Fixture f;
         if (!rule.isEmpty())
-            f.control.force(f.email, QStringLiteral("delete_account.php"), rule);
+            f.service.force(f.email, QStringLiteral("delete_account.php"), rule);
         ztl::SessionData data = f.app.session()->data();
         data.password = password;
         f.app.session()->save(data);
@@ -420,21 +364,21 @@ private Q_SLOTS:
         // The view model leaves signing out to the window.
         QCOMPARE(f.app.session()->data().email, f.email);
         if (rule.isEmpty())
-            QCOMPARE(!f.control.accountState(f.email).contains(QStringLiteral("email")), deleted);
+            QCOMPARE(!f.service.account(f.email).contains(QStringLiteral("email")), deleted);
     }
 
     void deletionIsSentOnceAtATime()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("delete_account.php"),
+        f.service.force(f.email, QStringLiteral("delete_account.php"),
                         json({{QStringLiteral("delayMs"), 200}}));
         QSignalSpy deleting(&f.vm, &SettingsVM::deletingAccountChanged);
         f.vm.deleteAccount();
         f.vm.deleteAccount();
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.deletingAccount(), kReplyTimeoutMs);
         QCOMPARE(deleting.size(), 2);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_account.php")).size(), 1);
-        const QJsonObject fields = f.control.requests(f.email, QStringLiteral("delete_account.php"))
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_account.php")).size(), 1);
+        const QJsonObject fields = f.service.requests(f.email, QStringLiteral("delete_account.php"))
                                        .at(0).toObject().value(QStringLiteral("fields")).toObject();
         QCOMPARE(fields.value(QStringLiteral("password")).toString(), kPassword);
     }
@@ -444,11 +388,11 @@ private Q_SLOTS:
         Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000005")}}));
         f.requestChange(freshNumber());
         QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
-        f.control.force(f.email, QStringLiteral("delete_account.php"),
+        f.service.force(f.email, QStringLiteral("delete_account.php"),
                         json({{QStringLiteral("status"), 201},
                               {QStringLiteral("body"), QStringLiteral("KO")},
                               {QStringLiteral("delayMs"), 300}}));
-        f.control.force(f.email, QStringLiteral("set_callerid_confirm.php"),
+        f.service.force(f.email, QStringLiteral("set_callerid_confirm.php"),
                         json({{QStringLiteral("delayMs"), 300}}));
         f.vm.deleteAccount();
         f.vm.confirmCallerIdCode(kCode);
@@ -476,7 +420,9 @@ private Q_SLOTS:
         QVERIFY(!QSettings().contains(QStringLiteral("session/callerId")));
 
         // The next user starts from a clean page.
-        const QString next = f.control.account(json({{QStringLiteral("callerId"), QStringLiteral("+33100000006")}}));
+        const QString next = f.service.createAccount(
+            QStringLiteral("settings"),
+            json({{QStringLiteral("callerId"), QStringLiteral("+33100000006")}}));
         ztl::SessionData data;
         data.email = next;
         data.password = kPassword;

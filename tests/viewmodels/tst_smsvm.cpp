@@ -1,72 +1,20 @@
-#include "api/ServiceTls.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/SmsVM.h"
 
-#include "Deployment.h"
+#include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using ztl::SmsVM;
 
 namespace {
-
-// The service double's control endpoint: accounts, forced replies and the request log.
-class ServiceControl
-{
-public:
-    QJsonDocument call(const QByteArray& verb, const QString& route, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(QString::fromUtf8(ztl::deployment::apiUrl)
-                                     + QStringLiteral("/__control/") + route));
-        request.setSslConfiguration(ztl::serviceTlsConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = manager.sendCustomRequest(
-            request, verb, verb == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    // A fresh account with the given fields; returns its e-mail.
-    QString account(QJsonObject fields = {})
-    {
-        const QString email = QStringLiteral("sms-%1@vm.test")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        fields.insert(QStringLiteral("email"), email);
-        fields.insert(QStringLiteral("password"), QStringLiteral("pw-sms"));
-        call("POST", QStringLiteral("accounts"), fields);
-        return email;
-    }
-
-    void force(const QString& login, const QString& script, QJsonObject rule)
-    {
-        rule.insert(QStringLiteral("login"), login);
-        rule.insert(QStringLiteral("script"), script);
-        call("POST", QStringLiteral("force"), rule);
-    }
-
-    QJsonArray requests(const QString& login, const QString& script)
-    {
-        return call("GET", QStringLiteral("requests?login=%1&script=%2").arg(login, script)).array();
-    }
-
-private:
-    QNetworkAccessManager manager;
-};
 
 QString textAt(const QAbstractItemModel& model, int row, const char* role)
 {
@@ -100,11 +48,11 @@ private:
         ztl::App app;
         SmsVM& vm = *app.sms();
         QAbstractItemModelTester tester{&vm, QAbstractItemModelTester::FailureReportingMode::QtTest};
-        ServiceControl control;
+        ServiceDouble service;
         QString email;
 
         explicit Fixture(const QJsonObject& fields = {})
-            : email(control.account(fields))
+            : email(service.createAccount(QStringLiteral("sms"), fields))
         {
             ztl::SessionData data;
             data.email = email;
@@ -150,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(column(f.vm, "direction"), QStringList({"out", "out"}));
         QCOMPARE(log.count(QStringLiteral("ztl.sms: loaded 2 SMS")), 1);
         const QJsonObject fields =
-            f.control.requests(f.email, QStringLiteral("get_sms.php")).at(0)[QLatin1String("fields")].toObject();
+            f.service.requests(f.email, QStringLiteral("get_sms.php")).at(0)[QLatin1String("fields")].toObject();
         QCOMPARE(fields.value(QLatin1String("login")).toString(), f.email);
         QCOMPARE(fields.value(QLatin1String("password")).toString(), QStringLiteral("pw-sms"));
     }
@@ -184,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QStringList, expected);
         Fixture f;
-        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"body", QString::fromUtf8(body)}});
+        f.service.force(f.email, QStringLiteral("get_sms.php"), {{"body", QString::fromUtf8(body)}});
         f.reload();
         QCOMPARE(f.vm.lastError(), QString());
         QCOMPARE(column(f.vm, role.toLatin1().constData()), expected);
@@ -205,7 +153,7 @@ private Q_SLOTS:
         Fixture f;
         f.reload();
         QCOMPARE(f.vm.rowCount(), 2);
-        f.control.force(f.email, QStringLiteral("get_sms.php"), rule);
+        f.service.force(f.email, QStringLiteral("get_sms.php"), rule);
         QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
         f.reload();
         QCOMPARE(resets.size(), 0);
@@ -219,7 +167,7 @@ private Q_SLOTS:
     void reloadIsIgnoredWhileSignedOutOrLoading()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
+        f.service.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
         QSignalSpy loading(&f.vm, &SmsVM::loadingChanged);
         f.vm.reload();
         f.vm.reload();
@@ -230,7 +178,7 @@ private Q_SLOTS:
         f.vm.reload();
         QVERIFY(!f.vm.loading());
         QCOMPARE(loading.size(), 2);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
     }
 
     void aSentMessageShowsUpAfterTheReload()
@@ -253,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(textAt(f.vm, 0, "body"), message);
         QCOMPARE(textAt(f.vm, 0, "destination"), QStringLiteral("+33611223344"));
 
-        const QJsonArray sent = f.control.requests(f.email, QStringLiteral("sms.php"));
+        const QJsonArray sent = f.service.requests(f.email, QStringLiteral("sms.php"));
         QCOMPARE(sent.size(), 1);
         const QJsonArray pairs = sent.at(0)[QLatin1String("pairs")].toArray();
         QStringList keys;
@@ -266,14 +214,14 @@ private Q_SLOTS:
     void aSendWhileAReloadRunsStartsNoSecondReload()
     {
         Fixture f({{"balance", 5}});
-        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 1500}});
+        f.service.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 1500}});
         f.vm.reload();
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
         QVERIFY(f.vm.loading());
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("get_sms.php")).size(), 1);
     }
 
     void sendFailureTexts_data()
@@ -299,7 +247,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, rule);
         QFETCH(QString, expected);
         Fixture f({{"balance", 5}});
-        f.control.force(f.email, QStringLiteral("sms.php"), rule);
+        f.service.force(f.email, QStringLiteral("sms.php"), rule);
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
@@ -312,23 +260,23 @@ private Q_SLOTS:
     void removeTakesOnlyTheFirstMatchingRow()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("get_sms.php"),
+        f.service.force(f.email, QStringLiteral("get_sms.php"),
                         {{"json", QJsonObject{{"get_sms", QJsonArray{QJsonObject{{"id", "5"}, {"date", "a"}},
                                                                     QJsonObject{{"id", "6"}, {"date", "b"}},
                                                                     QJsonObject{{"id", "5"}, {"date", "c"}}}}}}});
         f.reload();
-        f.control.force(f.email, QStringLiteral("delete_sms.php"), {{"body", "OK"}});
+        f.service.force(f.email, QStringLiteral("delete_sms.php"), {{"body", "OK"}});
         QSignalSpy removed(&f.vm, &QAbstractItemModel::rowsRemoved);
         f.vm.remove(QStringLiteral("5"));
         QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 1, 10000);
         QCOMPARE(removed.at(0).at(1).toInt(), 0);
         QCOMPARE(column(f.vm, "date"), QStringList({"b", "c"}));
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_sms.php"))
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php"))
                      .at(0)[QLatin1String("fields")][QLatin1String("number")].toString(),
                  QStringLiteral("5"));
 
         f.vm.remove(QStringLiteral("77"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.control.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2, 10000);
         QTRY_VERIFY(!f.app.api()->busy());
         QCOMPARE(removed.size(), 1);
         QCOMPARE(f.vm.rowCount(), 2);
@@ -350,13 +298,13 @@ private Q_SLOTS:
         f.app.session()->clear();
         f.vm.remove(QStringLiteral("9002"));
         QTRY_VERIFY(!f.app.api()->busy());
-        QCOMPARE(f.control.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
     }
 
     void signOutEmptiesTheRowsOnly()
     {
         Fixture f;
-        f.control.force(f.email, QStringLiteral("sms.php"), {{"body", "KO"}});
+        f.service.force(f.email, QStringLiteral("sms.php"), {{"body", "KO"}});
         f.reload();
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
@@ -378,9 +326,9 @@ private Q_SLOTS:
     void aReplyForASignedOutAccountShowsNothing()
     {
         Fixture f;
-        ServiceControl control;
-        const QString next = control.account({{"sample", false}});
-        f.control.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
+        ServiceDouble service;
+        const QString next = service.createAccount(QStringLiteral("sms"), {{"sample", false}});
+        f.service.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
         f.vm.reload();
         f.app.session()->clear();
         ztl::SessionData data;
