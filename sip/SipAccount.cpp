@@ -273,7 +273,17 @@ void SipAccount::removeFromStack()
     if (m_authInfo) {
         core->removeAuthInfo(m_authInfo);
         m_authInfo.reset();
+        // The stack keys credentials by user, realm and domain: a newer account of the same
+        // user (a second sign-in) just lost its own with ours.
+        endpoint->reinstateCredentials(this);
     }
+}
+
+void SipAccount::installCredentials()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (m_authInfo && endpoint && endpoint->isStarted())
+        endpoint->core()->addAuthInfo(m_authInfo);
 }
 
 void SipAccount::onStackRegistration(int regStatus, bool active)

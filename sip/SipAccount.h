@@ -49,6 +49,8 @@ public:
     int transport() const { return m_transport; }
 
     void setRegState(RegState state);
+    // Puts this account's digest credentials (back) into the stack.
+    void installCredentials();
     // The two watchdog periods (30 s each by default); tests shorten them.
     void setWatchdogIntervals(int registeringMs, int watchdogMs);
 

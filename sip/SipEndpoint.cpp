@@ -189,12 +189,9 @@ bool SipEndpoint::configureCore()
     factory->setDataDir(prefix);
     factory->setConfigDir(prefix);
     factory->setDownloadDir(prefix);
-    // The system's media plug-in folder holds only a video renderer built on Qt 5; loading it
-    // into this Qt 6 process corrupts it (it crashes at exit). No plug-in is needed for audio.
+    // The system's media plug-in folder holds only a video renderer built on Qt 5: loading it
+    // into this Qt 6 process aborts it once QML starts. No plug-in is needed for audio.
     factory->setMspluginsDir(dataDir.toStdString());
-    // The packaged media plug-ins are video outputs built on another Qt major version: loading
-    // one into this process aborts it. Audio needs none of them, so none are loaded.
-    factory->setMspluginsDir(prefix + "no-plugins");
 
     // An in-memory configuration: nothing, credentials least of all, is written to a file; the
     // stack's own stores (call history, key cache) stay in memory too, so no called number
@@ -346,6 +343,14 @@ void SipEndpoint::forceReconnect()
     for (SipAccount* account : liveAccounts())
         account->reRegister();
     wake();
+}
+
+void SipEndpoint::reinstateCredentials(const SipAccount* leaving)
+{
+    for (SipAccount* account : liveAccounts()) {
+        if (account != leaving)
+            account->installCredentials();
+    }
 }
 
 QList<SipAccount*> SipEndpoint::liveAccounts()

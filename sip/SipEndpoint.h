@@ -88,6 +88,8 @@ public:
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
+    // Every live account but the leaving one puts its credentials back into the stack.
+    void reinstateCredentials(const SipAccount* leaving);
 
 public Q_SLOTS:
     void onReachabilityChanged(int reachability);
