@@ -1,0 +1,342 @@
+// AuthVM against the service double and the SIP rig: sign-in errors, the registration road with
+// the push channel, forced sign-out, resume, sign-up and password reset, call placing rules.
+#include "api/SocketIoClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "sip/SipCall.h"
+#include "tests/api/ServiceDouble.h"
+#include "tests/support/LogCapture.h"
+#include "viewmodels/AuthVM.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using ztl::AuthVM;
+
+namespace {
+
+constexpr int kReplyMs = 10000;
+constexpr int kRegisterMs = 15000;
+
+// The rig's registrar: the double hands these out at sign-in.
+QJsonObject rigCredentials()
+{
+    return {{"sipUsername", "1000"},
+            {"sipPassword", "pw1000"},
+            {"sipDomain", "rig.test"},
+            {"sipProxy", "sip:localhost:5071;transport=tls"}};
+}
+
+} // namespace
+
+class TestAuthVM : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceDouble service;
+    std::unique_ptr<ztl::App> app;
+
+    AuthVM* auth() const { return app->auth(); }
+
+    bool waitForState(AuthVM::State state, int ms = kReplyMs)
+    {
+        return QTest::qWaitFor([&] { return auth()->state() == state; }, ms);
+    }
+
+    QString signedInAccount(const QString& tag)
+    {
+        const QString email = service.createAccount(tag, rigCredentials());
+        auth()->login(email, QStringLiteral("pw-") + tag);
+        return waitForState(AuthVM::Registered, kRegisterMs) ? email : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+    }
+
+    void cleanup()
+    {
+        app.reset();
+        QSettings().clear();
+    }
+
+    void signInFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QJsonObject>("forced");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("unknown account") << QJsonObject() << "" << QJsonObject() << "This account does not exist.";
+        QTest::newRow("wrong password") << QJsonObject{{"password", "right"}} << "wrong" << QJsonObject()
+                                        << "Wrong password.";
+        QTest::newRow("phone not validated") << QJsonObject{{"validated", false}} << "" << QJsonObject()
+                                             << "Phone number not yet validated.";
+        QTest::newRow("other status")
+            << QJsonObject() << "" << QJsonObject{{"json", QJsonObject{{"status", "Suspended"}}}}
+            << "Sign-in failed (suspended)";
+        QTest::newRow("no SIP domain")
+            << QJsonObject() << ""
+            << QJsonObject{{"json", QJsonObject{{"status", "ok"}, {"Username", "1000"}}}}
+            << "Server response is missing SIP credentials.";
+        QTest::newRow("connection reset") << QJsonObject() << "" << QJsonObject{{"reset", true}}
+                                          << "Network error: ";
+    }
+
+    void signInFailures()
+    {
+        QFETCH(QJsonObject, account);
+        QFETCH(QString, password);
+        QFETCH(QJsonObject, forced);
+        QFETCH(QString, expected);
+
+        QString email;
+        if (QTest::currentDataTag() == QByteArray("unknown account"))
+            email = QStringLiteral("nobody-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
+        else
+            email = service.createAccount(QStringLiteral("fail"), account);
+        if (password.isEmpty())
+            password = QStringLiteral("pw-fail");
+        if (!forced.isEmpty()) {
+            forced.insert(QStringLiteral("script"), QStringLiteral("auth_account.php"));
+            forced.insert(QStringLiteral("login"), email);
+            service.force(forced);
+        }
+        LogCapture log;
+        QSignalSpy states(auth(), &AuthVM::stateChanged);
+        auth()->login(email, password);
+        QCOMPARE(auth()->state(), AuthVM::Authenticating);
+        QCOMPARE(auth()->sipStatusText(), QStringLiteral("Signing in…"));
+        QVERIFY(waitForState(AuthVM::Failed));
+        QVERIFY2(auth()->errorMessage().startsWith(expected), qPrintable(auth()->errorMessage()));
+        QVERIFY(auth()->sipStatusText().isEmpty());
+        QVERIFY(app->session()->email().isEmpty());
+        QCOMPARE(states.size(), 2);
+        for (const QString& line : log.lines())
+            QVERIFY2(!line.contains(password), qPrintable(line));
+        if (QTest::currentDataTag() == QByteArray("no SIP domain"))
+            QCOMPARE(log.count(QStringLiteral(
+                         "ztl.auth: auth_account.php response missing SIP credentials: Domain")),
+                     1);
+    }
+
+    void signInRegistersThenConnectsThePushChannel()
+    {
+        LogCapture log;
+        QSignalSpy completed(auth(), &AuthVM::registrationCompleted);
+        const QString email = signedInAccount(QStringLiteral("road"));
+        QVERIFY(!email.isEmpty());
+        QCOMPARE(auth()->sipStatusText(), QStringLiteral("Registered as 1000@rig.test"));
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(app->session()->email(), email);
+        QCOMPARE(app->session()->sipDomain(), QStringLiteral("rig.test"));
+        QVERIFY(log.count(QStringLiteral("connecting Socket.IO as \"%1\"").arg(email)) == 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
+
+        // A second sign-in while registering is ignored; while registered it replaces the account.
+        auth()->login(email, QStringLiteral("pw-road"));
+        QCOMPARE(auth()->state(), AuthVM::Authenticating);
+        auth()->login(email, QStringLiteral("pw-road"));
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 2);
+    }
+
+    void pushedForcedLogoutSignsOut()
+    {
+        const QString email = signedInAccount(QStringLiteral("forced"));
+        QVERIFY(!email.isEmpty());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
+        QSignalSpy session(app->session(), &ztl::ZtlSession::changed);
+        service.post(QStringLiteral("push/event"),
+                     {{"email", email}, {"event", "force_logout"}});
+        QVERIFY(waitForState(AuthVM::Idle));
+        QVERIFY(app->session()->email().isEmpty());
+        QVERIFY(auth()->sipStatusText().isEmpty());
+        QCOMPARE(app->socket()->state(), ztl::SocketIoClient::Disconnected);
+        QCOMPARE(session.size(), 1);
+        QCOMPARE(QSettings().value(QStringLiteral("session/email")).toString(), QString());
+    }
+
+    void resumesAStoredSessionWithoutSigningIn()
+    {
+        const QString email = signedInAccount(QStringLiteral("resume"));
+        QVERIFY(!email.isEmpty());
+        app.reset();
+
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QCOMPARE(app->session()->email(), email);
+        auth()->resumeFromSession();
+        QCOMPARE(auth()->state(), AuthVM::Registering);
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 1);
+
+        // Signed out, a resume does nothing at all.
+        auth()->logout();
+        QSignalSpy states(auth(), &AuthVM::stateChanged);
+        auth()->resumeFromSession();
+        QCOMPARE(states.size(), 0);
+    }
+
+    void signUpInThreeSteps()
+    {
+        const QString email =
+            QStringLiteral("new-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
+        auth()->startSignUp(QStringLiteral("  %1 ").arg(email), QStringLiteral("secret12"));
+        QCOMPARE(auth()->state(), AuthVM::SigningUp);
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
+        QCOMPARE(auth()->state(), AuthVM::Idle);
+
+        // A number no other account holds.
+        auth()->submitSignUpPhone(QStringLiteral("+336%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::CodeStep; }, kReplyMs));
+
+        auth()->submitSignUpCode(QStringLiteral("0000"));
+        QVERIFY(waitForState(AuthVM::Idle));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Wrong code. Please double-check the SMS and try again."));
+        QCOMPARE(auth()->registerStep(), AuthVM::CodeStep);
+
+        auth()->submitSignUpCode(QStringLiteral(" 1234 "));
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::NoStep; }, kReplyMs));
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(app->session()->email(), email);
+
+        const QJsonArray sent = service.requests(email, QStringLiteral("simple_register.php"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0)[QStringLiteral("fields")][QStringLiteral("country")].toString().size(), 2);
+    }
+
+    void signUpRefusals_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("weak password") << "abc" << "Password is too weak or invalid.";
+    }
+
+    void signUpRefusals()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        auth()->startSignUp(QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
+                            password);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return auth()->registerStep() == AuthVM::EmailPasswordStep; }, kReplyMs));
+        QCOMPARE(auth()->errorMessage(), expected);
+
+        // Without a sign-up id the later steps say so and go back to the first one.
+        auth()->cancelSignUp();
+        auth()->submitSignUpCode(QStringLiteral("1234"));
+        QCOMPARE(auth()->errorMessage(), QStringLiteral("Sign-up session expired. Please start over."));
+        QCOMPARE(auth()->registerStep(), AuthVM::EmailPasswordStep);
+    }
+
+    void passwordResetInThreeSteps()
+    {
+        QJsonObject fields = rigCredentials();
+        fields.insert(QStringLiteral("phone"), QStringLiteral("+33612345678"));
+        const QString email = service.createAccount(QStringLiteral("reset"), fields);
+        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
+        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
+        QSignalSpy verified(auth(), &AuthVM::passwordResetVerified);
+        QSignalSpy ready(auth(), &AuthVM::passwordResetLoginReady);
+
+        auth()->requestPasswordReset(QStringLiteral(" %1 ").arg(email));
+        QVERIFY(auth()->passwordResetBusy());
+        QVERIFY(choices.wait(kReplyMs));
+        QVERIFY(!auth()->passwordResetBusy());
+        const QString maskedEmail = choices.at(0).at(0).toString();
+        QVERIFY(!maskedEmail.isEmpty());
+        QVERIFY(maskedEmail != email);
+
+        auth()->sendPasswordResetCode(QStringLiteral("mail"), maskedEmail);
+        QVERIFY(codeSent.wait(kReplyMs));
+        QCOMPARE(codeSent.at(0).at(0).toBool(), true);
+        QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("We sent you a verification code by email."));
+
+        auth()->verifyPasswordResetCode(QStringLiteral("9999"));
+        QVERIFY(verified.wait(kReplyMs));
+        QCOMPARE(verified.at(0).at(0).toBool(), false);
+
+        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
+        QVERIFY(verified.wait(kReplyMs));
+        QCOMPARE(verified.at(1).at(0).toBool(), true);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.at(0).at(0).toString(), email);
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+
+        // The reset is over: a second verification is refused without a request.
+        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
+        QCOMPARE(verified.size(), 3);
+        QCOMPARE(verified.at(2).at(1).toString(), QStringLiteral("Please enter the verification code."));
+    }
+
+    void passwordResetFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("forced");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("account not verified")
+            << QJsonObject{{"json", QJsonObject{{"status", "account_must_be_verified"}}}}
+            << "This account hasn't been verified yet. Finish the sign-up flow (enter the SMS code) "
+               "before resetting your password.";
+        QTest::newRow("no channel")
+            << QJsonObject{{"json", QJsonObject{{"status", "OK"}, {"email", "null"}, {"phonenumber", " 0 "}}}}
+            << "This account has no email or phone on file to send a reset code to. Please contact support.";
+        QTest::newRow("unknown address") << QJsonObject{{"json", QJsonObject{{"status", "not_exist"}}}}
+                                         << "We couldn't find a reset target for this address.";
+        QTest::newRow("network") << QJsonObject{{"reset", true}}
+                                 << "We couldn't start a password reset for this account. Please check "
+                                    "the email address and try again.";
+    }
+
+    void passwordResetFailures()
+    {
+        QFETCH(QJsonObject, forced);
+        QFETCH(QString, expected);
+        const QString email = service.createAccount(QStringLiteral("resetfail"));
+        forced.insert(QStringLiteral("script"), QStringLiteral("getResetPassword.php"));
+        forced.insert(QStringLiteral("login"), email);
+        service.force(forced);
+        QSignalSpy sent(auth(), &AuthVM::passwordResetSent);
+        auth()->requestPasswordReset(email);
+        QVERIFY(sent.wait(kReplyMs));
+        QCOMPARE(sent.at(0).at(0).toBool(), false);
+        QCOMPARE(sent.at(0).at(1).toString(), expected);
+    }
+
+    void placingCalls()
+    {
+        LogCapture log;
+        auth()->placeCall(QStringLiteral("1001"));
+        QCOMPARE(log.count(QStringLiteral("placeCall: not registered, ignoring")), 1);
+
+        QVERIFY(!signedInAccount(QStringLiteral("caller")).isEmpty());
+        auth()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
+        QCOMPARE(log.count(QStringLiteral("refusing a destination outside the service's domain")), 1);
+        auth()->placeCall(QStringLiteral("(-) ."));
+        QCOMPARE(log.count(QStringLiteral("placeCall: empty/invalid destination \"(-) .\"")), 1);
+        QCOMPARE(auth()->currentCall(), nullptr);
+
+        // A number nobody has: the call is adopted, then released when it ends.
+        QSignalSpy started(auth(), &AuthVM::callStarted);
+        QSignalSpy changed(auth(), &AuthVM::currentCallChanged);
+        auth()->placeCall(QStringLiteral("+1 (555) 01-99"));
+        QCOMPARE(log.count(QStringLiteral("placing call to \"sip:0015550199@rig.test\"")), 1);
+        QCOMPARE(started.size(), 1);
+        QVERIFY(auth()->currentCall() != nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
+        QCOMPARE(changed.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthVM)
+#include "tst_authvm.moc"
