@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace ztl;
@@ -62,6 +63,27 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // RMS of what this process plays on the rig's speaker, over the given time.
+    static double speakerLevel(int ms)
+    {
+        QProcess parec;
+        parec.start(QStringLiteral("parec"),
+                    {"--device=rig_speaker.monitor", "--raw", "--format=s16le", "--rate=8000",
+                     "--channels=1", "--latency-msec=20"});
+        if (!parec.waitForStarted(3000))
+            return -1;
+        QTest::qWait(ms);
+        parec.kill();
+        parec.waitForFinished(3000);
+        const QByteArray data = parec.readAllStandardOutput();
+        const auto* samples = reinterpret_cast<const qint16*>(data.constData());
+        const qsizetype count = data.size() / 2;
+        double sum = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            sum += double(samples[i]) * samples[i];
+        return count ? std::sqrt(sum / count) : -1;
     }
 
     SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
@@ -290,6 +312,34 @@ private Q_SLOTS:
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_VERIFY_WITH_TIMEOUT(!pulseStreamOn("sink-inputs", "sinks", "rig_headset"), 3000);
+    }
+
+    void muteAndVolumeReachTheAudio()
+    {
+        // The far end echoes what it receives: the rig's tone on the microphone comes back to
+        // the speaker unless the call is muted, and the volume scales what the speaker gets.
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        double open = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((open = speakerLevel(500)) > 100, 6000);
+        QVERIFY(call->setMuted(true));
+        QTest::qWait(700);
+        const double muted = speakerLevel(800);
+        QVERIFY(call->setMuted(false));
+        QTest::qWait(700);
+        const double reopened = speakerLevel(800);
+        QVERIFY(call->setVolume(0));
+        QTest::qWait(300);
+        const double silent = speakerLevel(800);
+        qInfo() << "speaker RMS open" << open << "muted" << muted << "unmuted" << reopened
+                << "volume 0" << silent;
+        QVERIFY(muted < open / 10);
+        QVERIFY(reopened > open / 2);
+        QVERIFY(silent < open / 10);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
     }
 
     void stackLogHoldsNoSecrets()
