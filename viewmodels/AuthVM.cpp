@@ -411,13 +411,18 @@ void AuthVM::submitSignUpPhone(const QString& phone)
     if (m_state == SigningUp)
         return;
     signUpPhone = phone.trimmed();
+    sendSignUpCode(tr("Sending verification code…"), &AuthVM::onSendValidationCodeReply);
+}
+
+void AuthVM::sendSignUpCode(const QString& statusText, void (AuthVM::*onReply)(const ZtlResult&))
+{
     setErrorMessage(QString());
     setState(SigningUp);
-    setSipStatusText(tr("Sending verification code…"));
+    setSipStatusText(statusText);
     app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
                                    requestLanguage(),
-                                   ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
-                                       onSendValidationCodeReply(r);
+                                   ZtlApiClient::guarded(this, [this, onReply](const ZtlResult& r) {
+                                       (this->*onReply)(r);
                                    }));
 }
 
@@ -490,14 +495,7 @@ void AuthVM::resendSignUpCode()
 {
     if (signUpId.isEmpty() || signUpPhone.isEmpty() || m_state == SigningUp)
         return;
-    setErrorMessage(QString());
-    setState(SigningUp);
-    setSipStatusText(tr("Resending verification code…"));
-    app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
-                                   requestLanguage(),
-                                   ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
-                                       onResendCodeReply(r);
-                                   }));
+    sendSignUpCode(tr("Resending verification code…"), &AuthVM::onResendCodeReply);
 }
 
 void AuthVM::onResendCodeReply(const ZtlResult& result)

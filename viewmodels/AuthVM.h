@@ -81,6 +81,8 @@ private:
     void signOut();
     void forgetSignUpAndReset();
 
+    // The SMS code request of the phone step, first sent or sent again.
+    void sendSignUpCode(const QString& statusText, void (AuthVM::*onReply)(const ZtlResult&));
     void onSignUpReply(const ZtlResult& result);
     void onSendValidationCodeReply(const ZtlResult& result);
     void onConfirmValidationCodeReply(const ZtlResult& result);
