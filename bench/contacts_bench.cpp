@@ -1,6 +1,7 @@
 // Times the contacts path with 10 000 cards: parsing a vCard file, importing it into the model
 // (cache write, sort, model reset), reading the cache back, filtering as a user types a prefix,
 // and naming numbers. Prints the median of each.
+#include "Timing.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/VCardParser.h"
 
@@ -59,23 +60,8 @@ QByteArray makeVCards(int count)
     return text.toUtf8();
 }
 
-double medianMs(QList<qint64> nanos)
-{
-    std::sort(nanos.begin(), nanos.end());
-    return nanos.at(nanos.size() / 2) / 1e6;
-}
-
-double timeMs(int runs, const std::function<void()>& work)
-{
-    QList<qint64> nanos;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        nanos << timer.nsecsElapsed();
-    }
-    return medianMs(nanos);
-}
+using bench::timeMs;
+using bench::medianMs;
 
 void report(const char* what, double ms)
 {

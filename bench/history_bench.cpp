@@ -1,6 +1,7 @@
 // Times the history path with 10 000 rows per list: classifying the service's reply body,
 // picking the record array, filling the list model (one reset) and reading every role of every
 // row as a view does. Prints the median of each step, for the call list and the top-up list.
+#include "Timing.h"
 #include "api/ReplyClassifier.h"
 #include "viewmodels/HistoryModel.h"
 
@@ -87,18 +88,7 @@ QByteArray makeTopups(int count)
     return QJsonDocument(QJsonObject{{"airtime", rows}}).toJson(QJsonDocument::Compact);
 }
 
-double timeMs(int runs, const std::function<void()>& work)
-{
-    QList<qint64> nanos;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        nanos << timer.nsecsElapsed();
-    }
-    std::sort(nanos.begin(), nanos.end());
-    return nanos.at(nanos.size() / 2) / 1e6;
-}
+using bench::timeMs;
 
 void report(const char* list, const char* step, double ms)
 {
