@@ -216,6 +216,26 @@ private Q_SLOTS:
         QCOMPARE(sent.at(0)[QStringLiteral("fields")][QStringLiteral("country")].toString().size(), 2);
     }
 
+    void signingOutForgetsASignUpAndAReset()
+    {
+        auth()->startSignUp(QStringLiteral("left-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
+                            QStringLiteral("secret12"));
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
+        const QString resetFor = service.createAccount(QStringLiteral("leftreset"));
+        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
+        auth()->requestPasswordReset(resetFor);
+        QVERIFY(choices.wait(kReplyMs));
+
+        auth()->logout();
+        QCOMPARE(auth()->registerStep(), AuthVM::NoStep);
+        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
+        auth()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
+        QCOMPARE(codeSent.size(), 1);
+        QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("Reset session expired. Please start over."));
+        auth()->submitSignUpPhone(QStringLiteral("+33699999999"));
+        QCOMPARE(auth()->errorMessage(), QStringLiteral("Sign-up session expired. Please start over."));
+    }
+
     void signUpRefusals_data()
     {
         QTest::addColumn<QString>("password");
