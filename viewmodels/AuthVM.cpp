@@ -401,13 +401,19 @@ void AuthVM::onSignUpReply(const ZtlResult& result)
     setRegisterStep(EmailPasswordStep);
 }
 
+bool AuthVM::signUpExpired()
+{
+    if (!signUpId.isEmpty())
+        return false;
+    setErrorMessage(tr("Sign-up session expired. Please start over."));
+    setRegisterStep(EmailPasswordStep);
+    return true;
+}
+
 void AuthVM::submitSignUpPhone(const QString& phone)
 {
-    if (signUpId.isEmpty()) {
-        setErrorMessage(tr("Sign-up session expired. Please start over."));
-        setRegisterStep(EmailPasswordStep);
+    if (signUpExpired())
         return;
-    }
     if (m_state == SigningUp)
         return;
     signUpPhone = phone.trimmed();
@@ -445,11 +451,8 @@ void AuthVM::onSendValidationCodeReply(const ZtlResult& result)
 
 void AuthVM::submitSignUpCode(const QString& code)
 {
-    if (signUpId.isEmpty()) {
-        setErrorMessage(tr("Sign-up session expired. Please start over."));
-        setRegisterStep(EmailPasswordStep);
+    if (signUpExpired())
         return;
-    }
     if (m_state == SigningUp)
         return;
     setErrorMessage(QString());

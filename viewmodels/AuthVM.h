@@ -81,6 +81,8 @@ private:
     void signOut();
     void forgetSignUpAndReset();
 
+    // Without a sign-up id the later steps send the user back to the first one.
+    bool signUpExpired();
     // The SMS code request of the phone step, first sent or sent again.
     void sendSignUpCode(const QString& statusText, void (AuthVM::*onReply)(const ZtlResult&));
     void onSignUpReply(const ZtlResult& result);
