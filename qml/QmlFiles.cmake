@@ -2,9 +2,21 @@
 # module folder (:/qt/qml/Zentaloop/Main.qml, components/…, pages/…), not to the source tree.
 set(ZTL_QML_FILES
   qml/Main.qml
+  qml/Theme.qml
+  qml/components/AppIcon.qml
+  qml/components/PrimaryButton.qml
+  qml/components/SecondaryButton.qml
+  qml/components/Section.qml
+  qml/components/ThemedComboBox.qml
 )
+# Each subfolder's one-line qmldir names the module's resource folder as the place its
+# documents are preferred from; the documents reach the module's other types by importing it.
 set(ZTL_QML_RESOURCES
+  qml/components/qmldir
+  qml/pages/qmldir
+  qml/images/zentaloop-logo.png
 )
+set_source_files_properties(qml/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 foreach(file IN LISTS ZTL_QML_FILES ZTL_QML_RESOURCES)
   string(REGEX REPLACE "^qml/" "" alias "${file}")
   set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${alias}")

@@ -1,0 +1,90 @@
+pragma Singleton
+
+import QtQuick
+import Qt.labs.settings
+
+// The design tokens: two palettes around fixed brand colours, spacing, radii, metrics, fonts
+// and durations. Documents bind to a token, never copy it, so a palette switch re-tints the
+// open window at once.
+QtObject {
+    id: theme
+
+    // "auto" follows the system colour scheme; "dark" and "light" override it. Any other value
+    // selects the palette as "auto" does.
+    property string mode: "auto"
+
+    readonly property bool dark: mode === "light" ? false
+                                                  : mode === "dark" ? true : _systemDark
+    // Qt 6.4's style hints have no colour scheme (undefined here), so "auto" is light unless a
+    // newer Qt reports the system dark. Read by name: 6.4's type information lacks it.
+    readonly property bool _systemDark: Application.styleHints["colorScheme"] === 2 /* Qt.Dark */ // qmllint disable type
+
+    // Fixed colours, the same in both palettes.
+    readonly property color primary: "#246FE5"
+    readonly property color primaryHover: "#1B58B8"
+    readonly property color primaryMuted: Qt.rgba(0.14, 0.43, 0.90, 0.16)
+    readonly property color primarySoft: Qt.rgba(0.14, 0.43, 0.90, 0.08)
+    readonly property color accentGreen: "#1EC26A"
+    readonly property color accentGreenHi: "#179F55"
+    readonly property color accentOrange: "#F8AE1A"
+    readonly property color accentRed: "#E04855"
+    readonly property color accentRedHi: "#C13641"
+    readonly property color secondary: "#246FE5"
+    readonly property color brand: primary
+
+    // Palette-dependent colours.
+    readonly property color background: dark ? "#101114" : "#F4F6F9"
+    readonly property color surface: dark ? "#1C1F24" : "#FFFFFF"
+    readonly property color surfaceAlt: dark ? "#252930" : "#EEF1F5"
+    readonly property color surfaceHover: dark ? "#2E333B" : "#E2E6EC"
+    readonly property color divider: dark ? "#2A2E34" : "#E2E5EA"
+    readonly property color callBgTop: dark ? "#1F2937" : "#FFFFFF"
+    readonly property color callBgBottom: dark ? "#0F172A" : "#E2E6EC"
+    // In-call veils take the luminance opposite to the surface beneath them.
+    readonly property color callOverlay: dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+    readonly property color callOverlayHi: dark ? Qt.rgba(1, 1, 1, 0.20) : Qt.rgba(0, 0, 0, 0.14)
+    readonly property color callOverlayMid: dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.09)
+    readonly property color callOverlayEdge: dark ? Qt.rgba(1, 1, 1, 0.20) : Qt.rgba(0, 0, 0, 0.18)
+    readonly property color text: dark ? "#F4F5F7" : "#0F172A"
+    readonly property color textSecondary: dark ? "#A8B0BB" : "#475569"
+    readonly property color textDim: dark ? "#6E7682" : "#94A3B8"
+
+    readonly property color textOnPrimary: "#FFFFFF"
+    // The balance view model's colour statuses: Green = 0, Orange = 1, Red = 2.
+    readonly property color balanceGreen: accentGreen
+    readonly property color balanceOrange: accentOrange
+    readonly property color balanceRed: accentRed
+
+    readonly property int spacingXs: 4
+    readonly property int spacingS: 8
+    readonly property int spacingM: 16
+    readonly property int spacingL: 24
+    readonly property int spacingXl: 32
+    readonly property int spacingXxl: 48
+    readonly property int radius: 8
+    readonly property int radiusLg: 12
+    // Larger than any control, so both ends of a pill are semicircles.
+    readonly property int radiusPill: 999
+    readonly property int topBarHeight: 56
+    readonly property int sidebarWidth: 200
+
+    // One family name; where it is missing the platform substitutes another.
+    readonly property string monoFontFamily: Qt.platform.os === "windows" ? "Consolas"
+                                             : Qt.platform.os === "osx" ? "Menlo" : "monospace"
+    readonly property int fontSizeXs: 10
+    readonly property int fontSizeS: 11
+    readonly property int fontSize: 13
+    readonly property int fontSizeM: 15
+    readonly property int fontSizeL: 18
+    readonly property int fontSizeXl: 24
+
+    readonly property int animFast: 120
+    readonly property int animMedium: 220
+
+    // "ui/mode" in the application's default settings store, the one the session uses.
+    readonly property Settings _store: Settings {
+        property alias mode: theme.mode
+
+        category: "ui"
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Zentaloop
+
+// A combo box whose open list follows the theme; the closed box is the style's own, coloured
+// through the window palette.
+ComboBox {
+    id: root
+
+    delegate: ItemDelegate {
+        id: deleg
+
+        required property var modelData
+        required property int index
+
+        // The textRole member of an object entry, a string entry as it is, anything else empty.
+        readonly property string rowText: {
+            if (root.textRole !== "" && modelData !== null && typeof modelData === "object"
+                    && modelData[root.textRole] !== undefined)
+                return modelData[root.textRole];
+            return typeof modelData === "string" ? modelData : "";
+        }
+
+        width: ListView.view ? ListView.view.width : root.width
+        height: 34
+        highlighted: root.highlightedIndex === index
+
+        contentItem: Text {
+            text: deleg.rowText
+            textFormat: Text.PlainText
+            color: deleg.highlighted ? Theme.textOnPrimary : Theme.text
+            verticalAlignment: Text.AlignVCenter
+            leftPadding: Theme.spacingM
+            rightPadding: Theme.spacingM
+            font.pixelSize: Theme.fontSize
+        }
+
+        background: Rectangle {
+            color: deleg.highlighted ? Theme.primary : deleg.hovered ? Theme.surfaceAlt : Theme.surface
+
+            Behavior on color {
+                ColorAnimation { duration: Theme.animFast }
+            }
+        }
+    }
+
+    popup: Popup {
+        y: root.height
+        width: root.width
+        implicitHeight: contentItem.implicitHeight + 2
+        padding: 1
+
+        background: Rectangle {
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.divider
+            radius: Theme.radius
+        }
+
+        // Rows exist only while the list is open.
+        contentItem: ListView {
+            implicitHeight: contentHeight
+            clip: true
+            // QQmlInstanceModel is missing from 6.4's type information.
+            model: root.popup.visible ? root.delegateModel : null // qmllint disable type
+            currentIndex: root.highlightedIndex
+
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQml
+
+// A stand-in for the composition root with the members the window's components read. Every
+// member is writable, so a test sets the state it needs, and a test may replace a whole view
+// model with a QtObject of its own (App.sms = myFakeSms) before it creates the page under test.
+QtObject {
+    property string version: "0.1.0"
+
+    property QtObject session: QtObject {
+        property string email: ""
+        property bool authenticated: email !== ""
+        property string displayName: ""
+        property string sipUsername: ""
+        property string sipDomain: ""
+        property string callerId: ""
+        property real balance: 0
+        property string currency: ""
+
+        signal changed()
+    }
+
+    property QtObject auth: QtObject {
+        // AuthVM::State: Idle = 0, Authenticating = 1, Registering = 2, Registered = 3,
+        // Failed = 4, SigningUp = 5.
+        property int state: 0
+        property string errorMessage: ""
+        property QtObject currentCall: null
+        property int logoutCalls: 0
+        property var placedCalls: []
+
+        signal registrationCompleted()
+
+        function logout() {
+            logoutCalls += 1;
+        }
+
+        function placeCall(number) {
+            placedCalls = placedCalls.concat([number]);
+            return true;
+        }
+    }
+
+    property QtObject balance: QtObject {
+        property string formatted: ""
+        // BalanceVM::ColorStatus: Green = 0, Orange = 1, Red = 2.
+        property int colorStatus: 0
+    }
+
+    property QtObject api: QtObject {
+        property int inFlightCount: 0
+        property bool busy: inFlightCount > 0
+    }
+
+    property QtObject network: QtObject {
+        property bool online: true
+    }
+
+    property QtObject buyCredit: QtObject {
+        property int requests: 0
+
+        signal creditUrlReady(string url)
+
+        function requestCreditUrl() {
+            requests += 1;
+        }
+    }
+
+    property QtObject socket: QtObject {
+        signal popupReceived(string title, string body)
+    }
+
+    // The harness's own language switcher (a real I18nController).
+    property QtObject i18n: null
+}

@@ -1,0 +1,144 @@
+#include "tests/qml/QmlTestSetup.h"
+
+#include "Deployment.h"
+#include "app/App.h"
+#include "app/I18nController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+
+QmlTestSetup::QmlTestSetup()
+    : m_realApp(qgetenv("ZTL_QML_APP") == "real")
+{
+    // The program's identity, so the settings store is the one the program uses.
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+    QCoreApplication::setOrganizationDomain(QString::fromUtf8(ztl::deployment::serviceDomain));
+    QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Controls react to hovering as on a desktop, which the offscreen platform does not claim.
+    qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
+}
+
+QmlTestSetup::~QmlTestSetup() = default;
+
+void QmlTestSetup::applicationAvailable()
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype input = args.indexOf(QStringLiteral("-input"));
+    if (input >= 0 && input + 1 < args.size())
+        m_testName = QFileInfo(args.at(input + 1)).completeBaseName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
+}
+
+void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
+{
+    m_engine = engine;
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->rootContext()->setContextProperty(QStringLiteral("Harness"), this);
+
+    if (m_realApp) {
+        if (!m_app) {
+            m_app = std::make_unique<ztl::App>();
+            m_app->start();
+        }
+        engine->rootContext()->setContextProperty(QStringLiteral("App"), m_app.get());
+    } else {
+        if (!m_fakeI18n)
+            m_fakeI18n = std::make_unique<ztl::I18nController>();
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/ztltest/FakeApp.qml")));
+        QObject* fake = component.create();
+        if (!fake)
+            qFatal("FakeApp.qml: %s", qPrintable(component.errorString()));
+        fake->setParent(engine);
+        fake->setProperty("i18n", QVariant::fromValue<QObject*>(m_fakeI18n.get()));
+        engine->rootContext()->setContextProperty(QStringLiteral("App"), fake);
+    }
+    i18n()->setEngine(engine);
+    // Tests start in the source language whatever the machine's locale.
+    i18n()->setLanguage(QStringLiteral("en"));
+}
+
+void QmlTestSetup::cleanupTestCase()
+{
+    m_app.reset();
+    m_fakeI18n.reset();
+}
+
+ztl::I18nController* QmlTestSetup::i18n() const
+{
+    return m_app ? m_app->i18n() : m_fakeI18n.get();
+}
+
+void QmlTestSetup::setLanguage(const QString& code)
+{
+    i18n()->setLanguage(code);
+}
+
+QString QmlTestSetup::paletteName() const
+{
+    const int themeType = qmlTypeId("Zentaloop", 1, 0, "Theme");
+    QObject* theme = m_engine && themeType >= 0 ? m_engine->singletonInstance<QObject*>(themeType)
+                                                : nullptr;
+    return theme && theme->property("dark").toBool() ? QStringLiteral("dark")
+                                                       : QStringLiteral("light");
+}
+
+QString QmlTestSetup::screenshot(QObject* target, const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(target);
+    QQuickWindow* window = item ? item->window() : qobject_cast<QQuickWindow*>(target);
+    if (!window) {
+        qWarning("screenshot %s: neither a shown item nor a window", qPrintable(name));
+        return {};
+    }
+    QImage image = window->grabWindow();
+    if (item) {
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal ratio = image.devicePixelRatio();
+        image = image.copy(QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect());
+    }
+    QString dir = qEnvironmentVariable("ZTL_QML_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString file = QStringLiteral("%1/%2-%3-%4-%5.png")
+                             .arg(dir, m_testName, name, paletteName(),
+                                  i18n()->effectiveLanguage());
+    if (image.isNull() || !image.save(file)) {
+        qWarning("screenshot %s: could not save %s", qPrintable(name), qPrintable(file));
+        return {};
+    }
+    return file;
+}
+
+QVariant QmlTestSetup::storedValue(const QString& key) const
+{
+    return QSettings().value(key);
+}
+
+void QmlTestSetup::setStoredValue(const QString& key, const QVariant& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+void QmlTestSetup::removeStoredValue(const QString& key)
+{
+    QSettings settings;
+    settings.remove(key);
+    settings.sync();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace ztl {
+class App;
+class I18nController;
+}
+
+// The setup object of the window tests: gives each engine an "App" (a QML fake or the real
+// composition root, chosen by ZTL_QML_APP) and itself as the context property "Harness", with
+// isolated settings and the "Basic" style the program runs.
+class QmlTestSetup : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool realApp READ realApp CONSTANT)
+    Q_PROPERTY(QString testName READ testName CONSTANT)
+
+public:
+    QmlTestSetup();
+    ~QmlTestSetup() override;
+
+    bool realApp() const { return m_realApp; }
+    QString testName() const { return m_testName; }
+
+    // Grabs a window, or the part of its window an item covers, into
+    // <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the file's path, or
+    // an empty string when nothing could be saved.
+    Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
+    // Switches the interface language ("en", "fr", …) and retranslates the engine.
+    Q_INVOKABLE void setLanguage(const QString& code);
+    // The application's default settings store, as the program's own settings objects see it.
+    Q_INVOKABLE QVariant storedValue(const QString& key) const;
+    Q_INVOKABLE void setStoredValue(const QString& key, const QVariant& value);
+    Q_INVOKABLE void removeStoredValue(const QString& key);
+
+public Q_SLOTS:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine* engine);
+    void cleanupTestCase();
+
+private:
+    ztl::I18nController* i18n() const;
+    QString paletteName() const;
+
+    bool m_realApp = false;
+    QString m_testName = QStringLiteral("qml");
+    QPointer<QQmlEngine> m_engine;
+    std::unique_ptr<ztl::App> m_app;
+    std::unique_ptr<ztl::I18nController> m_fakeI18n;
+};

@@ -1,0 +1,119 @@
+import QtQuick
+import QtTest
+import Zentaloop
+
+// Items under test live in a visible stage: a TestCase itself is never shown.
+Item {
+    id: stage
+
+    width: 400
+    height: 900
+
+    TestCase {
+        function rowTexts(box) {
+            const list = box.popup.contentItem;
+            const texts = [];
+            for (let i = 0; i < list.count; ++i)
+                texts.push(list.itemAtIndex(i).contentItem.text);
+            return texts;
+        }
+
+        function openBox(properties) {
+            const box = createTemporaryObject(boxComponent, stage, properties);
+            box.popup.open();
+            tryCompare(box.popup, "opened", true);
+            const list = box.popup.contentItem;
+            tryVerify(() => list.count > 0 && list.itemAtIndex(list.count - 1) !== null);
+            return box;
+        }
+
+        name: "ThemedComboBox"
+        when: windowShown
+
+        Component {
+            id: boxComponent
+
+            ThemedComboBox {
+                x: 20
+                y: 20
+                width: 240
+            }
+        }
+
+        function test_rowTexts_data() {
+            return [
+                { tag: "strings", textRole: "", model: ["English", "Français"], texts: ["English", "Français"] },
+                { tag: "objects by text role", textRole: "name",
+                  model: [{ name: "Speakers", id: 1 }, { name: "Headset", id: 2 }],
+                  texts: ["Speakers", "Headset"] },
+                { tag: "object without the member", textRole: "name", model: [{ label: "x" }], texts: [""] },
+                { tag: "number entry", textRole: "", model: [42], texts: [""] },
+                { tag: "markup shown as text", textRole: "name", model: [{ name: "<b>Mic</b>" }],
+                  texts: ["<b>Mic</b>"] }
+            ];
+        }
+
+        function test_rowTexts(data) {
+            const box = openBox({ textRole: data.textRole, model: data.model });
+            compare(rowTexts(box), data.texts);
+            compare(box.popup.contentItem.itemAtIndex(0).contentItem.textFormat, Text.PlainText);
+        }
+
+        function test_rowColours() {
+            const box = openBox({ model: ["one", "two", "three"] });
+            const list = box.popup.contentItem;
+            // Hovering a row highlights it; stepping back moves the highlight from under the mouse.
+            const other = list.itemAtIndex(2);
+            mouseMove(other);
+            tryCompare(box, "highlightedIndex", 2);
+            box.decrementCurrentIndex();
+            compare(box.highlightedIndex, 1);
+            const highlighted = list.itemAtIndex(1);
+            tryCompare(highlighted.background, "color", Theme.primary);
+            compare(highlighted.contentItem.color, Theme.textOnPrimary);
+            verify(other.hovered);
+            tryCompare(other.background, "color", Theme.surfaceAlt);
+            compare(other.contentItem.color, Theme.text);
+            tryCompare(list.itemAtIndex(0).background, "color", Theme.surface);
+            compare(highlighted.height, 34);
+            compare(highlighted.width, list.width);
+            compare(highlighted.contentItem.leftPadding, 16);
+        }
+
+        function test_popupShowsEveryRowUnderTheBox() {
+            const entries = [];
+            for (let i = 0; i < 20; ++i)
+                entries.push("Entry " + i);
+            const box = openBox({ model: entries });
+            compare(box.popup.y, box.height);
+            compare(box.popup.width, box.width);
+            tryCompare(box.popup, "height", 20 * 34 + 2);
+            compare(box.popup.contentItem.count, 20);
+            compare(box.popup.background.border.color, Theme.divider);
+        }
+
+        function test_closedBoxHoldsNoRows() {
+            const box = createTemporaryObject(boxComponent, stage, { model: ["one", "two"] });
+            compare(box.popup.contentItem.count, 0);
+            box.popup.open();
+            tryCompare(box.popup.contentItem, "count", 2);
+            box.popup.close();
+            tryCompare(box.popup.contentItem, "count", 0);
+        }
+
+        function test_activatedByClickOnARow() {
+            const box = openBox({ textRole: "label", valueRole: "code",
+                                  model: [{ label: "English", code: "en" }, { label: "Français", code: "fr" }] });
+            const spy = createTemporaryObject(spyComponent, stage, { target: box, signalName: "activated" });
+            mouseClick(box.popup.contentItem.itemAtIndex(1));
+            compare(spy.count, 1);
+            compare(box.currentValue, "fr");
+        }
+
+        Component {
+            id: spyComponent
+
+            SignalSpy {}
+        }
+    }
+}
