@@ -12,6 +12,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -45,7 +46,6 @@ void QmlTestSetup::applicationAvailable()
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
-    m_engine = engine;
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->rootContext()->setContextProperty(QStringLiteral("Harness"), this);
 
@@ -87,13 +87,15 @@ void QmlTestSetup::setLanguage(const QString& code)
     i18n()->setLanguage(code);
 }
 
-QString QmlTestSetup::paletteName() const
+QString QmlTestSetup::paletteName(QQuickItem* item) const
 {
-    const int themeType = qmlTypeId("Zentaloop", 1, 0, "Theme");
-    QObject* theme = m_engine && themeType >= 0 ? m_engine->singletonInstance<QObject*>(themeType)
-                                                : nullptr;
-    return theme && theme->property("dark").toBool() ? QStringLiteral("dark")
-                                                       : QStringLiteral("light");
+    // Asked in the item's own context, which imports the module, so this is the singleton the
+    // item is drawn with.
+    QQmlContext* context = item ? qmlContext(item) : nullptr;
+    if (!context)
+        return QStringLiteral("unknown");
+    QQmlExpression dark(context, item, QStringLiteral("Theme.dark"));
+    return dark.evaluate().toBool() ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 QString QmlTestSetup::screenshot(QObject* target, const QString& name)
@@ -105,6 +107,9 @@ QString QmlTestSetup::screenshot(QObject* target, const QString& name)
         return {};
     }
     QImage image = window->grabWindow();
+    QQuickItem* drawn = item;
+    if (!drawn && !window->contentItem()->childItems().isEmpty())
+        drawn = window->contentItem()->childItems().constFirst();
     if (item) {
         const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const qreal ratio = image.devicePixelRatio();
@@ -115,7 +120,7 @@ QString QmlTestSetup::screenshot(QObject* target, const QString& name)
         dir = QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     const QString file = QStringLiteral("%1/%2-%3-%4-%5.png")
-                             .arg(dir, m_testName, name, paletteName(),
+                             .arg(dir, m_testName, name, paletteName(drawn),
                                   i18n()->effectiveLanguage());
     if (image.isNull() || !image.save(file)) {
         qWarning("screenshot %s: could not save %s", qPrintable(name), qPrintable(file));

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace ztl {
 class App;
@@ -48,11 +49,10 @@ public Q_SLOTS:
 
 private:
     ztl::I18nController* i18n() const;
-    QString paletteName() const;
+    QString paletteName(QQuickItem* item) const;
 
     bool m_realApp = false;
     QString m_testName = QStringLiteral("qml");
-    QPointer<QQmlEngine> m_engine;
     std::unique_ptr<ztl::App> m_app;
     std::unique_ptr<ztl::I18nController> m_fakeI18n;
 };
