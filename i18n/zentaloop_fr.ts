@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>OfflineBanner</name>
+    <message>
+        <source>No internet connection</source>
+        <translation>Pas de connexion Internet</translation>
+    </message>
+    <message>
+        <source>Calls and SMS are unavailable until connectivity is back.</source>
+        <translation>Les appels et SMS sont indisponibles tant que la connexion n’est pas rétablie.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
@@ -14,6 +25,60 @@
     <message>
         <source>Unexpected server response. Please try again.</source>
         <translation>Réponse inattendue du serveur. Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>SideRail</name>
+    <message>
+        <source>Call</source>
+        <translation>Appeler</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Mobile Recharge</source>
+        <translation>Recharge mobile</translation>
+    </message>
+    <message>
+        <source>Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Se déconnecter</translation>
+    </message>
+</context>
+<context>
+    <name>TopBar</name>
+    <message>
+        <source>Buy credit</source>
+        <translation>Acheter du crédit</translation>
+    </message>
+    <message>
+        <source>Click to top up — opens your browser</source>
+        <translation>Cliquez pour recharger — ouvre votre navigateur</translation>
+    </message>
+    <message>
+        <source>Buy credit — opens your browser</source>
+        <translation>Acheter du crédit — ouvre votre navigateur</translation>
+    </message>
+    <message>
+        <source>Registered with %1</source>
+        <translation>Enregistré auprès de %1</translation>
+    </message>
+    <message>
+        <source>Not registered</source>
+        <translation>Non enregistré</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,14 @@ set(ZTL_QML_FILES
   qml/Main.qml
   qml/Theme.qml
   qml/components/AppIcon.qml
+  qml/components/AppShell.qml
+  qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
   qml/components/Section.qml
+  qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
+  qml/components/TopBar.qml
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.

@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// The bar over the signed-in content: registration state and account on the left, the balance
+// on the right. The balance pill is also the control that starts buying credit.
+Rectangle {
+    id: root
+
+    signal buyCreditRequested()
+
+    // The balance, coloured by its health, with a halo that pulses while it is critical.
+    component BalancePill: Rectangle {
+        id: pill
+
+        readonly property string balanceText: App.balance.formatted ?? ""
+        // BalanceVM::ColorStatus: Green = 0, Orange = 1, Red = 2.
+        readonly property int status: App.balance.colorStatus
+        readonly property bool critical: status === 2 /* Red */
+        readonly property string toolTipText: balanceText !== ""
+            ? qsTr("Click to top up — opens your browser") : qsTr("Buy credit — opens your browser")
+
+        signal clicked()
+
+        implicitWidth: content.implicitWidth + 24
+        radius: Theme.radiusPill
+        color: balanceText === "" ? Theme.primary
+             : status === 0 /* Green */ ? Theme.balanceGreen
+             : status === 1 /* Orange */ ? Theme.balanceOrange
+             : status === 2 /* Red */ ? Theme.balanceRed : Theme.textDim
+        scale: pillArea.containsMouse ? 1.04 : 1.0
+        Layout.preferredHeight: 34
+
+        Behavior on color {
+            ColorAnimation { duration: Theme.animFast }
+        }
+
+        Behavior on scale {
+            NumberAnimation {
+                duration: Theme.animFast
+                // The easing curve is missing from 6.4's type information.
+                easing.type: Easing.OutQuad // qmllint disable
+            }
+        }
+
+        Rectangle {
+            objectName: "balanceHalo"
+            anchors.centerIn: parent
+            width: pill.width + 4
+            height: pill.height + 4
+            radius: pill.radius
+            color: "transparent"
+            border.width: 2
+            border.color: pill.color
+            opacity: pill.critical ? 0.5 : 0
+            visible: opacity > 0
+
+            SequentialAnimation on opacity {
+                running: pill.critical && pill.visible
+                loops: Animation.Infinite
+
+                // The easing curve is missing from 6.4's type information.
+                NumberAnimation {
+                    from: 0.6
+                    to: 0.1
+                    duration: 1000
+                    easing.type: Easing.InOutQuad // qmllint disable
+                }
+
+                NumberAnimation {
+                    from: 0.1
+                    to: 0.6
+                    duration: 1000
+                    easing.type: Easing.InOutQuad // qmllint disable
+                }
+            }
+        }
+
+        Row {
+            id: content
+
+            anchors.centerIn: parent
+            spacing: 8
+
+            Label {
+                objectName: "balanceLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.balanceText !== "" ? pill.balanceText : qsTr("Buy credit")
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: Theme.fontSize
+                font.weight: Font.DemiBold
+            }
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                radius: 11
+                color: Qt.rgba(1, 1, 1, 0.20)
+
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "plus"
+                    color: "white"
+                    size: 13
+                }
+            }
+        }
+
+        MouseArea {
+            id: pillArea
+
+            anchors.fill: parent
+            hoverEnabled: true
+            // 6.4's type information gives qmllint neither the cursor shape nor Qt's cursors.
+            cursorShape: Qt.PointingHandCursor // qmllint disable
+            Accessible.role: Accessible.Button
+            Accessible.name: pill.balanceText !== "" ? pill.balanceText : qsTr("Buy credit")
+            ToolTip.visible: containsMouse
+            ToolTip.delay: 500
+            ToolTip.text: pill.toolTipText
+
+            onClicked: pill.clicked()
+        }
+    }
+
+    implicitHeight: Theme.topBarHeight
+    height: Theme.topBarHeight
+    color: Theme.surface
+
+    Rectangle {
+        anchors {
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+        }
+        height: 1
+        color: Theme.divider
+    }
+
+    RowLayout {
+        anchors {
+            fill: parent
+            leftMargin: Theme.spacingM
+            rightMargin: Theme.spacingM
+        }
+        spacing: Theme.spacingS
+
+        Rectangle {
+            objectName: "registrationDot"
+            // AuthVM::State: Registered = 3; every other state, signing in included, is red.
+            readonly property bool registered: App.auth.state === 3 /* Registered */
+            readonly property string toolTipText: registered
+                ? qsTr("Registered with %1").arg(App.session.sipDomain) : qsTr("Not registered")
+
+            radius: 5
+            color: registered ? Theme.accentGreen : Theme.accentRed
+            ToolTip.visible: dotHover.hovered
+            ToolTip.text: toolTipText
+            Layout.preferredWidth: 10
+            Layout.preferredHeight: 10
+
+            HoverHandler {
+                id: dotHover
+            }
+        }
+
+        Label {
+            objectName: "topBarEmail"
+            visible: App.session.authenticated
+            text: App.session.email
+            textFormat: Text.PlainText
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSizeS
+            elide: Text.ElideMiddle
+            Layout.maximumWidth: 260
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        BalancePill {
+            objectName: "balancePill"
+            visible: App.session.authenticated
+
+            onClicked: root.buyCreditRequested()
+        }
+    }
+}

@@ -1,0 +1,174 @@
+import QtQuick
+import QtTest
+import Zentaloop
+
+// Items under test live in a visible stage: a TestCase itself is never shown.
+Item {
+    id: stage
+
+    width: 520
+    height: 80
+
+    TestCase {
+        function bar() {
+            const item = createTemporaryObject(barComponent, stage);
+            waitForRendering(item);
+            return item;
+        }
+
+        function init() {
+            App.session.email = "jane@example.test";
+            App.session.sipDomain = "sip.zentaloop.test";
+            App.auth.state = 0;
+            App.balance.formatted = "";
+            App.balance.colorStatus = 0;
+        }
+
+        function cleanup() {
+            App.session.email = "";
+            Harness.setLanguage("en");
+        }
+
+        name: "TopBar"
+        when: windowShown
+
+        Component {
+            id: barComponent
+
+            TopBar {
+                width: 520
+            }
+        }
+
+        Component {
+            id: spyComponent
+
+            SignalSpy {}
+        }
+
+        function test_pill_data() {
+            return [
+                { tag: "no balance yet", text: "", status: 0, fill: "primary", label: "Buy credit",
+                  tip: "Buy credit — opens your browser", halo: false },
+                { tag: "no balance yet, critical", text: "", status: 2, fill: "primary",
+                  label: "Buy credit", tip: "Buy credit — opens your browser", halo: true },
+                { tag: "green", text: "12.500 €", status: 0, fill: "balanceGreen", label: "12.500 €",
+                  tip: "Click to top up — opens your browser", halo: false },
+                { tag: "orange", text: "1.200 €", status: 1, fill: "balanceOrange", label: "1.200 €",
+                  tip: "Click to top up — opens your browser", halo: false },
+                { tag: "red", text: "0.100 €", status: 2, fill: "balanceRed", label: "0.100 €",
+                  tip: "Click to top up — opens your browser", halo: true },
+                { tag: "unknown status", text: "3.000 €", status: 7, fill: "textDim", label: "3.000 €",
+                  tip: "Click to top up — opens your browser", halo: false }
+            ];
+        }
+
+        function test_pill(data) {
+            App.balance.formatted = data.text;
+            App.balance.colorStatus = data.status;
+            const item = bar();
+            const pill = findChild(item, "balancePill");
+            tryCompare(pill, "color", Theme[data.fill]);
+            compare(findChild(pill, "balanceLabel").text, data.label);
+            compare(findChild(pill, "balanceLabel").color, "#ffffff");
+            compare(pill.toolTipText, data.tip);
+            compare(pill.height, 34);
+            fuzzyCompare(pill.width, findChild(pill, "balanceLabel").width + 8 + 22 + 24, 1);
+            compare(findChild(pill, "balanceHalo").visible, data.halo);
+        }
+
+        function test_criticalHaloPulsesAndStops() {
+            App.balance.formatted = "0.100 €";
+            App.balance.colorStatus = 2;
+            const halo = findChild(bar(), "balanceHalo");
+            const first = halo.opacity;
+            tryVerify(() => Math.abs(halo.opacity - first) > 0.1, 1500, "the halo pulses");
+            verify(halo.opacity >= 0.1 && halo.opacity <= 0.6);
+            App.balance.colorStatus = 1;
+            compare(halo.opacity, 0);
+            verify(!halo.visible);
+            wait(100);
+            compare(halo.opacity, 0);
+        }
+
+        function test_colourChangeIsAnimated() {
+            App.balance.formatted = "1.200 €";
+            App.balance.colorStatus = 1;
+            const pill = findChild(bar(), "balancePill");
+            tryCompare(pill, "color", Theme.balanceOrange);
+            App.balance.colorStatus = 2;
+            verify(!Qt.colorEqual(pill.color, Theme.balanceRed));
+            tryCompare(pill, "color", Theme.balanceRed, 1000);
+        }
+
+        function test_everyClickAsksForCredit() {
+            const item = bar();
+            const spy = createTemporaryObject(spyComponent, stage,
+                                              { target: item, signalName: "buyCreditRequested" });
+            const pill = findChild(item, "balancePill");
+            mouseClick(pill);
+            mouseClick(pill);
+            compare(spy.count, 2);
+        }
+
+        function test_hoverGrowsThePill() {
+            const pill = findChild(bar(), "balancePill");
+            mouseMove(pill);
+            tryCompare(pill, "scale", 1.04);
+            mouseMove(stage, 2, 70);
+            tryCompare(pill, "scale", 1.0);
+        }
+
+        function test_registrationDot_data() {
+            return [
+                { tag: "idle", state: 0, registered: false },
+                { tag: "authenticating", state: 1, registered: false },
+                { tag: "registering", state: 2, registered: false },
+                { tag: "registered", state: 3, registered: true },
+                { tag: "failed", state: 4, registered: false },
+                { tag: "signing up", state: 5, registered: false }
+            ];
+        }
+
+        function test_registrationDot(data) {
+            App.auth.state = data.state;
+            const dot = findChild(bar(), "registrationDot");
+            compare(dot.color, data.registered ? Theme.accentGreen : Theme.accentRed);
+            compare(dot.toolTipText, data.registered ? "Registered with sip.zentaloop.test"
+                                                     : "Not registered");
+            compare(dot.width, 10);
+            compare(dot.radius, 5);
+        }
+
+        function test_emailElidedInTheMiddle() {
+            App.session.email = "a.very.long.address.for.the.top.bar.of.this.window@example.test";
+            const label = findChild(bar(), "topBarEmail");
+            compare(label.width, 260);
+            verify(label.truncated);
+            compare(label.elide, Text.ElideMiddle);
+        }
+
+        function test_signedOutShowsOnlyTheDot() {
+            App.session.email = "";
+            const item = bar();
+            verify(!findChild(item, "topBarEmail").visible);
+            verify(!findChild(item, "balancePill").visible);
+            verify(findChild(item, "registrationDot").visible);
+            compare(item.height, 56);
+        }
+
+        function test_frenchTexts() {
+            const item = bar();
+            Harness.setLanguage("fr");
+            const pill = findChild(item, "balancePill");
+            compare(findChild(pill, "balanceLabel").text, "Acheter du crédit");
+            compare(pill.toolTipText, "Acheter du crédit — ouvre votre navigateur");
+            compare(findChild(item, "registrationDot").toolTipText, "Non enregistré");
+            App.auth.state = 3;
+            compare(findChild(item, "registrationDot").toolTipText,
+                    "Enregistré auprès de sip.zentaloop.test");
+            App.balance.formatted = "2,000 €";
+            compare(pill.toolTipText, "Cliquez pour recharger — ouvre votre navigateur");
+        }
+    }
+}
