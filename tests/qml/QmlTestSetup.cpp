@@ -3,12 +3,14 @@
 #include "Deployment.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "tests/api/ServiceDouble.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -146,4 +148,24 @@ void QmlTestSetup::removeStoredValue(const QString& key)
     QSettings settings;
     settings.remove(key);
     settings.sync();
+}
+
+QString QmlTestSetup::createAccount(const QString& tag, const QVariantMap& fields)
+{
+    return ServiceDouble().createAccount(tag, QJsonObject::fromVariantMap(fields));
+}
+
+QVariantMap QmlTestSetup::serviceAccount(const QString& email)
+{
+    return ServiceDouble().account(email).toVariantMap();
+}
+
+void QmlTestSetup::forceReply(const QVariantMap& rule)
+{
+    ServiceDouble().force(QJsonObject::fromVariantMap(rule));
+}
+
+int QmlTestSetup::pushEvent(const QString& email, const QString& event, const QVariantMap& payload)
+{
+    return ServiceDouble().pushEvent(email, event, QJsonObject::fromVariantMap(payload));
 }

@@ -42,6 +42,15 @@ public:
     Q_INVOKABLE void setStoredValue(const QString& key, const QVariant& value);
     Q_INVOKABLE void removeStoredValue(const QString& key);
 
+    // The shared service double, for tests with the real App: a fresh account of its own
+    // (returns its e-mail; the password is "pw-" + tag unless fields give one), what the double
+    // holds for an account, a forced reply, and a pushed event (returns the connections reached).
+    Q_INVOKABLE QString createAccount(const QString& tag, const QVariantMap& fields = {});
+    Q_INVOKABLE QVariantMap serviceAccount(const QString& email);
+    Q_INVOKABLE void forceReply(const QVariantMap& rule);
+    Q_INVOKABLE int pushEvent(const QString& email, const QString& event,
+                              const QVariantMap& payload = {});
+
 public Q_SLOTS:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine* engine);

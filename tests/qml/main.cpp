@@ -13,7 +13,8 @@
 //   it runs inside the network namespace of the SIP rig and the double (fixture auth_env).
 // - The context property "Harness" (QmlTestSetup) offers screenshot(itemOrWindow, name), which
 //   writes <build>/screenshots/<test>-<name>-<dark|light>-<language>.png, setLanguage(code),
-//   realApp, and storedValue/setStoredValue/removeStoredValue on the settings store.
+//   realApp, storedValue/setStoredValue/removeStoredValue on the settings store, and, for the
+//   real App, createAccount/serviceAccount/forceReply/pushEvent on the shared service double.
 // - Components come from "import Zentaloop"; items are found by objectName.
 // Run one file by hand: build/tests/qml/ztl_qmltest -input tests/qml/tst_theme.qml
 #include "tests/qml/QmlTestSetup.h"
