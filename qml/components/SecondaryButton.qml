@@ -28,11 +28,15 @@ Button {
 
         Item { Layout.fillWidth: true }
 
+        // Held at its size: a layout would give the icon its four-fold image size, which
+        // overflows the button.
         AppIcon {
             objectName: "buttonIcon"
             visible: root.iconName !== ""
             name: root.iconName
             size: 16
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
             color: root.enabled ? Theme.text : Theme.textDim
         }
 

@@ -61,6 +61,9 @@ Item {
             verify(iconOf(button).visible);
             compare(iconOf(button).name, "refresh");
             compare(iconOf(button).size, 16);
+            compare(iconOf(button).width, 16);
+            compare(iconOf(button).height, 16);
+            fuzzyCompare(button.implicitWidth, label(button).implicitWidth + 16 + 3 * 6 + 32, 1);
             button.iconName = "";
             verify(!iconOf(button).visible);
         }
@@ -147,6 +150,19 @@ Item {
             tryCompare(button.background, "color", Theme.surface, 1000);
         }
 
+        // The widgets side by side in both palettes, for the eye.
+        function test_gallery_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }];
+        }
+
+        function test_gallery(data) {
+            Theme.mode = data.mode;
+            const gallery = createTemporaryObject(galleryComponent, stage);
+            wait(Theme.animFast * 2);
+            waitForRendering(gallery);
+            verify(Harness.screenshot(gallery, "widgets") !== "");
+        }
+
         function test_clickedOncePerClick() {
             const button = createTemporaryObject(primaryComponent, stage, { text: "Send" });
             const spy = createTemporaryObject(spyComponent, stage, { target: button, signalName: "clicked" });
@@ -162,6 +178,64 @@ Item {
             id: spyComponent
 
             SignalSpy {}
+        }
+
+        Component {
+            id: galleryComponent
+
+            Rectangle {
+                width: 600
+                height: 300
+                color: Theme.background
+
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+
+                    Row {
+                        spacing: 12
+
+                        PrimaryButton { text: "Continue" }
+                        PrimaryButton { text: "Send"; iconName: "send" }
+                        PrimaryButton { text: "Sending…"; enabled: false }
+                    }
+
+                    Row {
+                        spacing: 12
+
+                        PrimaryButton {
+                            text: "Confirm"
+                            colorBase: Theme.accentGreen
+                            colorHover: Theme.accentGreenHi
+                        }
+
+                        PrimaryButton {
+                            text: "Delete account"
+                            colorBase: Theme.accentRed
+                            colorHover: Theme.accentRedHi
+                        }
+
+                        PrimaryButton { text: "Buy credit"; width: 280 }
+                    }
+
+                    Row {
+                        spacing: 12
+
+                        SecondaryButton { text: "Cancel" }
+                        SecondaryButton { text: "Refresh"; iconName: "refresh" }
+                        SecondaryButton { text: "Disabled"; enabled: false }
+                    }
+
+                    Section {
+                        width: 568
+                        title: "Audio"
+                        subtitle: "Devices used for calls"
+
+                        ThemedComboBox { model: ["Speakers", "Headset"] }
+                    }
+                }
+            }
         }
     }
 }
