@@ -92,6 +92,22 @@ Item {
             compare(box.popup.background.border.color, Theme.divider);
         }
 
+        // The open list in both palettes, for the eye.
+        function test_screenshot_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }];
+        }
+
+        function test_screenshot(data) {
+            Theme.mode = data.mode;
+            const box = openBox({ textRole: "name",
+                                  model: [{ name: "Speakers" }, { name: "Headset" }, { name: "USB" }] });
+            mouseMove(box.popup.contentItem.itemAtIndex(1));
+            wait(Theme.animFast * 2);
+            waitForRendering(stage);
+            verify(Harness.screenshot(stage, "open-list") !== "");
+            Theme.mode = "auto";
+        }
+
         function test_closedBoxHoldsNoRows() {
             const box = createTemporaryObject(boxComponent, stage, { model: ["one", "two"] });
             compare(box.popup.contentItem.count, 0);
