@@ -2,6 +2,239 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>CallPage</name>
+    <message>
+        <source>Call ended</source>
+        <translation>Appel terminé</translation>
+    </message>
+    <message>
+        <source>Calling…</source>
+        <translation>Appel en cours…</translation>
+    </message>
+    <message>
+        <source>Incoming call</source>
+        <translation>Appel entrant</translation>
+    </message>
+    <message>
+        <source>Ringing…</source>
+        <translation>Sonnerie…</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>In call</source>
+        <translation>En communication</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Muet</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Réactiver</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reprendre</translation>
+    </message>
+    <message>
+        <source>Keypad</source>
+        <translation>Clavier</translation>
+    </message>
+    <message>
+        <source>Hide keypad</source>
+        <translation>Masquer le clavier</translation>
+    </message>
+    <message>
+        <source>Stats</source>
+        <translation>Stats</translation>
+    </message>
+    <message>
+        <source>Hide stats</source>
+        <translation>Masquer les stats</translation>
+    </message>
+    <message>
+        <source>Volume %1%</source>
+        <translation>Volume %1 %</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualité</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Jitter</source>
+        <translation>Gigue</translation>
+    </message>
+    <message>
+        <source>Round-trip</source>
+        <translation>Aller-retour</translation>
+    </message>
+    <message>
+        <source>Packet loss</source>
+        <translation>Perte de paquets</translation>
+    </message>
+    <message>
+        <source>Hang up</source>
+        <translation>Raccrocher</translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <translation>Refuser</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Accepter</translation>
+    </message>
+</context>
+<context>
+    <name>DialerPage</name>
+    <message>
+        <source>Enter a number</source>
+        <translation>Saisissez un numéro</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Retour arrière</translation>
+    </message>
+    <message>
+        <source>Long-press to clear</source>
+        <translation>Appui long pour tout effacer</translation>
+    </message>
+    <message>
+        <source>Call 2 hours %1</source>
+        <translation>Appel 2 heures %1</translation>
+    </message>
+    <message>
+        <source>Std %1</source>
+        <translation>Std %1</translation>
+    </message>
+    <message>
+        <source>Call %1</source>
+        <translation>Appeler %1</translation>
+    </message>
+    <message>
+        <source>SMS %1</source>
+        <translation>SMS %1</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Appeler</translation>
+    </message>
+</context>
+<context>
+    <name>LoginPage</name>
+    <message>
+        <source>Welcome back</source>
+        <translation>Bon retour parmi nous</translation>
+    </message>
+    <message>
+        <source>Sign in to start calling</source>
+        <translation>Connectez-vous pour commencer à appeler</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>you@example.com</source>
+        <translation>vous@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>••••••••</source>
+        <translation>••••••••</translation>
+    </message>
+    <message>
+        <source>Signing in…</source>
+        <translation>Connexion en cours…</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Forgot your password?</source>
+        <translation>Mot de passe oublié ?</translation>
+    </message>
+    <message>
+        <source>New here?</source>
+        <translation>Nouveau ici ?</translation>
+    </message>
+    <message>
+        <source>Create an account</source>
+        <translation>Créer un compte</translation>
+    </message>
+    <message>
+        <source>Reset your password</source>
+        <translation>Réinitialiser votre mot de passe</translation>
+    </message>
+    <message>
+        <source>Step %1 of 3</source>
+        <translation>Étape %1 sur 3</translation>
+    </message>
+    <message>
+        <source>Enter your account email and we&apos;ll show you how to receive the verification code.</source>
+        <translation>Saisissez l&apos;email de votre compte et nous vous indiquerons comment recevoir le code de vérification.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Envoi en cours…</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Where should we send the verification code?</source>
+        <translation>Où devons-nous envoyer le code de vérification ?</translation>
+    </message>
+    <message>
+        <source>Email — %1</source>
+        <translation>Email — %1</translation>
+    </message>
+    <message>
+        <source>SMS — %1</source>
+        <translation>SMS — %1</translation>
+    </message>
+    <message>
+        <source>Enter the verification code we just sent you.</source>
+        <translation>Saisissez le code de vérification que nous venons de vous envoyer.</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Verifying…</source>
+        <translation>Vérification…</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Vérifier</translation>
+    </message>
+</context>
+<context>
     <name>OfflineBanner</name>
     <message>
         <source>No internet connection</source>
@@ -10,6 +243,57 @@
     <message>
         <source>Calls and SMS are unavailable until connectivity is back.</source>
         <translation>Les appels et SMS sont indisponibles tant que la connexion n’est pas rétablie.</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingPage</name>
+    <message>
+        <source>Welcome to Zentaloop</source>
+        <translation>Bienvenue sur Zentaloop</translation>
+    </message>
+    <message>
+        <source>Crystal-clear international calls and messaging from your desktop — at the lowest rates worldwide.</source>
+        <translation>Des appels et messages internationaux d&apos;une clarté limpide depuis votre ordinateur — aux tarifs les plus bas au monde.</translation>
+    </message>
+    <message>
+        <source>Call anywhere</source>
+        <translation>Appelez partout</translation>
+    </message>
+    <message>
+        <source>Dial any number in 200+ countries. No hidden fees, no contracts — just per-minute pricing you can see before you call.</source>
+        <translation>Composez n&apos;importe quel numéro dans plus de 200 pays. Pas de frais cachés, pas d&apos;engagement — juste un tarif à la minute que vous voyez avant d&apos;appeler.</translation>
+    </message>
+    <message>
+        <source>Send mobile recharge &amp; data</source>
+        <translation>Envoyez recharges &amp; data</translation>
+    </message>
+    <message>
+        <source>Top up any prepaid phone abroad, or send mobile data when your loved ones need it most. Instant delivery to most operators.</source>
+        <translation>Rechargez n’importe quel téléphone prépayé à l’étranger, ou envoyez de la data mobile quand vos proches en ont besoin. Livraison instantanée chez la plupart des opérateurs.</translation>
+    </message>
+    <message>
+        <source>Ready to go</source>
+        <translation>Prêt à démarrer</translation>
+    </message>
+    <message>
+        <source>Sign in with your Zentaloop account to start calling, messaging and topping up phones around the world.</source>
+        <translation>Connectez-vous avec votre compte Zentaloop pour commencer à appeler, envoyer des messages et recharger des téléphones partout dans le monde.</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Passer</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Get started</source>
+        <translation>Commencer</translation>
     </message>
 </context>
 <context>
@@ -25,6 +309,113 @@
     <message>
         <source>Unexpected server response. Please try again.</source>
         <translation>Réponse inattendue du serveur. Veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterPage</name>
+    <message>
+        <source>Create your account</source>
+        <translation>Créez votre compte</translation>
+    </message>
+    <message>
+        <source>Step %1 of 3</source>
+        <translation>Étape %1 sur 3</translation>
+    </message>
+    <message>
+        <source>Start with your email</source>
+        <translation>Commencez par votre email</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>you@example.com</source>
+        <translation>vous@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>At least 8 characters</source>
+        <translation>Au moins 8 caractères</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Creating account…</source>
+        <translation>Création du compte…</translation>
+    </message>
+    <message>
+        <source>Password must be at least 8 characters.</source>
+        <translation>Le mot de passe doit comporter au moins 8 caractères.</translation>
+    </message>
+    <message>
+        <source>Enter your phone number</source>
+        <translation>Saisissez votre numéro de téléphone</translation>
+    </message>
+    <message>
+        <source>We&apos;ll text you a 4-digit code to verify your account. Use the international format, including the country code.</source>
+        <translation>Nous vous enverrons un code à 4 chiffres par SMS pour vérifier votre compte. Utilisez le format international, indicatif pays compris.</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>Numéro de téléphone</translation>
+    </message>
+    <message>
+        <source>+33 6 12 34 56 78</source>
+        <translation>+33 6 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Use international format starting with +, e.g. +225…</source>
+        <translation>Utilisez le format international commençant par +, par exemple +225…</translation>
+    </message>
+    <message>
+        <source>Send verification code</source>
+        <translation>Envoyer le code de vérification</translation>
+    </message>
+    <message>
+        <source>Sending code…</source>
+        <translation>Envoi du code…</translation>
+    </message>
+    <message>
+        <source>Enter the verification code</source>
+        <translation>Saisissez le code de vérification</translation>
+    </message>
+    <message>
+        <source>We sent a code by SMS. Enter it below to activate your account.</source>
+        <translation>Nous avons envoyé un code par SMS. Saisissez-le ci-dessous pour activer votre compte.</translation>
+    </message>
+    <message>
+        <source>1234</source>
+        <translation>1234</translation>
+    </message>
+    <message>
+        <source>Verify &amp; sign in</source>
+        <translation>Vérifier et se connecter</translation>
+    </message>
+    <message>
+        <source>Verifying…</source>
+        <translation>Vérification…</translation>
+    </message>
+    <message>
+        <source>Didn&apos;t get the code?</source>
+        <translation>Vous n&apos;avez pas reçu le code ?</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Renvoyer</translation>
+    </message>
+    <message>
+        <source>Already have an account?</source>
+        <translation>Vous avez déjà un compte ?</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Se connecter</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,11 @@ set(ZTL_QML_FILES
   qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
   qml/components/TopBar.qml
+  qml/pages/CallPage.qml
+  qml/pages/DialerPage.qml
+  qml/pages/LoginPage.qml
+  qml/pages/OnboardingPage.qml
+  qml/pages/RegisterPage.qml
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.

@@ -1,0 +1,525 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+Item {
+    id: root
+
+    property var call: App.auth.currentCall
+    property bool startedAsOutgoing: false
+    readonly property bool isIncoming: call !== null && !startedAsOutgoing
+                                       && (call.state === 2 /* Ringing */ || call.state === 3 /* EarlyMedia */)
+    property bool showStats: false
+    readonly property int elapsed: call ? call.durationSec : 0
+    readonly property int callState: call ? call.state : -1
+    readonly property string remote: remoteLabel()
+    readonly property string contact: contactName()
+
+    function stateText() {
+        if (!call)
+            return qsTr("Call ended")
+        if (isIncoming)
+            return qsTr("Incoming call")
+        switch (call.state) {
+        case 1: /* Calling */
+            return qsTr("Calling…")
+        case 2: /* Ringing */
+            return qsTr("Ringing…")
+        case 3: /* EarlyMedia */
+            return qsTr("Connecting…")
+        case 4: /* Confirmed */
+            return qsTr("In call")
+        case 5: /* Disconnected */
+            return qsTr("Disconnected")
+        }
+        return ""
+    }
+
+    function formatDuration(s) {
+        if (s <= 0)
+            return "00:00"
+        const minutes = Math.floor(s / 60)
+        const seconds = Math.floor(s % 60)
+        return (minutes < 10 ? "0" : "") + minutes + ":" + (seconds < 10 ? "0" : "") + seconds
+    }
+
+    function remoteLabel() {
+        if (!call)
+            return ""
+        const uri = call.remoteUri || ""
+        const colon = uri.indexOf(":")
+        const at = uri.indexOf("@")
+        if (colon >= 0 && at > colon)
+            return uri.substring(colon + 1, at)
+        return uri
+    }
+
+    function contactName() {
+        return App.contacts.displayNameFor(remote)
+    }
+
+    function avatarLetter() {
+        const seed = contact.length > 0 ? contact : remote
+        for (const ch of seed) {
+            if (ch.toUpperCase() !== ch.toLowerCase())
+                return ch.toUpperCase()
+        }
+        return seed.length > 0 ? seed.charAt(0) : "?"
+    }
+
+    function statsValues() {
+        return {
+            codec: call && call.codec.length > 0 ? call.codec : "\u2014",
+            jitter: (call ? call.jitterMs : 0) + " ms",
+            rtt: (call ? call.rttMs : 0) + " ms",
+            loss: (call ? call.packetLossPercent : 0).toFixed(2) + " %"
+        }
+    }
+
+    // A call met while it rings towards the user is incoming until it is accepted.
+    function meetCall() {
+        startedAsOutgoing = call !== null
+                && (call.state === 1 /* Calling */ || call.state === 3 /* EarlyMedia */
+                    || call.state === 4 /* Confirmed */)
+    }
+
+    onCallChanged: meetCall()
+    // The screen covers the window: it owns the keyboard while shown, so keys never reach the
+    // dialler's number field beneath it.
+    onVisibleChanged: {
+        if (visible)
+            forceActiveFocus()
+    }
+    Component.onCompleted: meetCall()
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.callBgTop }
+            GradientStop { position: 1; color: Theme.callBgBottom }
+        }
+    }
+
+    // Nothing of the pointer's reaches the pages beneath the call.
+    MouseArea {
+        objectName: "inputBlocker"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item { Layout.fillHeight: true }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            spacing: Theme.spacingL
+
+            Rectangle {
+                Layout.preferredWidth: 140
+                Layout.preferredHeight: 140
+                Layout.alignment: Qt.AlignHCenter
+                radius: 70
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.brand }
+                    GradientStop { position: 1; color: Theme.accentOrange }
+                }
+
+                Label {
+                    objectName: "avatarLetter"
+                    anchors.centerIn: parent
+                    text: root.avatarLetter()
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 56
+                    font.weight: Font.Light
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                Label {
+                    objectName: "nameLine"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingL
+                    Layout.rightMargin: Theme.spacingL
+                    text: root.contact.length > 0 ? root.contact : root.remote
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.text
+                    font.pixelSize: 28
+                    font.weight: Font.Light
+                }
+                Label {
+                    objectName: "numberLine"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: root.contact.length > 0
+                    text: root.remote
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeM
+                    font.family: Theme.monoFontFamily
+                }
+                Label {
+                    objectName: "stateLine"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: root.stateText()
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeM
+                }
+                Label {
+                    objectName: "durationLine"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: root.callState === 4 /* Confirmed */
+                    text: root.formatDuration(root.elapsed)
+                    color: Theme.accentGreen
+                    font.pixelSize: 44
+                    font.family: Theme.monoFontFamily
+                    font.weight: Font.Light
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        GridLayout {
+            id: dtmfPad
+
+            objectName: "dtmfPad"
+            Layout.alignment: Qt.AlignHCenter
+            visible: false
+            columns: 3
+            columnSpacing: Theme.spacingM
+            rowSpacing: Theme.spacingS
+
+            Repeater {
+                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"]
+
+                Button {
+                    id: padKey
+
+                    required property string modelData
+
+                    objectName: "dtmf" + modelData
+                    Layout.preferredWidth: 60
+                    Layout.preferredHeight: 50
+                    text: modelData
+                    font.pixelSize: 22
+                    font.weight: Font.Light
+
+                    onClicked: {
+                        if (root.call)
+                            root.call.sendDtmf(modelData)
+                        App.sip.playDtmfTone(modelData)
+                    }
+
+                    background: Rectangle {
+                        radius: Theme.radiusLg
+                        color: padKey.down ? Theme.callOverlayHi : Theme.callOverlay
+                    }
+                    contentItem: Label {
+                        text: padKey.text
+                        font: padKey.font
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.preferredHeight: Theme.spacingXl
+            visible: dtmfPad.visible
+        }
+
+        RowLayout {
+            objectName: "actionRow"
+            Layout.alignment: Qt.AlignHCenter
+            visible: !root.isIncoming && (root.callState === 3 || root.callState === 4)
+            spacing: Theme.spacingM
+
+            CallTextButton {
+                objectName: "muteBtn"
+                label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
+
+                onTriggered: root.call.setMuted(!root.call.muted)
+            }
+            CallTextButton {
+                objectName: "holdBtn"
+                visible: root.callState === 4 /* Confirmed */
+                label: root.call && root.call.onHold ? qsTr("Resume") : qsTr("Hold")
+
+                onTriggered: {
+                    if (root.call.onHold)
+                        root.call.resume()
+                    else
+                        root.call.hold()
+                }
+            }
+            CallTextButton {
+                objectName: "keypadBtn"
+                label: dtmfPad.visible ? qsTr("Hide keypad") : qsTr("Keypad")
+
+                onTriggered: dtmfPad.visible = !dtmfPad.visible
+            }
+            CallTextButton {
+                objectName: "statsBtn"
+                visible: root.callState === 4 /* Confirmed */
+                label: root.showStats ? qsTr("Hide stats") : qsTr("Stats")
+
+                onTriggered: root.showStats = !root.showStats
+            }
+        }
+
+        RowLayout {
+            objectName: "volumeRow"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacingM
+            visible: root.callState === 4 /* Confirmed */
+            spacing: Theme.spacingS
+
+            CallTextButton {
+                objectName: "volumeDownBtn"
+                Layout.preferredWidth: 48
+                label: "\u2212"
+
+                onTriggered: root.call.adjustVolume(-10)
+            }
+            Label {
+                objectName: "volumeLabel"
+                Layout.preferredWidth: 110
+                text: qsTr("Volume %1%").arg(root.call ? root.call.volume : 100)
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeS
+            }
+            CallTextButton {
+                objectName: "volumeUpBtn"
+                Layout.preferredWidth: 48
+                label: "+"
+
+                onTriggered: root.call.adjustVolume(10)
+            }
+        }
+
+        Rectangle {
+            objectName: "statsPanel"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacingM
+            Layout.preferredWidth: 320
+            Layout.preferredHeight: statsCol.implicitHeight + 2 * Theme.spacingM
+            visible: root.callState === 4 /* Confirmed */ && root.showStats
+            color: Theme.callOverlay
+            radius: Theme.radius
+            border.width: 1
+            border.color: Theme.callOverlayEdge
+
+            ColumnLayout {
+                id: statsCol
+
+                readonly property var values: root.statsValues()
+                readonly property int score: root.call ? root.call.qualityScore : 0
+                readonly property color litColor: score >= 4 ? Theme.accentGreen
+                                                             : score === 3 ? Theme.accentOrange : Theme.accentRed
+
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingM
+                }
+                spacing: 4
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    StatCaption { text: qsTr("Quality") }
+                    Row {
+                        spacing: 2
+
+                        Repeater {
+                            model: 5
+
+                            Rectangle {
+                                required property int index
+
+                                objectName: "qualityDot" + index
+                                width: 10
+                                height: 10
+                                radius: 5
+                                color: index < statsCol.score ? statsCol.litColor : Qt.rgba(1, 1, 1, 0.18)
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    StatCaption { text: qsTr("Codec") }
+                    StatValue { objectName: "codecValue"; text: statsCol.values.codec }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    StatCaption { text: qsTr("Jitter") }
+                    StatValue { objectName: "jitterValue"; text: statsCol.values.jitter }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    StatCaption { text: qsTr("Round-trip") }
+                    StatValue { objectName: "rttValue"; text: statsCol.values.rtt }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    StatCaption { text: qsTr("Packet loss") }
+                    StatValue { objectName: "lossValue"; text: statsCol.values.loss }
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: Theme.spacingXl }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: Theme.spacingL
+
+            PillButton {
+                objectName: "hangupBtn"
+                Layout.preferredWidth: 160
+                visible: !root.isIncoming
+                text: qsTr("Hang up")
+                colorBase: Theme.accentRed
+                colorPressed: Theme.accentRedHi
+
+                onClicked: {
+                    if (root.call && root.call.state < 5 /* Disconnected */)
+                        root.call.hangup()
+                }
+            }
+            PillButton {
+                id: declineBtn
+
+                objectName: "declineBtn"
+                Layout.preferredWidth: 140
+                visible: root.isIncoming
+                text: qsTr("Decline")
+                colorBase: Theme.accentRed
+                colorPressed: Theme.accentRedHi
+                pointing: true
+
+                onClicked: {
+                    if (root.call)
+                        root.call.hangup()
+                }
+            }
+            PillButton {
+                id: acceptBtn
+
+                objectName: "acceptBtn"
+                Layout.preferredWidth: 140
+                visible: root.isIncoming
+                text: qsTr("Accept")
+                colorBase: Theme.accentGreen
+                colorPressed: Theme.accentGreenHi
+                pointing: true
+
+                onClicked: {
+                    if (root.call && root.call.answer())
+                        root.startedAsOutgoing = true
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: Theme.spacingXxl }
+    }
+
+    component CallTextButton: Button {
+        id: ctb
+
+        property string label
+
+        signal triggered()
+
+        implicitWidth: 100
+        implicitHeight: 38
+        text: label
+        hoverEnabled: true
+        font.pixelSize: Theme.fontSize
+        font.weight: Font.Medium
+
+        onClicked: triggered()
+
+        background: Rectangle {
+            radius: Theme.radiusPill
+            border.width: 1
+            border.color: Theme.callOverlayEdge
+            color: ctb.down ? Theme.callOverlayHi : ctb.hovered ? Theme.callOverlayMid : Theme.callOverlay
+
+            Behavior on color { ColorAnimation { duration: Theme.animFast } }
+        }
+        contentItem: Label {
+            text: ctb.label
+            font: ctb.font
+            color: Theme.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    component PillButton: Button {
+        id: pill
+
+        property color colorBase
+        property color colorPressed
+        property bool pointing: false
+
+        implicitHeight: 44
+        font.pixelSize: Theme.fontSize
+        font.weight: Font.DemiBold
+
+        background: Rectangle {
+            radius: Theme.radiusPill
+            color: pill.down ? pill.colorPressed : pill.colorBase
+
+            Behavior on color { ColorAnimation { duration: Theme.animFast } }
+        }
+        contentItem: Label {
+            text: pill.text
+            font: pill.font
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        HoverHandler {
+            cursorShape: pill.pointing ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+
+    component StatCaption: Label {
+        Layout.fillWidth: true
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSizeXs
+    }
+
+    component StatValue: Label {
+        color: Theme.text
+        font.pixelSize: Theme.fontSizeXs
+        font.family: Theme.monoFontFamily
+    }
+}

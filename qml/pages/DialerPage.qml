@@ -1,0 +1,314 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+Rectangle {
+    id: page
+
+    objectName: "dialerPage"
+    color: Theme.background
+
+    ColumnLayout {
+        id: content
+
+        readonly property bool canCall: digitsOnly(numberField.text).length >= 4
+                                        && App.auth.state === 3 /* Registered */
+
+        function digitsOnly(s) {
+            return s.replace(/[+\s\-().*#]/g, "")
+        }
+
+        function placeCall() {
+            if (canCall)
+                App.auth.placeCall(numberField.text)
+        }
+
+        function priceSummary() {
+            const parts = []
+            if (App.price.passEnabled && App.price.passPrice.length > 0) {
+                parts.push(qsTr("Call 2 hours %1").arg(App.price.passPrice))
+                if (App.price.priceCall.length > 0)
+                    parts.push(qsTr("Std %1").arg(App.price.priceCall))
+            } else if (App.price.priceCall.length > 0) {
+                parts.push(qsTr("Call %1").arg(App.price.priceCall))
+            }
+            if (App.price.priceSms.length > 0)
+                parts.push(qsTr("SMS %1").arg(App.price.priceSms))
+            return parts.join("  \u00b7  ")
+        }
+
+        function pressKey(digit) {
+            numberField.text += digit
+            App.sip.playDtmfTone(digit)
+            const call = App.auth.currentCall
+            if (call && call.state === 4 /* Confirmed */)
+                call.sendDtmf(digit)
+        }
+
+        anchors {
+            fill: parent
+            margins: Theme.spacingL
+        }
+        spacing: Theme.spacingM
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border.width: 1
+            border.color: numberField.activeFocus ? Theme.primary : Theme.divider
+
+            Behavior on border.color { ColorAnimation { duration: Theme.animFast } }
+
+            RowLayout {
+                anchors {
+                    fill: parent
+                    leftMargin: Theme.spacingM
+                    rightMargin: Theme.spacingS
+                }
+                spacing: 0
+
+                TextField {
+                    id: numberField
+
+                    objectName: "numberField"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    placeholderText: qsTr("Enter a number")
+                    placeholderTextColor: Theme.textDim
+                    color: Theme.text
+                    font.pixelSize: 22
+                    font.weight: Font.Normal
+                    horizontalAlignment: TextInput.AlignHCenter
+                    background: null
+
+                    onTextChanged: App.price.setQuery(text)
+                    Keys.onReturnPressed: content.placeCall()
+                }
+
+                ToolButton {
+                    id: backspaceBtn
+
+                    objectName: "backspaceBtn"
+                    Layout.preferredWidth: 36
+                    Layout.preferredHeight: 36
+                    visible: numberField.text.length > 0
+                    hoverEnabled: true
+                    Accessible.name: qsTr("Backspace")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 700
+                    ToolTip.text: qsTr("Long-press to clear")
+
+                    onClicked: numberField.text = numberField.text.slice(0, -1)
+                    onPressAndHold: numberField.clear()
+
+                    background: Rectangle {
+                        radius: Theme.radius
+                        color: backspaceBtn.hovered ? Theme.surfaceAlt : "transparent"
+                    }
+                    contentItem: Item {
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "backspace"
+                            color: Theme.textSecondary
+                            size: 18
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "tariffLine"
+            Layout.fillWidth: true
+            Layout.preferredHeight: priceCol.implicitHeight + Theme.spacingM
+            visible: App.price.hasResult || App.price.loading
+            color: Theme.primarySoft
+            radius: Theme.radius
+
+            RowLayout {
+                anchors {
+                    fill: parent
+                    leftMargin: Theme.spacingM
+                    rightMargin: Theme.spacingM
+                }
+                spacing: Theme.spacingS
+
+                BusyIndicator {
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    running: App.price.loading
+                    visible: App.price.loading
+                }
+
+                ColumnLayout {
+                    id: priceCol
+
+                    objectName: "priceCol"
+                    Layout.fillWidth: true
+                    visible: App.price.hasResult
+                    spacing: 2
+
+                    Label {
+                        objectName: "countryLine"
+                        Layout.fillWidth: true
+                        text: App.price.country
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        objectName: "priceSummary"
+                        Layout.fillWidth: true
+                        text: content.priceSummary()
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.fontSizeS
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: Theme.spacingS }
+
+        GridLayout {
+            Layout.alignment: Qt.AlignHCenter
+            columns: 3
+            columnSpacing: Theme.spacingL
+            rowSpacing: Theme.spacingM
+
+            Repeater {
+                model: [
+                    { digit: "1", letters: "" },
+                    { digit: "2", letters: "ABC" },
+                    { digit: "3", letters: "DEF" },
+                    { digit: "4", letters: "GHI" },
+                    { digit: "5", letters: "JKL" },
+                    { digit: "6", letters: "MNO" },
+                    { digit: "7", letters: "PQRS" },
+                    { digit: "8", letters: "TUV" },
+                    { digit: "9", letters: "WXYZ" },
+                    { digit: "*", letters: "" },
+                    { digit: "0", letters: "+" },
+                    { digit: "#", letters: "" }
+                ]
+
+                Item {
+                    id: key
+
+                    required property var modelData
+
+                    objectName: "key" + modelData.digit
+                    Layout.preferredWidth: 60
+                    Layout.preferredHeight: 60
+                    scale: tapArea.pressed ? 0.94 : 1.0
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.digit
+                    Accessible.onPressAction: content.pressKey(modelData.digit)
+
+                    Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+
+                    Rectangle {
+                        id: keyBg
+
+                        anchors.fill: parent
+                        radius: width / 2
+                        border.width: 1
+                        border.color: Theme.divider
+                        color: tapArea.pressed ? Theme.primaryMuted
+                                               : tapArea.containsMouse ? Theme.surfaceAlt : Theme.surface
+
+                        Behavior on color { ColorAnimation { duration: Theme.animFast } }
+                    }
+
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 0
+
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: key.modelData.digit
+                            color: Theme.text
+                            font.pixelSize: 22
+                            font.weight: Font.Light
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: key.modelData.letters
+                            visible: text.length > 0
+                            color: Theme.textDim
+                            font.pixelSize: 8
+                            font.weight: Font.Medium
+                            font.letterSpacing: 1.2
+                        }
+                    }
+
+                    MouseArea {
+                        id: tapArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+
+                        onClicked: content.pressKey(key.modelData.digit)
+                        // A hold is never a click; only 0 gives it a meaning.
+                        onPressAndHold: {
+                            if (key.modelData.digit === "0")
+                                numberField.text += "+"
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: Theme.spacingM }
+
+        Button {
+            id: callBtn
+
+            objectName: "callBtn"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 180
+            Layout.preferredHeight: 44
+            padding: 0
+            text: qsTr("Call")
+            enabled: content.canCall
+
+            onClicked: content.placeCall()
+
+            background: Rectangle {
+                radius: Theme.radiusPill
+                color: !callBtn.enabled ? Theme.surfaceAlt
+                                        : callBtn.down ? Theme.accentGreenHi : Theme.accentGreen
+
+                Behavior on color { ColorAnimation { duration: Theme.animFast } }
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "phone-fill"
+                        color: callBtn.enabled ? "white" : Theme.textDim
+                        size: 17
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: callBtn.text
+                        color: callBtn.enabled ? "white" : Theme.textDim
+                        font.pixelSize: Theme.fontSizeL
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+}

@@ -1,0 +1,545 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+Item {
+    id: page
+
+    property string resetMessage: ""
+    property bool resetMessageOk: false
+    readonly property bool busy: App.auth.state === 1 /* Authenticating */
+                                 || App.auth.state === 2 /* Registering */
+    // A secret must not outlive the session that used it.
+    readonly property bool signedIn: App.session.authenticated
+
+    signal signUpRequested()
+
+    function signIn() {
+        if (emailField.text.length > 0 && passwordField.text.length > 0)
+            App.auth.login(emailField.text, passwordField.text)
+    }
+
+    objectName: "loginPage"
+
+    onSignedInChanged: {
+        if (!signedIn) {
+            passwordField.clear()
+            resetCodeField.clear()
+        }
+    }
+
+    Connections {
+        target: App.auth
+
+        function onPasswordResetSent(ok, message) {
+            if (ok)
+                return
+            page.resetMessageOk = false
+            page.resetMessage = message
+            resetDialog.step = 1
+        }
+        function onPasswordResetChoices(maskedEmail, maskedPhone) {
+            resetDialog.maskedEmail = maskedEmail
+            resetDialog.maskedPhone = maskedPhone
+            resetDialog.step = 2
+            page.resetMessage = ""
+        }
+        function onPasswordResetCodeSent(ok, message) {
+            if (ok) {
+                resetDialog.step = 3
+                page.resetMessage = ""
+            } else {
+                resetDialog.lastMessage = message
+            }
+        }
+        function onPasswordResetVerified(ok, message) {
+            if (ok) {
+                page.resetMessageOk = true
+                page.resetMessage = message
+                resetDialog.close()
+            } else {
+                resetDialog.lastMessage = message
+                resetCodeField.selectAll()
+                resetCodeField.forceActiveFocus()
+            }
+        }
+        function onPasswordResetLoginReady(email, tempPassword) {
+            emailField.text = email
+            passwordField.text = tempPassword
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.primarySoft }
+            GradientStop { position: 1; color: Theme.background }
+        }
+    }
+
+    Rectangle {
+        id: card
+
+        anchors.centerIn: parent
+        width: 420
+        height: cardColumn.implicitHeight + 2 * Theme.spacingXl
+        color: Theme.surface
+        radius: Theme.radiusLg
+        border.width: 1
+        border.color: Theme.divider
+
+        ColumnLayout {
+            id: cardColumn
+
+            anchors {
+                left: parent.left
+                right: parent.right
+                top: parent.top
+                leftMargin: Theme.spacingXl
+                rightMargin: Theme.spacingXl
+                topMargin: Theme.spacingXl
+            }
+            spacing: Theme.spacingM
+
+            Image {
+                Layout.preferredWidth: 96
+                Layout.preferredHeight: 96
+                Layout.alignment: Qt.AlignHCenter
+                source: "../images/zentaloop-logo.png"
+                sourceSize: Qt.size(288, 288)
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Welcome back")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeXl
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Sign in to start calling")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSize
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingS }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+
+                Label {
+                    text: qsTr("Email")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    font.weight: Font.Medium
+                }
+                TextField {
+                    id: emailField
+
+                    objectName: "emailField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("you@example.com")
+                    inputMethodHints: Qt.ImhEmailCharactersOnly
+                    font.pixelSize: Theme.fontSize
+                    enabled: !page.busy
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+
+                Label {
+                    text: qsTr("Password")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    font.weight: Font.Medium
+                }
+                TextField {
+                    id: passwordField
+
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("••••••••")
+                    echoMode: TextInput.Password
+                    font.pixelSize: Theme.fontSize
+                    enabled: !page.busy
+
+                    Keys.onReturnPressed: page.signIn()
+                }
+            }
+
+            FormButton {
+                id: signInBtn
+
+                objectName: "signInBtn"
+                Layout.fillWidth: true
+                text: page.busy ? qsTr("Signing in…") : qsTr("Sign in")
+                enabled: !page.busy && emailField.text.length > 0 && passwordField.text.length > 0
+
+                onClicked: page.signIn()
+            }
+
+            FeedbackLine {
+                objectName: "errorLine"
+                text: App.auth.errorMessage
+                color: Theme.accentRed
+            }
+
+            FeedbackLine {
+                objectName: "statusLine"
+                text: App.auth.sipStatusText
+                color: Theme.textSecondary
+            }
+
+            FeedbackLine {
+                objectName: "resetLine"
+                text: page.resetMessage
+                color: page.resetMessageOk ? Theme.accentGreen : Theme.accentRed
+            }
+
+            LinkLabel {
+                objectName: "forgotLink"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Forgot your password?")
+                font.weight: Font.Medium
+                inert: page.busy
+
+                onActivated: {
+                    resetDialog.emailGuess = emailField.text
+                    resetDialog.open()
+                }
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingS }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+
+                Label {
+                    text: qsTr("New here?")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                }
+                LinkLabel {
+                    objectName: "signUpLink"
+                    text: qsTr("Create an account")
+                    font.weight: Font.DemiBold
+                    inert: page.busy
+
+                    onActivated: page.signUpRequested()
+                }
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingS }
+        }
+    }
+
+    Popup {
+        id: resetDialog
+
+        property int step: 1
+        property string emailGuess: ""
+        property string maskedEmail: ""
+        property string maskedPhone: ""
+        property string lastMessage: ""
+
+        objectName: "resetDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 420
+        padding: Theme.spacingL
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        onEmailGuessChanged: resetEmailField.text = emailGuess
+        onClosed: {
+            step = 1
+            lastMessage = ""
+            App.auth.cancelPasswordReset()
+        }
+
+        background: Rectangle {
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border.width: 1
+            border.color: Theme.divider
+        }
+
+        contentItem: ColumnLayout {
+            spacing: Theme.spacingM
+
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Reset your password")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeL
+                font.weight: Font.DemiBold
+            }
+
+            Label {
+                objectName: "stepLine"
+                Layout.fillWidth: true
+                text: qsTr("Step %1 of 3").arg(resetDialog.step)
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSizeXs
+                horizontalAlignment: Text.AlignLeft
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: resetDialog.step === 1
+                spacing: Theme.spacingS
+
+                Instruction {
+                    text: qsTr("Enter your account email and we'll show you how to receive the verification code.")
+                }
+                TextField {
+                    id: resetEmailField
+
+                    objectName: "resetEmailField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("you@example.com")
+                    inputMethodHints: Qt.ImhEmailCharactersOnly
+                    font.pixelSize: Theme.fontSize
+
+                    Keys.onReturnPressed: step1Btn.submit()
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignRight
+                    spacing: Theme.spacingS
+
+                    SecondaryButton {
+                        text: qsTr("Cancel")
+
+                        onClicked: resetDialog.close()
+                    }
+                    PrimaryButton {
+                        id: step1Btn
+
+                        function submit() {
+                            if (enabled)
+                                App.auth.requestPasswordReset(resetEmailField.text)
+                        }
+
+                        objectName: "step1Btn"
+                        text: App.auth.passwordResetBusy ? qsTr("Sending…") : qsTr("Continue")
+                        enabled: resetEmailField.text.length > 3 && !App.auth.passwordResetBusy
+
+                        onClicked: submit()
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: resetDialog.step === 2
+                spacing: Theme.spacingS
+
+                Instruction {
+                    text: qsTr("Where should we send the verification code?")
+                }
+                ChannelButton {
+                    objectName: "emailChannelBtn"
+                    iconName: "send"
+                    text: App.auth.passwordResetBusy ? qsTr("Sending…")
+                                                     : qsTr("Email — %1").arg(resetDialog.maskedEmail)
+                    visible: resetDialog.maskedEmail.length > 0
+
+                    onClicked: App.auth.sendPasswordResetCode("mail", resetDialog.maskedEmail)
+                }
+                ChannelButton {
+                    objectName: "smsChannelBtn"
+                    iconName: "smartphone"
+                    text: App.auth.passwordResetBusy ? qsTr("Sending…")
+                                                     : qsTr("SMS — %1").arg(resetDialog.maskedPhone)
+                    visible: resetDialog.maskedPhone.length > 0
+
+                    onClicked: App.auth.sendPasswordResetCode("phone", resetDialog.maskedPhone)
+                }
+                DialogError {
+                    objectName: "step2Error"
+                    text: resetDialog.lastMessage
+                }
+                SecondaryButton {
+                    Layout.alignment: Qt.AlignRight
+                    text: qsTr("Cancel")
+
+                    onClicked: resetDialog.close()
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: resetDialog.step === 3
+                spacing: Theme.spacingS
+
+                Instruction {
+                    text: qsTr("Enter the verification code we just sent you.")
+                }
+                TextField {
+                    id: resetCodeField
+
+                    objectName: "resetCodeField"
+                    Layout.preferredWidth: 200
+                    Layout.alignment: Qt.AlignHCenter
+                    placeholderText: qsTr("Code")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    horizontalAlignment: TextInput.AlignHCenter
+                    font.pixelSize: Theme.fontSizeXl
+                    font.letterSpacing: 6
+
+                    onTextChanged: resetDialog.lastMessage = ""
+                    Keys.onReturnPressed: step3Btn.submit()
+                }
+                DialogError {
+                    objectName: "step3Error"
+                    text: resetDialog.lastMessage
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignRight
+                    spacing: Theme.spacingS
+
+                    SecondaryButton {
+                        text: qsTr("Cancel")
+
+                        onClicked: resetDialog.close()
+                    }
+                    PrimaryButton {
+                        id: step3Btn
+
+                        function submit() {
+                            if (enabled)
+                                App.auth.verifyPasswordResetCode(resetCodeField.text)
+                        }
+
+                        objectName: "step3Btn"
+                        text: App.auth.passwordResetBusy ? qsTr("Verifying…") : qsTr("Verify")
+                        enabled: resetCodeField.text.length >= 4 && !App.auth.passwordResetBusy
+
+                        onClicked: submit()
+                    }
+                }
+            }
+        }
+    }
+
+    // The card's full-width main button.
+    component FormButton: Button {
+        id: formButton
+
+        implicitHeight: 44
+        font.pixelSize: Theme.fontSize
+        font.weight: Font.DemiBold
+
+        background: Rectangle {
+            radius: Theme.radius
+            color: !formButton.enabled ? Theme.surfaceAlt
+                                       : formButton.down ? Theme.primaryHover : Theme.primary
+
+            Behavior on color { ColorAnimation { duration: Theme.animFast } }
+        }
+        contentItem: Label {
+            text: formButton.text
+            font: formButton.font
+            color: formButton.enabled ? Theme.textOnPrimary : Theme.textDim
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    // A view model's text under the form, hidden while empty.
+    component FeedbackLine: Label {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: Theme.fontSizeS
+    }
+
+    component LinkLabel: Label {
+        id: link
+
+        property bool inert: false
+
+        signal activated()
+
+        color: Theme.primary
+        font.pixelSize: Theme.fontSizeS
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: if (!inert) activated()
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+
+            onClicked: if (!link.inert) link.activated()
+        }
+    }
+
+    component Instruction: Label {
+        Layout.fillWidth: true
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSizeS
+        wrapMode: Text.WordWrap
+    }
+
+    component DialogError: Label {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        textFormat: Text.PlainText
+        color: Theme.accentRed
+        font.pixelSize: Theme.fontSizeXs
+        wrapMode: Text.WordWrap
+    }
+
+    component ChannelButton: Button {
+        id: channel
+
+        property string iconName
+
+        Layout.fillWidth: true
+        enabled: !App.auth.passwordResetBusy
+        hoverEnabled: true
+        Accessible.name: text
+
+        background: Rectangle {
+            radius: Theme.radius
+            border.width: 1
+            border.color: Theme.divider
+            color: !channel.enabled ? Theme.surfaceAlt
+                                    : channel.down ? Theme.primaryHover
+                                                   : channel.hovered ? Theme.surfaceAlt : Theme.surface
+        }
+        contentItem: RowLayout {
+            spacing: Theme.spacingS
+
+            AppIcon {
+                name: channel.iconName
+                color: Theme.text
+                size: 14
+            }
+            Label {
+                Layout.fillWidth: true
+                text: channel.text
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+            }
+        }
+    }
+}

@@ -1,0 +1,442 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+Item {
+    id: page
+
+    readonly property int stepEnum: App.auth.registerStep
+    readonly property int currentStep: Math.max(1, stepEnum)
+    readonly property bool busy: App.auth.state === 5 /* SigningUp */
+                                 || App.auth.state === 1 /* Authenticating */
+                                 || App.auth.state === 2 /* Registering */
+    // The password and the code are not kept past the sign-up they served.
+    readonly property bool signedIn: App.session.authenticated
+
+    signal signInRequested()
+
+    function emailLooksValid(s) {
+        return /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(s.trim())
+    }
+
+    function phoneLooksValid(s) {
+        return /^\+\d{7,}$/.test(dialable(s))
+    }
+
+    function dialable(s) {
+        return s.replace(/[\s().-]/g, "")
+    }
+
+    objectName: "registerPage"
+
+    onSignedInChanged: {
+        passwordField.clear()
+        codeField.clear()
+    }
+    onVisibleChanged: {
+        if (visible && App.auth.registerStep === 0 /* NoStep */)
+            App.auth.cancelSignUp()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.primarySoft }
+            GradientStop { position: 1; color: Theme.background }
+        }
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 460
+        height: cardColumn.implicitHeight + 2 * Theme.spacingXl
+        color: Theme.surface
+        radius: Theme.radiusLg
+        border.width: 1
+        border.color: Theme.divider
+
+        ColumnLayout {
+            id: cardColumn
+
+            anchors {
+                left: parent.left
+                right: parent.right
+                top: parent.top
+                leftMargin: Theme.spacingXl
+                rightMargin: Theme.spacingXl
+                topMargin: Theme.spacingXl
+            }
+            spacing: Theme.spacingM
+
+            Image {
+                Layout.preferredWidth: 64
+                Layout.preferredHeight: 64
+                Layout.alignment: Qt.AlignHCenter
+                source: "../images/zentaloop-logo.png"
+                sourceSize: Qt.size(192, 192)
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Create your account")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeXl
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 6
+
+                Repeater {
+                    model: 3
+
+                    Rectangle {
+                        required property int index
+
+                        objectName: "stepBar" + (index + 1)
+                        width: 30
+                        height: 4
+                        radius: 2
+                        color: index + 1 <= page.currentStep ? Theme.primary : Theme.divider
+
+                        Behavior on color { ColorAnimation { duration: Theme.animFast } }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "stepCounter"
+                Layout.fillWidth: true
+                text: qsTr("Step %1 of 3").arg(page.currentStep)
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSizeXs
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingXs }
+
+            ColumnLayout {
+                objectName: "step1"
+                Layout.fillWidth: true
+                visible: page.currentStep === 1
+                spacing: Theme.spacingM
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Start with your email")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSize
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Caption { text: qsTr("Email") }
+                    TextField {
+                        id: emailField
+
+                        objectName: "emailField"
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("you@example.com")
+                        inputMethodHints: Qt.ImhEmailCharactersOnly
+                        font.pixelSize: Theme.fontSize
+                        enabled: !page.busy
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Caption { text: qsTr("Password") }
+                    TextField {
+                        id: passwordField
+
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("At least 8 characters")
+                        echoMode: TextInput.Password
+                        font.pixelSize: Theme.fontSize
+                        enabled: !page.busy
+
+                        Keys.onReturnPressed: nextStep1Btn.submit()
+                    }
+                }
+
+                ActionButton {
+                    id: nextStep1Btn
+
+                    function submit() {
+                        if (enabled)
+                            App.auth.startSignUp(emailField.text, passwordField.text)
+                    }
+
+                    objectName: "nextStep1Btn"
+                    text: page.busy ? qsTr("Creating account…") : qsTr("Continue")
+                    busy: page.busy
+                    enabled: !page.busy && page.emailLooksValid(emailField.text)
+                             && passwordField.text.length >= 8
+
+                    onClicked: submit()
+                }
+
+                Hint {
+                    objectName: "passwordHint"
+                    text: qsTr("Password must be at least 8 characters.")
+                    visible: passwordField.text.length > 0 && passwordField.text.length < 8
+                }
+            }
+
+            ColumnLayout {
+                objectName: "step2"
+                Layout.fillWidth: true
+                visible: page.currentStep === 2
+                spacing: Theme.spacingM
+
+                StepHeading { text: qsTr("Enter your phone number") }
+                StepExplanation {
+                    text: qsTr("We'll text you a 4-digit code to verify your account. Use the international format, including the country code.")
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Caption { text: qsTr("Phone number") }
+                    TextField {
+                        id: phoneField
+
+                        objectName: "phoneField"
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("+33 6 12 34 56 78")
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        font.pixelSize: Theme.fontSize
+                        enabled: !page.busy
+
+                        Keys.onReturnPressed: sendCodeBtn.submit()
+                    }
+                    Hint {
+                        objectName: "phoneHint"
+                        text: qsTr("Use international format starting with +, e.g. +225…")
+                        visible: phoneField.text.length > 0 && !page.phoneLooksValid(phoneField.text)
+                    }
+                }
+
+                ActionButton {
+                    id: sendCodeBtn
+
+                    function submit() {
+                        if (enabled)
+                            App.auth.submitSignUpPhone(page.dialable(phoneField.text))
+                    }
+
+                    objectName: "sendCodeBtn"
+                    text: page.busy ? qsTr("Sending code…") : qsTr("Send verification code")
+                    busy: page.busy
+                    enabled: !page.busy && page.phoneLooksValid(phoneField.text)
+
+                    onClicked: submit()
+                }
+            }
+
+            ColumnLayout {
+                objectName: "step3"
+                Layout.fillWidth: true
+                visible: page.currentStep === 3
+                spacing: Theme.spacingM
+
+                StepHeading { text: qsTr("Enter the verification code") }
+                StepExplanation {
+                    text: qsTr("We sent a code by SMS. Enter it below to activate your account.")
+                }
+
+                TextField {
+                    id: codeField
+
+                    objectName: "codeField"
+                    Layout.preferredWidth: 200
+                    Layout.alignment: Qt.AlignHCenter
+                    placeholderText: qsTr("1234")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    maximumLength: 4
+                    horizontalAlignment: TextInput.AlignHCenter
+                    font.pixelSize: Theme.fontSizeXl
+                    font.letterSpacing: 6
+                    enabled: !page.busy
+
+                    Keys.onReturnPressed: verifyBtn.submit()
+                }
+
+                ActionButton {
+                    id: verifyBtn
+
+                    function submit() {
+                        if (enabled)
+                            App.auth.submitSignUpCode(codeField.text)
+                    }
+
+                    objectName: "verifyBtn"
+                    text: page.busy ? qsTr("Verifying…") : qsTr("Verify & sign in")
+                    busy: page.busy
+                    enabled: !page.busy && codeField.text.length === 4
+
+                    onClicked: submit()
+                }
+
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 4
+
+                    Label {
+                        text: qsTr("Didn't get the code?")
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.fontSizeS
+                    }
+                    LinkLabel {
+                        objectName: "resendLink"
+                        text: qsTr("Resend")
+                        inert: page.busy
+
+                        onActivated: App.auth.resendSignUpCode()
+                    }
+                }
+            }
+
+            Label {
+                objectName: "errorRow"
+                Layout.fillWidth: true
+                text: App.auth.errorMessage
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                color: Theme.accentRed
+                font.pixelSize: Theme.fontSizeS
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            Label {
+                objectName: "statusRow"
+                Layout.fillWidth: true
+                text: App.auth.sipStatusText
+                visible: text.length > 0 && App.auth.errorMessage.length === 0
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeS
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingXs }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+
+                Label {
+                    text: qsTr("Already have an account?")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                }
+                LinkLabel {
+                    objectName: "signInLink"
+                    text: qsTr("Sign in")
+                    inert: page.busy
+
+                    onActivated: {
+                        App.auth.cancelSignUp()
+                        page.signInRequested()
+                    }
+                }
+            }
+
+            Item { Layout.preferredHeight: Theme.spacingS }
+        }
+    }
+
+    // The step's full-width main button; its label stays readable while a request runs.
+    component ActionButton: Button {
+        id: action
+
+        property bool busy: false
+
+        Layout.fillWidth: true
+        implicitHeight: 44
+        font.pixelSize: Theme.fontSize
+        font.weight: Font.DemiBold
+
+        background: Rectangle {
+            radius: Theme.radius
+            color: !action.enabled ? Theme.surfaceAlt : action.down ? Theme.primaryHover : Theme.primary
+
+            Behavior on color { ColorAnimation { duration: Theme.animFast } }
+        }
+        contentItem: Label {
+            text: action.text
+            font: action.font
+            color: action.enabled || action.busy ? Theme.textOnPrimary : Theme.textDim
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    component Caption: Label {
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSizeS
+        font.weight: Font.Medium
+    }
+
+    component Hint: Label {
+        Layout.fillWidth: true
+        color: Theme.accentRed
+        font.pixelSize: Theme.fontSizeXs
+        wrapMode: Text.WordWrap
+    }
+
+    component StepHeading: Label {
+        Layout.fillWidth: true
+        color: Theme.text
+        font.pixelSize: Theme.fontSizeM
+        font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+    }
+
+    component StepExplanation: Label {
+        Layout.fillWidth: true
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSizeS
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+    }
+
+    component LinkLabel: Label {
+        id: link
+
+        property bool inert: false
+
+        signal activated()
+
+        color: Theme.primary
+        font.pixelSize: Theme.fontSizeS
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: if (!inert) activated()
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+
+            onClicked: if (!link.inert) link.activated()
+        }
+    }
+}
