@@ -14,7 +14,8 @@ Item {
     readonly property int elapsed: call ? call.durationSec : 0
     readonly property int callState: call ? call.state : -1
     readonly property string remote: remoteLabel()
-    readonly property string contact: contactName()
+    // Looked up when the call or its remote URI changes, not when the address book does.
+    property string contact: ""
 
     function stateText() {
         if (!call)
@@ -56,7 +57,7 @@ Item {
     }
 
     function contactName() {
-        return App.contacts.displayNameFor(remote)
+        return App.contacts.displayNameFor(remoteLabel())
     }
 
     function avatarLetter() {
@@ -84,14 +85,28 @@ Item {
                     || call.state === 4 /* Confirmed */)
     }
 
-    onCallChanged: meetCall()
+    onCallChanged: {
+        meetCall()
+        contact = contactName()
+    }
     // The screen covers the window: it owns the keyboard while shown, so keys never reach the
     // dialler's number field beneath it.
     onVisibleChanged: {
         if (visible)
             forceActiveFocus()
     }
-    Component.onCompleted: meetCall()
+    Component.onCompleted: {
+        meetCall()
+        contact = contactName()
+    }
+
+    Connections {
+        target: root.call
+
+        function onRemoteUriChanged() {
+            root.contact = root.contactName()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -71,4 +71,9 @@ QtObject {
 
     // The harness's own language switcher (a real I18nController).
     property QtObject i18n: null
+
+    // Left empty: a test that needs one hands in its own fake.
+    property QtObject contacts: null
+    property QtObject price: null
+    property QtObject sip: null
 }

@@ -1,0 +1,518 @@
+import QtQuick
+import QtTest
+import Zentaloop
+
+// The in-call screen over fake calls: its presentation by call state, its buttons and what
+// they call, its derived texts, and that nothing it covers can be reached through it.
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    QtObject {
+        id: fakeSip
+
+        property var tones: []
+
+        function playDtmfTone(digit) {
+            tones = tones.concat([digit])
+        }
+    }
+
+    QtObject {
+        id: fakeContacts
+
+        property var names: ({})
+
+        function displayNameFor(phone) {
+            return names[phone] || ""
+        }
+    }
+
+    QtObject {
+        id: fakePrice
+
+        property bool loading: false
+        property bool hasResult: false
+        property string country: ""
+        property string priceCall: ""
+        property string priceSms: ""
+        property string passPrice: ""
+        property bool passEnabled: false
+
+        function setQuery(text) {
+        }
+    }
+
+    Component {
+        id: callComponent
+
+        // The members of a SipCall the screen reads and calls, with what each call did.
+        QtObject {
+            property int state: 1
+            property string remoteUri: "sip:0033612345678@rig.test"
+            property int durationSec: 0
+            property bool muted: false
+            property bool onHold: false
+            property int volume: 100
+            property string codec: ""
+            property int jitterMs: 0
+            property int rttMs: 0
+            property real packetLossPercent: 0
+            property int qualityScore: 5
+            property bool answerResult: true
+            property int answers: 0
+            property int hangups: 0
+            property int holds: 0
+            property int resumes: 0
+            property var dtmf: []
+
+            function answer() {
+                answers += 1
+                return answerResult
+            }
+            function hangup() {
+                hangups += 1
+                return true
+            }
+            function hold() {
+                holds += 1
+                onHold = true
+                return true
+            }
+            function resume() {
+                resumes += 1
+                onHold = false
+                return true
+            }
+            function setMuted(value) {
+                muted = value
+                return true
+            }
+            function adjustVolume(delta) {
+                volume = Math.max(0, Math.min(200, volume + delta))
+                return true
+            }
+            function sendDtmf(digits) {
+                dtmf = dtmf.concat([digits])
+                return state === 4
+            }
+        }
+    }
+
+    Component {
+        id: pageComponent
+
+        CallPage {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    Component {
+        id: stackComponent
+
+        // The dialler with the in-call layer over it, as the window stacks them.
+        Item {
+            property alias dialer: dialer
+            property alias callPage: callPage
+
+            DialerPage {
+                id: dialer
+
+                anchors.fill: parent
+            }
+            CallPage {
+                id: callPage
+
+                anchors.fill: parent
+                z: 1000
+                visible: call !== null
+            }
+        }
+    }
+
+    TestCase {
+        id: test
+
+        name: "CallPage"
+        when: windowShown
+
+        function makeCall(props) {
+            return createTemporaryObject(callComponent, test, props || {})
+        }
+
+        function makePage(call) {
+            const page = createTemporaryObject(pageComponent, stage, { call: call })
+            verify(page)
+            return page
+        }
+
+        function child(page, name) {
+            const item = findChild(page, name)
+            verify(item, "no item " + name)
+            return item
+        }
+
+        function shown(page, name) {
+            return child(page, name).visible
+        }
+
+        function initTestCase() {
+            App.sip = fakeSip
+            App.contacts = fakeContacts
+            App.price = fakePrice
+        }
+
+        function init() {
+            fakeSip.tones = []
+            fakeContacts.names = {}
+            Theme.mode = "light"
+            Harness.setLanguage("en")
+        }
+
+        function test_presentation_data() {
+            return [
+                { tag: "calling", met: 1, now: 1, text: "Calling…", duration: false,
+                  buttons: ["hangupBtn"], actions: [], volume: false },
+                { tag: "outgoing remote ringing", met: 1, now: 3, text: "Connecting…", duration: false,
+                  buttons: ["hangupBtn"], actions: ["muteBtn", "keypadBtn"], volume: false },
+                { tag: "outgoing met early", met: 3, now: 3, text: "Connecting…", duration: false,
+                  buttons: ["hangupBtn"], actions: ["muteBtn", "keypadBtn"], volume: false },
+                { tag: "confirmed", met: 1, now: 4, text: "In call", duration: true,
+                  buttons: ["hangupBtn"], actions: ["muteBtn", "holdBtn", "keypadBtn", "statsBtn"],
+                  volume: true },
+                { tag: "incoming ringing", met: 2, now: 2, text: "Incoming call", duration: false,
+                  buttons: ["declineBtn", "acceptBtn"], actions: [], volume: false },
+                { tag: "incoming after its 180", met: 2, now: 3, text: "Incoming call", duration: false,
+                  buttons: ["declineBtn", "acceptBtn"], actions: [], volume: false },
+                { tag: "disconnected", met: 1, now: 5, text: "Disconnected", duration: false,
+                  buttons: ["hangupBtn"], actions: [], volume: false },
+                { tag: "idle", met: 1, now: 0, text: "", duration: false,
+                  buttons: ["hangupBtn"], actions: [], volume: false }
+            ]
+        }
+
+        function test_presentation(data) {
+            const call = makeCall({ state: data.met })
+            const page = makePage(call)
+            call.state = data.now
+            compare(child(page, "stateLine").text, data.text)
+            compare(shown(page, "durationLine"), data.duration)
+            compare(shown(page, "volumeRow"), data.volume)
+            for (const name of ["hangupBtn", "declineBtn", "acceptBtn"])
+                compare(shown(page, name), data.buttons.indexOf(name) >= 0, name)
+            compare(shown(page, "actionRow"), data.actions.length > 0)
+            for (const name of ["muteBtn", "holdBtn", "keypadBtn", "statsBtn"])
+                compare(shown(page, name), data.actions.indexOf(name) >= 0, name)
+            compare(shown(page, "statsPanel"), false)
+        }
+
+        function test_noCall() {
+            const page = makePage(null)
+            compare(page.stateText(), "Call ended")
+            compare(child(page, "nameLine").text, "")
+            compare(child(page, "avatarLetter").text, "?")
+            verify(shown(page, "hangupBtn"))
+            mouseClick(child(page, "hangupBtn"))
+        }
+
+        function test_accept() {
+            const call = makeCall({ state: 2 })
+            const page = makePage(call)
+            call.state = 3
+            verify(page.isIncoming)
+            mouseClick(child(page, "acceptBtn"))
+            compare(call.answers, 1)
+            verify(page.startedAsOutgoing)
+            compare(child(page, "stateLine").text, "Connecting…")
+            verify(shown(page, "muteBtn") && shown(page, "keypadBtn") && shown(page, "hangupBtn"))
+            verify(!shown(page, "acceptBtn") && !shown(page, "declineBtn"))
+            call.state = 4
+            compare(child(page, "stateLine").text, "In call")
+        }
+
+        function test_acceptRefused() {
+            const call = makeCall({ state: 2, answerResult: false })
+            const page = makePage(call)
+            mouseClick(child(page, "acceptBtn"))
+            compare(call.answers, 1)
+            verify(!page.startedAsOutgoing)
+            verify(shown(page, "acceptBtn") && shown(page, "declineBtn"))
+            mouseClick(child(page, "declineBtn"))
+            compare(call.hangups, 1)
+        }
+
+        function test_nextIncomingAfterAnAcceptedOne() {
+            const first = makeCall({ state: 2 })
+            const page = makePage(first)
+            mouseClick(child(page, "acceptBtn"))
+            first.state = 4
+            page.call = null
+            page.call = makeCall({ state: 2 })
+            verify(page.isIncoming)
+            verify(shown(page, "acceptBtn") && shown(page, "declineBtn"))
+        }
+
+        function test_hangup_data() {
+            return [
+                { tag: "calling", state: 1, hangups: 1 },
+                { tag: "connecting", state: 3, hangups: 1 },
+                { tag: "confirmed", state: 4, hangups: 1 },
+                { tag: "disconnected", state: 5, hangups: 0 }
+            ]
+        }
+
+        function test_hangup(data) {
+            const call = makeCall({ state: 1 })
+            const page = makePage(call)
+            call.state = data.state
+            mouseClick(child(page, "hangupBtn"))
+            compare(call.hangups, data.hangups)
+        }
+
+        function test_toggles() {
+            const call = makeCall({ state: 4 })
+            const page = makePage(call)
+            const mute = child(page, "muteBtn")
+            const hold = child(page, "holdBtn")
+            compare(mute.label, "Mute")
+            mouseClick(mute)
+            verify(call.muted)
+            compare(mute.label, "Unmute")
+            mouseClick(mute)
+            verify(!call.muted)
+
+            compare(hold.label, "Hold")
+            mouseClick(hold)
+            compare(call.holds, 1)
+            compare(hold.label, "Resume")
+            mouseClick(hold)
+            compare(call.resumes, 1)
+            compare(hold.label, "Hold")
+
+            const stats = child(page, "statsBtn")
+            mouseClick(stats)
+            verify(shown(page, "statsPanel"))
+            compare(stats.label, "Hide stats")
+            mouseClick(stats)
+            verify(!shown(page, "statsPanel"))
+        }
+
+        function test_volume_data() {
+            return [
+                { tag: "up", start: 100, button: "volumeUpBtn", label: "Volume 110%" },
+                { tag: "down", start: 100, button: "volumeDownBtn", label: "Volume 90%" },
+                { tag: "stage", start: 200, button: "volumeUpBtn", label: "Volume 200%" },
+                { tag: "bottom", start: 0, button: "volumeDownBtn", label: "Volume 0%" }
+            ]
+        }
+
+        function test_volume(data) {
+            const call = makeCall({ state: 4, volume: data.start })
+            const page = makePage(call)
+            mouseClick(child(page, data.button))
+            compare(child(page, "volumeLabel").text, data.label)
+        }
+
+        function test_duration_data() {
+            return [
+                { tag: "zero", s: 0, text: "00:00" },
+                { tag: "negative", s: -3, text: "00:00" },
+                { tag: "59", s: 59, text: "00:59" },
+                { tag: "60", s: 60, text: "01:00" },
+                { tag: "3599", s: 3599, text: "59:59" },
+                { tag: "3600", s: 3600, text: "60:00" },
+                { tag: "6000", s: 6000, text: "100:00" }
+            ]
+        }
+
+        function test_duration(data) {
+            const call = makeCall({ state: 4, durationSec: data.s })
+            const page = makePage(call)
+            compare(child(page, "durationLine").text, data.text)
+        }
+
+        function test_identity_data() {
+            return [
+                { tag: "number", uri: "sip:0033612345678@rig.test", contacts: {},
+                  name: "0033612345678", number: false, letter: "0" },
+                { tag: "plus number", uri: "<sip:+33612345678@rig.test>", contacts: {},
+                  name: "+33612345678", number: false, letter: "+" },
+                { tag: "display name", uri: "\"Alice\" <sip:alice@rig.test>", contacts: {},
+                  name: "alice", number: false, letter: "A" },
+                { tag: "no at after colon", uri: "tel:+33612345678", contacts: {},
+                  name: "tel:+33612345678", number: false, letter: "T" },
+                { tag: "empty", uri: "", contacts: {}, name: "", number: false, letter: "?" },
+                { tag: "contact", uri: "sip:0033612345678@rig.test",
+                  contacts: { "0033612345678": "Zoé Martin" },
+                  name: "Zoé Martin", number: true, letter: "Z" },
+                { tag: "contact starting with digits", uri: "sip:0033612345678@rig.test",
+                  contacts: { "0033612345678": "2nd office" },
+                  name: "2nd office", number: true, letter: "N" }
+            ]
+        }
+
+        function test_identity(data) {
+            fakeContacts.names = data.contacts
+            const page = makePage(makeCall({ state: 1, remoteUri: data.uri }))
+            compare(child(page, "nameLine").text, data.name)
+            compare(shown(page, "numberLine"), data.number)
+            if (data.number)
+                compare(child(page, "numberLine").text, page.remoteLabel())
+            compare(child(page, "avatarLetter").text, data.letter)
+        }
+
+        function test_markupInNamesStaysText() {
+            const uri = "<img src='http://127.0.0.1:9/x.png'> <sip:<b>bob</b>@rig.test>"
+            const page = makePage(makeCall({ state: 2, remoteUri: uri }))
+            const name = child(page, "nameLine")
+            compare(name.textFormat, Text.PlainText)
+            compare(child(page, "numberLine").textFormat, Text.PlainText)
+            compare(child(page, "avatarLetter").textFormat, Text.PlainText)
+        }
+
+        function test_contactLookedUpOnUriChangeOnly() {
+            const call = makeCall({ state: 1, remoteUri: "sip:0033612345678@rig.test" })
+            const page = makePage(call)
+            compare(child(page, "nameLine").text, "0033612345678")
+            fakeContacts.names = { "0033612345678": "Zoé Martin" }
+            compare(child(page, "nameLine").text, "0033612345678")
+            call.remoteUri = "<sip:0033612345678@rig.test>"
+            compare(child(page, "nameLine").text, "Zoé Martin")
+        }
+
+        function test_stats_data() {
+            return [
+                { tag: "good", score: 5, lit: 5, colour: Theme.accentGreen, loss: 0, lossText: "0.00 %",
+                  codec: "opus/48000", codecText: "opus/48000" },
+                { tag: "fair", score: 3, lit: 3, colour: Theme.accentOrange, loss: 2.5, lossText: "2.50 %",
+                  codec: "", codecText: "\u2014" },
+                { tag: "poor", score: 2, lit: 2, colour: Theme.accentRed, loss: 7.125, lossText: "7.13 %",
+                  codec: "PCMA/8000", codecText: "PCMA/8000" }
+            ]
+        }
+
+        function test_stats(data) {
+            const call = makeCall({ state: 4, qualityScore: data.score, packetLossPercent: data.loss,
+                                    codec: data.codec, jitterMs: 12, rttMs: 48 })
+            const page = makePage(call)
+            mouseClick(child(page, "statsBtn"))
+            for (let i = 0; i < 5; ++i) {
+                const dot = child(page, "qualityDot" + i)
+                if (i < data.lit)
+                    verify(Qt.colorEqual(dot.color, data.colour), "dot " + i)
+                else
+                    verify(Qt.colorEqual(dot.color, Qt.rgba(1, 1, 1, 0.18)), "dot " + i)
+            }
+            compare(child(page, "codecValue").text, data.codecText)
+            compare(child(page, "jitterValue").text, "12 ms")
+            compare(child(page, "rttValue").text, "48 ms")
+            compare(child(page, "lossValue").text, data.lossText)
+        }
+
+        function test_keypad() {
+            const call = makeCall({ state: 2 })
+            const page = makePage(call)
+            const pad = child(page, "dtmfPad")
+            verify(!pad.visible)
+            mouseClick(child(page, "acceptBtn"))
+            call.state = 4
+            const toggle = child(page, "keypadBtn")
+            mouseClick(toggle)
+            verify(pad.visible)
+            compare(toggle.label, "Hide keypad")
+            mouseClick(child(page, "dtmf7"))
+            mouseClick(child(page, "dtmf#"))
+            compare(call.dtmf, ["7", "#"])
+            compare(fakeSip.tones, ["7", "#"])
+
+            // Left open, the keypad meets the next call from its start, also while it rings in.
+            const next = makeCall({ state: 2 })
+            page.call = next
+            verify(pad.visible)
+            mouseClick(child(page, "dtmf1"))
+            compare(next.dtmf, ["1"])
+            compare(fakeSip.tones, ["7", "#", "1"])
+        }
+
+        function test_statsPanelKeptForNextCall() {
+            const page = makePage(makeCall({ state: 4 }))
+            mouseClick(child(page, "statsBtn"))
+            const next = makeCall({ state: 1 })
+            page.call = next
+            verify(!shown(page, "statsPanel"))
+            next.state = 4
+            verify(shown(page, "statsPanel"))
+        }
+
+        function test_backgroundShieldsTheDialler() {
+            const stack = createTemporaryObject(stackComponent, stage, { width: stage.width, height: stage.height })
+            const dialer = stack.dialer
+            const field = findChild(dialer, "numberField")
+            const key = findChild(dialer, "key5")
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+
+            stack.callPage.call = makeCall({ state: 4 })
+            verify(stack.callPage.visible)
+            verify(!field.activeFocus)
+
+            const spot = key.mapToItem(stack, key.width / 2, key.height / 2)
+            mouseClick(stack, spot.x, spot.y)
+            mousePress(stack, spot.x, spot.y)
+            wait(1000)
+            mouseRelease(stack, spot.x, spot.y)
+            mouseWheel(stack, spot.x, spot.y, 0, -120)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            compare(field.text, "")
+            compare(fakeSip.tones, [])
+        }
+
+        function test_french() {
+            Harness.setLanguage("fr")
+            const call = makeCall({ state: 4, volume: 110 })
+            const page = makePage(call)
+            compare(child(page, "stateLine").text, "En communication")
+            compare(child(page, "muteBtn").label, "Muet")
+            compare(child(page, "hangupBtn").text, "Raccrocher")
+            compare(child(page, "volumeLabel").text, "Volume 110 %")
+            call.state = 5
+            compare(child(page, "stateLine").text, "Déconnecté")
+        }
+
+        function test_screenshots_data() {
+            return [
+                { tag: "light", mode: "light", language: "en" },
+                { tag: "dark", mode: "dark", language: "en" },
+                { tag: "french", mode: "light", language: "fr" }
+            ]
+        }
+
+        function test_screenshots(data) {
+            Theme.mode = data.mode
+            Harness.setLanguage(data.language)
+            fakeContacts.names = { "0033612345678": "Zoé Martin" }
+            const incoming = makePage(makeCall({ state: 2 }))
+            wait(Theme.animMedium * 2)
+            waitForRendering(incoming)
+            verify(Harness.screenshot(incoming, "incoming") !== "")
+            incoming.destroy()
+
+            const call = makeCall({ state: 4, durationSec: 754, codec: "opus/48000", jitterMs: 12,
+                                    rttMs: 48, packetLossPercent: 0.4, qualityScore: 4 })
+            const page = makePage(call)
+            mouseClick(child(page, "statsBtn"))
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "in-call-stats") !== "")
+            mouseClick(child(page, "statsBtn"))
+            mouseClick(child(page, "keypadBtn"))
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "in-call-keypad") !== "")
+        }
+    }
+}
