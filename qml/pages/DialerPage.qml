@@ -309,6 +309,18 @@ Rectangle {
             }
         }
 
+        Label {
+            objectName: "callError"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: App.auth.callError
+            textFormat: Text.PlainText
+            color: Theme.accentRed
+            font.pixelSize: Theme.fontSizeS
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
         Item { Layout.fillHeight: true }
     }
 }

@@ -373,6 +373,7 @@ Item {
                     text: resetDialog.lastMessage
                 }
                 SecondaryButton {
+                    objectName: "step2Cancel"
                     Layout.alignment: Qt.AlignRight
                     text: qsTr("Cancel")
 

@@ -112,11 +112,13 @@ Rectangle {
 
                 ColumnLayout {
                     required property var modelData
+                    required property int index
 
                     spacing: Theme.spacingL
 
                     Item { Layout.fillHeight: true }
                     Rectangle {
+                        objectName: "disc" + (index + 1)
                         Layout.preferredWidth: 140
                         Layout.preferredHeight: 140
                         Layout.alignment: Qt.AlignHCenter
@@ -124,6 +126,7 @@ Rectangle {
                         color: Qt.rgba(modelData.accent.r, modelData.accent.g, modelData.accent.b, 0.12)
 
                         AppIcon {
+                            objectName: "slideIcon"
                             anchors.centerIn: parent
                             name: modelData.icon
                             color: modelData.accent

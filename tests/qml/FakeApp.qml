@@ -24,6 +24,7 @@ QtObject {
         // Failed = 4, SigningUp = 5.
         property int state: 0
         property string errorMessage: ""
+        property string callError: ""
         property QtObject currentCall: null
         property int logoutCalls: 0
         property var placedCalls: []

@@ -94,6 +94,7 @@ Item {
             Harness.setLanguage("en")
             App.auth.state = 3
             App.auth.currentCall = null
+            App.auth.callError = ""
             App.auth.placedCalls = []
             fakeSip.tones = []
             fakePrice.queries = []
@@ -268,6 +269,17 @@ Item {
             fakePrice.hasResult = data.hasResult
             compare(child("tariffLine").visible, data.line)
             compare(child("priceCol").visible, data.result)
+        }
+
+        function test_refusedCallShowsWhy() {
+            const line = child("callError")
+            verify(!line.visible)
+            App.auth.callError = "Only numbers and addresses of <b>rig.test</b> can be called."
+            verify(line.visible)
+            compare(line.text, App.auth.callError)
+            compare(line.textFormat, Text.PlainText)
+            App.auth.callError = ""
+            verify(!line.visible)
         }
 
         function test_french() {

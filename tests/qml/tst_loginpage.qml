@@ -1,0 +1,375 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+// The sign-in page over the real AuthVM and the service double: when Sign in may be pressed and
+// what a sign-in shows, the three steps of the password reset, and what is left in the fields
+// when the session ends.
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    Component {
+        id: pageComponent
+
+        LoginPage {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    Component {
+        id: spyComponent
+
+        SignalSpy {}
+    }
+
+    TestCase {
+        id: test
+
+        property var page
+
+        name: "LoginPage"
+        when: windowShown
+
+        function child(name) {
+            const item = findChild(page, name)
+            verify(item, "no item " + name)
+            return item
+        }
+
+        function dialog() {
+            return child("resetDialog")
+        }
+
+        function typeInto(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            if (text.length === 0)
+                keyClick(Qt.Key_Delete)
+            for (const c of text)
+                keyClick(c === " " ? Qt.Key_Space : c)
+        }
+
+        function openReset(email) {
+            child("emailField").text = email
+            mouseClick(child("forgotLink"))
+            tryCompare(dialog(), "opened", true)
+        }
+
+        function signOut() {
+            if (App.session.authenticated) {
+                App.auth.logout()
+                tryCompare(App.session, "authenticated", false)
+            }
+        }
+
+        function init() {
+            verify(Harness.realApp)
+            Theme.mode = "light"
+            Harness.setLanguage("en")
+            page = createTemporaryObject(pageComponent, stage)
+            verify(page)
+        }
+
+        function cleanup() {
+            if (page && dialog().opened) {
+                dialog().close()
+                tryCompare(dialog(), "opened", false)
+            }
+            signOut()
+            tryCompare(page, "busy", false, 15000)
+        }
+
+        function test_signInEnabling_data() {
+            return [
+                { tag: "both empty", email: "", password: "", enabled: false },
+                { tag: "no password", email: "a@b.test", password: "", enabled: false },
+                { tag: "no e-mail", email: "", password: "secret", enabled: false },
+                { tag: "blanks count", email: " ", password: " ", enabled: true },
+                { tag: "no format check", email: "not-an-address", password: "x", enabled: true }
+            ]
+        }
+
+        function test_signInEnabling(data) {
+            child("emailField").text = data.email
+            child("passwordField").text = data.password
+            compare(child("signInBtn").enabled, data.enabled)
+            compare(child("signInBtn").text, "Sign in")
+        }
+
+        function test_returnInTheFields() {
+            child("emailField").text = "nobody-" + Date.now() + "@zentaloop.test"
+            child("passwordField").text = "secret"
+            child("emailField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(App.auth.state === 1, false)
+            child("passwordField").forceActiveFocus()
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(page.busy, false)
+            keyClick(Qt.Key_Return)
+            compare(page.busy, true)
+            tryCompare(page, "busy", false, 10000)
+        }
+
+        function test_failedSignIn() {
+            child("emailField").text = "nobody-" + Date.now() + "@zentaloop.test"
+            child("passwordField").text = "secret"
+            mouseClick(child("signInBtn"))
+            verify(page.busy)
+            compare(child("signInBtn").text, "Signing in…")
+            verify(!child("signInBtn").enabled)
+            verify(!child("emailField").enabled && !child("passwordField").enabled)
+            compare(child("statusLine").text, "Signing in…")
+            verify(child("statusLine").visible)
+
+            // The links are inert while busy.
+            const signUps = createTemporaryObject(spyComponent, test, { target: page, signalName: "signUpRequested" })
+            mouseClick(child("signUpLink"))
+            mouseClick(child("forgotLink"))
+            compare(signUps.count, 0)
+            verify(!dialog().opened)
+
+            tryCompare(page, "busy", false, 10000)
+            compare(child("errorLine").text, "This account does not exist.")
+            verify(child("errorLine").visible)
+            compare(child("errorLine").textFormat, Text.PlainText)
+            verify(!child("statusLine").visible)
+            verify(child("signInBtn").enabled)
+            mouseClick(child("signUpLink"))
+            compare(signUps.count, 1)
+        }
+
+        function test_signInThenSignOutClearsSecrets() {
+            const email = Harness.createAccount("login")
+            typeInto(child("emailField"), email)
+            typeInto(child("passwordField"), "pw-login")
+            mouseClick(child("signInBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            signOut()
+            compare(child("emailField").text, email)
+            compare(child("passwordField").text, "")
+        }
+
+        function test_continueEnabling_data() {
+            return [
+                { tag: "three characters", email: "a@b", enabled: false },
+                { tag: "four characters", email: "a@bc", enabled: true },
+                { tag: "four blanks", email: "    ", enabled: true }
+            ]
+        }
+
+        function test_continueEnabling(data) {
+            openReset("")
+            child("resetEmailField").text = data.email
+            child("resetEmailField").forceActiveFocus()
+            compare(child("step1Btn").enabled, data.enabled)
+            keyClick(Qt.Key_Return)
+            compare(App.auth.passwordResetBusy || page.resetMessage !== "", data.enabled)
+        }
+
+        function test_blankResetEmail() {
+            openReset("")
+            child("resetEmailField").text = "    "
+            mouseClick(child("step1Btn"))
+            compare(child("resetLine").text, "Please enter your email address.")
+            verify(child("resetLine").visible)
+            verify(Qt.colorEqual(child("resetLine").color, Theme.accentRed))
+            verify(dialog().opened)
+            compare(dialog().step, 1)
+            compare(child("stepLine").text, "Step 1 of 3")
+        }
+
+        function test_resetWithoutTarget() {
+            openReset("nobody-" + Date.now() + "@zentaloop.test")
+            compare(child("resetEmailField").text, child("emailField").text)
+            mouseClick(child("step1Btn"))
+            verify(App.auth.passwordResetBusy)
+            compare(child("step1Btn").text, "Sending…")
+            verify(!child("step1Btn").enabled)
+            tryCompare(page, "resetMessage", "We couldn't find a reset target for this address.", 10000)
+            compare(dialog().step, 1)
+        }
+
+        function test_resetThroughEmail() {
+            const email = Harness.createAccount("reset", { phone: "+33612345678" })
+            child("passwordField").text = "forgotten"
+            openReset(email)
+            mouseClick(child("step1Btn"))
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            compare(child("stepLine").text, "Step 2 of 3")
+            verify(child("emailChannelBtn").visible && child("smsChannelBtn").visible)
+            compare(child("smsChannelBtn").text, "SMS — " + dialog().maskedPhone)
+            compare(child("emailChannelBtn").text, "Email — " + dialog().maskedEmail)
+            verify(dialog().maskedPhone !== "" && dialog().maskedPhone.indexOf("12345678") < 0)
+
+            mouseClick(child("emailChannelBtn"))
+            compare(child("emailChannelBtn").text, "Sending…")
+            verify(!child("smsChannelBtn").enabled && !child("emailChannelBtn").enabled)
+            tryCompare(dialog(), "step", 3, 10000)
+            waitForItemPolished(dialog().contentItem)
+            compare(page.resetMessage, "")
+
+            // A wrong code stays in the dialog, selected, so the next key replaces it.
+            const code = child("resetCodeField")
+            typeInto(code, "9999")
+            compare(child("step3Btn").enabled, true)
+            mouseClick(child("step3Btn"))
+            compare(child("step3Btn").text, "Verifying…")
+            tryCompare(dialog(), "lastMessage", "Wrong code. Please try again.", 10000)
+            verify(child("step3Error").visible)
+            verify(code.activeFocus)
+            compare(code.selectedText, "9999")
+            keyClick("1")
+            compare(code.text, "1")
+            compare(dialog().lastMessage, "")
+            verify(!child("step3Btn").enabled)
+            keyClick(Qt.Key_Return)
+            compare(App.auth.passwordResetBusy, false)
+
+            for (const c of "234")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog(), "opened", false, 10000)
+            compare(child("emailField").text, email)
+            compare(child("passwordField").text, "1234")
+            verify(page.resetMessageOk)
+            verify(!child("resetLine").visible)
+            tryCompare(App.session, "authenticated", true, 15000)
+            compare(dialog().step, 1)
+
+            // Signing out empties the password and the code, and keeps the e-mail.
+            signOut()
+            compare(child("passwordField").text, "")
+            compare(code.text, "")
+            compare(child("emailField").text, email)
+        }
+
+        function test_onlyTheEmailChannel() {
+            const email = Harness.createAccount("mailonly", { phone: "" })
+            openReset(email)
+            mouseClick(child("step1Btn"))
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            verify(child("emailChannelBtn").visible)
+            verify(!child("smsChannelBtn").visible)
+        }
+
+        function test_closingResetsTheDialog_data() {
+            return [
+                { tag: "cancel", how: "cancel" },
+                { tag: "escape", how: "escape" },
+                { tag: "press outside", how: "outside" }
+            ]
+        }
+
+        function test_closingResetsTheDialog(data) {
+            const email = Harness.createAccount("close")
+            openReset(email)
+            mouseClick(child("step1Btn"))
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            dialog().lastMessage = "left over"
+            if (data.how === "cancel")
+                mouseClick(findChild(dialog().contentItem, "step2Cancel"))
+            else if (data.how === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(stage, 5, 5)
+            tryCompare(dialog(), "opened", false)
+            compare(dialog().step, 1)
+            compare(dialog().lastMessage, "")
+            verify(!App.auth.passwordResetBusy)
+            verify(dialog().maskedEmail !== "")
+
+            // The session was forgotten: a channel chosen now is refused.
+            dialog().step = 2
+            dialog().open()
+            tryCompare(dialog(), "opened", true)
+            mouseClick(child("emailChannelBtn"))
+            compare(dialog().lastMessage, "Reset session expired. Please start over.")
+        }
+
+        function test_lateChoicesOpenOnStepTwo() {
+            const email = Harness.createAccount("late")
+            openReset(email)
+            mouseClick(child("step1Btn"))
+            dialog().close()
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            verify(!dialog().opened)
+            mouseClick(child("forgotLink"))
+            tryCompare(dialog(), "opened", true)
+            verify(child("emailChannelBtn").visible)
+        }
+
+        function test_emailGuess() {
+            openReset("first@zentaloop.test")
+            child("resetEmailField").text = "typed@zentaloop.test"
+            dialog().close()
+            tryCompare(dialog(), "opened", false)
+            mouseClick(child("forgotLink"))
+            tryCompare(dialog(), "opened", true)
+            compare(child("resetEmailField").text, "typed@zentaloop.test")
+            dialog().close()
+            tryCompare(dialog(), "opened", false)
+            openReset("second@zentaloop.test")
+            compare(child("resetEmailField").text, "second@zentaloop.test")
+        }
+
+        function test_french() {
+            Harness.setLanguage("fr")
+            compare(child("signInBtn").text, "Se connecter")
+            compare(child("forgotLink").text, "Mot de passe oublié ?")
+            compare(child("signUpLink").text, "Créer un compte")
+            openReset("")
+            compare(child("stepLine").text, "Étape 1 sur 3")
+            compare(child("step1Btn").text, "Continuer")
+        }
+
+        function test_screenshots_data() {
+            return [
+                { tag: "light", mode: "light", language: "en" },
+                { tag: "dark", mode: "dark", language: "en" },
+                { tag: "french", mode: "light", language: "fr" }
+            ]
+        }
+
+        function test_screenshots(data) {
+            Theme.mode = data.mode
+            Harness.setLanguage(data.language)
+            child("emailField").text = "nobody-" + Date.now() + "@zentaloop.test"
+            child("passwordField").text = "secret"
+            mouseClick(child("signInBtn"))
+            tryCompare(page, "busy", false, 10000)
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "error") !== "")
+
+            const email = Harness.createAccount("shot", { phone: "+33612345678" })
+            openReset(email)
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(stage.Window.window, "reset-step1") !== "")
+            mouseClick(child("step1Btn"))
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(stage.Window.window, "reset-step2") !== "")
+            mouseClick(child("emailChannelBtn"))
+            tryCompare(dialog(), "step", 3, 10000)
+            waitForItemPolished(dialog().contentItem)
+            typeInto(child("resetCodeField"), "0000")
+            mouseClick(child("step3Btn"))
+            tryVerify(() => dialog().lastMessage !== "", 10000)
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(stage.Window.window, "reset-step3") !== "")
+        }
+    }
+}

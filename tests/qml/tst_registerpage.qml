@@ -1,0 +1,321 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+// The sign-up page over the real AuthVM and the service double: the input rules and what they
+// enable, the three steps as AuthVM reports them, leaving and coming back, and the secrets left
+// once the new account is signed in.
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    Component {
+        id: pageComponent
+
+        RegisterPage {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    Component {
+        id: spyComponent
+
+        SignalSpy {}
+    }
+
+    TestCase {
+        id: test
+
+        property var page
+
+        name: "RegisterPage"
+        when: windowShown
+
+        function child(name) {
+            const item = findChild(page, name)
+            verify(item, "no item " + name)
+            return item
+        }
+
+        function typeInto(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const c of text)
+                keyClick(c === " " ? Qt.Key_Space : c)
+        }
+
+        function uniquePhone() {
+            return "+336" + String(Date.now() % 100000000).padStart(8, "0")
+        }
+
+        function barsLit() {
+            let lit = 0
+            for (let n = 1; n <= 3; ++n) {
+                if (Qt.colorEqual(child("stepBar" + n).color, Theme.primary))
+                    lit += 1
+            }
+            return lit
+        }
+
+        function showsStep(step) {
+            tryCompare(page, "currentStep", step, 10000)
+            for (let n = 1; n <= 3; ++n)
+                compare(child("step" + n).visible, n === step, "step " + n)
+            verify(child("stepCounter").text.indexOf(String(step)) >= 0)
+            tryVerify(() => barsLit() === step)
+        }
+
+        // Through step 1 with a fresh address; returns it.
+        function toPhoneStep() {
+            const email = "signup-" + Date.now() + "@zentaloop.test"
+            typeInto(child("emailField"), email)
+            typeInto(child("passwordField"), "longenough")
+            mouseClick(child("nextStep1Btn"))
+            showsStep(2)
+            return email
+        }
+
+        function toCodeStep() {
+            const email = toPhoneStep()
+            typeInto(child("phoneField"), uniquePhone())
+            keyClick(Qt.Key_Return)
+            showsStep(3)
+            return email
+        }
+
+        function init() {
+            verify(Harness.realApp)
+            Theme.mode = "light"
+            Harness.setLanguage("en")
+            App.auth.cancelSignUp()
+            page = createTemporaryObject(pageComponent, stage)
+            verify(page)
+        }
+
+        function cleanup() {
+            tryCompare(page, "busy", false, 15000)
+            if (App.session.authenticated) {
+                App.auth.logout()
+                tryCompare(App.session, "authenticated", false)
+            }
+            App.auth.cancelSignUp()
+        }
+
+        function test_emailRule_data() {
+            return [
+                { tag: "plain", email: "a@b.co", valid: true },
+                { tag: "spaces around", email: "  a@b.co ", valid: true },
+                { tag: "several dots", email: "first.last@mail.example.co.uk", valid: true },
+                { tag: "no dot after at", email: "a@bco", valid: false },
+                { tag: "second at", email: "a@b@c.co", valid: false },
+                { tag: "space inside", email: "a b@c.co", valid: false },
+                { tag: "nothing after dot", email: "a@b.", valid: false },
+                { tag: "nothing before at", email: "@b.co", valid: false },
+                { tag: "empty", email: "", valid: false }
+            ]
+        }
+
+        function test_emailRule(data) {
+            compare(page.emailLooksValid(data.email), data.valid)
+            child("emailField").text = data.email
+            child("passwordField").text = "12345678"
+            compare(child("nextStep1Btn").enabled, data.valid)
+        }
+
+        function test_passwordRule_data() {
+            return [
+                { tag: "empty", password: "", hint: false, enabled: false },
+                { tag: "seven", password: "1234567", hint: true, enabled: false },
+                { tag: "eight", password: "12345678", hint: false, enabled: true },
+                { tag: "eight blanks", password: "        ", hint: false, enabled: true }
+            ]
+        }
+
+        function test_passwordRule(data) {
+            child("emailField").text = "a@b.co"
+            child("passwordField").text = data.password
+            compare(child("passwordHint").visible, data.hint)
+            compare(child("nextStep1Btn").enabled, data.enabled)
+        }
+
+        function test_phoneRule_data() {
+            return [
+                { tag: "placeholder example", phone: "+33 6 12 34 56 78", valid: true,
+                  sent: "+33612345678" },
+                { tag: "separators", phone: "+1 (555) 010-99.88", valid: true, sent: "+15550109988" },
+                { tag: "plus and six digits", phone: "+123456", valid: false },
+                { tag: "plus and seven digits", phone: "+1234567", valid: true, sent: "+1234567" },
+                { tag: "00 instead of plus", phone: "0033612345678", valid: false },
+                { tag: "a letter", phone: "+3361234567a", valid: false },
+                { tag: "plus alone", phone: "+", valid: false }
+            ]
+        }
+
+        function test_phoneRule(data) {
+            compare(page.phoneLooksValid(data.phone), data.valid)
+            if (data.valid)
+                compare(page.dialable(data.phone), data.sent)
+            child("phoneField").text = data.phone
+            compare(child("sendCodeBtn").enabled, data.valid)
+        }
+
+        function test_startsOnStepOne() {
+            showsStep(1)
+            compare(child("stepCounter").text, "Step 1 of 3")
+            compare(child("nextStep1Btn").text, "Continue")
+            verify(!child("errorRow").visible && !child("statusRow").visible)
+        }
+
+        function test_returnKeys() {
+            child("emailField").text = "a@b.co"
+            child("passwordField").text = "short"
+            child("passwordField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(!page.busy)
+            child("passwordField").text = "longenough"
+            child("emailField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(!page.busy)
+            child("passwordField").forceActiveFocus()
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            verify(!page.busy)
+        }
+
+        function test_signUpAllTheWay() {
+            const email = "signup-" + Date.now() + "@zentaloop.test"
+            typeInto(child("emailField"), email)
+            typeInto(child("passwordField"), "longenough")
+            keyClick(Qt.Key_Return)
+            verify(page.busy)
+            compare(child("nextStep1Btn").text, "Creating account…")
+            verify(!child("emailField").enabled && !child("passwordField").enabled)
+            compare(child("statusRow").text, "Creating your account…")
+            showsStep(2)
+            compare(child("stepCounter").text, "Step 2 of 3")
+            verify(!page.busy)
+
+            const phone = child("phoneField")
+            typeInto(phone, "0033")
+            verify(child("phoneHint").visible)
+            verify(!child("sendCodeBtn").enabled)
+            typeInto(phone, uniquePhone().replace("+336", "+33 6 "))
+            verify(!child("phoneHint").visible)
+            mouseClick(child("sendCodeBtn"))
+            compare(child("sendCodeBtn").text, "Sending code…")
+            showsStep(3)
+
+            // The code field takes four characters; four of any kind enable Verify.
+            const code = child("codeField")
+            typeInto(code, "12a45")
+            compare(code.text, "12a4")
+            verify(child("verifyBtn").enabled)
+            typeInto(code, "999")
+            verify(!child("verifyBtn").enabled)
+            keyClick(Qt.Key_Return)
+            verify(!page.busy)
+            keyClick("9")
+            keyClick(Qt.Key_Return)
+            compare(child("verifyBtn").text, "Verifying…")
+            tryCompare(child("errorRow"), "text", "Wrong code. Please double-check the SMS and try again.", 10000)
+            showsStep(3)
+            compare(code.text, "9999")
+
+            mouseClick(child("resendLink"))
+            compare(child("verifyBtn").text, "Verifying…")
+            tryCompare(child("statusRow"), "text", "Verification code sent.", 10000)
+            verify(child("statusRow").visible)
+            verify(!child("errorRow").visible)
+
+            typeInto(code, "1234")
+            mouseClick(child("verifyBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            compare(App.session.email, email)
+            compare(child("passwordField").text, "")
+            compare(code.text, "")
+            compare(child("emailField").text, email)
+        }
+
+        function test_signInLinkCancels() {
+            const email = toPhoneStep()
+            const phone = child("phoneField")
+            typeInto(phone, "+33 6 11")
+            const back = createTemporaryObject(spyComponent, test, { target: page, signalName: "signInRequested" })
+            mouseClick(child("signInLink"))
+            compare(back.count, 1)
+            showsStep(1)
+            compare(App.auth.registerStep, 0)
+            compare(child("emailField").text, email)
+            compare(child("passwordField").text, "longenough")
+            compare(phone.text, "+33 6 11")
+            verify(!child("errorRow").visible && !child("statusRow").visible)
+        }
+
+        function test_linksInertWhileBusy() {
+            toCodeStep()
+            const back = createTemporaryObject(spyComponent, test, { target: page, signalName: "signInRequested" })
+            mouseClick(child("resendLink"))
+            verify(page.busy)
+            mouseClick(child("resendLink"))
+            mouseClick(child("signInLink"))
+            compare(back.count, 0)
+            verify(!child("codeField").enabled)
+            tryCompare(page, "busy", false, 10000)
+            showsStep(3)
+        }
+
+        function test_comingBackForgetsAnEarlierFailure() {
+            page.visible = false
+            App.auth.login("nobody-" + Date.now() + "@zentaloop.test", "secret")
+            tryCompare(App.auth, "errorMessage", "This account does not exist.", 10000)
+            page.visible = true
+            compare(App.auth.errorMessage, "")
+            verify(!child("errorRow").visible)
+        }
+
+        function test_french() {
+            Harness.setLanguage("fr")
+            compare(child("stepCounter").text, "Étape 1 sur 3")
+            compare(child("nextStep1Btn").text, "Continuer")
+            compare(child("signInLink").text, "Se connecter")
+            child("passwordField").text = "court"
+            compare(child("passwordHint").text, "Le mot de passe doit comporter au moins 8 caractères.")
+        }
+
+        function test_screenshots_data() {
+            return [
+                { tag: "light", mode: "light", language: "en" },
+                { tag: "dark", mode: "dark", language: "en" },
+                { tag: "french", mode: "light", language: "fr" }
+            ]
+        }
+
+        function test_screenshots(data) {
+            Theme.mode = data.mode
+            Harness.setLanguage(data.language)
+            child("emailField").text = "new@zentaloop.test"
+            child("passwordField").text = "short"
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "step1") !== "")
+            toPhoneStep()
+            child("phoneField").text = "0033 6"
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "step2") !== "")
+            typeInto(child("phoneField"), uniquePhone())
+            mouseClick(child("sendCodeBtn"))
+            showsStep(3)
+            typeInto(child("codeField"), "0000")
+            mouseClick(child("verifyBtn"))
+            tryVerify(() => child("errorRow").visible, 10000)
+            wait(Theme.animMedium * 2)
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "step3") !== "")
+        }
+    }
+}
