@@ -530,6 +530,8 @@ Item {
             spacing: Theme.spacingS
 
             AppIcon {
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
                 name: channel.iconName
                 color: Theme.text
                 size: 14

@@ -1,16 +1,29 @@
 // harness: real-app
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Zentaloop
 
 // The sign-in page over the real AuthVM and the service double: when Sign in may be pressed and
 // what a sign-in shows, the three steps of the password reset, and what is left in the fields
 // when the session ends.
-Item {
+Rectangle {
     id: stage
 
     width: 720
     height: 720
+    // The window's own colour and the palette its controls inherit.
+    color: Theme.background
+    palette.window: Theme.background
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.text: Theme.text
+    palette.button: Theme.surface
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.primary
+    palette.highlightedText: "white"
+    palette.mid: Theme.divider
+    palette.midlight: Theme.divider
 
     Component {
         id: pageComponent

@@ -1,16 +1,29 @@
 // harness: real-app
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Zentaloop
 
 // The sign-up page over the real AuthVM and the service double: the input rules and what they
 // enable, the three steps as AuthVM reports them, leaving and coming back, and the secrets left
 // once the new account is signed in.
-Item {
+Rectangle {
     id: stage
 
     width: 720
     height: 720
+    // The window's own colour and the palette its controls inherit.
+    color: Theme.background
+    palette.window: Theme.background
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.text: Theme.text
+    palette.button: Theme.surface
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.primary
+    palette.highlightedText: "white"
+    palette.mid: Theme.divider
+    palette.midlight: Theme.divider
 
     Component {
         id: pageComponent
