@@ -466,7 +466,8 @@ Item {
 
         signal triggered()
 
-        implicitWidth: 100
+        // 100 wide, or as wide as a longer (translated) label needs.
+        implicitWidth: Math.max(100, implicitContentWidth + leftPadding + rightPadding)
         implicitHeight: 38
         text: label
         hoverEnabled: true

@@ -107,7 +107,8 @@ Item {
                 Layout.preferredHeight: 96
                 Layout.alignment: Qt.AlignHCenter
                 source: "../images/zentaloop-logo.png"
-                sourceSize: Qt.size(288, 288)
+                sourceSize.width: 288
+                sourceSize.height: 288
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
@@ -277,7 +278,8 @@ Item {
             border.color: Theme.divider
         }
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            anchors.fill: parent
             spacing: Theme.spacingM
 
             Label {

@@ -74,7 +74,8 @@ Item {
                 Layout.preferredHeight: 64
                 Layout.alignment: Qt.AlignHCenter
                 source: "../images/zentaloop-logo.png"
-                sourceSize: Qt.size(192, 192)
+                sourceSize.width: 192
+                sourceSize.height: 192
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
