@@ -179,4 +179,14 @@ QString SecretBox::open(const QString& stored) const
     return secret;
 }
 
+QString SecretBox::openSalted(const QString& stored, const QByteArray& salt)
+{
+    if (salt.isEmpty())
+        return {};
+    QByteArray secret = QByteArray::fromBase64(stored.toLatin1());
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        secret[i] = char(secret.at(i) ^ salt.at(i % salt.size()));
+    return QString::fromUtf8(secret);
+}
+
 } // namespace ztl

@@ -21,6 +21,9 @@ public:
     QString seal(const QString& secret) const;
     // The secret, or an empty text when the value is damaged, forged or sealed under another key.
     QString open(const QString& stored) const;
+    // The salted form older stores hold: Base64 of the secret's UTF-8 XOR the device salt
+    // (empty without a salt).
+    static QString openSalted(const QString& stored, const QByteArray& salt);
 
 private:
     QByteArray readKey() const;

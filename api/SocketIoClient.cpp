@@ -59,12 +59,15 @@ SocketIoClient::SocketIoClient(const QUrl& pushOrigin, QObject* parent)
 {
     socket->setSslConfiguration(serviceTlsConfiguration());
     reconnectTimer.setSingleShot(true);
+    attemptTimer.setSingleShot(true);
     connect(socket, &QWebSocket::connected, this, &SocketIoClient::onSocketConnected);
     connect(socket, &QWebSocket::disconnected, this, &SocketIoClient::onSocketDisconnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onTextMessage);
     connect(&pingTimer, &QTimer::timeout, this, &SocketIoClient::onPingTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &SocketIoClient::onReconnectTimer);
     connect(&clientPingTimer, &QTimer::timeout, this, &SocketIoClient::onClientPingTimer);
+    connect(&attemptTimer, &QTimer::timeout, this, &SocketIoClient::onAttemptTimer);
+    connect(socket, &QWebSocket::sslErrors, this, &SocketIoClient::onSslErrors);
 }
 
 SocketIoClient::~SocketIoClient()
@@ -83,8 +86,20 @@ void SocketIoClient::setState(State state)
     Q_EMIT stateChanged();
 }
 
+// The watchdog's period, or the one the first open frame would give with the defaults.
+int SocketIoClient::watchdogIntervalMs() const
+{
+    return pingTimer.interval() > 0
+               ? pingTimer.interval()
+               : kDefaultPingInterval + kDefaultPingTimeout + kWatchdogGraceMs;
+}
+
+// Every attempt, first or repeated: a pending reconnection would reopen the socket and drop
+// the connection this one makes.
 void SocketIoClient::openSocket()
 {
+    reconnectTimer.stop();
+    attemptTimer.start(watchdogIntervalMs());
     socket->open(url);
 }
 
@@ -106,6 +121,7 @@ void SocketIoClient::disconnectFromHost()
     pingTimer.stop();
     reconnectTimer.stop();
     clientPingTimer.stop();
+    attemptTimer.stop();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
     setState(Disconnected);
@@ -119,8 +135,11 @@ void SocketIoClient::onSocketConnected()
 void SocketIoClient::onSocketDisconnected()
 {
     qCInfo(lcSocketIo) << "websocket disconnected:" << socket->closeReason();
+    if (m_state == Connecting)
+        qCWarning(lcSocketIo) << "connection attempt failed:" << socket->errorString();
     pingTimer.stop();
     clientPingTimer.stop();
+    attemptTimer.stop();
     setState(Disconnected);
     if (login.isEmpty())
         return;
@@ -160,6 +179,7 @@ void SocketIoClient::handleOpen(const QString& json)
         timeout = wholeNumber(object.value(QLatin1String("pingTimeout")), kDefaultPingTimeout);
     }
     const qint64 watchdog = qint64(interval) + timeout + kWatchdogGraceMs;
+    attemptTimer.stop();
     pingTimer.start(int(qMin<qint64>(watchdog, std::numeric_limits<int>::max())));
     socket->sendTextMessage(QStringLiteral("40"));
     setState(Connected);
@@ -253,6 +273,27 @@ void SocketIoClient::onClientPingTimer()
 {
     if (m_state == Connected)
         socket->sendTextMessage(QStringLiteral("2"));
+}
+
+// The TLS layer's reasons for refusing the server; the socket only reports that it closed.
+void SocketIoClient::onSslErrors(const QList<QSslError>& errors)
+{
+    QStringList reasons;
+    for (const QSslError& error : errors)
+        reasons << error.errorString();
+    qCWarning(lcSocketIo) << "TLS errors:" << reasons.join(QStringLiteral("; "));
+}
+
+void SocketIoClient::onAttemptTimer()
+{
+    if (m_state != Connecting)
+        return;
+    qCWarning(lcSocketIo) << "connection attempt timed out after" << attemptTimer.interval()
+                          << "ms";
+    socket->abort();
+    // A socket still resolving or connecting ends without a disconnection of its own.
+    if (m_state == Connecting)
+        onSocketDisconnected();
 }
 
 void SocketIoClient::onReconnectTimer()

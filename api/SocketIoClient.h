@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QList>
 #include <QObject>
+#include <QSslError>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -51,10 +53,13 @@ private Q_SLOTS:
     void onPingTimer();
     void onReconnectTimer();
     void onClientPingTimer();
+    void onAttemptTimer();
+    void onSslErrors(const QList<QSslError>& errors);
 
 private:
     void setState(State state);
     void openSocket();
+    int watchdogIntervalMs() const;
     void handleOpen(const QString& json);
     void handleEvent(const QString& json);
     void handleUserEvent(const QJsonObject& payload);
@@ -68,6 +73,8 @@ private:
     QTimer reconnectTimer;
     // Engine.IO 3 servers expect the client to ping; an unpinged server closes the channel.
     QTimer clientPingTimer;
+    // Ends an attempt that never reaches the open frame (a peer that accepts and stays silent).
+    QTimer attemptTimer;
     int reconnectDelayMs = 1000;
     State m_state = Disconnected;
 };

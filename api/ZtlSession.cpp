@@ -163,14 +163,7 @@ QString ZtlSession::unprotectSecret(const QString& stored) const
     if (SecretBox::isSealed(stored))
         return SecretBox().open(stored);
 
-    // The salted form older stores hold: Base64 of the secret XOR the device salt.
-    const QByteArray salt = QSettings().value(kDeviceSalt).toByteArray();
-    if (salt.isEmpty())
-        return {};
-    QByteArray secret = QByteArray::fromBase64(stored.toLatin1());
-    for (qsizetype i = 0; i < secret.size(); ++i)
-        secret[i] = char(secret.at(i) ^ salt.at(i % salt.size()));
-    return QString::fromUtf8(secret);
+    return SecretBox::openSalted(stored, QSettings().value(kDeviceSalt).toByteArray());
 }
 
 } // namespace ztl

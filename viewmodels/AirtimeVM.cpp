@@ -110,15 +110,14 @@ QString AirtimeVM::errorText(const ZtlResult& result)
 }
 
 // The guarded callback of a request: a reply that arrives once its account is no longer signed
-// in only ends the wait, so one user's numbers, offers and PIN codes never reach the next user.
+// in is dropped, so one user's numbers, offers and PIN codes never reach the next user.
 ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 {
     const QString account = app->session()->data().email;
     return ZtlApiClient::guarded(this, [this, handler, account](const ZtlResult& result) {
-        if (account != app->session()->data().email) {
-            setInFlight(false);
+        // Sign-out already ended the wait; the next user's own request may be running.
+        if (account != app->session()->data().email)
             return;
-        }
         (this->*handler)(result);
     });
 }
@@ -145,9 +144,7 @@ void AirtimeVM::lookup(const QString& phone)
     const QString trimmed = phone.trimmed();
     if (!signedIn() || trimmed.isEmpty())
         return;
-    const Kind k = m_kind;
     reset();
-    m_kind = k;
     m_phone = trimmed;
     setPhase(Listing, QString());
     setInFlight(true);
@@ -305,9 +302,9 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     setPhase(Sent, QString());
 }
 
+// Cancelling keeps the kind the user chose; only the dialogue starts over.
 void AirtimeVM::reset()
 {
-    m_kind = Airtime;
     m_phone.clear();
     amount.clear();
     productId.clear();
@@ -337,14 +334,20 @@ void AirtimeVM::setKind(Kind k)
         return;
     m_kind = k;
     reset();
-    m_kind = k;
     Q_EMIT kindChanged();
 }
 
+// The next user starts with nothing of the last one, airtime selected and no request waiting.
 void AirtimeVM::onSessionChanged()
 {
-    if (!signedIn())
-        reset();
+    if (signedIn())
+        return;
+    setInFlight(false);
+    reset();
+    if (m_kind != Airtime) {
+        m_kind = Airtime;
+        Q_EMIT kindChanged();
+    }
 }
 
 } // namespace ztl

@@ -55,12 +55,27 @@ void HistoryVM::setLastError(const QString& text)
     Q_EMIT lastErrorChanged();
 }
 
+void HistoryVM::setLoadingCalls(bool value)
+{
+    if (m_loadingCalls == value)
+        return;
+    m_loadingCalls = value;
+    Q_EMIT loadingCallsChanged();
+}
+
+void HistoryVM::setLoadingAirtime(bool value)
+{
+    if (m_loadingAirtime == value)
+        return;
+    m_loadingAirtime = value;
+    Q_EMIT loadingAirtimeChanged();
+}
+
 void HistoryVM::loadCalls()
 {
     if (!signedIn() || m_loadingCalls)
         return;
-    m_loadingCalls = true;
-    Q_EMIT loadingCallsChanged();
+    setLoadingCalls(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
     const QString account = session.email;
@@ -74,8 +89,7 @@ void HistoryVM::loadAirtime()
 {
     if (!signedIn() || m_loadingAirtime)
         return;
-    m_loadingAirtime = true;
-    Q_EMIT loadingAirtimeChanged();
+    setLoadingAirtime(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
     const QString account = session.email;
@@ -87,12 +101,10 @@ void HistoryVM::loadAirtime()
 
 void HistoryVM::onCallsReply(const ZtlResult& result, const QString& account)
 {
-    if (m_loadingCalls) {
-        m_loadingCalls = false;
-        Q_EMIT loadingCallsChanged();
-    }
+    // Sign-out already ended the wait; the next user's own load may be running.
     if (!isCurrentAccount(account))
         return;
+    setLoadingCalls(false);
     if (!result.ok) {
         setLastError(failureText(result));
         return;
@@ -104,12 +116,9 @@ void HistoryVM::onCallsReply(const ZtlResult& result, const QString& account)
 
 void HistoryVM::onAirtimeReply(const ZtlResult& result, const QString& account)
 {
-    if (m_loadingAirtime) {
-        m_loadingAirtime = false;
-        Q_EMIT loadingAirtimeChanged();
-    }
     if (!isCurrentAccount(account))
         return;
+    setLoadingAirtime(false);
     if (!result.ok) {
         setLastError(failureText(result));
         return;
@@ -123,6 +132,9 @@ void HistoryVM::onSessionChanged()
 {
     if (signedIn())
         return;
+    // The replies still on their way are dropped when they arrive.
+    setLoadingCalls(false);
+    setLoadingAirtime(false);
     m_callsModel->fill(QJsonArray(), Model::Kind::Calls);
     m_airtimeModel->fill(QJsonArray(), Model::Kind::Airtime);
 }

@@ -42,6 +42,8 @@ private:
     bool signedIn() const;
     void setLastError(const QString& text);
     bool isCurrentAccount(const QString& account) const;
+    void setLoadingCalls(bool value);
+    void setLoadingAirtime(bool value);
     void onCallsReply(const ZtlResult& result, const QString& account);
     void onAirtimeReply(const ZtlResult& result, const QString& account);
     void onSessionChanged();

@@ -55,6 +55,17 @@ QHash<int, QByteArray> LoyaltyVM::LogsModel::roleNames() const
     return {{DatetimeRole, "datetime"}, {PointsRole, "points"}, {ReasonRole, "reason"}};
 }
 
+QJsonArray LoyaltyVM::LogsModel::recordsOf(const QJsonDocument& reply)
+{
+    if (reply.isArray())
+        return reply.array();
+    if (!reply.isObject())
+        return {};
+    const QJsonObject obj = reply.object();
+    const QJsonArray logs = obj.value(QLatin1String("logs")).toArray();
+    return logs.isEmpty() ? obj.value(QLatin1String("get_loyalty_logs")).toArray() : logs;
+}
+
 void LoyaltyVM::LogsModel::fill(const QJsonArray& array)
 {
     beginResetModel();
@@ -83,6 +94,12 @@ LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
 
 LoyaltyVM::~LoyaltyVM() = default;
 
+// One user's points must never be shown to whoever signs in after them.
+bool LoyaltyVM::isCurrentAccount(const QString& account) const
+{
+    return account == app->session()->data().email;
+}
+
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
@@ -90,9 +107,10 @@ void LoyaltyVM::loadInfo()
         return;
     setInFlight(infoInFlight, true);
     setLastError(QString());
+    const QString account = session.email;
     app->api()->getLoyalty(session.email, session.password,
-                           ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
-                               onInfoReply(result);
+                           ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
+                               onInfoReply(result, account);
                            }));
 }
 
@@ -103,14 +121,18 @@ void LoyaltyVM::loadLogs()
         return;
     setInFlight(logsInFlight, true);
     setLastError(QString());
+    const QString account = session.email;
     app->api()->getLoyaltyLogs(session.email, session.password,
-                               ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
-                                   onLogsReply(result);
+                               ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
+                                   onLogsReply(result, account);
                                }));
 }
 
-void LoyaltyVM::onInfoReply(const ZtlResult& result)
+void LoyaltyVM::onInfoReply(const ZtlResult& result, const QString& account)
 {
+    // Sign-out already ended the wait; the next user's own load may be running.
+    if (!isCurrentAccount(account))
+        return;
     setInFlight(infoInFlight, false);
     if (!result.ok) {
         setFailure(result);
@@ -124,22 +146,16 @@ void LoyaltyVM::onInfoReply(const ZtlResult& result)
     Q_EMIT infoChanged();
 }
 
-void LoyaltyVM::onLogsReply(const ZtlResult& result)
+void LoyaltyVM::onLogsReply(const ZtlResult& result, const QString& account)
 {
+    if (!isCurrentAccount(account))
+        return;
     setInFlight(logsInFlight, false);
     if (!result.ok) {
         setFailure(result);
         return;
     }
-    QJsonArray array;
-    if (result.data.isArray()) {
-        array = result.data.array();
-    } else if (result.data.isObject()) {
-        const QJsonObject obj = result.data.object();
-        array = obj.value(QLatin1String("logs")).toArray();
-        if (array.isEmpty())
-            array = obj.value(QLatin1String("get_loyalty_logs")).toArray();
-    }
+    const QJsonArray array = LogsModel::recordsOf(result.data);
     qCInfo(lcLoyalty) << "loaded" << array.size() << "loyalty log entries";
     m_logsModel->fill(array);
 }
@@ -187,6 +203,8 @@ void LoyaltyVM::onSessionChanged()
 {
     if (!app->session()->data().email.isEmpty())
         return;
+    setInFlight(infoInFlight, false);
+    setInFlight(logsInFlight, false);
     m_points.clear();
     m_expirationDate.clear();
     m_logsModel->fill(QJsonArray());

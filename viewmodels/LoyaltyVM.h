@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,9 @@ public:
         QVariant data(const QModelIndex& index, int role) const override;
         QHash<int, QByteArray> roleNames() const override;
 
+        // The records of a history reply: a bare array, else the "logs" member's, else the
+        // "get_loyalty_logs" member's.
+        static QJsonArray recordsOf(const QJsonDocument& reply);
         void fill(const QJsonArray& array);
 
     private:
@@ -77,8 +81,9 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    void onInfoReply(const ZtlResult& result);
-    void onLogsReply(const ZtlResult& result);
+    bool isCurrentAccount(const QString& account) const;
+    void onInfoReply(const ZtlResult& result, const QString& account);
+    void onLogsReply(const ZtlResult& result, const QString& account);
     void onReferralReply(const ZtlResult& result);
     void onSessionChanged();
     // Sets one load's flag, notifying when the combined `loading` changes.

@@ -61,6 +61,38 @@ bool SmsVM::signedIn() const
     return !app->session()->data().email.isEmpty();
 }
 
+// One user's messages and results must never reach whoever signs in after them.
+bool SmsVM::isCurrentAccount(const QString& account) const
+{
+    return account == app->session()->data().email;
+}
+
+void SmsVM::setLoading(bool value)
+{
+    if (m_loading == value)
+        return;
+    m_loading = value;
+    Q_EMIT loadingChanged();
+}
+
+void SmsVM::setSending(bool value)
+{
+    if (m_sending == value)
+        return;
+    m_sending = value;
+    Q_EMIT sendingChanged();
+}
+
+QList<SmsItem> SmsVM::itemsOf(const QJsonDocument& reply)
+{
+    const QJsonArray records = recordsOf(reply);
+    QList<SmsItem> rows;
+    rows.reserve(records.size());
+    for (const QJsonValue& record : records)
+        rows.append(itemFrom(record.toObject()));
+    return rows;
+}
+
 void SmsVM::setLastError(const QString& text)
 {
     if (m_lastError == text)
@@ -86,8 +118,7 @@ void SmsVM::reload()
 
 void SmsVM::startReload()
 {
-    m_loading = true;
-    Q_EMIT loadingChanged();
+    setLoading(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
     const QString account = session.email;
@@ -99,23 +130,16 @@ void SmsVM::startReload()
 
 void SmsVM::onReloadReply(const ZtlResult& result, const QString& account)
 {
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT loadingChanged();
-    }
-    // One user's messages must never be shown to whoever signs in after them.
-    if (account != app->session()->data().email)
+    // Sign-out already ended the wait; the next user's own reload may be running.
+    if (!isCurrentAccount(account))
         return;
+    setLoading(false);
     if (!result.ok) {
         setLastError(failureText(result));
         return;
     }
-    const QJsonArray records = recordsOf(result.data);
     beginResetModel();
-    items.clear();
-    items.reserve(records.size());
-    for (const QJsonValue& record : records)
-        items.append(itemFrom(record.toObject()));
+    items = itemsOf(result.data);
     endResetModel();
     qCInfo(lcSms) << "loaded" << items.size() << "SMS";
 }
@@ -124,23 +148,24 @@ void SmsVM::send(const QString& destination, const QString& message)
 {
     if (!signedIn() || m_sending)
         return;
-    m_sending = true;
-    Q_EMIT sendingChanged();
+    setSending(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
+    const QString account = session.email;
     app->api()->sendSms(session.email, session.password, destination, message,
-                        ZtlApiClient::guarded(this, [this](const ZtlResult& r) { onSendReply(r); }));
+                        ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
+                            onSendReply(r, account);
+                        }));
 }
 
-void SmsVM::onSendReply(const ZtlResult& result)
+void SmsVM::onSendReply(const ZtlResult& result, const QString& account)
 {
-    if (m_sending) {
-        m_sending = false;
-        Q_EMIT sendingChanged();
-    }
+    if (!isCurrentAccount(account))
+        return;
+    setSending(false);
     if (result.ok) {
         Q_EMIT sendCompleted(true);
-        if (signedIn() && !m_loading)
+        if (!m_loading)
             startReload();
         return;
     }
@@ -165,14 +190,17 @@ void SmsVM::remove(const QString& id)
     if (!signedIn() || id.isEmpty())
         return;
     const SessionData& session = app->session()->data();
+    const QString account = session.email;
     app->api()->deleteSms(session.email, session.password, id,
-                          ZtlApiClient::guarded(this, [this, id](const ZtlResult& r) {
-                              onRemoveReply(r, id);
+                          ZtlApiClient::guarded(this, [this, id, account](const ZtlResult& r) {
+                              onRemoveReply(r, id, account);
                           }));
 }
 
-void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
+void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id, const QString& account)
 {
+    if (!isCurrentAccount(account))
+        return;
     if (!result.ok) {
         setLastError(failureText(result));
         return;
@@ -191,6 +219,9 @@ void SmsVM::onSessionChanged()
 {
     if (signedIn())
         return;
+    // The replies still on their way are dropped when they arrive.
+    setLoading(false);
+    setSending(false);
     beginResetModel();
     items.clear();
     endResetModel();

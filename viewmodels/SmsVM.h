@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class QJsonDocument;
+
 namespace ztl {
 
 class App;
@@ -56,6 +58,9 @@ public:
     Q_INVOKABLE void send(const QString& destination, const QString& message);
     Q_INVOKABLE void remove(const QString& id);
 
+    // The rows of a listing reply: a bare array, or the array under "get_sms".
+    static QList<SmsItem> itemsOf(const QJsonDocument& reply);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -69,11 +74,14 @@ Q_SIGNALS:
 
 private:
     bool signedIn() const;
+    bool isCurrentAccount(const QString& account) const;
+    void setLoading(bool value);
+    void setSending(bool value);
     void startReload();
     void setLastError(const QString& text);
     void onReloadReply(const ZtlResult& result, const QString& account);
-    void onSendReply(const ZtlResult& result);
-    void onRemoveReply(const ZtlResult& result, const QString& id);
+    void onSendReply(const ZtlResult& result, const QString& account);
+    void onRemoveReply(const ZtlResult& result, const QString& id, const QString& account);
     void onSessionChanged();
 
     App* app;

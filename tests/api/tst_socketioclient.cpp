@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -252,9 +255,73 @@ private Q_SLOTS:
         const QUrl url(QStringLiteral("wss://localhost:%1").arg(server.port()));
         SocketIoClient client(url, nullptr);
         StateLog states(client);
+        // Every failed attempt says why, at warning level.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^TLS errors: .*self-signed")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^connection attempt failed: .+")));
+        }
         client.connectAs(uniqueLogin(QStringLiteral("untrusted")));
-        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 3, 10000);
         QCOMPARE(states.times(SocketIoClient::Connected).size(), 0);
+        client.disconnectFromHost();
+    }
+
+    // A peer that accepts the connection and then says nothing: the attempt ends after the
+    // first watchdog period and is retried with the back-off.
+    void anAttemptThatNeverOpensIsRetried()
+    {
+        LogCapture log;
+        QTcpServer silent;
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* peer = silent.nextPendingConnection())
+                held << peer;
+        });
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        SocketIoClient client(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(silent.serverPort())),
+                              nullptr);
+        StateLog states(client);
+        client.connectAs(uniqueLogin(QStringLiteral("silent")));
+        QTRY_VERIFY(!held.isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 45000);
+        const qint64 limit = states.times(SocketIoClient::Disconnected).value(0);
+        // 25000 + 5000 + 5000 ms, the watchdog period of an open frame with default values (Qt's
+        // default timers may fire up to 5 % early).
+        QVERIFY2(limit >= 33250 && limit <= 37000, qPrintable(QString::number(limit)));
+        const qint64 wait = states.times(SocketIoClient::Connecting).at(1) - limit;
+        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+        QCOMPARE(log.count(QStringLiteral("connection attempt timed out after 35000 ms")), 1);
+        QCOMPARE(held.size(), 2);
+        client.disconnectFromHost();
+        qDeleteAll(held);
+    }
+
+    // Registration may start the channel again while a reconnection waits; that wait must not
+    // later reopen the socket and drop the fresh connection.
+    void connectingCancelsAPendingReconnection()
+    {
+        settings({{"refuse", "http"}});
+        const QString login = uniqueLogin(QStringLiteral("rearm"));
+        SocketIoClient client(origin(), nullptr);
+        StateLog states(client);
+        client.connectAs(login);
+        // Two failures: the pending reconnection waits 2000 ms.
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Disconnected).size(), 2, 10000);
+        settings({});
+        client.connectAs(login);
+        QCOMPARE(client.state(), SocketIoClient::Connecting);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
+        QTRY_VERIFY(!connectionOf(login).isEmpty());
+        const QString sid = connectionOf(login).value(QStringLiteral("sid")).toString();
+
+        QTest::qWait(3000);
+        QCOMPARE(states.times(SocketIoClient::Disconnected).size(), 2);
+        QCOMPARE(client.state(), SocketIoClient::Connected);
+        QCOMPARE(connectionOf(login).value(QStringLiteral("sid")).toString(), sid);
+        QCOMPARE(framesFrom(sid).filter(QStringLiteral("\"system\"")).size(), 1);
         client.disconnectFromHost();
     }
 

@@ -397,12 +397,13 @@ private Q_SLOTS:
         QCOMPARE(signals_.take(), QStringList());
         vm.setProperty("kind", int(AirtimeVM::DataBundle));
         QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation", "kind"}));
-        QCOMPARE(kindDuringReset, QList<int>({AirtimeVM::Airtime}));
+        QCOMPARE(kindDuringReset, QList<int>({AirtimeVM::DataBundle}));
         QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
 
+        // Cancelling starts the dialogue over in the kind the user chose.
         vm.reset();
         QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation"}));
-        QCOMPARE(vm.kind(), AirtimeVM::Airtime);
+        QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
     }
 
     void signOutResetsAndKeepsTheDraft()
@@ -443,12 +444,44 @@ private Q_SLOTS:
                                               {"pin_code", "5512-0087"}}}});
         f.vm.confirm();
         f.app.session()->clear();
+        QVERIFY(!f.vm.inFlight());
         QSignalSpy confirmation(&f.vm, &AirtimeVM::confirmationReady);
-        f.settle();
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
         QCOMPARE(confirmation.size(), 0);
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
         QCOMPARE(f.vm.pinCode(), QString());
         QCOMPARE(f.vm.recipient(), QString());
+    }
+
+    // Sign-out ends the wait and brings back airtime; the last user's offers, arriving while
+    // the next user's lookup runs, neither end it nor show.
+    void signOutEndsTheWaitAndTheKind()
+    {
+        Fixture f;
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.service.force(f.email, QStringLiteral("databundle.php"), {{"delayMs", 300}});
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        SignalLog signals_(f.vm);
+        f.app.session()->clear();
+        QCOMPARE(signals_.take(),
+                 QStringList({"inFlight", "phase", "listing", "estimate", "confirmation", "kind"}));
+        QCOMPARE(f.vm.kind(), AirtimeVM::Airtime);
+
+        const QString next = f.service.createAccount(QStringLiteral("airtime"));
+        f.service.force(next, QStringLiteral("airtime.php"), {{"delayMs", 1200}});
+        ztl::SessionData data;
+        data.email = next;
+        data.password = QStringLiteral("pw-airtime");
+        f.app.session()->save(data);
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        QVERIFY(f.vm.inFlight());
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 1, 10000);
+        QVERIFY(f.vm.inFlight());
+        QCOMPARE(f.vm.dataBundleProducts(), QVariantList());
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
+        QCOMPARE(f.vm.topupAmounts().size(), 4);
+        QCOMPARE(f.vm.dataBundleProducts(), QVariantList());
     }
 
     void aLateReplyIsStillApplied()

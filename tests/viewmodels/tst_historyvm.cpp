@@ -325,6 +325,8 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(f.email, QStringLiteral("get_calls.php")).size(), 2);
     }
 
+    // Sign-out ends the waits, so the next user's first loads go out at once and the last
+    // user's replies, arriving in the middle of them, neither end them nor fill the lists.
     void aReplyForASignedOutAccountShowsNothing()
     {
         Fixture f;
@@ -333,11 +335,31 @@ private Q_SLOTS:
         f.vm.loadCalls();
         f.vm.loadAirtime();
         f.app.session()->clear();
+        QVERIFY(!f.vm.loadingCalls());
+        QVERIFY(!f.vm.loadingAirtime());
+
+        const QString next = f.service.createAccount(QStringLiteral("history"), {{"sample", false}});
+        f.service.force(next, QStringLiteral("get_calls.php"), {{"delayMs", 1200}});
+        f.service.force(next, QStringLiteral("get_airtime.php"), {{"delayMs", 1200}});
+        ztl::SessionData data;
+        data.email = next;
+        data.password = QStringLiteral("pw-history");
+        f.app.session()->save(data);
         QSignalSpy resets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls() && !f.vm.loadingAirtime(), 10000);
+        f.vm.loadCalls();
+        f.vm.loadAirtime();
+        QVERIFY(f.vm.loadingCalls());
+        QVERIFY(f.vm.loadingAirtime());
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 2, 10000);
         QCOMPARE(resets.size(), 0);
+        QVERIFY(f.vm.loadingCalls());
+        QVERIFY(f.vm.loadingAirtime());
         QCOMPARE(f.vm.callsModel()->rowCount(), 0);
         QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls() && !f.vm.loadingAirtime(), 10000);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 0);
+        QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
+        QCOMPARE(f.service.requests(next, QStringLiteral("get_calls.php")).size(), 1);
     }
 
     void aReplyAfterTheViewModelIsGoneIsDropped()

@@ -354,6 +354,43 @@ private Q_SLOTS:
         QCOMPARE(f.infoChanged.size(), 1);
         QCOMPARE(f.service.requests(f.email, infoScript).size(), 1);
     }
+
+    // Sign-out ends the waits, so the next user's first load goes out at once; the last user's
+    // total and history still on their way are dropped, whether they arrive first or last.
+    void aReplyForASignedOutAccountShowsNothing()
+    {
+        Fixture f({{QStringLiteral("loyalty"), QJsonObject{{QStringLiteral("points"), 777}}},
+                   {QStringLiteral("loyaltyLogs"), QJsonArray{row(30, QStringLiteral("Bonus"),
+                                                                   QString())}}});
+        f.service.force(f.email, infoScript, {{QStringLiteral("delayMs"), 300}});
+        f.service.force(f.email, logsScript, {{QStringLiteral("delayMs"), 300}});
+        f.vm.loadInfo();
+        f.vm.loadLogs();
+        f.app.session()->clear();
+        QVERIFY(!f.vm.loading());
+
+        const QString next = f.service.createAccount(QStringLiteral("loyalty"));
+        f.service.force(next, infoScript, {{QStringLiteral("delayMs"), 1200}});
+        f.service.force(next, logsScript, {{QStringLiteral("body"), QStringLiteral("KO")}});
+        ztl::SessionData data;
+        data.email = next;
+        data.password = QStringLiteral("pw-loyalty");
+        f.app.session()->save(data);
+        f.infoChanged.clear();
+        f.vm.loadInfo();
+        f.vm.loadLogs();
+        QVERIFY(f.vm.loading());
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 1, 10000);
+        QVERIFY(f.vm.loading());
+        QCOMPARE(f.infoChanged.size(), 0);
+        QCOMPARE(f.logs()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(f.infoChanged.size(), 1);
+        QCOMPARE(f.vm.points(), QStringLiteral("120"));
+        QCOMPARE(f.logs()->rowCount(), 0);
+        QCOMPARE(f.service.requests(next, infoScript).size(), 1);
+        QCOMPARE(f.service.requests(next, logsScript).size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoyaltyVM)

@@ -323,25 +323,35 @@ private Q_SLOTS:
         QCOMPARE(f.vm.draftDestination(), QStringLiteral("+221771234567"));
     }
 
+    // Sign-out ends the waits, so the next user's first reload goes out at once; the last
+    // user's reload, send and removal still on their way reach nothing of the next user's.
     void aReplyForASignedOutAccountShowsNothing()
     {
-        Fixture f;
-        ServiceDouble service;
-        const QString next = service.createAccount(QStringLiteral("sms"), {{"sample", false}});
-        f.service.force(f.email, QStringLiteral("get_sms.php"), {{"delayMs", 300}});
+        Fixture f({{"balance", 5}});
+        f.reload();
+        const QString next = f.service.createAccount(QStringLiteral("sms"));
+        for (const char* script : {"get_sms.php", "sms.php", "delete_sms.php"})
+            f.service.force(f.email, QLatin1String(script), {{"delayMs", 600}});
         f.vm.reload();
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        f.vm.remove(QStringLiteral("9001"));
         f.app.session()->clear();
+        QVERIFY(!f.vm.loading());
+        QVERIFY(!f.vm.sending());
+
         ztl::SessionData data;
         data.email = next;
         data.password = QStringLiteral("pw-sms");
         f.app.session()->save(data);
-        QSignalSpy resets(&f.vm, &QAbstractItemModel::modelReset);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
-        QCOMPARE(resets.size(), 0);
-        QCOMPARE(f.vm.rowCount(), 0);
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.reload();
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(f.vm.rowCount(), 0);
+        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.vm.lastError(), QString());
+        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(f.service.requests(next, QStringLiteral("get_sms.php")).size(), 1);
     }
 
     void draftDestinationNotifiesOnChangeOnly()

@@ -37,12 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (sms.ok && facts.transportError == false && sms.data.isNull())
         std::abort();
 
+    // An unreadable reply that may carry credentials is described by its length alone. (The
+    // body may well occur inside that description, "tes" in "bytes" for one.)
     const ztl::ZtlResult withheld = ztl::ReplyClassifier::classifyWithheld(facts);
     check(withheld, facts);
-    const QString text = QString::fromUtf8(facts.body).trimmed();
     const bool unreadable = withheld.error == QLatin1String("parse")
                             || withheld.error == QLatin1String("unexpected");
-    if (unreadable && text.size() > 2 && withheld.message.contains(text))
+    if (unreadable
+        && withheld.message
+               != QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size()))
         std::abort();
     return 0;
 }

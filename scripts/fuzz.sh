@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Fuzzes every target (or the ones named) for a while: builds them with clang and libFuzzer into
+# build-fuzz/, then runs each from its seeds for the given number of seconds, a few at a time.
+# New inputs are kept in build-fuzz/corpus/<target>/, faults in build-fuzz/artifacts/<target>/,
+# each run's log in build-fuzz/logs/<target>.log; the last line of each log gives its figures.
+# Usage: scripts/fuzz.sh [seconds per target, default 900] [targets at once, default 3] [target...]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-900}
+parallel=${2:-3}
+shift $(( $# > 2 ? 2 : $# ))
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_reply_classifier fuzz_push_frames fuzz_vcard fuzz_contacts_cache
+           fuzz_stored_secrets fuzz_vm_records)
+fi
+
+"$root/scripts/setup.sh"
+build="$root/build-fuzz"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DZTL_FUZZING=ON
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+seeds_of() {
+  case "$1" in
+    fuzz_vcard) echo "$root/tests/viewmodels/vcards" ;;
+    *) echo "$root/tests/fuzz/seeds/${1#fuzz_}" ;;
+  esac
+}
+
+mkdir -p "$build/logs"
+run() {
+  local target=$1 rc=0
+  mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
+  QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/$target" -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
+    "$build/corpus/$target" "$(seeds_of "$target")" >"$build/logs/$target.log" 2>&1 || rc=$?
+  echo "$target: exit $rc, $(grep -a -m1 'stat::number_of_executed_units' "$build/logs/$target.log" \
+    | awk '{print $2}') inputs in $seconds s"
+  return $rc
+}
+
+status=0
+running=0
+for target in "${targets[@]}"; do
+  run "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+exit $status
