@@ -101,6 +101,179 @@
     </message>
 </context>
 <context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+</context>
+<context>
+    <name>ContactFormDialog</name>
+    <message>
+        <source>New contact</source>
+        <translation>Nouveau contact</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Modifier le contact</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Nom complet</translation>
+    </message>
+    <message>
+        <source>Phone number(s)</source>
+        <translation>Numéro(s) de téléphone</translation>
+    </message>
+    <message>
+        <source>+33 6 12 34 56 78</source>
+        <translation>+33 6 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Additional number</source>
+        <translation>Numéro supplémentaire</translation>
+    </message>
+    <message>
+        <source>Remove this number</source>
+        <translation>Supprimer ce numéro</translation>
+    </message>
+    <message>
+        <source>+ Add another number</source>
+        <translation>+ Ajouter un autre numéro</translation>
+    </message>
+    <message>
+        <source>Email (optional)</source>
+        <translation>E-mail (facultatif)</translation>
+    </message>
+    <message>
+        <source>name@example.com</source>
+        <translation>nom@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save this contact.</source>
+        <translation>Impossible d’enregistrer ce contact.</translation>
+    </message>
+</context>
+<context>
+    <name>ContactsPage</name>
+    <message>
+        <source>Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Import vCard…</source>
+        <translation>Importer une vCard…</translation>
+    </message>
+    <message>
+        <source>Add contact</source>
+        <translation>Ajouter un contact</translation>
+    </message>
+    <message>
+        <source>Search by name, phone or email</source>
+        <translation>Rechercher par nom, téléphone ou email</translation>
+    </message>
+    <message>
+        <source>Connect your Mac contacts</source>
+        <translation>Connecter vos contacts Mac</translation>
+    </message>
+    <message>
+        <source>Zentaloop can read your address book to speed up dialling. Your contacts stay on your machine.</source>
+        <translation>Zentaloop peut lire votre carnet d&apos;adresses pour accélérer la composition. Vos contacts restent sur votre machine.</translation>
+    </message>
+    <message>
+        <source>Requesting…</source>
+        <translation>Demande en cours…</translation>
+    </message>
+    <message>
+        <source>Allow access</source>
+        <translation>Autoriser l&apos;accès</translation>
+    </message>
+    <message>
+        <source>Contacts access was denied</source>
+        <translation>L&apos;accès aux contacts a été refusé</translation>
+    </message>
+    <message>
+        <source>macOS only shows an app in System Settings → Privacy &amp; Security → Contacts after that app has prompted you at least once. If you clicked &quot;Don&apos;t Allow&quot; before, run this command in Terminal to reset the prompt, then click &quot;Allow access&quot; again:</source>
+        <translation>macOS n&apos;affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu&apos;après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l&apos;accès » :</translation>
+    </message>
+    <message>
+        <source>Copied!</source>
+        <translation>Copié !</translation>
+    </message>
+    <message>
+        <source>Copy command</source>
+        <translation>Copier la commande</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Or import a vCard with the button above as a fallback.</source>
+        <translation>Ou importez une vCard avec le bouton ci-dessus comme solution de secours.</translation>
+    </message>
+    <message>
+        <source>Import a vCard file to add contacts</source>
+        <translation>Importez un fichier vCard pour ajouter des contacts</translation>
+    </message>
+    <message>
+        <source>No contacts yet</source>
+        <translation>Aucun contact pour le moment</translation>
+    </message>
+    <message>
+        <source>Import contacts from vCard</source>
+        <translation>Importer des contacts depuis une vCard</translation>
+    </message>
+    <message>
+        <source>vCard files (*.vcf *.vcard)</source>
+        <translation>Fichiers vCard (*.vcf *.vcard)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Supprimer le contact ?</translation>
+    </message>
+    <message>
+        <source>Remove “%1” from your local contacts? This can&apos;t be undone.</source>
+        <translation>Supprimer « %1 » de vos contacts locaux ? Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Replace your contacts?</source>
+        <translation>Remplacer vos contacts ?</translation>
+    </message>
+    <message>
+        <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
+        <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d&apos;adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
+    </message>
+</context>
+<context>
     <name>DialerPage</name>
     <message>
         <source>Enter a number</source>

@@ -5,6 +5,8 @@ set(ZTL_QML_FILES
   qml/Theme.qml
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
+  qml/components/ConfirmDialog.qml
+  qml/components/ContactFormDialog.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
@@ -13,6 +15,7 @@ set(ZTL_QML_FILES
   qml/components/ThemedComboBox.qml
   qml/components/TopBar.qml
   qml/pages/CallPage.qml
+  qml/pages/ContactsPage.qml
   qml/pages/DialerPage.qml
   qml/pages/LoginPage.qml
   qml/pages/OnboardingPage.qml
