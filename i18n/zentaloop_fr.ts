@@ -592,6 +592,169 @@
     </message>
 </context>
 <context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>Auto follows the system color scheme. Pick Dark or Light to override.</source>
+        <translation>Auto suit le thème de couleur du système. Choisissez Sombre ou Clair pour le remplacer.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Sombre</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Clair</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Choose how the interface should be displayed. &quot;System default&quot; follows your OS locale.</source>
+        <translation>Choisissez la langue d&apos;affichage de l&apos;interface. « Par défaut du système » suit la langue de votre OS.</translation>
+    </message>
+    <message>
+        <source>Currently displayed in: %1</source>
+        <translation>Actuellement affiché en : %1</translation>
+    </message>
+    <message>
+        <source>Audio devices</source>
+        <translation>Périphériques audio</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Speaker</source>
+        <translation>Haut-parleur</translation>
+    </message>
+    <message>
+        <source>Caller ID</source>
+        <translation>Identifiant d&apos;appelant</translation>
+    </message>
+    <message>
+        <source>Changing your caller ID requires confirming a code we send by SMS to the new number.</source>
+        <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Actuel</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>non défini</translation>
+    </message>
+    <message>
+        <source>+33 6 12 34 56 78</source>
+        <translation>+33 6 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Sending SMS…</source>
+        <translation>Envoi du SMS…</translation>
+    </message>
+    <message>
+        <source>Request change</source>
+        <translation>Demander le changement</translation>
+    </message>
+    <message>
+        <source>Code for %1</source>
+        <translation>Code pour %1</translation>
+    </message>
+    <message>
+        <source>4-digit code</source>
+        <translation>Code à 4 chiffres</translation>
+    </message>
+    <message>
+        <source>Confirming…</source>
+        <translation>Confirmation…</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Help &amp; support</source>
+        <translation>Aide et support</translation>
+    </message>
+    <message>
+        <source>Reach the Zentaloop team. Bundles your recent logs so we can debug faster.</source>
+        <translation>Contactez l’équipe Zentaloop. Joint vos logs récents pour accélérer le diagnostic.</translation>
+    </message>
+    <message>
+        <source>Contact support</source>
+        <translation>Contacter le support</translation>
+    </message>
+    <message>
+        <source>Your mail client should be opening with a draft to %1.</source>
+        <translation>Votre client e-mail devrait s’ouvrir avec un brouillon adressé à %1.</translation>
+    </message>
+    <message>
+        <source>If you need to attach the log bundle manually, it&apos;s at:</source>
+        <translation>Si vous devez attacher l’archive de logs manuellement, elle se trouve ici :</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Zentaloop %1</source>
+        <translation>Zentaloop %1</translation>
+    </message>
+    <message>
+        <source>SIP softphone built on liblinphone 5.1, Qt 6.</source>
+        <translation>Softphone SIP basé sur liblinphone 5.1, Qt 6.</translation>
+    </message>
+    <message>
+        <source>Replay onboarding</source>
+        <translation>Revoir l&apos;introduction</translation>
+    </message>
+    <message>
+        <source>Danger zone</source>
+        <translation>Zone dangereuse</translation>
+    </message>
+    <message>
+        <source>Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.</source>
+        <translation>Supprimez définitivement votre compte Zentaloop, y compris votre historique d&apos;appels et de SMS. Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Deleting…</source>
+        <translation>Suppression…</translation>
+    </message>
+    <message>
+        <source>Delete my account</source>
+        <translation>Supprimer mon compte</translation>
+    </message>
+    <message>
+        <source>Delete account?</source>
+        <translation>Supprimer le compte ?</translation>
+    </message>
+    <message>
+        <source>This permanently deletes your Zentaloop account. Are you sure?</source>
+        <translation>Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
     <name>SideRail</name>
     <message>
         <source>Call</source>

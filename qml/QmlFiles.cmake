@@ -20,6 +20,7 @@ set(ZTL_QML_FILES
   qml/pages/LoginPage.qml
   qml/pages/OnboardingPage.qml
   qml/pages/RegisterPage.qml
+  qml/pages/SettingsPage.qml
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.
