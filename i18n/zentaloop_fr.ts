@@ -408,6 +408,49 @@
     </message>
 </context>
 <context>
+    <name>LoyaltyPage</name>
+    <message>
+        <source>‹ Back</source>
+        <translation>‹ Retour</translation>
+    </message>
+    <message>
+        <source>Loyalty &amp; referral</source>
+        <translation>Fidélité et parrainage</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Expires on %1</source>
+        <translation>Expire le %1</translation>
+    </message>
+    <message>
+        <source>No loyalty activity yet</source>
+        <translation>Aucune activité de fidélité pour le moment</translation>
+    </message>
+    <message>
+        <source>Got a referral from a friend?</source>
+        <translation>Vous avez été parrainé par un ami ?</translation>
+    </message>
+    <message>
+        <source>Enter the email address of the person who invited you. They&apos;ll earn points when you start using the app.</source>
+        <translation>Saisissez l&apos;adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l&apos;application.</translation>
+    </message>
+    <message>
+        <source>friend@example.com</source>
+        <translation>ami@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Submitting…</source>
+        <translation>Envoi en cours…</translation>
+    </message>
+</context>
+<context>
     <name>OfflineBanner</name>
     <message>
         <source>No internet connection</source>

@@ -18,6 +18,7 @@ set(ZTL_QML_FILES
   qml/pages/ContactsPage.qml
   qml/pages/DialerPage.qml
   qml/pages/LoginPage.qml
+  qml/pages/LoyaltyPage.qml
   qml/pages/OnboardingPage.qml
   qml/pages/RegisterPage.qml
   qml/pages/SettingsPage.qml
