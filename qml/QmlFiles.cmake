@@ -6,6 +6,7 @@ set(ZTL_QML_FILES
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
   qml/components/ConfirmDialog.qml
+  qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
