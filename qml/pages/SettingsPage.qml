@@ -88,12 +88,11 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Appearance")
                 subtitle: qsTr("Auto follows the system color scheme. Pick Dark or Light to override.")
 
                 RowLayout {
-                    width: parent.width
+                    Layout.fillWidth: true
                     spacing: Theme.spacingS
 
                     Repeater {
@@ -141,13 +140,12 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Language")
                 subtitle: qsTr("Choose how the interface should be displayed. \"System default\" follows your OS locale.")
 
                 ThemedComboBox {
                     objectName: "languageBox"
-                    width: parent.width
+                    Layout.fillWidth: true
                     textRole: "label"
                     valueRole: "code"
                     model: page.languages
@@ -157,7 +155,7 @@ Item {
 
                 Label {
                     objectName: "effectiveLanguage"
-                    width: parent.width
+                    Layout.fillWidth: true
                     visible: App.i18n.language === "auto"
                     text: qsTr("Currently displayed in: %1").arg(App.i18n.effectiveLanguage)
                     color: Theme.textDim
@@ -166,7 +164,6 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Audio devices")
 
                 Label {
@@ -178,7 +175,7 @@ Item {
 
                 ThemedComboBox {
                     objectName: "microphoneBox"
-                    width: parent.width
+                    Layout.fillWidth: true
                     textRole: "name"
                     valueRole: "id"
                     model: page.microphones
@@ -187,8 +184,7 @@ Item {
                 }
 
                 Item {
-                    width: 1
-                    height: Theme.spacingXs
+                    Layout.preferredHeight: Theme.spacingXs
                 }
 
                 Label {
@@ -200,7 +196,7 @@ Item {
 
                 ThemedComboBox {
                     objectName: "speakerBox"
-                    width: parent.width
+                    Layout.fillWidth: true
                     textRole: "name"
                     valueRole: "id"
                     model: page.speakers
@@ -210,13 +206,12 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Caller ID")
                 subtitle: qsTr("Changing your caller ID requires confirming a code we send by SMS to the new number.")
 
                 Label {
                     objectName: "currentCallerId"
-                    width: parent.width
+                    Layout.fillWidth: true
                     text: qsTr("Current") + ": "
                           + (App.settings.callerId !== "" ? App.settings.callerId : qsTr("not set"))
                     textFormat: Text.PlainText
@@ -228,7 +223,7 @@ Item {
 
                 RowLayout {
                     objectName: "callerIdStep1"
-                    width: parent.width
+                    Layout.fillWidth: true
                     visible: App.settings.callerIdState <= 1 /* Idle, Requesting */
                     spacing: Theme.spacingS
 
@@ -260,7 +255,7 @@ Item {
 
                 ColumnLayout {
                     objectName: "callerIdStep2"
-                    width: parent.width
+                    Layout.fillWidth: true
                     visible: App.settings.callerIdState >= 2 /* AwaitingCode, Confirming */
                     spacing: Theme.spacingS
 
@@ -318,7 +313,7 @@ Item {
 
                 Label {
                     objectName: "callerIdMessage"
-                    width: parent.width
+                    Layout.fillWidth: true
                     visible: text !== ""
                     text: App.settings.callerIdMessage
                     textFormat: Text.PlainText
@@ -329,7 +324,6 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Help & support")
                 subtitle: qsTr("Reach the Zentaloop team. Bundles your recent logs so we can debug faster.")
 
@@ -345,8 +339,8 @@ Item {
                     property string bundlePath: ""
 
                     objectName: "supportToast"
-                    width: parent.width
-                    height: toastColumn.implicitHeight + 2 * Theme.spacingS
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: toastColumn.implicitHeight + 2 * Theme.spacingS
                     visible: false
                     radius: Theme.radius
                     color: Qt.rgba(0.20, 0.74, 0.45, 0.10)
@@ -407,11 +401,10 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("About")
 
                 RowLayout {
-                    width: parent.width
+                    Layout.fillWidth: true
                     spacing: Theme.spacingM
 
                     Image {
@@ -449,7 +442,7 @@ Item {
                 }
 
                 RowLayout {
-                    width: parent.width
+                    Layout.fillWidth: true
 
                     Item {
                         Layout.fillWidth: true
@@ -464,7 +457,6 @@ Item {
             }
 
             Section {
-                Layout.fillWidth: true
                 title: qsTr("Danger zone")
                 subtitle: qsTr("Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.")
 
@@ -479,7 +471,7 @@ Item {
 
                 Label {
                     objectName: "deleteResult"
-                    width: parent.width
+                    Layout.fillWidth: true
                     visible: text !== ""
                     text: App.settings.deleteResult
                     textFormat: Text.PlainText
