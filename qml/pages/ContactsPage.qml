@@ -392,6 +392,7 @@ Item {
                             }
 
                             Label {
+                                objectName: "rowDetail"
                                 Layout.fillWidth: true
                                 text: row.phone !== "" ? row.phone : row.email
                                 textFormat: Text.PlainText
@@ -403,6 +404,8 @@ Item {
                         }
 
                         AppIcon {
+                            Layout.preferredWidth: size
+                            Layout.preferredHeight: size
                             visible: row.phone !== ""
                             name: "chevron-right"
                             size: 8
@@ -432,6 +435,8 @@ Item {
 
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: size
+                    Layout.preferredHeight: size
                     name: "person"
                     size: 48
                     color: Theme.textDim
