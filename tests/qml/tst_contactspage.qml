@@ -1,28 +1,11 @@
 // harness: real-app
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Zentaloop
 
 // The contacts page over the real contacts model, with the vCard files of data/.
-Item {
+PageStage {
     id: stage
-
-    width: 720
-    height: 720
-
-    // The window's palette, as the program's main window sets it from the theme.
-    palette {
-        window: Theme.background
-        windowText: Theme.text
-        base: Theme.surface
-        text: Theme.text
-        button: Theme.surface
-        buttonText: Theme.text
-        highlight: Theme.primary
-        mid: Theme.divider
-        dark: Theme.textSecondary
-    }
 
     TestCase {
         id: testCase

@@ -1,28 +1,11 @@
 // harness: sip-rig
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Qt.labs.settings
 import Zentaloop
 
-Item {
+PageStage {
     id: stage
-
-    width: 720
-    height: 720
-
-    // The window's palette, as the program's main window sets it from the theme.
-    palette {
-        window: Theme.background
-        windowText: Theme.text
-        base: Theme.surface
-        text: Theme.text
-        button: Theme.surface
-        buttonText: Theme.text
-        highlight: Theme.primary
-        mid: Theme.divider
-        dark: Theme.textSecondary
-    }
 
     TestCase {
         id: testCase
@@ -298,7 +281,7 @@ Item {
             compare(child("callerIdStep1").visible, true)
             signIn("settings-second")
             compare(child("callerIdMessage").visible, false)
-            compare(child("codeFor").text, "Code for ")
+            compare(child("callerIdStep2").visible, false)
         }
 
         function test_support() {
