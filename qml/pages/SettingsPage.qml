@@ -352,6 +352,7 @@ Item {
                     Timer {
                         id: supportToastTimer
 
+                        objectName: "supportToastTimer"
                         interval: 12000
                         onTriggered: supportToast.visible = false
                     }

@@ -296,6 +296,13 @@ PageStage {
             click(child("supportButton"))
             compare(toast.visible, true)
             verify(child("bundlePath").text !== first)
+
+            // The note goes when its 12 s run out, counted from the last click.
+            const timer = child("supportToastTimer")
+            compare(timer.interval, 12000)
+            verify(timer.running)
+            timer.triggered()
+            compare(toast.visible, false)
         }
 
         function test_deleteAccount() {
