@@ -101,6 +101,206 @@
     </message>
 </context>
 <context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+</context>
+<context>
+    <name>ContactActionsPopup</name>
+    <message>
+        <source>Call</source>
+        <translation>Appeler</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>Recharge</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Internet</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>ContactFormDialog</name>
+    <message>
+        <source>New contact</source>
+        <translation>Nouveau contact</translation>
+    </message>
+    <message>
+        <source>Edit contact</source>
+        <translation>Modifier le contact</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Nom complet</translation>
+    </message>
+    <message>
+        <source>Phone number(s)</source>
+        <translation>Numéro(s) de téléphone</translation>
+    </message>
+    <message>
+        <source>+33 6 12 34 56 78</source>
+        <translation>+33 6 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Additional number</source>
+        <translation>Numéro supplémentaire</translation>
+    </message>
+    <message>
+        <source>Remove this number</source>
+        <translation>Supprimer ce numéro</translation>
+    </message>
+    <message>
+        <source>+ Add another number</source>
+        <translation>+ Ajouter un autre numéro</translation>
+    </message>
+    <message>
+        <source>Email (optional)</source>
+        <translation>E-mail (facultatif)</translation>
+    </message>
+    <message>
+        <source>name@example.com</source>
+        <translation>nom@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save this contact.</source>
+        <translation>Impossible d’enregistrer ce contact.</translation>
+    </message>
+</context>
+<context>
+    <name>ContactsPage</name>
+    <message>
+        <source>Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Import vCard…</source>
+        <translation>Importer une vCard…</translation>
+    </message>
+    <message>
+        <source>Add contact</source>
+        <translation>Ajouter un contact</translation>
+    </message>
+    <message>
+        <source>Search by name, phone or email</source>
+        <translation>Rechercher par nom, téléphone ou email</translation>
+    </message>
+    <message>
+        <source>Connect your Mac contacts</source>
+        <translation>Connecter vos contacts Mac</translation>
+    </message>
+    <message>
+        <source>Zentaloop can read your address book to speed up dialling. Your contacts stay on your machine.</source>
+        <translation>Zentaloop peut lire votre carnet d&apos;adresses pour accélérer la composition. Vos contacts restent sur votre machine.</translation>
+    </message>
+    <message>
+        <source>Requesting…</source>
+        <translation>Demande en cours…</translation>
+    </message>
+    <message>
+        <source>Allow access</source>
+        <translation>Autoriser l&apos;accès</translation>
+    </message>
+    <message>
+        <source>Contacts access was denied</source>
+        <translation>L&apos;accès aux contacts a été refusé</translation>
+    </message>
+    <message>
+        <source>macOS only shows an app in System Settings → Privacy &amp; Security → Contacts after that app has prompted you at least once. If you clicked &quot;Don&apos;t Allow&quot; before, run this command in Terminal to reset the prompt, then click &quot;Allow access&quot; again:</source>
+        <translation>macOS n&apos;affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu&apos;après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l&apos;accès » :</translation>
+    </message>
+    <message>
+        <source>Copied!</source>
+        <translation>Copié !</translation>
+    </message>
+    <message>
+        <source>Copy command</source>
+        <translation>Copier la commande</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Or import a vCard with the button above as a fallback.</source>
+        <translation>Ou importez une vCard avec le bouton ci-dessus comme solution de secours.</translation>
+    </message>
+    <message>
+        <source>Import a vCard file to add contacts</source>
+        <translation>Importez un fichier vCard pour ajouter des contacts</translation>
+    </message>
+    <message>
+        <source>No contacts yet</source>
+        <translation>Aucun contact pour le moment</translation>
+    </message>
+    <message>
+        <source>Import contacts from vCard</source>
+        <translation>Importer des contacts depuis une vCard</translation>
+    </message>
+    <message>
+        <source>vCard files (*.vcf *.vcard)</source>
+        <translation>Fichiers vCard (*.vcf *.vcard)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Delete contact?</source>
+        <translation>Supprimer le contact ?</translation>
+    </message>
+    <message>
+        <source>Remove “%1” from your local contacts? This can&apos;t be undone.</source>
+        <translation>Supprimer « %1 » de vos contacts locaux ? Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Replace your contacts?</source>
+        <translation>Remplacer vos contacts ?</translation>
+    </message>
+    <message>
+        <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
+        <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d&apos;adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
+    </message>
+</context>
+<context>
     <name>DialerPage</name>
     <message>
         <source>Enter a number</source>
@@ -232,6 +432,49 @@
     <message>
         <source>Verify</source>
         <translation>Vérifier</translation>
+    </message>
+</context>
+<context>
+    <name>LoyaltyPage</name>
+    <message>
+        <source>‹ Back</source>
+        <translation>‹ Retour</translation>
+    </message>
+    <message>
+        <source>Loyalty &amp; referral</source>
+        <translation>Fidélité et parrainage</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Expires on %1</source>
+        <translation>Expire le %1</translation>
+    </message>
+    <message>
+        <source>No loyalty activity yet</source>
+        <translation>Aucune activité de fidélité pour le moment</translation>
+    </message>
+    <message>
+        <source>Got a referral from a friend?</source>
+        <translation>Vous avez été parrainé par un ami ?</translation>
+    </message>
+    <message>
+        <source>Enter the email address of the person who invited you. They&apos;ll earn points when you start using the app.</source>
+        <translation>Saisissez l&apos;adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l&apos;application.</translation>
+    </message>
+    <message>
+        <source>friend@example.com</source>
+        <translation>ami@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Submitting…</source>
+        <translation>Envoi en cours…</translation>
     </message>
 </context>
 <context>
@@ -416,6 +659,169 @@
     <message>
         <source>Sign in</source>
         <translation>Se connecter</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>Auto follows the system color scheme. Pick Dark or Light to override.</source>
+        <translation>Auto suit le thème de couleur du système. Choisissez Sombre ou Clair pour le remplacer.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Sombre</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Clair</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Choose how the interface should be displayed. &quot;System default&quot; follows your OS locale.</source>
+        <translation>Choisissez la langue d&apos;affichage de l&apos;interface. « Par défaut du système » suit la langue de votre OS.</translation>
+    </message>
+    <message>
+        <source>Currently displayed in: %1</source>
+        <translation>Actuellement affiché en : %1</translation>
+    </message>
+    <message>
+        <source>Audio devices</source>
+        <translation>Périphériques audio</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Speaker</source>
+        <translation>Haut-parleur</translation>
+    </message>
+    <message>
+        <source>Caller ID</source>
+        <translation>Identifiant d&apos;appelant</translation>
+    </message>
+    <message>
+        <source>Changing your caller ID requires confirming a code we send by SMS to the new number.</source>
+        <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Actuel</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>non défini</translation>
+    </message>
+    <message>
+        <source>+33 6 12 34 56 78</source>
+        <translation>+33 6 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Sending SMS…</source>
+        <translation>Envoi du SMS…</translation>
+    </message>
+    <message>
+        <source>Request change</source>
+        <translation>Demander le changement</translation>
+    </message>
+    <message>
+        <source>Code for %1</source>
+        <translation>Code pour %1</translation>
+    </message>
+    <message>
+        <source>4-digit code</source>
+        <translation>Code à 4 chiffres</translation>
+    </message>
+    <message>
+        <source>Confirming…</source>
+        <translation>Confirmation…</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Help &amp; support</source>
+        <translation>Aide et support</translation>
+    </message>
+    <message>
+        <source>Reach the Zentaloop team. Bundles your recent logs so we can debug faster.</source>
+        <translation>Contactez l’équipe Zentaloop. Joint vos logs récents pour accélérer le diagnostic.</translation>
+    </message>
+    <message>
+        <source>Contact support</source>
+        <translation>Contacter le support</translation>
+    </message>
+    <message>
+        <source>Your mail client should be opening with a draft to %1.</source>
+        <translation>Votre client e-mail devrait s’ouvrir avec un brouillon adressé à %1.</translation>
+    </message>
+    <message>
+        <source>If you need to attach the log bundle manually, it&apos;s at:</source>
+        <translation>Si vous devez attacher l’archive de logs manuellement, elle se trouve ici :</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Zentaloop %1</source>
+        <translation>Zentaloop %1</translation>
+    </message>
+    <message>
+        <source>SIP softphone built on liblinphone 5.1, Qt 6.</source>
+        <translation>Softphone SIP basé sur liblinphone 5.1, Qt 6.</translation>
+    </message>
+    <message>
+        <source>Replay onboarding</source>
+        <translation>Revoir l&apos;introduction</translation>
+    </message>
+    <message>
+        <source>Danger zone</source>
+        <translation>Zone dangereuse</translation>
+    </message>
+    <message>
+        <source>Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.</source>
+        <translation>Supprimez définitivement votre compte Zentaloop, y compris votre historique d&apos;appels et de SMS. Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Deleting…</source>
+        <translation>Suppression…</translation>
+    </message>
+    <message>
+        <source>Delete my account</source>
+        <translation>Supprimer mon compte</translation>
+    </message>
+    <message>
+        <source>Delete account?</source>
+        <translation>Supprimer le compte ?</translation>
+    </message>
+    <message>
+        <source>This permanently deletes your Zentaloop account. Are you sure?</source>
+        <translation>Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
     </message>
 </context>
 <context>

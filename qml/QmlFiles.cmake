@@ -5,6 +5,9 @@ set(ZTL_QML_FILES
   qml/Theme.qml
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
+  qml/components/ConfirmDialog.qml
+  qml/components/ContactActionsPopup.qml
+  qml/components/ContactFormDialog.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
@@ -13,10 +16,13 @@ set(ZTL_QML_FILES
   qml/components/ThemedComboBox.qml
   qml/components/TopBar.qml
   qml/pages/CallPage.qml
+  qml/pages/ContactsPage.qml
   qml/pages/DialerPage.qml
   qml/pages/LoginPage.qml
+  qml/pages/LoyaltyPage.qml
   qml/pages/OnboardingPage.qml
   qml/pages/RegisterPage.qml
+  qml/pages/SettingsPage.qml
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.

@@ -31,6 +31,8 @@ class ContactsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The whole address book, whatever the filter lets through.
+    Q_PROPERTY(int total READ total NOTIFY countChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionStateChanged)
@@ -49,6 +51,7 @@ public:
     explicit ContactsModel(QObject* parent = nullptr);
 
     int count() const { return rowCount(); }
+    int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
     QString lastError() const { return m_lastError; }
     QString permissionState() const { return m_permissionState; }

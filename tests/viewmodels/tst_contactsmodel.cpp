@@ -160,11 +160,18 @@ private Q_SLOTS:
 
         model.setFilterText(QStringLiteral("zo"));
         QCOMPARE(model.count(), 1);
+        QCOMPARE(model.total(), 3);
+        model.setFilterText(QStringLiteral("nobody"));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.total(), 3);
+        model.setFilterText(QStringLiteral("zo"));
         QVERIFY(model.removeContact(0));
+        QCOMPARE(model.total(), 2);
         model.setFilterText(QString());
         QCOMPARE(model.count(), 2);
         model.resetAll();
         QCOMPARE(model.count(), 0);
+        QCOMPARE(model.total(), 0);
     }
 
     void initials_data()

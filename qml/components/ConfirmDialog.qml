@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// A modal question before a destructive action, centred on the item that declares it: Yes runs
+// the action (accepted), the other button, Escape or a press outside change nothing.
+Dialog {
+    id: dialog
+
+    property alias question: questionLabel.text
+    // "Cancel" or "No": the answer that keeps things as they are.
+    property string refuseText: qsTr("Cancel")
+
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    // Fixed, so a new question does not resize the dialog around its own wrapped text.
+    contentWidth: 320
+    padding: Theme.spacingL
+    topPadding: Theme.spacingS
+    modal: true
+    focus: true
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.radiusLg
+        border {
+            width: 1
+            color: Theme.divider
+        }
+    }
+
+    header: Label {
+        topPadding: Theme.spacingL
+        leftPadding: Theme.spacingL
+        rightPadding: Theme.spacingL
+        text: dialog.title
+        color: Theme.text
+        font.pixelSize: Theme.fontSizeM
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + Theme.spacingL
+
+        RowLayout {
+            id: buttons
+
+            anchors {
+                left: parent.left
+                right: parent.right
+                top: parent.top
+                leftMargin: Theme.spacingL
+                rightMargin: Theme.spacingL
+            }
+            spacing: Theme.spacingS
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            SecondaryButton {
+                objectName: "refuseButton"
+                text: dialog.refuseText
+                onClicked: dialog.reject()
+            }
+
+            PrimaryButton {
+                objectName: "yesButton"
+                text: qsTr("Yes")
+                colorBase: Theme.accentRed
+                colorHover: Theme.accentRedHi
+                onClicked: dialog.accept()
+            }
+        }
+    }
+
+    Label {
+        id: questionLabel
+
+        width: dialog.availableWidth
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        color: Theme.text
+        font.pixelSize: Theme.fontSize
+    }
+}

@@ -1,0 +1,323 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// The action sheet of a row that stands for a phone number. It carries out nothing itself:
+// every button emits a signal for the holding page and closes the sheet.
+Popup {
+    id: root
+
+    property string contactName
+    property string contactPhone
+    property string contactInitials: "?"
+    property int contactIndex: -1
+    property bool showSecondary: true
+    property bool canEdit: true
+    property bool canDelete: true
+    readonly property bool _secondaryVisible: showSecondary && (canEdit || canDelete)
+
+    signal actionRequested(string action, string number)
+    signal editRequested(int index)
+    signal deleteRequested(int index, string name)
+
+    component ActionTile: Item {
+        id: tile
+
+        property string label
+        property string iconName
+        property color iconColor: Theme.primary
+        property color bgColor: Theme.primaryMuted
+
+        signal triggered()
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 76
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: tile.triggered()
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 4
+            radius: Theme.radius
+            color: tileMouse.containsMouse ? Theme.surfaceAlt : "transparent"
+
+            Behavior on color {
+                ColorAnimation { duration: Theme.animFast }
+            }
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 4
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 36
+                radius: 18
+                color: tile.bgColor
+
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: tile.iconName
+                    color: tile.iconColor
+                    size: 18
+                }
+            }
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: tile.label
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeXs
+            }
+        }
+
+        MouseArea {
+            id: tileMouse
+
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: tile.triggered()
+        }
+    }
+
+    component RowAction: ItemDelegate {
+        id: rowAction
+
+        property string label
+        property color textColor: Theme.text
+
+        signal triggered()
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: 38
+        text: label
+        onClicked: rowAction.triggered()
+
+        background: Rectangle {
+            radius: Theme.radius
+            color: rowAction.hovered ? Theme.surfaceAlt : "transparent"
+
+            Behavior on color {
+                ColorAnimation { duration: Theme.animFast }
+            }
+        }
+        contentItem: Label {
+            text: rowAction.label
+            color: rowAction.textColor
+            font.pixelSize: Theme.fontSizeS
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    function _primary(action) {
+        root.actionRequested(action, root.contactPhone)
+        root.close()
+    }
+
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    width: 320
+    padding: 0
+    modal: true
+    focus: true
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: Theme.radiusLg + 3
+            color: "transparent"
+            border.width: 3
+            border.color: Qt.rgba(0, 0, 0, 0.06)
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radiusLg
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.divider
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: Theme.spacingL
+            spacing: Theme.spacingM
+
+            Rectangle {
+                Layout.preferredWidth: 48
+                Layout.preferredHeight: 48
+                radius: 24
+                color: Theme.primaryMuted
+
+                Label {
+                    objectName: "initialsLabel"
+                    anchors.centerIn: parent
+                    text: root.contactInitials
+                    textFormat: Text.PlainText
+                    color: Theme.primary
+                    font.pixelSize: Theme.fontSizeM
+                    font.bold: true
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+
+                Label {
+                    objectName: "nameLabel"
+                    Layout.fillWidth: true
+                    text: root.contactName
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                Label {
+                    objectName: "phoneLabel"
+                    Layout.fillWidth: true
+                    text: root.contactPhone
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    font.family: Theme.monoFontFamily
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.divider
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.spacingM
+            Layout.bottomMargin: Theme.spacingM
+            Layout.leftMargin: Theme.spacingS
+            Layout.rightMargin: Theme.spacingS
+            columns: 4
+            rowSpacing: 0
+            columnSpacing: 0
+
+            ActionTile {
+                objectName: "callAction"
+                label: qsTr("Call")
+                iconName: "phone"
+                iconColor: "white"
+                bgColor: Theme.accentGreen
+                onTriggered: root._primary("call")
+            }
+
+            ActionTile {
+                objectName: "smsAction"
+                label: qsTr("SMS")
+                iconName: "chat"
+                onTriggered: root._primary("sms")
+            }
+
+            ActionTile {
+                objectName: "airtimeAction"
+                label: qsTr("Recharge")
+                iconName: "smartphone-plus"
+                onTriggered: root._primary("airtime")
+            }
+
+            ActionTile {
+                objectName: "databundleAction"
+                label: qsTr("Data")
+                iconName: "globe"
+                onTriggered: root._primary("databundle")
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            visible: root._secondaryVisible
+            color: Theme.divider
+        }
+
+        RowLayout {
+            objectName: "secondaryRow"
+            Layout.fillWidth: true
+            Layout.margins: Theme.spacingS
+            visible: root._secondaryVisible
+            spacing: 0
+
+            RowAction {
+                objectName: "editAction"
+                visible: root.canEdit
+                label: qsTr("Edit")
+                onTriggered: {
+                    root.editRequested(root.contactIndex)
+                    root.close()
+                }
+            }
+
+            Rectangle {
+                objectName: "secondaryDivider"
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                visible: root.canEdit && root.canDelete
+                color: Theme.divider
+            }
+
+            RowAction {
+                objectName: "deleteAction"
+                visible: root.canDelete
+                label: qsTr("Delete")
+                textColor: Theme.accentRed
+                onTriggered: {
+                    root.deleteRequested(root.contactIndex, root.contactName)
+                    root.close()
+                }
+            }
+        }
+    }
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 140
+                easing.type: Easing.OutQuad
+            }
+            NumberAnimation {
+                property: "scale"
+                from: 0.95
+                to: 1
+                duration: 140
+                easing.type: Easing.OutBack
+            }
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            to: 0
+            duration: 100
+        }
+    }
+}

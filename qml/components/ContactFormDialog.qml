@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Adds a contact to the local address book or edits one; the contacts model checks and stores it.
+Dialog {
+    id: dialog
+
+    property int editIndex: -1
+    readonly property bool editing: editIndex >= 0
+
+    // The numbers as typed, blank fields left out.
+    function typedPhones() {
+        const phones = []
+        for (let i = 0; i < phonesModel.count; ++i) {
+            const value = phonesModel.get(i).value
+            if (value.trim() !== "")
+                phones.push(value.trim())
+        }
+        return phones
+    }
+
+    function loadFields() {
+        errorLabel.text = ""
+        phonesModel.clear()
+        const contact = editing ? App.contacts.contactAt(editIndex) : ({})
+        nameField.text = contact.name ?? ""
+        emailField.text = contact.email ?? ""
+        const phones = contact.phones ?? []
+        for (let i = 0; i < phones.length; ++i)
+            phonesModel.append({ value: phones[i] })
+        if (phonesModel.count === 0)
+            phonesModel.append({ value: "" })
+        nameField.forceActiveFocus()
+    }
+
+    function confirm() {
+        const phones = typedPhones()
+        const saved = editing
+            ? App.contacts.updateContact(editIndex, nameField.text, phones, emailField.text)
+            : App.contacts.addContact(nameField.text, phones, emailField.text)
+        if (saved)
+            accept()
+        else
+            errorLabel.text = App.contacts.lastError !== "" ? App.contacts.lastError
+                                                            : qsTr("Couldn't save this contact.")
+    }
+
+    width: 380
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: Theme.spacingL
+    modal: true
+    focus: true
+    onAboutToShow: loadFields()
+    onClosed: editIndex = -1
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.radiusLg
+        border {
+            width: 1
+            color: Theme.divider
+        }
+    }
+
+    header: Label {
+        objectName: "formTitle"
+        topPadding: Theme.spacingL
+        leftPadding: Theme.spacingL
+        rightPadding: Theme.spacingL
+        text: dialog.editing ? qsTr("Edit contact") : qsTr("New contact")
+        color: Theme.text
+        font.pixelSize: Theme.fontSizeL
+        font.weight: Font.DemiBold
+    }
+
+    footer: Item {
+        implicitHeight: footerRow.implicitHeight + Theme.spacingL
+
+        RowLayout {
+            id: footerRow
+
+            anchors {
+                left: parent.left
+                right: parent.right
+                top: parent.top
+                leftMargin: Theme.spacingL
+                rightMargin: Theme.spacingL
+            }
+            spacing: Theme.spacingS
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            SecondaryButton {
+                objectName: "cancelButton"
+                text: qsTr("Cancel")
+                onClicked: dialog.reject()
+            }
+
+            PrimaryButton {
+                objectName: "confirmButton"
+                text: dialog.editing ? qsTr("Save") : qsTr("Add")
+                onClicked: dialog.confirm()
+            }
+        }
+    }
+
+    ListModel {
+        id: phonesModel
+    }
+
+    ColumnLayout {
+        anchors {
+            left: parent.left
+            right: parent.right
+        }
+        spacing: Theme.spacingM
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Label {
+                text: qsTr("Name")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeXs
+            }
+
+            TextField {
+                id: nameField
+
+                objectName: "nameField"
+                Layout.fillWidth: true
+                font.pixelSize: Theme.fontSize
+                placeholderText: qsTr("Full name")
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Label {
+                text: qsTr("Phone number(s)")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeXs
+            }
+
+            Repeater {
+                id: phoneRows
+
+                model: phonesModel
+
+                delegate: RowLayout {
+                    id: phoneRow
+
+                    required property int index
+                    required property string value
+
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+
+                    TextField {
+                        objectName: "phoneField" + phoneRow.index
+                        Layout.fillWidth: true
+                        font.pixelSize: Theme.fontSize
+                        placeholderText: phoneRow.index === 0 ? qsTr("+33 6 12 34 56 78")
+                                                              : qsTr("Additional number")
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        text: phoneRow.value
+                        onTextChanged: {
+                            if (text !== phoneRow.value)
+                                phonesModel.setProperty(phoneRow.index, "value", text)
+                        }
+                    }
+
+                    ToolButton {
+                        id: removeButton
+
+                        objectName: "removePhone" + phoneRow.index
+                        Layout.preferredWidth: 30
+                        Layout.preferredHeight: 30
+                        visible: phonesModel.count > 1
+                        hoverEnabled: true
+                        Accessible.name: qsTr("Remove this number")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Remove this number")
+                        onClicked: phonesModel.remove(phoneRow.index)
+
+                        background: Rectangle {
+                            radius: Theme.radius
+                            color: removeButton.hovered ? Theme.surfaceAlt : "transparent"
+                        }
+                        contentItem: Item {
+                            AppIcon {
+                                anchors.centerIn: parent
+                                name: "x"
+                                size: 14
+                                color: Theme.textSecondary
+                            }
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: addPhoneButton
+
+                objectName: "addPhoneButton"
+                Layout.alignment: Qt.AlignLeft
+                flat: true
+                text: qsTr("+ Add another number")
+                onClicked: phonesModel.append({ value: "" })
+
+                background: Item {}
+                contentItem: Label {
+                    text: addPhoneButton.text
+                    color: Theme.primary
+                    font.pixelSize: Theme.fontSizeS
+                    font.weight: Font.Medium
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Label {
+                text: qsTr("Email (optional)")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeXs
+            }
+
+            TextField {
+                id: emailField
+
+                objectName: "emailField"
+                Layout.fillWidth: true
+                font.pixelSize: Theme.fontSize
+                inputMethodHints: Qt.ImhEmailCharactersOnly
+                placeholderText: qsTr("name@example.com")
+            }
+        }
+
+        Label {
+            id: errorLabel
+
+            objectName: "errorLabel"
+            Layout.fillWidth: true
+            visible: text !== ""
+            textFormat: Text.PlainText
+            color: Theme.accentRed
+            font.pixelSize: Theme.fontSizeXs
+            wrapMode: Text.WordWrap
+        }
+    }
+}

@@ -1,0 +1,511 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Zentaloop
+
+// The local address book: search, vCard import, the contact form and the row action sheet.
+Item {
+    id: page
+
+    signal actionRequested(string action, string number)
+
+    function openRowActions(index, name, phone, initials) {
+        if (phone === "")
+            return
+        actionsPopup.contactName = name !== "" ? name : phone
+        actionsPopup.contactPhone = phone
+        actionsPopup.contactInitials = initials !== "" ? initials : "?"
+        actionsPopup.contactIndex = index
+        actionsPopup.open()
+    }
+
+    function openForm(index) {
+        formDialog.editIndex = index
+        formDialog.open()
+    }
+
+    // A successful import replaces the whole address book, so one that holds contacts is
+    // only replaced once the user agrees.
+    function importChosenFile(fileUrl) {
+        if (App.contacts.total > 0) {
+            replaceDialog.fileUrl = fileUrl
+            replaceDialog.open()
+        } else {
+            App.contacts.importVCard(fileUrl)
+        }
+    }
+
+    // The reverse-domain identifier of this build, which the permission-reset command names.
+    function bundleIdentifier() {
+        return Qt.application.domain.split(".").reverse().join(".") + "." + Qt.application.name
+    }
+
+    objectName: "contactsPage"
+
+    onVisibleChanged: {
+        if (visible)
+            App.contacts.reload()
+    }
+    Component.onCompleted: App.contacts.reload()
+
+    Connections {
+        target: App.contacts
+
+        // The model forgets its filter at sign-out; the field must not keep showing the old search.
+        function onFilterTextChanged() {
+            if (App.contacts.filterText === "")
+                searchField.clear()
+        }
+    }
+
+    Timer {
+        id: copyTimer
+
+        interval: 1400
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    ColumnLayout {
+        anchors {
+            fill: parent
+            margins: Theme.spacingL
+        }
+        spacing: Theme.spacingM
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingS
+
+            Label {
+                text: qsTr("Contacts")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeL
+                font.weight: Font.DemiBold
+            }
+
+            Label {
+                objectName: "contactsCount"
+                visible: App.contacts.count > 0
+                text: "(" + App.contacts.count + ")"
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSize
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            ToolButton {
+                id: refreshButton
+
+                objectName: "refreshButton"
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                hoverEnabled: true
+                Accessible.name: qsTr("Refresh")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Refresh")
+                onClicked: App.contacts.reload()
+
+                background: Rectangle {
+                    radius: Theme.radius
+                    color: refreshButton.hovered ? Theme.surfaceAlt : "transparent"
+                }
+                contentItem: Item {
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "refresh"
+                        size: 16
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+
+            SecondaryButton {
+                objectName: "importButton"
+                text: qsTr("Import vCard…")
+                onClicked: importPicker.open()
+            }
+
+            PrimaryButton {
+                objectName: "addButton"
+                text: qsTr("Add contact")
+                onClicked: page.openForm(-1)
+            }
+        }
+
+        TextField {
+            id: searchField
+
+            objectName: "searchField"
+            Layout.fillWidth: true
+            font.pixelSize: Theme.fontSize
+            placeholderText: qsTr("Search by name, phone or email")
+            onTextChanged: App.contacts.filterText = text
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: permissionColumn.implicitHeight + 2 * Theme.spacingM
+            visible: App.contacts.permissionState === "notDetermined" && !App.contacts.importOnly
+            radius: Theme.radius
+            color: Theme.primaryMuted
+            border {
+                width: 1
+                color: Theme.primary
+            }
+
+            ColumnLayout {
+                id: permissionColumn
+
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingM
+                }
+                spacing: Theme.spacingS
+
+                Label {
+                    text: qsTr("Connect your Mac contacts")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                    font.weight: Font.DemiBold
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Zentaloop can read your address book to speed up dialling. Your contacts stay on your machine.")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
+                }
+
+                PrimaryButton {
+                    text: App.contacts.loading ? qsTr("Requesting…") : qsTr("Allow access")
+                    enabled: !App.contacts.loading
+                    onClicked: App.contacts.requestPermission()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: deniedColumn.implicitHeight + 2 * Theme.spacingM
+            visible: App.contacts.permissionState === "denied" && !App.contacts.importOnly
+            radius: Theme.radius
+            color: Qt.rgba(0.88, 0.28, 0.33, 0.10)
+            border {
+                width: 1
+                color: Theme.accentRed
+            }
+
+            ColumnLayout {
+                id: deniedColumn
+
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingM
+                }
+                spacing: Theme.spacingS
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Contacts access was denied")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                    font.weight: Font.DemiBold
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("macOS only shows an app in System Settings → Privacy & Security → Contacts after that app has prompted you at least once. If you clicked \"Don't Allow\" before, run this command in Terminal to reset the prompt, then click \"Allow access\" again:")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeXs
+                    wrapMode: Text.WordWrap
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: cmdField.implicitHeight + 2 * Theme.spacingS
+                    radius: 4
+                    color: Theme.background
+                    border {
+                        width: 1
+                        color: Theme.divider
+                    }
+
+                    TextEdit {
+                        id: cmdField
+
+                        anchors {
+                            fill: parent
+                            margins: Theme.spacingS
+                        }
+                        text: "tccutil reset Contacts " + page.bundleIdentifier()
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.NoWrap
+                        color: Theme.text
+                        font.family: Theme.monoFontFamily
+                        font.pixelSize: Theme.fontSizeXs
+                    }
+                }
+
+                RowLayout {
+                    spacing: Theme.spacingS
+
+                    SecondaryButton {
+                        text: copyTimer.running ? qsTr("Copied!") : qsTr("Copy command")
+                        onClicked: {
+                            cmdField.selectAll()
+                            cmdField.copy()
+                            cmdField.deselect()
+                            copyTimer.restart()
+                        }
+                    }
+
+                    PrimaryButton {
+                        text: App.contacts.loading ? qsTr("Requesting…") : qsTr("Try again")
+                        enabled: !App.contacts.loading
+                        onClicked: App.contacts.requestPermission()
+                    }
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Or import a vCard with the button above as a fallback.")
+                    color: Theme.textDim
+                    font.pixelSize: Theme.fontSizeXs
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        Label {
+            objectName: "errorBanner"
+            Layout.fillWidth: true
+            visible: App.contacts.lastError !== ""
+            text: App.contacts.lastError
+            textFormat: Text.PlainText
+            color: Theme.accentRed
+            font.pixelSize: Theme.fontSizeS
+            wrapMode: Text.WordWrap
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            radius: Theme.radiusLg
+            color: Theme.surface
+            border {
+                width: 1
+                color: Theme.divider
+            }
+            clip: true
+
+            ListView {
+                id: list
+
+                objectName: "contactsList"
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingS
+                }
+                clip: true
+                spacing: 2
+                model: App.contacts
+
+                delegate: Rectangle {
+                    id: row
+
+                    required property int index
+                    required property string name
+                    required property string phone
+                    required property string email
+                    required property string initials
+
+                    objectName: "contactRow" + index
+                    width: ListView.view.width
+                    height: 56
+                    radius: Theme.radius
+                    color: hover.containsMouse ? Theme.surfaceAlt : "transparent"
+
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: Theme.animFast
+                        }
+                    }
+
+                    MouseArea {
+                        id: hover
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        Accessible.role: Accessible.Button
+                        Accessible.name: row.name !== "" ? row.name : row.phone
+                        onClicked: page.openRowActions(row.index, row.name, row.phone, row.initials)
+                    }
+
+                    RowLayout {
+                        anchors {
+                            fill: parent
+                            leftMargin: Theme.spacingM
+                            rightMargin: Theme.spacingM
+                        }
+                        spacing: Theme.spacingM
+
+                        Rectangle {
+                            Layout.preferredWidth: 36
+                            Layout.preferredHeight: 36
+                            radius: 18
+                            color: Theme.primaryMuted
+
+                            Label {
+                                anchors.centerIn: parent
+                                text: row.initials !== "" ? row.initials : "?"
+                                textFormat: Text.PlainText
+                                color: Theme.primary
+                                font.pixelSize: Theme.fontSizeS
+                                font.weight: Font.DemiBold
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            Label {
+                                objectName: "rowName"
+                                Layout.fillWidth: true
+                                text: row.name !== "" ? row.name : "?"
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: Theme.fontSize
+                                font.weight: Font.Medium
+                                elide: Text.ElideRight
+                            }
+
+                            Label {
+                                objectName: "rowDetail"
+                                Layout.fillWidth: true
+                                text: row.phone !== "" ? row.phone : row.email
+                                textFormat: Text.PlainText
+                                color: Theme.textDim
+                                font.pixelSize: Theme.fontSizeXs
+                                font.family: Theme.monoFontFamily
+                                elide: Text.ElideRight
+                            }
+                        }
+
+                        AppIcon {
+                            Layout.preferredWidth: size
+                            Layout.preferredHeight: size
+                            visible: row.phone !== ""
+                            name: "chevron-right"
+                            size: 8
+                            color: hover.containsMouse ? Theme.primary : Theme.textDim
+
+                            Behavior on color {
+                                ColorAnimation {
+                                    duration: Theme.animFast
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: running
+                running: App.contacts.loading && list.count === 0
+            }
+
+            ColumnLayout {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                visible: list.count === 0 && !App.contacts.loading
+                spacing: Theme.spacingS
+
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: size
+                    Layout.preferredHeight: size
+                    name: "person"
+                    size: 48
+                    color: Theme.textDim
+                }
+
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: App.contacts.importOnly ? qsTr("Import a vCard file to add contacts")
+                                                  : qsTr("No contacts yet")
+                    color: Theme.textDim
+                    font.pixelSize: Theme.fontSizeM
+                }
+            }
+        }
+    }
+
+    ContactActionsPopup {
+        id: actionsPopup
+
+        objectName: "actionsPopup"
+        onActionRequested: (action, number) => page.actionRequested(action, number)
+        onEditRequested: index => page.openForm(index)
+        onDeleteRequested: (index, name) => {
+            deleteDialog.targetIndex = index
+            deleteDialog.targetName = name
+            deleteDialog.open()
+        }
+    }
+
+    ContactFormDialog {
+        id: formDialog
+
+        objectName: "formDialog"
+    }
+
+    FileDialog {
+        id: importPicker
+
+        objectName: "importPicker"
+        title: qsTr("Import contacts from vCard")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
+        onAccepted: page.importChosenFile(selectedFile)
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+
+        property int targetIndex: -1
+        property string targetName: ""
+
+        objectName: "deleteDialog"
+        title: qsTr("Delete contact?")
+        question: qsTr("Remove “%1” from your local contacts? This can't be undone.").arg(targetName)
+        onAccepted: {
+            if (targetIndex >= 0)
+                App.contacts.removeContact(targetIndex)
+            targetIndex = -1
+        }
+    }
+
+    ConfirmDialog {
+        id: replaceDialog
+
+        property url fileUrl
+
+        objectName: "replaceDialog"
+        title: qsTr("Replace your contacts?")
+        question: qsTr("The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can't be undone.")
+        onAccepted: App.contacts.importVCard(fileUrl)
+    }
+}

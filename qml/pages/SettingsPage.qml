@@ -1,0 +1,500 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Colour scheme, language, sound devices, caller ID, support, version and account deletion.
+Item {
+    id: page
+
+    readonly property var schemes: [
+        { key: "auto", label: qsTr("Auto") },
+        { key: "dark", label: qsTr("Dark") },
+        { key: "light", label: qsTr("Light") }
+    ]
+    readonly property var languages: App.i18n.availableLanguages.map(language => ({
+        code: language.code,
+        label: language.nativeName !== "" ? language.nativeName + " — " + language.name
+                                          : language.name
+    }))
+    readonly property var microphones: App.settings.audioDevices.filter(device => device.input)
+    readonly property var speakers: App.settings.audioDevices.filter(device => device.output)
+
+    signal accountDeleted()
+    signal replayOnboardingRequested()
+
+    // The entry whose key field holds the value, or -1.
+    function indexOf(entries, field, value) {
+        return entries.findIndex(entry => entry[field] === value)
+    }
+
+    function contactSupport() {
+        supportToast.bundlePath = App.support.composeSupportEmail()
+        supportToast.visible = supportToast.bundlePath !== ""
+        supportToastTimer.restart()
+    }
+
+    objectName: "settingsPage"
+    Component.onCompleted: {
+        App.settings.refreshAudioDevices()
+        App.settings.refreshCallerId()
+    }
+
+    Connections {
+        target: App.settings
+
+        function onAccountDeleted() {
+            page.accountDeleted()
+        }
+    }
+
+    // What one user typed in the caller-ID steps is not left for the next one to see.
+    Connections {
+        target: App.session
+
+        function onChanged() {
+            if (!App.session.authenticated) {
+                cidField.clear()
+                codeField.clear()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    ScrollView {
+        id: scroller
+
+        objectName: "settingsScroller"
+        anchors {
+            fill: parent
+            margins: Theme.spacingL
+        }
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: Theme.spacingM
+
+            Label {
+                text: qsTr("Settings")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeL
+                font.weight: Font.DemiBold
+            }
+
+            Section {
+                title: qsTr("Appearance")
+                subtitle: qsTr("Auto follows the system color scheme. Pick Dark or Light to override.")
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+
+                    Repeater {
+                        model: page.schemes
+
+                        delegate: Button {
+                            id: schemeButton
+
+                            required property var modelData
+                            readonly property bool selected: Theme.mode === modelData.key
+
+                            objectName: "scheme_" + modelData.key
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 38
+                            hoverEnabled: true
+                            text: modelData.label
+                            onClicked: Theme.mode = modelData.key
+
+                            background: Rectangle {
+                                radius: Theme.radius
+                                color: schemeButton.selected ? Theme.primaryMuted
+                                     : schemeButton.hovered ? Theme.surfaceAlt : Theme.surface
+                                border {
+                                    width: 1
+                                    color: schemeButton.selected ? Theme.primary : Theme.divider
+                                }
+
+                                Behavior on color {
+                                    ColorAnimation {
+                                        duration: Theme.animFast
+                                    }
+                                }
+                            }
+                            contentItem: Label {
+                                text: schemeButton.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: schemeButton.selected ? Theme.primary : Theme.text
+                                font.pixelSize: Theme.fontSize
+                                font.weight: schemeButton.selected ? Font.DemiBold : Font.Medium
+                            }
+                        }
+                    }
+                }
+            }
+
+            Section {
+                title: qsTr("Language")
+                subtitle: qsTr("Choose how the interface should be displayed. \"System default\" follows your OS locale.")
+
+                ThemedComboBox {
+                    objectName: "languageBox"
+                    Layout.fillWidth: true
+                    textRole: "label"
+                    valueRole: "code"
+                    model: page.languages
+                    currentIndex: Math.max(0, page.indexOf(page.languages, "code", App.i18n.language))
+                    onActivated: index => App.i18n.setLanguage(page.languages[index].code)
+                }
+
+                Label {
+                    objectName: "effectiveLanguage"
+                    Layout.fillWidth: true
+                    visible: App.i18n.language === "auto"
+                    text: qsTr("Currently displayed in: %1").arg(App.i18n.effectiveLanguage)
+                    color: Theme.textDim
+                    font.pixelSize: Theme.fontSizeXs
+                }
+            }
+
+            Section {
+                title: qsTr("Audio devices")
+
+                Label {
+                    text: qsTr("Microphone")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    font.weight: Font.Medium
+                }
+
+                ThemedComboBox {
+                    objectName: "microphoneBox"
+                    Layout.fillWidth: true
+                    textRole: "name"
+                    valueRole: "id"
+                    model: page.microphones
+                    currentIndex: page.indexOf(page.microphones, "id", App.settings.inputDeviceId)
+                    onActivated: index => App.settings.setInputDevice(page.microphones[index].id)
+                }
+
+                Item {
+                    Layout.preferredHeight: Theme.spacingXs
+                }
+
+                Label {
+                    text: qsTr("Speaker")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    font.weight: Font.Medium
+                }
+
+                ThemedComboBox {
+                    objectName: "speakerBox"
+                    Layout.fillWidth: true
+                    textRole: "name"
+                    valueRole: "id"
+                    model: page.speakers
+                    currentIndex: page.indexOf(page.speakers, "id", App.settings.outputDeviceId)
+                    onActivated: index => App.settings.setOutputDevice(page.speakers[index].id)
+                }
+            }
+
+            Section {
+                title: qsTr("Caller ID")
+                subtitle: qsTr("Changing your caller ID requires confirming a code we send by SMS to the new number.")
+
+                Label {
+                    objectName: "currentCallerId"
+                    Layout.fillWidth: true
+                    text: qsTr("Current") + ": "
+                          + (App.settings.callerId !== "" ? App.settings.callerId : qsTr("not set"))
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                    font.weight: Font.Medium
+                    elide: Text.ElideRight
+                }
+
+                RowLayout {
+                    objectName: "callerIdStep1"
+                    Layout.fillWidth: true
+                    visible: App.settings.callerIdState <= 1 /* Idle, Requesting */
+                    spacing: Theme.spacingS
+
+                    TextField {
+                        id: cidField
+
+                        objectName: "cidField"
+                        Layout.fillWidth: true
+                        enabled: App.settings.callerIdState === 0 /* Idle */
+                        placeholderText: qsTr("+33 6 12 34 56 78")
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        font.pixelSize: Theme.fontSize
+                        Keys.onReturnPressed: {
+                            if (requestButton.enabled)
+                                requestButton.clicked()
+                        }
+                    }
+
+                    PrimaryButton {
+                        id: requestButton
+
+                        objectName: "requestButton"
+                        text: App.settings.callerIdState === 1 /* Requesting */
+                              ? qsTr("Sending SMS…") : qsTr("Request change")
+                        enabled: App.settings.callerIdState === 0 /* Idle */ && cidField.length >= 6
+                        onClicked: App.settings.requestCallerIdChange(cidField.text)
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "callerIdStep2"
+                    Layout.fillWidth: true
+                    visible: App.settings.callerIdState >= 2 /* AwaitingCode, Confirming */
+                    spacing: Theme.spacingS
+
+                    Label {
+                        objectName: "codeFor"
+                        Layout.fillWidth: true
+                        text: qsTr("Code for %1").arg(App.settings.pendingCallerId)
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.fontSizeS
+                        elide: Text.ElideRight
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: Theme.spacingS
+
+                        TextField {
+                            id: codeField
+
+                            objectName: "codeField"
+                            Layout.fillWidth: true
+                            enabled: App.settings.callerIdState === 2 /* AwaitingCode */
+                            placeholderText: qsTr("4-digit code")
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            font.pixelSize: Theme.fontSize
+                            Keys.onReturnPressed: {
+                                if (confirmButton.enabled)
+                                    confirmButton.clicked()
+                            }
+                        }
+
+                        PrimaryButton {
+                            id: confirmButton
+
+                            objectName: "confirmCodeButton"
+                            text: App.settings.callerIdState === 3 /* Confirming */
+                                  ? qsTr("Confirming…") : qsTr("Confirm")
+                            enabled: App.settings.callerIdState === 2 /* AwaitingCode */
+                                     && codeField.length >= 4
+                            onClicked: App.settings.confirmCallerIdCode(codeField.text)
+                        }
+
+                        SecondaryButton {
+                            objectName: "cancelCodeButton"
+                            text: qsTr("Cancel")
+                            enabled: App.settings.callerIdState !== 3 /* Confirming */
+                            onClicked: {
+                                codeField.clear()
+                                App.settings.cancelCallerIdChange()
+                            }
+                        }
+                    }
+                }
+
+                Label {
+                    objectName: "callerIdMessage"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: App.settings.callerIdMessage
+                    textFormat: Text.PlainText
+                    color: App.settings.callerIdOk ? Theme.accentGreen : Theme.accentRed
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            Section {
+                title: qsTr("Help & support")
+                subtitle: qsTr("Reach the Zentaloop team. Bundles your recent logs so we can debug faster.")
+
+                SecondaryButton {
+                    objectName: "supportButton"
+                    text: qsTr("Contact support")
+                    onClicked: page.contactSupport()
+                }
+
+                Rectangle {
+                    id: supportToast
+
+                    property string bundlePath: ""
+
+                    objectName: "supportToast"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: toastColumn.implicitHeight + 2 * Theme.spacingS
+                    visible: false
+                    radius: Theme.radius
+                    color: Qt.rgba(0.20, 0.74, 0.45, 0.10)
+                    border {
+                        width: 1
+                        color: Theme.accentGreen
+                    }
+
+                    Timer {
+                        id: supportToastTimer
+
+                        objectName: "supportToastTimer"
+                        interval: 12000
+                        onTriggered: supportToast.visible = false
+                    }
+
+                    ColumnLayout {
+                        id: toastColumn
+
+                        anchors {
+                            left: parent.left
+                            right: parent.right
+                            top: parent.top
+                            margins: Theme.spacingS
+                        }
+                        spacing: 2
+
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("Your mail client should be opening with a draft to %1.")
+                                  .arg(App.support.supportEmail)
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSizeS
+                            wrapMode: Text.WordWrap
+                        }
+
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("If you need to attach the log bundle manually, it's at:")
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeXs
+                            wrapMode: Text.WordWrap
+                        }
+
+                        TextEdit {
+                            objectName: "bundlePath"
+                            Layout.fillWidth: true
+                            text: supportToast.bundlePath
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            color: Theme.text
+                            font.family: Theme.monoFontFamily
+                            font.pixelSize: Theme.fontSizeXs
+                            wrapMode: TextEdit.WrapAnywhere
+                        }
+                    }
+                }
+            }
+
+            Section {
+                title: qsTr("About")
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingM
+
+                    Image {
+                        Layout.preferredWidth: 48
+                        Layout.preferredHeight: 48
+                        source: "../images/zentaloop-logo.png"
+                        sourceSize {
+                            width: 144
+                            height: 144
+                        }
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Label {
+                            text: qsTr("Zentaloop %1").arg(App.settings.appVersion)
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                            font.weight: Font.Medium
+                        }
+
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("SIP softphone built on liblinphone 5.1, Qt 6.")
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeS
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    Item {
+                        Layout.fillWidth: true
+                    }
+
+                    SecondaryButton {
+                        objectName: "replayOnboardingButton"
+                        text: qsTr("Replay onboarding")
+                        onClicked: page.replayOnboardingRequested()
+                    }
+                }
+            }
+
+            Section {
+                title: qsTr("Danger zone")
+                subtitle: qsTr("Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.")
+
+                PrimaryButton {
+                    objectName: "deleteAccountButton"
+                    text: App.settings.deletingAccount ? qsTr("Deleting…") : qsTr("Delete my account")
+                    enabled: !App.settings.deletingAccount
+                    colorBase: Theme.accentRed
+                    colorHover: Theme.accentRedHi
+                    onClicked: confirmDelete.open()
+                }
+
+                Label {
+                    objectName: "deleteResult"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: App.settings.deleteResult
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            Item {
+                Layout.preferredHeight: Theme.spacingL
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: confirmDelete
+
+        objectName: "confirmDelete"
+        title: qsTr("Delete account?")
+        question: qsTr("This permanently deletes your Zentaloop account. Are you sure?")
+        refuseText: qsTr("No")
+        onAccepted: App.settings.deleteAccount()
+    }
+}

@@ -1,0 +1,329 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+// The contacts page over the real contacts model, with the vCard files of data/.
+PageStage {
+    id: stage
+
+    TestCase {
+        id: testCase
+
+        property var page: null
+
+        // Waits until no layout above the item still has to place it.
+        function settle(item) {
+            for (let above = item; above; above = above.parent)
+                waitForItemPolished(above)
+        }
+
+        function child(name, root) {
+            const found = findChild(root ?? page, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function fixture(name) {
+            return Qt.resolvedUrl("data/" + name).toString()
+        }
+
+        function rowNames() {
+            const names = []
+            for (let i = 0; i < child("contactsList").count; ++i)
+                names.push(App.contacts.contactAt(i).name)
+            return names
+        }
+
+        function search(text) {
+            child("searchField").text = text
+        }
+
+        function clickRow(index) {
+            const list = child("contactsList")
+            list.positionViewAtIndex(index, ListView.Contain)
+            settle(list)
+            mouseClick(child("contactRow" + index, list))
+        }
+
+        // Opens the row's action sheet and clicks one of its buttons.
+        function rowAction(index, action) {
+            clickRow(index)
+            const sheet = child("actionsPopup")
+            tryCompare(sheet, "opened", true)
+            const button = findChild(sheet.contentItem, action)
+            verify(button, "no sheet button " + action)
+            settle(button)
+            mouseClick(button)
+            tryCompare(sheet, "visible", false)
+        }
+
+        // The file dialog as if the user had chosen the fixture and pressed Open.
+        function importFile(name) {
+            const picker = child("importPicker")
+            picker.selectedFile = fixture(name)
+            picker.accepted()
+        }
+
+        // Clicks Yes, or the button that refuses, in a confirmation dialog.
+        function answer(dialog, yes) {
+            tryCompare(dialog, "opened", true)
+            const button = findChild(dialog.footer, yes ? "yesButton" : "refuseButton")
+            settle(button)
+            mouseClick(button)
+            tryCompare(dialog, "visible", false)
+        }
+
+        name: "ContactsPage"
+        when: windowShown
+
+        Component {
+            id: pageComponent
+
+            ContactsPage {
+                width: stage.width
+                height: stage.height
+            }
+        }
+
+        SignalSpy {
+            id: actionSpy
+
+            signalName: "actionRequested"
+        }
+
+        function init() {
+            App.contacts.resetAll()
+            page = createTemporaryObject(pageComponent, stage)
+            actionSpy.target = page
+            actionSpy.clear()
+            App.contacts.importVCard(fixture("contacts.vcf"))
+            compare(App.contacts.total, 6)
+        }
+
+        function cleanup() {
+            Theme.mode = "auto"
+            Harness.setLanguage("en")
+        }
+
+        function test_search_data() {
+            return [
+                { tag: "name, any case", text: "SHARED", rows: ["Bea Shared", "Zoe Shared"] },
+                { tag: "e-mail", text: "nora@", rows: ["Nora Nophone"] },
+                { tag: "stored number", text: "0622", rows: ["Bob Durand"] },
+                { tag: "number typed with a space", text: "06 22", rows: [] },
+                { tag: "second number", text: "0145", rows: ["Bob Durand"] },
+                { tag: "only spaces", text: "   ", rows: null },
+                { tag: "no match", text: "nobody", rows: [] }
+            ]
+        }
+
+        function test_search(data) {
+            search(data.text)
+            const rows = rowNames()
+            if (data.rows === null)
+                compare(rows.length, 6)
+            else
+                compare(rows, data.rows)
+            // The count is of the rows shown, not of the address book.
+            const count = child("contactsCount")
+            compare(count.visible, rows.length > 0)
+            if (count.visible)
+                compare(count.text, "(" + rows.length + ")")
+            compare(child("emptyState").visible, rows.length === 0)
+        }
+
+        // Every keystroke filters at once.
+        function test_searchWhileTyping() {
+            child("searchField").forceActiveFocus()
+            keyClick(Qt.Key_B)
+            compare(App.contacts.filterText, "b")
+            compare(rowNames(), ["Bea Shared", "Bob Durand"])
+            keyClick(Qt.Key_O)
+            compare(rowNames(), ["Bob Durand"])
+            compare(child("contactsCount").text, "(1)")
+        }
+
+        function test_rowActions_data() {
+            return [
+                { tag: "call", button: "callAction", action: "call" },
+                { tag: "sms", button: "smsAction", action: "sms" },
+                { tag: "airtime", button: "airtimeAction", action: "airtime" },
+                { tag: "data", button: "databundleAction", action: "databundle" }
+            ]
+        }
+
+        function test_rowActions(data) {
+            search("bob")
+            rowAction(0, data.button)
+            compare(actionSpy.count, 1)
+            compare(actionSpy.signalArguments[0][0], data.action)
+            compare(actionSpy.signalArguments[0][1], "0622222222")
+        }
+
+        function test_rows() {
+            const list = child("contactsList")
+            settle(list)
+            // A name made of markup is shown as it stands and fetches nothing.
+            const name = child("rowName", child("contactRow0", list))
+            compare(name.textFormat, Text.PlainText)
+            compare(name.text, "<img src='http://127.0.0.1:9/x.png'> Eve")
+            clickRow(0)
+            const sheet = child("actionsPopup")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.contactName, "<img src='http://127.0.0.1:9/x.png'> Eve")
+            compare(sheet.contactPhone, "0633333333")
+            compare(sheet.contactInitials, "<S")
+            compare(sheet.contactIndex, 0)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+
+            // A contact without a number shows its e-mail and opens nothing.
+            search("nora")
+            const row = child("contactRow0", list)
+            compare(child("rowDetail", row).text, "nora@example.org")
+            clickRow(0)
+            wait(50)
+            compare(sheet.visible, false)
+        }
+
+        // Edit and delete on a filtered list change the row the user chose, even when another
+        // contact shares its first number.
+        function test_editChosenRow() {
+            search("shared")
+            compare(rowNames(), ["Bea Shared", "Zoe Shared"])
+            rowAction(1, "editAction")
+            const form = child("formDialog")
+            tryCompare(form, "opened", true)
+            const nameField = child("nameField", form.contentItem)
+            compare(nameField.text, "Zoe Shared")
+            nameField.text = "Zoe Shared-Renamed"
+            mouseClick(child("confirmButton", form.footer))
+            tryCompare(form, "visible", false)
+            compare(rowNames(), ["Bea Shared", "Zoe Shared-Renamed"])
+            compare(App.contacts.contactAt(0).email, "bea@example.org")
+            compare(child("searchField").text, "shared")
+        }
+
+        function test_deleteChosenRow() {
+            search("shared")
+            rowAction(1, "deleteAction")
+            const dialog = child("deleteDialog")
+            tryCompare(dialog, "opened", true)
+            compare(dialog.targetIndex, 1)
+            compare(dialog.question,
+                    "Remove “Zoe Shared” from your local contacts? This can't be undone.")
+            answer(dialog, false)
+            compare(App.contacts.total, 6)
+
+            // Escape deletes nothing either.
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            compare(App.contacts.total, 6)
+
+            rowAction(1, "deleteAction")
+            answer(dialog, true)
+            compare(dialog.targetIndex, -1)
+            compare(rowNames(), ["Bea Shared"])
+            compare(App.contacts.total, 5)
+            compare(child("searchField").text, "shared")
+        }
+
+        function test_addContact() {
+            search("bob")
+            mouseClick(child("addButton"))
+            const form = child("formDialog")
+            tryCompare(form, "opened", true)
+            compare(form.editing, false)
+            child("nameField", form.contentItem).text = "Bobby New"
+            child("phoneField0", form.contentItem).text = "07 12 34 56 78"
+            mouseClick(child("confirmButton", form.footer))
+            tryCompare(form, "visible", false)
+            compare(rowNames(), ["Bob Durand", "Bobby New"])
+            compare(App.contacts.contactAt(1).phones, ["0712345678"])
+        }
+
+        function test_import() {
+            const replace = child("replaceDialog")
+            // An empty address book takes the file at once.
+            App.contacts.resetAll()
+            importFile("other.vcf")
+            compare(replace.visible, false)
+            compare(rowNames(), ["Carl Other"])
+
+            // A book with contacts asks first; Cancel keeps them.
+            importFile("contacts.vcf")
+            answer(replace, false)
+            compare(rowNames(), ["Carl Other"])
+
+            importFile("contacts.vcf")
+            answer(replace, true)
+            compare(App.contacts.total, 6)
+            compare(child("contactsCount").text, "(6)")
+
+            // A filter that hides every row does not hide what an import would replace.
+            search("nobody")
+            importFile("other.vcf")
+            answer(replace, false)
+            search("")
+
+            // A failed import replaces nothing and says why until the next reload.
+            importFile("empty.vcf")
+            answer(replace, true)
+            const banner = child("errorBanner")
+            compare(banner.visible, true)
+            compare(banner.text, "No contacts found in empty.vcf.")
+            compare(App.contacts.total, 6)
+            mouseClick(child("refreshButton"))
+            compare(banner.visible, false)
+            compare(App.contacts.total, 6)
+        }
+
+        // Signing out empties the model's filter; the field follows, so the next user sees no
+        // search that is not applied.
+        function test_signOutClearsSearch() {
+            search("bob")
+            App.contacts.resetAll()
+            compare(child("searchField").text, "")
+            compare(App.contacts.filterText, "")
+            compare(child("emptyState").visible, true)
+        }
+
+        function test_screenshots() {
+            App.contacts.importVCard(fixture("empty.vcf"))
+            for (const look of [["light", "en"], ["dark", "en"], ["light", "fr"], ["dark", "fr"]]) {
+                Theme.mode = look[0]
+                Harness.setLanguage(look[1])
+                // Colours change with a short animation.
+                wait(Theme.animMedium + 50)
+                verify(Harness.screenshot(page, "list") !== "")
+
+                clickRow(1)
+                const sheet = child("actionsPopup")
+                tryCompare(sheet, "opened", true)
+                verify(Harness.screenshot(page, "sheet") !== "")
+                sheet.close()
+                tryCompare(sheet, "visible", false)
+
+                page.openForm(1)
+                const form = child("formDialog")
+                tryCompare(form, "opened", true)
+                verify(Harness.screenshot(page, "form") !== "")
+                form.close()
+                tryCompare(form, "visible", false)
+
+                const dialog = child("deleteDialog")
+                dialog.targetName = "Alice Martin"
+                dialog.open()
+                tryCompare(dialog, "opened", true)
+                verify(Harness.screenshot(page, "delete") !== "")
+                dialog.close()
+                tryCompare(dialog, "visible", false)
+            }
+            search("zzz")
+            verify(Harness.screenshot(page, "empty") !== "")
+        }
+    }
+}

@@ -1,0 +1,368 @@
+// harness: sip-rig
+import QtQuick
+import QtTest
+import Qt.labs.settings
+import Zentaloop
+
+PageStage {
+    id: stage
+
+    TestCase {
+        id: testCase
+
+        property var page: null
+
+        // Clicks Yes, or the button that refuses, in a confirmation dialog.
+        function answer(dialog, yes) {
+            tryCompare(dialog, "opened", true)
+            const button = findChild(dialog.footer, yes ? "yesButton" : "refuseButton")
+            settle(button)
+            mouseClick(button)
+            tryCompare(dialog, "visible", false)
+        }
+
+        // Waits until no layout above the item still has to place it.
+        function settle(item) {
+            for (let above = item; above; above = above.parent)
+                waitForItemPolished(above)
+        }
+
+        function child(name) {
+            const found = findChild(page, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        // Scrolls the page so the item is on screen, then clicks it.
+        function click(item) {
+            const flickable = child("settingsScroller").contentItem
+            const top = item.mapToItem(flickable.contentItem, 0, 0).y
+            flickable.contentY = Math.max(0, Math.min(top - 40, flickable.contentHeight - flickable.height))
+            mouseClick(item)
+        }
+
+        function signIn(tag) {
+            const email = Harness.createAccount(tag)
+            App.auth.login(email, "pw-" + tag)
+            tryCompare(App.session, "authenticated", true, 15000)
+            return email
+        }
+
+        function type(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const c of text)
+                keyClick(c)
+            compare(field.text, text)
+        }
+
+        function selectedSchemes() {
+            return ["auto", "dark", "light"].filter(key => child("scheme_" + key).selected)
+        }
+
+        name: "SettingsPage"
+        when: windowShown
+
+        Component {
+            id: pageComponent
+
+            SettingsPage {
+                width: stage.width
+                height: stage.height
+            }
+        }
+
+        Component {
+            id: storedUi
+
+            Settings {
+                property string mode
+
+                category: "ui"
+            }
+        }
+
+        SignalSpy {
+            id: deletedSpy
+
+            signalName: "accountDeleted"
+        }
+
+        SignalSpy {
+            id: replaySpy
+
+            signalName: "replayOnboardingRequested"
+        }
+
+        function init() {
+            page = createTemporaryObject(pageComponent, stage)
+            deletedSpy.target = page
+            deletedSpy.clear()
+            replaySpy.target = page
+            replaySpy.clear()
+        }
+
+        function cleanup() {
+            App.auth.logout()
+            Theme.mode = "auto"
+            Harness.setLanguage("en")
+        }
+
+        function test_schemeButtons_data() {
+            return [
+                { tag: "dark", key: "dark" },
+                { tag: "light", key: "light" },
+                { tag: "auto", key: "auto" }
+            ]
+        }
+
+        function test_schemeButtons(data) {
+            Theme.mode = data.key === "dark" ? "light" : "dark"
+            click(child("scheme_" + data.key))
+            compare(Theme.mode, data.key)
+            compare(selectedSchemes(), [data.key])
+            // A click on the selected button changes nothing.
+            click(child("scheme_" + data.key))
+            compare(Theme.mode, data.key)
+
+            // Theme keeps the choice in the settings store for the next run.
+            tryVerify(() => {
+                const stored = createTemporaryObject(storedUi, stage)
+                return stored.mode === data.key
+            }, 3000)
+        }
+
+        function test_unknownStoredModeSelectsNothing() {
+            Theme.mode = "sepia"
+            compare(selectedSchemes(), [])
+            click(child("scheme_light"))
+            compare(selectedSchemes(), ["light"])
+        }
+
+        // Choosing a language retranslates the open page at once.
+        function test_languageSwitch() {
+            const box = child("languageBox")
+            const effective = child("effectiveLanguage")
+            compare(box.currentText, "English — English")
+            compare(effective.visible, false)
+
+            box.activated(0)
+            compare(App.i18n.language, "auto")
+            compare(box.currentText, "System default")
+            compare(effective.visible, true)
+            compare(effective.text, "Currently displayed in: " + App.i18n.effectiveLanguage)
+
+            const french = page.languages.findIndex(language => language.code === "fr")
+            compare(page.languages[french].label, "Français — French")
+            box.activated(french)
+            compare(App.i18n.language, "fr")
+            compare(box.currentIndex, french)
+            compare(effective.visible, false)
+            compare(child("scheme_dark").text, "Sombre")
+            compare(child("deleteAccountButton").text, "Supprimer mon compte")
+            compare(child("currentCallerId").text, "Actuel: non défini")
+
+            // A code the list does not hold selects the system default.
+            App.i18n.setLanguage("xx")
+            compare(box.currentIndex, 0)
+        }
+
+        function test_soundDevices() {
+            const devices = App.settings.audioDevices
+            const microphones = devices.filter(device => device.input)
+            const speakers = devices.filter(device => device.output)
+            const micBox = child("microphoneBox")
+            const speakerBox = child("speakerBox")
+            compare(micBox.count, microphones.length)
+            compare(speakerBox.count, speakers.length)
+            if (microphones.length === 0) {
+                // Without a started stack there is no device and no selection.
+                compare(App.settings.inputDeviceId, -1)
+                compare(micBox.currentIndex, -1)
+                compare(speakerBox.currentIndex, -1)
+                skip("the SIP stack offers no sound device here")
+            }
+            compare(micBox.currentIndex,
+                    microphones.findIndex(device => device.id === App.settings.inputDeviceId))
+            const last = microphones.length - 1
+            micBox.activated(last)
+            compare(App.settings.inputDeviceId, microphones[last].id)
+            compare(micBox.currentIndex, last)
+            speakerBox.activated(0)
+            compare(App.settings.outputDeviceId, speakers[0].id)
+            compare(speakerBox.currentText, speakers[0].name)
+        }
+
+        function test_callerIdTwoSteps() {
+            const email = signIn("settings-cid")
+            const cidField = child("cidField")
+            const request = child("requestButton")
+            const step1 = child("callerIdStep1")
+            const step2 = child("callerIdStep2")
+            const message = child("callerIdMessage")
+            compare(child("currentCallerId").text, "Current: not set")
+            compare(step2.visible, false)
+
+            type(cidField, "06123")
+            compare(request.enabled, false)
+            keyClick(Qt.Key_4)
+            compare(request.enabled, true)
+
+            // Blanks count for the button; the view model trims them away and sends nothing.
+            cidField.text = "      "
+            compare(request.enabled, true)
+            click(request)
+            compare(App.settings.callerIdState, 0)
+            compare(App.api.inFlightCount, 0)
+            compare(child("callerIdMessage").visible, false)
+
+            // A refused number stays in step 1 with the service's reason.
+            cidField.text = "123456"
+            click(request)
+            tryCompare(message, "visible", true)
+            compare(message.text, "Invalid phone number")
+            compare(message.color, Theme.accentRed)
+            compare(step1.visible, true)
+
+            type(cidField, "+33 6 98 76 54 32")
+            click(request)
+            tryCompare(step2, "visible", true)
+            compare(step1.visible, false)
+            compare(message.text, "A confirmation code has been sent to +33 6 98 76 54 32 by SMS. Enter it below to confirm.")
+            compare(message.color, Theme.accentGreen)
+            compare(child("codeFor").text, "Code for +33 6 98 76 54 32")
+
+            const codeField = child("codeField")
+            const confirm = child("confirmCodeButton")
+            type(codeField, "999")
+            compare(confirm.enabled, false)
+            keyClick(Qt.Key_9)
+            compare(confirm.enabled, true)
+            keyClick(Qt.Key_Return)
+            tryCompare(message, "text", "Invalid code — please double-check the SMS and retry.")
+            compare(message.color, Theme.accentRed)
+            compare(step2.visible, true)
+            compare(codeField.text, "9999")
+
+            type(codeField, "1234")
+            click(confirm)
+            tryCompare(message, "text", "Caller ID confirmed. New calls will use this number.")
+            compare(message.color, Theme.accentGreen)
+            compare(step1.visible, true)
+            compare(child("currentCallerId").text, "Current: +33 6 98 76 54 32")
+            compare(cidField.text, "+33 6 98 76 54 32")
+        }
+
+        function test_callerIdCancel() {
+            signIn("settings-cancel")
+            child("cidField").text = "+33 6 11 22 33 44"
+            click(child("requestButton"))
+            tryCompare(child("callerIdStep2"), "visible", true)
+            child("codeField").text = "12"
+            click(child("cancelCodeButton"))
+            compare(child("codeField").text, "")
+            compare(child("callerIdStep1").visible, true)
+            compare(child("callerIdMessage").visible, false)
+        }
+
+        // A change left half-way by one user is not shown to the next one.
+        function test_callerIdForgottenAtSignOut() {
+            signIn("settings-first")
+            child("cidField").text = "+33 6 55 44 33 22"
+            click(child("requestButton"))
+            tryCompare(child("callerIdStep2"), "visible", true)
+            child("codeField").text = "12"
+
+            App.auth.logout()
+            compare(child("codeField").text, "")
+            compare(child("cidField").text, "")
+            compare(child("callerIdMessage").visible, false)
+            compare(child("callerIdStep1").visible, true)
+            signIn("settings-second")
+            compare(child("callerIdMessage").visible, false)
+            compare(child("callerIdStep2").visible, false)
+        }
+
+        function test_support() {
+            const toast = child("supportToast")
+            compare(toast.visible, false)
+            click(child("supportButton"))
+            compare(toast.visible, true)
+            const first = child("bundlePath").text
+            verify(first.indexOf("support-bundle-") > 0, first)
+            compare(child("bundlePath").readOnly, true)
+            wait(1100)
+            click(child("supportButton"))
+            compare(toast.visible, true)
+            verify(child("bundlePath").text !== first)
+
+            // The note goes when its 12 s run out, counted from the last click.
+            const timer = child("supportToastTimer")
+            compare(timer.interval, 12000)
+            verify(timer.running)
+            timer.triggered()
+            compare(toast.visible, false)
+        }
+
+        function test_deleteAccount() {
+            const email = signIn("settings-delete")
+            const button = child("deleteAccountButton")
+            const dialog = child("confirmDelete")
+            const result = child("deleteResult")
+
+            // "No" sends nothing.
+            click(button)
+            answer(dialog, false)
+            wait(100)
+            compare(App.api.inFlightCount, 0)
+            compare(Harness.serviceAccount(email).email, email)
+
+            // A failure stays on the page, and the button is there for another try.
+            Harness.forceReply({ script: "delete_account.php", login: email, http500: true, times: 1 })
+            click(button)
+            answer(dialog, true)
+            tryCompare(result, "visible", true)
+            tryCompare(button, "enabled", true)
+            verify(result.text !== "Account deleted.")
+            compare(deletedSpy.count, 0)
+
+            Harness.forceReply({ script: "delete_account.php", login: email, delayMs: 400, times: 1 })
+            click(button)
+            answer(dialog, true)
+            compare(button.text, "Deleting…")
+            compare(button.enabled, false)
+            tryCompare(deletedSpy, "count", 1)
+            compare(result.text, "Account deleted.")
+        }
+
+        function test_replayOnboarding() {
+            click(child("replayOnboardingButton"))
+            compare(replaySpy.count, 1)
+        }
+
+        function test_screenshots() {
+            signIn("settings-shots")
+            child("cidField").text = "+33 6 40 50 60 70"
+            click(child("requestButton"))
+            tryCompare(child("callerIdStep2"), "visible", true)
+            click(child("supportButton"))
+            const flickable = child("settingsScroller").contentItem
+            for (const look of [["light", "en"], ["dark", "en"], ["light", "fr"], ["dark", "fr"]]) {
+                Theme.mode = look[0]
+                Harness.setLanguage(look[1])
+                // Colours change with a short animation.
+                wait(Theme.animMedium + 50)
+                for (const part of [0, 1, 2]) {
+                    flickable.contentY = Math.min(part * (flickable.height - 60),
+                                                  flickable.contentHeight - flickable.height)
+                    verify(Harness.screenshot(page, "part" + part) !== "")
+                }
+            }
+            click(child("deleteAccountButton"))
+            tryCompare(child("confirmDelete"), "opened", true)
+            verify(Harness.screenshot(page, "delete") !== "")
+            answer(child("confirmDelete"), false)
+        }
+    }
+}
