@@ -8,6 +8,7 @@ set(ZTL_QML_FILES
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
+  qml/components/IconToolButton.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
@@ -23,6 +24,7 @@ set(ZTL_QML_FILES
   qml/pages/OnboardingPage.qml
   qml/pages/RegisterPage.qml
   qml/pages/SettingsPage.qml
+  qml/pages/SmsPage.qml
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.

@@ -1,0 +1,444 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Tab page: compose and send an SMS, and the list of the SMS sent from the account.
+Rectangle {
+    id: root
+
+    signal actionRequested(string action, string number)
+
+    function initialsOf(name) {
+        if (!name)
+            return "?"
+        const pieces = name.split(/\s+/).filter(piece => piece.length > 0)
+        let result = ""
+        for (let i = 0; i < pieces.length && result.length < 2; ++i)
+            result += pieces[i].charAt(0).toUpperCase()
+        return result.length > 0 ? result : "?"
+    }
+
+    // Counted as the service bills: every character of the GSM 7-bit alphabet and its extension
+    // table counts one; any other character makes the whole message Unicode.
+    function smsSegments(text) {
+        if (!text)
+            return { chars: 0, perSeg: 160, segments: 0, unicode: false }
+        const gsm = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 \r\n"
+                  + "@£$¥èéùìòÇØøÅåΔ_ΦΓΛΩΠΨΣΘΞÆæßÉ!\"#%&'()*+,-./:;<=>?¡ÄÖÑÜ§¿äöñüà^{}\\[~]|€"
+        let unicode = false
+        for (let i = 0; i < text.length && !unicode; ++i)
+            unicode = gsm.indexOf(text.charAt(i)) < 0
+        const perSeg = unicode ? 70 : 160
+        return {
+            chars: text.length,
+            perSeg: perSeg,
+            segments: Math.max(1, Math.ceil(text.length / perSeg)),
+            unicode: unicode
+        }
+    }
+
+    function _openActions(destination) {
+        if (destination === "")
+            return
+        const name = App.contacts.displayNameFor(destination)
+        actionsPopup.contactName = name !== "" ? name : destination
+        actionsPopup.contactPhone = destination
+        actionsPopup.contactInitials = initialsOf(name)
+        actionsPopup.open()
+    }
+
+    objectName: "smsPage"
+    color: Theme.background
+
+    onVisibleChanged: {
+        if (!visible)
+            return
+        if (App.session.authenticated)
+            App.sms.reload()
+        if (App.sms.draftDestination !== "") {
+            destField.text = App.sms.draftDestination
+            App.sms.draftDestination = ""
+        }
+    }
+
+    Connections {
+        target: App.sms
+
+        function onSendCompleted(ok) {
+            if (ok)
+                bodyField.clear()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.spacingL
+        spacing: Theme.spacingM
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Label {
+                text: qsTr("Messages")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeL
+                font.weight: Font.DemiBold
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            IconToolButton {
+                objectName: "refreshButton"
+                text: qsTr("Refresh")
+                iconName: "refresh"
+                onClicked: App.sms.reload()
+            }
+        }
+
+        Section {
+            Layout.fillWidth: true
+            title: qsTr("New message")
+
+            Label {
+                text: qsTr("To")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeS
+                font.weight: Font.Medium
+            }
+
+            TextField {
+                id: destField
+
+                objectName: "destField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("+33 6 12 34 56 78")
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+            }
+
+            Label {
+                id: contactHint
+
+                readonly property string match: destField.text !== ""
+                                                ? App.contacts.displayNameFor(destField.text) : ""
+
+                objectName: "contactHint"
+                Layout.fillWidth: true
+                Layout.leftMargin: 4
+                visible: match !== ""
+                text: qsTr("Matches contact: %1").arg(match)
+                textFormat: Text.PlainText
+                color: Theme.accentGreen
+                font.pixelSize: Theme.fontSizeXs
+            }
+
+            Item {
+                Layout.preferredHeight: Theme.spacingXs
+            }
+
+            Label {
+                text: qsTr("Message")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeS
+                font.weight: Font.Medium
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 110
+                radius: Theme.radius
+                color: Theme.surface
+                border.width: 1
+                border.color: bodyField.activeFocus ? Theme.primary : Theme.divider
+
+                Behavior on border.color {
+                    ColorAnimation { duration: Theme.animFast }
+                }
+
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+
+                    // Return inserts a line break here; only the Send button sends.
+                    TextArea {
+                        id: bodyField
+
+                        objectName: "bodyField"
+                        placeholderText: qsTr("Type a message…")
+                        placeholderTextColor: Theme.textDim
+                        textFormat: TextEdit.PlainText
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
+                        wrapMode: TextEdit.Wrap
+                        leftPadding: Theme.spacingM
+                        rightPadding: Theme.spacingM
+                        topPadding: Theme.spacingS
+                        bottomPadding: Theme.spacingS
+                        background: null
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    id: counter
+
+                    readonly property var seg: root.smsSegments(bodyField.text)
+
+                    objectName: "segmentCounter"
+                    text: seg.chars + " / " + seg.perSeg + " · "
+                          + (seg.segments === 1 ? qsTr("1 SMS") : qsTr("%1 SMS").arg(seg.segments))
+                          + (seg.unicode ? "  " + qsTr("(Unicode)") : "")
+                    color: seg.segments > 1 || seg.unicode ? Theme.accentOrange : Theme.textDim
+                    font.pixelSize: Theme.fontSizeXs
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                PrimaryButton {
+                    objectName: "sendButton"
+                    text: App.sms.sending ? qsTr("Sending…") : qsTr("Send")
+                    enabled: destField.text !== "" && bodyField.text !== "" && !App.sms.sending
+                             && App.network.online
+                    onClicked: App.sms.send(destField.text, bodyField.text)
+                }
+            }
+
+            Label {
+                objectName: "offlineNote"
+                Layout.fillWidth: true
+                visible: !App.network.online && App.sms.lastError === ""
+                text: qsTr("You're offline — Send is disabled until connectivity is back.")
+                color: Theme.accentOrange
+                font.pixelSize: Theme.fontSizeXs
+                wrapMode: Text.WordWrap
+            }
+
+            Label {
+                objectName: "errorLine"
+                Layout.fillWidth: true
+                visible: App.sms.lastError !== ""
+                text: App.sms.lastError
+                textFormat: Text.PlainText
+                color: Theme.accentRed
+                font.pixelSize: Theme.fontSizeS
+                wrapMode: Text.WordWrap
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.spacingS
+            text: qsTr("History")
+            color: Theme.text
+            font.pixelSize: Theme.fontSizeM
+            font.weight: Font.DemiBold
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border.width: 1
+            border.color: Theme.divider
+
+            ListView {
+                id: list
+
+                objectName: "smsList"
+                anchors.fill: parent
+                anchors.margins: Theme.spacingS
+                clip: true
+                spacing: 4
+                model: App.sms
+
+                delegate: Rectangle {
+                    id: row
+
+                    required property string destination
+                    required property string body
+                    required property string direction
+                    required property string date
+                    required property string price
+                    readonly property string priceText: {
+                        if (price === "" || price === "0")
+                            return ""
+                        return App.session.currency !== "" ? price + " " + App.session.currency : price
+                    }
+
+                    width: ListView.view.width
+                    height: msgCol.implicitHeight + 2 * Theme.spacingM
+                    radius: Theme.radius
+                    color: msgArea.containsMouse ? Theme.surfaceAlt : "transparent"
+
+                    Behavior on color {
+                        ColorAnimation { duration: Theme.animFast }
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: Theme.spacingM
+                        spacing: Theme.spacingM
+
+                        Rectangle {
+                            Layout.preferredWidth: 3
+                            Layout.fillHeight: true
+                            radius: 2
+                            color: row.direction === "out" ? Theme.primary : Theme.accentGreen
+                        }
+
+                        ColumnLayout {
+                            id: msgCol
+
+                            readonly property string contactName: App.contacts.displayNameFor(row.destination)
+
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            RowLayout {
+                                Layout.fillWidth: true
+
+                                Label {
+                                    objectName: "partyLine"
+                                    Layout.fillWidth: true
+                                    text: (row.direction === "out" ? qsTr("To ") : qsTr("From "))
+                                          + (msgCol.contactName !== "" ? msgCol.contactName : row.destination)
+                                    textFormat: Text.PlainText
+                                    color: Theme.text
+                                    font.pixelSize: Theme.fontSizeS
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+
+                                Label {
+                                    objectName: "priceLabel"
+                                    visible: row.priceText !== ""
+                                    text: row.priceText
+                                    textFormat: Text.PlainText
+                                    color: Theme.textSecondary
+                                    font.pixelSize: Theme.fontSizeXs
+                                    font.weight: Font.DemiBold
+                                }
+
+                                Label {
+                                    objectName: "priceDot"
+                                    visible: row.price !== "" && row.price !== "0"
+                                    text: "·"
+                                    color: Theme.textDim
+                                    font.pixelSize: Theme.fontSizeXs
+                                }
+
+                                Label {
+                                    text: row.date
+                                    textFormat: Text.PlainText
+                                    color: Theme.textDim
+                                    font.pixelSize: Theme.fontSizeXs
+                                }
+                            }
+
+                            Label {
+                                objectName: "numberLine"
+                                Layout.fillWidth: true
+                                visible: msgCol.contactName !== "" && row.destination !== ""
+                                text: row.destination
+                                textFormat: Text.PlainText
+                                color: Theme.textDim
+                                font.family: Theme.monoFontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                elide: Text.ElideRight
+                            }
+
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.body
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: Theme.fontSize
+                                wrapMode: Text.WordWrap
+                            }
+                        }
+
+                        AppIcon {
+                            objectName: "chevron"
+                            Layout.alignment: Qt.AlignTop
+                            Layout.topMargin: 2
+                            visible: row.destination !== ""
+                            name: "chevron-right"
+                            size: 8
+                            color: msgArea.containsMouse ? Theme.primary : Theme.textDim
+
+                            Behavior on color {
+                                ColorAnimation { duration: Theme.animFast }
+                            }
+                        }
+                    }
+
+                    MouseArea {
+                        id: msgArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root._openActions(row.destination)
+                    }
+                }
+            }
+
+            BusyIndicator {
+                anchors.centerIn: list
+                visible: running
+                running: App.sms.loading && list.count === 0
+            }
+
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: list
+                visible: list.count === 0 && !App.sms.loading
+                spacing: Theme.spacingS
+
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "chat"
+                    color: Theme.textDim
+                    size: 40
+                }
+
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("No messages yet")
+                    color: Theme.textDim
+                    font.pixelSize: Theme.fontSize
+                }
+            }
+        }
+    }
+
+    ContactActionsPopup {
+        id: actionsPopup
+
+        canEdit: false
+        canDelete: false
+        onActionRequested: (action, number) => {
+            if (action === "sms") {
+                destField.text = number
+                bodyField.forceActiveFocus()
+            } else {
+                root.actionRequested(action, number)
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        if (App.session.authenticated)
+            App.sms.reload()
+    }
+}
