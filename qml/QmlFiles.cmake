@@ -16,9 +16,11 @@ set(ZTL_QML_FILES
   qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
   qml/components/TopBar.qml
+  qml/components/UnderlineTabButton.qml
   qml/pages/CallPage.qml
   qml/pages/ContactsPage.qml
   qml/pages/DialerPage.qml
+  qml/pages/HistoryPage.qml
   qml/pages/LoginPage.qml
   qml/pages/LoyaltyPage.qml
   qml/pages/OnboardingPage.qml

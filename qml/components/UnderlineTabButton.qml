@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Zentaloop
+
+// A page tab: the current one in the primary colour, marked by a 2 px bar along its bottom edge.
+TabButton {
+    id: control
+
+    contentItem: Label {
+        text: control.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: control.checked ? Theme.primary : Theme.textSecondary
+        font.pixelSize: Theme.fontSize
+        font.weight: control.checked ? Font.DemiBold : Font.Normal
+    }
+    background: Item {
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 2
+            color: control.checked ? Theme.primary : "transparent"
+        }
+    }
+}

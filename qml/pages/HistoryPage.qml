@@ -1,0 +1,418 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Tab page: the account's past calls and mobile top-ups, as two lists behind a tab bar.
+Rectangle {
+    id: root
+
+    signal actionRequested(string action, string number)
+
+    function initialsOf(name) {
+        if (!name)
+            return "?"
+        const pieces = name.split(/\s+/).filter(piece => piece.length > 0)
+        let result = ""
+        for (let i = 0; i < pieces.length && result.length < 2; ++i)
+            result += pieces[i].charAt(0).toUpperCase()
+        return result.length > 0 ? result : "?"
+    }
+
+    function reload() {
+        if (!App.session.authenticated)
+            return
+        App.history.loadCalls()
+        App.history.loadAirtime()
+    }
+
+    function _openActions(number, resolvedName) {
+        if (number === "")
+            return
+        actionsPopup.contactName = resolvedName !== "" ? resolvedName : number
+        actionsPopup.contactPhone = number
+        actionsPopup.contactInitials = initialsOf(resolvedName)
+        actionsPopup.open()
+    }
+
+    component HistoryListView: ListView {
+        id: historyList
+
+        property string kind: "calls"
+        property bool loading: false
+
+        // Service dates carry no offset and are local time; a date-only value is local midnight,
+        // never the previous evening west of UTC.
+        function parseWhen(iso) {
+            const parts = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$/.exec(iso)
+            if (!parts)
+                return new Date(iso)
+            const year = Number(parts[1])
+            const month = Number(parts[2]) - 1
+            const day = Number(parts[3])
+            const when = new Date(year, month, day, Number(parts[4] || 0), Number(parts[5] || 0),
+                                  Number(parts[6] || 0))
+            if (when.getFullYear() !== year || when.getMonth() !== month || when.getDate() !== day)
+                return new Date(NaN)
+            return when
+        }
+
+        function formatWhen(raw) {
+            if (!raw)
+                return ""
+            if (raw.length < 10)
+                return raw
+            const when = parseWhen(raw.replace(" ", "T"))
+            if (isNaN(when.getTime()))
+                return raw
+            const time = Qt.formatDateTime(when, "HH:mm")
+            const now = new Date()
+            const sameDay = (a, b) => a.getFullYear() === b.getFullYear()
+                                      && a.getMonth() === b.getMonth() && a.getDate() === b.getDate()
+            if (sameDay(when, now))
+                return qsTr("Today") + " " + time
+            if (sameDay(when, new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1)))
+                return qsTr("Yesterday") + " " + time
+            return Qt.formatDateTime(when, "MMM d") + " · " + time
+        }
+
+        function statusLabel(missed, duration) {
+            if (kind === "airtime")
+                return missed ? qsTr("Failed") : qsTr("Delivered")
+            if (missed)
+                return qsTr("Missed")
+            if (duration === "" || duration === "0")
+                return ""
+            const seconds = /^\d+/.exec(duration)
+            return seconds ? Number(seconds[0]) + "s" : ""
+        }
+
+        function statusColor(missed) {
+            return missed ? Theme.accentRed : Theme.accentGreen
+        }
+
+        function priceLabel(price) {
+            if (price === "" || price === "0")
+                return ""
+            return App.session.currency !== "" ? price + " " + App.session.currency : price
+        }
+
+        // Styled text: every piece comes from the service and is escaped before it is wrapped.
+        function detailsText(country, carrier, deliveryInfo, price) {
+            const escaped = text => text.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                        .replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+            const piece = (text, color) => "<font color=\"" + color + "\">" + escaped(text) + "</font>"
+            const pieces = []
+            if (country !== "")
+                pieces.push(piece(country, Theme.textSecondary))
+            if (carrier !== "")
+                pieces.push(piece(carrier, Theme.textSecondary))
+            if (kind === "airtime" && deliveryInfo !== "" && deliveryInfo !== "0")
+                pieces.push(piece(deliveryInfo, Theme.textSecondary))
+            const priceText = priceLabel(price)
+            if (priceText !== "")
+                pieces.push(piece(priceText, Theme.textDim))
+            return pieces.join(piece(" · ", Theme.textDim))
+        }
+
+        clip: true
+        spacing: 2
+
+        // Inside an inline component the delegate must be an explicit Component (Qt 6.4).
+        delegate: Component {
+            Rectangle {
+                id: row
+
+                required property string number
+                required property string contactName
+                required property string date
+                required property string duration
+                required property string price
+                required property string country
+                required property string carrier
+                required property string deliveryInfo
+                required property bool missed
+                readonly property string resolvedName: contactName !== ""
+                                                      ? contactName
+                                                      : (number !== "" ? App.contacts.displayNameFor(number) : "")
+                readonly property string statusText: historyList.statusLabel(missed, duration)
+                readonly property bool showNumber: resolvedName !== "" && number !== ""
+
+                width: ListView.view.width
+                implicitHeight: content.implicitHeight + 2 * Theme.spacingM
+                radius: Theme.radius
+                color: rowArea.containsMouse ? Theme.surfaceAlt : "transparent"
+
+                Behavior on color {
+                    ColorAnimation { duration: Theme.animFast }
+                }
+
+                MouseArea {
+                    id: rowArea
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root._openActions(row.number, row.resolvedName)
+                }
+
+                RowLayout {
+                    id: content
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: Theme.spacingM
+                    anchors.rightMargin: Theme.spacingM
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.spacingM
+
+                    Rectangle {
+                        objectName: "statusCircle"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 36
+                        Layout.preferredHeight: 36
+                        radius: 18
+                        color: row.missed ? Qt.rgba(0.94, 0.27, 0.27, 0.10) : Qt.rgba(0.06, 0.72, 0.50, 0.10)
+
+                        AppIcon {
+                            objectName: "statusIcon"
+                            anchors.centerIn: parent
+                            name: historyList.kind === "airtime" ? (row.missed ? "x" : "check")
+                                                                 : (row.missed ? "phone-off" : "phone")
+                            color: row.missed ? Theme.accentRed : Theme.accentGreen
+                            size: 18
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Label {
+                            objectName: "nameLine"
+                            Layout.fillWidth: true
+                            text: row.resolvedName !== "" ? row.resolvedName : (row.number !== "" ? row.number : "?")
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: Theme.spacingS
+
+                            Rectangle {
+                                readonly property color tone: historyList.statusColor(row.missed)
+
+                                objectName: "statusPill"
+                                visible: row.statusText !== ""
+                                implicitWidth: pillLabel.implicitWidth + 12
+                                implicitHeight: pillLabel.implicitHeight + 4
+                                radius: Theme.radius
+                                color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+                                border.width: 1
+                                border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.30)
+
+                                Label {
+                                    id: pillLabel
+
+                                    anchors.centerIn: parent
+                                    text: row.statusText
+                                    color: parent.tone
+                                    font.pixelSize: Theme.fontSizeXs
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+
+                            Label {
+                                objectName: "numberLine"
+                                Layout.fillWidth: true
+                                visible: row.showNumber
+                                text: row.number
+                                textFormat: Text.PlainText
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.fontSizeXs
+                                font.family: Theme.monoFontFamily
+                                elide: Text.ElideMiddle
+                            }
+
+                            Item {
+                                Layout.fillWidth: true
+                                visible: !row.showNumber
+                            }
+                        }
+
+                        Label {
+                            objectName: "detailsLine"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: historyList.detailsText(row.country, row.carrier, row.deliveryInfo, row.price)
+                            textFormat: Text.StyledText
+                            color: Theme.textDim
+                            font.pixelSize: Theme.fontSizeXs
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+
+                    Label {
+                        objectName: "whenLabel"
+                        text: historyList.formatWhen(row.date)
+                        textFormat: Text.PlainText
+                        color: Theme.textDim
+                        font.pixelSize: Theme.fontSizeXs
+                    }
+
+                    AppIcon {
+                        visible: row.number !== ""
+                        name: "chevron-right"
+                        size: 8
+                        color: rowArea.containsMouse ? Theme.primary : Theme.textDim
+
+                        Behavior on color {
+                            ColorAnimation { duration: Theme.animFast }
+                        }
+                    }
+                }
+            }
+        }
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: running
+            running: historyList.loading && historyList.count === 0
+        }
+
+        Column {
+            objectName: "emptyState"
+            anchors.centerIn: parent
+            visible: historyList.count === 0 && !historyList.loading
+            spacing: Theme.spacingS
+
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: historyList.kind === "airtime" ? "gift" : "phone"
+                color: Theme.textDim
+                size: 48
+            }
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: historyList.kind === "airtime" ? qsTr("No mobile recharges yet") : qsTr("No calls yet")
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSizeM
+            }
+        }
+    }
+
+    objectName: "historyPage"
+    color: Theme.background
+
+    onVisibleChanged: {
+        if (visible)
+            reload()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.spacingL
+        spacing: Theme.spacingM
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Label {
+                text: qsTr("History")
+                color: Theme.text
+                font.pixelSize: Theme.fontSizeL
+                font.weight: Font.DemiBold
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            IconToolButton {
+                objectName: "refreshButton"
+                implicitWidth: 36
+                implicitHeight: 36
+                text: qsTr("Refresh")
+                iconName: "refresh"
+                iconSize: 18
+                onClicked: {
+                    App.history.loadCalls()
+                    App.history.loadAirtime()
+                }
+            }
+        }
+
+        TabBar {
+            id: tabs
+
+            objectName: "historyTabs"
+            Layout.fillWidth: true
+            currentIndex: 0
+
+            background: Item {}
+
+            UnderlineTabButton {
+                text: qsTr("Calls")
+            }
+
+            UnderlineTabButton {
+                text: qsTr("Mobile Recharge")
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border.width: 1
+            border.color: Theme.divider
+            clip: true
+
+            StackLayout {
+                anchors.fill: parent
+                anchors.margins: Theme.spacingS
+                currentIndex: tabs.currentIndex
+
+                HistoryListView {
+                    objectName: "callsList"
+                    kind: "calls"
+                    model: App.history.callsModel
+                    loading: App.history.loadingCalls
+                }
+
+                HistoryListView {
+                    objectName: "airtimeList"
+                    kind: "airtime"
+                    model: App.history.airtimeModel
+                    loading: App.history.loadingAirtime
+                }
+            }
+        }
+
+        Label {
+            objectName: "errorLine"
+            Layout.fillWidth: true
+            visible: App.history.lastError !== ""
+            text: App.history.lastError
+            textFormat: Text.PlainText
+            color: Theme.accentRed
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    ContactActionsPopup {
+        id: actionsPopup
+
+        showSecondary: false
+        onActionRequested: (action, number) => root.actionRequested(action, number)
+    }
+
+    Component.onCompleted: reload()
+}
