@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AirtimePage</name>
+    <message>
+        <source>Mobile Recharge</source>
+        <translation>Recharge mobile</translation>
+    </message>
+    <message>
+        <source>Mobile Data</source>
+        <translation>Data mobile</translation>
+    </message>
+    <message>
+        <source>Send mobile data to any prepaid phone worldwide.</source>
+        <translation>Envoyez de la data mobile à n’importe quel téléphone prépayé dans le monde.</translation>
+    </message>
+    <message>
+        <source>Send a mobile recharge to any prepaid phone worldwide.</source>
+        <translation>Envoyez une recharge mobile vers n'importe quel téléphone prépayé dans le monde.</translation>
+    </message>
+    <message>
+        <source>Recipient</source>
+        <translation>Destinataire</translation>
+    </message>
+    <message>
+        <source>+225 07 12 34 56 78</source>
+        <translation>+225 07 12 34 56 78</translation>
+    </message>
+    <message>
+        <source>Look up</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Choose an amount</source>
+        <translation>Choisissez un montant</translation>
+    </message>
+    <message>
+        <source>Charged from your Zentaloop balance (%1).</source>
+        <translation>Débité de votre solde Zentaloop (%1).</translation>
+    </message>
+    <message>
+        <source>Choose a mobile data plan</source>
+        <translation>Choisir un forfait data mobile</translation>
+    </message>
+    <message>
+        <source>Confirm the recharge</source>
+        <translation>Confirmer la recharge</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Numéro</translation>
+    </message>
+    <message>
+        <source>Carrier</source>
+        <translation>Opérateur</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Pays</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Livré</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Envoi en cours…</translation>
+    </message>
+    <message>
+        <source>Confirm &amp; send</source>
+        <translation>Confirmer et envoyer</translation>
+    </message>
+    <message>
+        <source>Recharge sent</source>
+        <translation>Recharge envoyée</translation>
+    </message>
+    <message>
+        <source>%1 %2 delivered to %3</source>
+        <translation>%1 %2 livré à %3</translation>
+    </message>
+    <message>
+        <source>PIN code: %1</source>
+        <translation>Code PIN : %1</translation>
+    </message>
+    <message>
+        <source>Send another</source>
+        <translation>Envoyer une autre recharge</translation>
+    </message>
+</context>
+<context>
     <name>CallPage</name>
     <message>
         <source>Call ended</source>

@@ -1,0 +1,521 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Tab page: send airtime or a data bundle to a prepaid mobile number, paid from the balance.
+// The flow lives in App.airtime; the page shows the sections of its current phase.
+Rectangle {
+    id: root
+
+    readonly property int phase: App.airtime.phase
+    readonly property int kind: App.airtime.kind
+    readonly property bool busy: App.airtime.inFlight
+    // The number the flow on screen was looked up for, as typed and trimmed.
+    property string _lookedUpPhone
+
+    function _splitDescription(raw) {
+        const parts = raw.split("=")
+        return {
+            primary: parts[0].trim(),
+            secondary: parts.length > 1 ? parts[1].trim() : ""
+        }
+    }
+
+    // Fills %1, %2… in one pass, so a value that itself holds "%2" stays as it is.
+    function _fill(template, values) {
+        return template.replace(/%(\d)/g, (match, n) => n >= 1 && n <= values.length ? values[n - 1] : match)
+    }
+
+    // reset() brings the view model back to airtime; the tab the user chose stays.
+    function _resetFlow() {
+        const chosenKind = App.airtime.kind
+        App.airtime.reset()
+        if (App.airtime.kind !== chosenKind)
+            App.airtime.setKind(chosenKind)
+    }
+
+    // Offers and estimates belong to the number they were looked up for: once the field names
+    // another number, they are dropped before anything can be sent (also when a reply for the
+    // old number arrives late).
+    function _dropStaleFlow() {
+        const pending = phase === 1 /* Listing */ || phase === 2 /* Estimating */
+                        || phase === 3 /* Confirming */
+        if (pending && phoneField.text.trim() !== _lookedUpPhone)
+            _resetFlow()
+    }
+
+    function _lookUp() {
+        if (!lookUpButton.enabled)
+            return
+        _lookedUpPhone = phoneField.text.trim()
+        App.airtime.lookup(phoneField.text)
+    }
+
+    objectName: "airtimePage"
+    color: Theme.background
+
+    onVisibleChanged: {
+        if (visible && App.airtime.draftPhone !== "") {
+            phoneField.text = App.airtime.draftPhone
+            App.airtime.draftPhone = ""
+        }
+    }
+
+    Connections {
+        target: App.airtime
+
+        function onPhaseChanged() {
+            if (root.phase !== 1 /* Listing */ && root.phase !== 2 /* Estimating */)
+                amountSection.pickedAmount = ""
+            root._dropStaleFlow()
+        }
+    }
+
+    ScrollView {
+        id: scroll
+
+        anchors.fill: parent
+        anchors.margins: Theme.spacingL
+        clip: true
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroll.availableWidth
+            spacing: Theme.spacingM
+
+            TabBar {
+                id: tabs
+
+                objectName: "kindTabs"
+                Layout.fillWidth: true
+                currentIndex: root.kind
+                onCurrentIndexChanged: {
+                    if (currentIndex !== App.airtime.kind)
+                        App.airtime.setKind(currentIndex)
+                }
+
+                background: Item {}
+
+                UnderlineTabButton {
+                    objectName: "airtimeTab"
+                    text: qsTr("Mobile Recharge")
+                }
+
+                UnderlineTabButton {
+                    objectName: "dataTab"
+                    text: qsTr("Mobile Data")
+                }
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: root.kind === 1 /* DataBundle */
+                      ? qsTr("Send mobile data to any prepaid phone worldwide.")
+                      : qsTr("Send a mobile recharge to any prepaid phone worldwide.")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSize
+                wrapMode: Text.WordWrap
+            }
+
+            Section {
+                Layout.fillWidth: true
+                title: qsTr("Recipient")
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+
+                    TextField {
+                        id: phoneField
+
+                        objectName: "phoneField"
+                        Layout.fillWidth: true
+                        enabled: !root.busy
+                        placeholderText: qsTr("+225 07 12 34 56 78")
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        font.pixelSize: Theme.fontSizeM
+                        onTextChanged: root._dropStaleFlow()
+                        Keys.onReturnPressed: root._lookUp()
+                    }
+
+                    PrimaryButton {
+                        id: lookUpButton
+
+                        objectName: "lookUpButton"
+                        text: qsTr("Look up")
+                        enabled: phoneField.text.length >= 6 && !root.busy
+                        onClicked: root._lookUp()
+                    }
+                }
+            }
+
+            Section {
+                id: amountSection
+
+                property string pickedAmount
+
+                objectName: "amountSection"
+                Layout.fillWidth: true
+                visible: root.kind === 0 /* Airtime */
+                         && (root.phase === 1 /* Listing */ || root.phase === 2 /* Estimating */)
+                         && App.airtime.topupAmounts.length > 0
+                title: qsTr("Choose an amount")
+
+                Label {
+                    Layout.fillWidth: true
+                    visible: App.session.currency !== ""
+                    text: qsTr("Charged from your Zentaloop balance (%1).").arg(App.session.currency)
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeXs
+                    wrapMode: Text.WordWrap
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 2
+                    rowSpacing: Theme.spacingS
+                    columnSpacing: Theme.spacingS
+
+                    Repeater {
+                        model: App.airtime.topupAmounts
+
+                        Rectangle {
+                            id: tile
+
+                            required property string modelData
+                            required property int index
+                            readonly property bool isPicked: amountSection.pickedAmount === modelData
+                            readonly property bool isDisabled: root.busy && !isPicked
+                            readonly property string rawDesc: index < App.airtime.topupDescriptions.length
+                                                              ? App.airtime.topupDescriptions[index] : ""
+                            readonly property var splitDesc: root._splitDescription(rawDesc)
+                            readonly property string primaryText: {
+                                if (splitDesc.primary !== "")
+                                    return splitDesc.primary
+                                return App.session.currency !== "" ? modelData + " " + App.session.currency
+                                                                   : modelData
+                            }
+                            readonly property string secondaryText: splitDesc.secondary !== ""
+                                                                    ? "= " + splitDesc.secondary : ""
+
+                            function pick() {
+                                amountSection.pickedAmount = modelData
+                                App.airtime.estimate(modelData, "")
+                            }
+
+                            objectName: "amountTile" + index
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.preferredHeight: 64
+                            radius: Theme.radius
+                            border.width: 1
+                            border.color: isPicked || tileArea.containsMouse ? Theme.primary : Theme.divider
+                            color: isPicked ? Theme.primaryMuted
+                                            : (tileArea.containsMouse ? Theme.primarySoft : Theme.surface)
+                            opacity: isDisabled ? 0.5 : 1.0
+                            Accessible.role: Accessible.Button
+                            Accessible.name: primaryText + " " + secondaryText
+                            Accessible.onPressAction: {
+                                if (!isDisabled)
+                                    pick()
+                            }
+
+                            Behavior on color {
+                                ColorAnimation { duration: Theme.animFast }
+                            }
+                            Behavior on border.color {
+                                ColorAnimation { duration: Theme.animFast }
+                            }
+                            Behavior on opacity {
+                                NumberAnimation { duration: Theme.animFast }
+                            }
+
+                            Column {
+                                anchors.centerIn: parent
+                                width: parent.width - 2 * Theme.spacingS
+                                spacing: 2
+
+                                Label {
+                                    width: parent.width
+                                    text: tile.primaryText
+                                    textFormat: Text.PlainText
+                                    horizontalAlignment: Text.AlignHCenter
+                                    elide: Text.ElideRight
+                                    color: tile.isPicked ? Theme.primary : Theme.text
+                                    font.pixelSize: Theme.fontSize
+                                    font.weight: Font.DemiBold
+                                }
+
+                                Label {
+                                    width: parent.width
+                                    visible: text !== ""
+                                    text: tile.secondaryText
+                                    textFormat: Text.PlainText
+                                    horizontalAlignment: Text.AlignHCenter
+                                    elide: Text.ElideRight
+                                    color: Theme.textSecondary
+                                    font.pixelSize: 10
+                                }
+                            }
+
+                            BusyIndicator {
+                                anchors.top: parent.top
+                                anchors.right: parent.right
+                                anchors.margins: 4
+                                width: 16
+                                height: 16
+                                visible: running
+                                running: tile.isPicked && root.busy
+                            }
+
+                            MouseArea {
+                                id: tileArea
+
+                                anchors.fill: parent
+                                enabled: !tile.isDisabled
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: tile.pick()
+                            }
+                        }
+                    }
+                }
+            }
+
+            Section {
+                objectName: "planSection"
+                Layout.fillWidth: true
+                visible: root.kind === 1 /* DataBundle */ && root.phase === 1 /* Listing */
+                         && App.airtime.dataBundleProducts.length > 0
+                title: qsTr("Choose a mobile data plan")
+
+                Repeater {
+                    model: App.airtime.dataBundleProducts
+
+                    Rectangle {
+                        id: plan
+
+                        required property var modelData
+                        required property int index
+
+                        function pick() {
+                            if (!root.busy)
+                                App.airtime.estimate(modelData.productId, modelData.price)
+                        }
+
+                        objectName: "planRow" + index
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 56
+                        radius: Theme.radius
+                        border.width: 1
+                        border.color: Theme.divider
+                        color: planArea.containsMouse ? Theme.surfaceAlt : "transparent"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.description
+                        Accessible.onPressAction: pick()
+
+                        Behavior on color {
+                            ColorAnimation { duration: Theme.animFast }
+                        }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: Theme.spacingM
+                            anchors.rightMargin: Theme.spacingM
+                            spacing: Theme.spacingM
+
+                            Label {
+                                Layout.fillWidth: true
+                                text: plan.modelData.description
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                wrapMode: Text.WordWrap
+                                elide: Text.ElideRight
+                                maximumLineCount: 2
+                            }
+
+                            Label {
+                                text: plan.modelData.price + " " + App.session.currency
+                                textFormat: Text.PlainText
+                                color: Theme.primary
+                                font.weight: Font.DemiBold
+                            }
+                        }
+
+                        MouseArea {
+                            id: planArea
+
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: plan.pick()
+                        }
+                    }
+                }
+            }
+
+            Section {
+                objectName: "confirmSection"
+                Layout.fillWidth: true
+                visible: root.phase === 3 /* Confirming */ || root.phase === 4 /* Sending */
+                title: qsTr("Confirm the recharge")
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 2
+                    columnSpacing: Theme.spacingL
+                    rowSpacing: Theme.spacingS
+
+                    Label {
+                        Layout.preferredWidth: 130
+                        text: qsTr("Number")
+                        color: Theme.textSecondary
+                    }
+
+                    Label {
+                        objectName: "confirmNumber"
+                        Layout.fillWidth: true
+                        text: App.airtime.phone
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.family: Theme.monoFontFamily
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+
+                    Label {
+                        Layout.preferredWidth: 130
+                        text: qsTr("Carrier")
+                        color: Theme.textSecondary
+                    }
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: App.airtime.carrier
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        elide: Text.ElideRight
+                    }
+
+                    Label {
+                        Layout.preferredWidth: 130
+                        text: qsTr("Country")
+                        color: Theme.textSecondary
+                    }
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: App.airtime.country
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        elide: Text.ElideRight
+                    }
+
+                    Label {
+                        Layout.preferredWidth: 130
+                        text: qsTr("Delivered")
+                        color: Theme.textSecondary
+                    }
+
+                    Label {
+                        objectName: "deliveredValue"
+                        Layout.fillWidth: true
+                        text: App.airtime.deliveredCurrency !== ""
+                              ? App.airtime.deliveredAmount + " " + App.airtime.deliveredCurrency
+                              : App.airtime.deliveredAmount
+                        textFormat: Text.PlainText
+                        color: Theme.accentGreen
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                RowLayout {
+                    Layout.alignment: Qt.AlignRight
+                    spacing: Theme.spacingS
+
+                    SecondaryButton {
+                        objectName: "cancelButton"
+                        text: qsTr("Cancel")
+                        enabled: !root.busy
+                        onClicked: root._resetFlow()
+                    }
+
+                    PrimaryButton {
+                        objectName: "confirmButton"
+                        text: root.phase === 4 /* Sending */ ? qsTr("Sending…") : qsTr("Confirm & send")
+                        enabled: !root.busy
+                        colorBase: Theme.accentGreen
+                        colorHover: Theme.accentGreenHi
+                        onClicked: App.airtime.confirm()
+                    }
+                }
+            }
+
+            Section {
+                objectName: "sentSection"
+                Layout.fillWidth: true
+                visible: root.phase === 5 /* Sent */
+                title: qsTr("Recharge sent")
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+
+                    AppIcon {
+                        name: "check"
+                        color: Theme.accentGreen
+                        size: 24
+                    }
+
+                    Label {
+                        objectName: "resultLine"
+                        Layout.fillWidth: true
+                        text: root._fill(qsTr("%1 %2 delivered to %3"),
+                                         [App.airtime.deliveredFinalAmount, App.airtime.deliveredCurrency,
+                                          App.airtime.recipient])
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                Label {
+                    objectName: "pinLine"
+                    Layout.fillWidth: true
+                    visible: App.airtime.pinCode !== ""
+                    text: qsTr("PIN code: %1").arg(App.airtime.pinCode)
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.bold: true
+                }
+
+                PrimaryButton {
+                    objectName: "sendAnotherButton"
+                    Layout.alignment: Qt.AlignRight
+                    text: qsTr("Send another")
+                    onClicked: root._resetFlow()
+                }
+            }
+
+            Label {
+                objectName: "errorLine"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: App.airtime.lastError
+                textFormat: Text.PlainText
+                color: Theme.accentRed
+                font.pixelSize: Theme.fontSizeS
+                wrapMode: Text.WordWrap
+            }
+
+            Item {
+                Layout.preferredHeight: Theme.spacingL
+            }
+        }
+    }
+
+    Component.onCompleted: App.airtime.reset()
+}
