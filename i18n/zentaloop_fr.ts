@@ -93,6 +93,73 @@
     </message>
 </context>
 <context>
+    <name>BuyCreditPage</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Buy credit</source>
+        <translation>Acheter du crédit</translation>
+    </message>
+    <message>
+        <source>Payment received</source>
+        <translation>Paiement reçu</translation>
+    </message>
+    <message>
+        <source>Continue in your browser</source>
+        <translation>Continuer dans votre navigateur</translation>
+    </message>
+    <message>
+        <source>Preparing your secure payment link…</source>
+        <translation>Préparation de votre lien de paiement sécurisé…</translation>
+    </message>
+    <message>
+        <source>Your Zentaloop balance has been topped up. You can now place calls or send a top-up.</source>
+        <translation>Votre solde Zentaloop a été rechargé. Vous pouvez maintenant passer des appels ou envoyer une recharge.</translation>
+    </message>
+    <message>
+        <source>We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.</source>
+        <translation>Nous avons ouvert une page de paiement sécurisée dans votre navigateur par défaut. Finalisez votre recharge — votre solde se mettra à jour ici automatiquement dès la confirmation du paiement.</translation>
+    </message>
+    <message>
+        <source>Current balance</source>
+        <translation>Solde actuel</translation>
+    </message>
+    <message>
+        <source>Payment is handled securely by Zentaloop.</source>
+        <translation>Le paiement est traité de manière sécurisée par Zentaloop.</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Ouverture…</translation>
+    </message>
+    <message>
+        <source>Top up again</source>
+        <translation>Recharger à nouveau</translation>
+    </message>
+    <message>
+        <source>Reopen payment page</source>
+        <translation>Rouvrir la page de paiement</translation>
+    </message>
+    <message>
+        <source>Open payment page</source>
+        <translation>Ouvrir la page de paiement</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Trouble paying? Visit Zentaloop online</source>
+        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
+    </message>
+</context>
+<context>
     <name>CallPage</name>
     <message>
         <source>Call ended</source>

@@ -18,6 +18,7 @@ set(ZTL_QML_FILES
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
   qml/pages/AirtimePage.qml
+  qml/pages/BuyCreditPage.qml
   qml/pages/CallPage.qml
   qml/pages/ContactsPage.qml
   qml/pages/DialerPage.qml

@@ -1,5 +1,6 @@
 #include "viewmodels/BuyCreditVM.h"
 
+#include "Deployment.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -21,6 +22,11 @@ BuyCreditVM::BuyCreditVM(App* app, QObject* parent)
 }
 
 BuyCreditVM::~BuyCreditVM() = default;
+
+QString BuyCreditVM::webUrl()
+{
+    return QString::fromUtf8(deployment::webUrl);
+}
 
 void BuyCreditVM::requestCreditUrl()
 {

@@ -15,6 +15,7 @@ class BuyCreditVM : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString webUrl READ webUrl CONSTANT)
 
 public:
     BuyCreditVM(App* app, QObject* parent);
@@ -22,6 +23,8 @@ public:
 
     bool loading() const { return m_loading; }
     QString lastError() const { return m_lastError; }
+    // The service's public web site, a deployment setting: where a user who cannot pay is sent.
+    static QString webUrl();
 
     Q_INVOKABLE void requestCreditUrl();
 

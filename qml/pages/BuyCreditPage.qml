@@ -1,0 +1,371 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentaloop
+
+// Full-window overlay that accompanies a credit purchase: the payment itself happens on the
+// service's page in the system browser; this overlay waits for the balance to rise.
+Rectangle {
+    id: root
+
+    property string lastUrl
+    property string fallbackUrl: App.buyCredit.webUrl
+    property real openedAtBalance: 0
+    property bool successShown: false
+
+    signal closed()
+
+    // Only the service's secure pages are handed to the browser.
+    function _openInBrowser(url) {
+        if (/^https:/i.test(url))
+            Qt.openUrlExternally(url)
+    }
+
+    function loadUrl(url) {
+        lastUrl = /^https:/i.test(url) ? url : ""
+        openedAtBalance = App.balance.balance
+        successShown = false
+        _openInBrowser(url)
+    }
+
+    function _escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                   .replace(/"/g, "&quot;")
+    }
+
+    objectName: "buyCreditPage"
+    color: Theme.background
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+            event.accepted = true
+    }
+
+    onVisibleChanged: {
+        if (visible)
+            forceActiveFocus()
+    }
+
+    Connections {
+        target: App.balance
+
+        function onChanged() {
+            if (!root.visible || root.successShown)
+                return
+            if (App.balance.balance > root.openedAtBalance + 0.001)
+                root.successShown = true
+        }
+    }
+
+    // A forced sign-out must not leave the overlay above the sign-in page.
+    Connections {
+        target: App.session
+
+        function onChanged() {
+            if (root.visible && !App.session.authenticated)
+                root.closed()
+        }
+    }
+
+    // Nothing reaches the window beneath the overlay.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.divider
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.spacingM
+                anchors.rightMargin: Theme.spacingM
+                spacing: Theme.spacingS
+
+                Button {
+                    id: backButton
+
+                    objectName: "backButton"
+                    flat: true
+                    padding: Theme.spacingS
+                    text: qsTr("Back")
+                    onClicked: root.closed()
+
+                    background: Rectangle {
+                        radius: Theme.radius
+                        color: backButton.hovered ? Theme.surfaceAlt : "transparent"
+                    }
+                    contentItem: Row {
+                        spacing: 2
+
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron-left"
+                            color: Theme.text
+                            size: 14
+                        }
+
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: backButton.text
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                        }
+                    }
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Buy credit")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSizeM
+                    font.weight: Font.DemiBold
+                }
+
+                Item {
+                    Layout.preferredWidth: 60
+                    Layout.preferredHeight: 1
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // A bordered ring at 40 % behind the card stands in for a drop shadow.
+            Rectangle {
+                anchors.fill: card
+                anchors.margins: -1
+                radius: card.radius + 1
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.divider
+                opacity: 0.4
+            }
+
+            Rectangle {
+                id: card
+
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * Theme.spacingXl, 520)
+                height: content.implicitHeight + 2 * Theme.spacingXl
+                radius: Theme.radiusLg
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.divider
+
+                ColumnLayout {
+                    id: content
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: Theme.spacingXl
+                    spacing: Theme.spacingM
+
+                    Rectangle {
+                        objectName: "heroTile"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 88
+                        Layout.preferredHeight: 88
+                        radius: 24
+                        color: root.successShown ? Qt.rgba(0.12, 0.76, 0.42, 0.14) : Theme.primarySoft
+
+                        Behavior on color {
+                            ColorAnimation { duration: Theme.animMedium }
+                        }
+
+                        AppIcon {
+                            objectName: "heroIcon"
+                            anchors.centerIn: parent
+                            name: root.successShown ? "check" : "external-link"
+                            color: root.successShown ? Theme.accentGreen : Theme.primary
+                            size: 40
+                        }
+                    }
+
+                    Label {
+                        objectName: "headline"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: root.successShown ? qsTr("Payment received") : qsTr("Continue in your browser")
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSizeXl
+                        font.weight: Font.DemiBold
+                    }
+
+                    Label {
+                        objectName: "bodyText"
+                        Layout.fillWidth: true
+                        Layout.topMargin: -Theme.spacingXs
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        lineHeight: 1.35
+                        textFormat: Text.PlainText
+                        text: {
+                            if (App.buyCredit.loading)
+                                return qsTr("Preparing your secure payment link…")
+                            if (App.buyCredit.lastError !== "")
+                                return App.buyCredit.lastError
+                            if (root.successShown)
+                                return qsTr("Your Zentaloop balance has been topped up. You can now place calls or send a top-up.")
+                            return qsTr("We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.")
+                        }
+                        color: App.buyCredit.lastError !== "" ? Theme.accentRed : Theme.textSecondary
+                        font.pixelSize: Theme.fontSize
+                    }
+
+                    Item {
+                        Layout.preferredHeight: Theme.spacingS
+                    }
+
+                    Rectangle {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: balanceRow.implicitWidth + 2 * Theme.spacingL
+                        Layout.preferredHeight: 44
+                        radius: 22
+                        color: Theme.surfaceAlt
+                        border.width: 1
+                        border.color: Theme.divider
+
+                        Row {
+                            id: balanceRow
+
+                            anchors.centerIn: parent
+                            spacing: Theme.spacingS
+
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Current balance")
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.fontSizeS
+                            }
+
+                            Label {
+                                objectName: "balanceLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: App.balance.formatted
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: Theme.fontSizeM
+                                font.weight: Font.DemiBold
+                                onTextChanged: balancePop.restart()
+
+                                SequentialAnimation on scale {
+                                    id: balancePop
+
+                                    running: false
+
+                                    NumberAnimation {
+                                        to: 1.08
+                                        duration: 120
+                                        easing.type: Easing.OutQuad
+                                    }
+                                    NumberAnimation {
+                                        to: 1.0
+                                        duration: 180
+                                        easing.type: Easing.InQuad
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    Row {
+                        objectName: "trustLine"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: Theme.spacingXs
+                        visible: !root.successShown && App.buyCredit.lastError === ""
+                        spacing: 6
+
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "shield-check"
+                            color: Theme.textDim
+                            size: 12
+                        }
+
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Payment is handled securely by Zentaloop.")
+                            color: Theme.textDim
+                            font.pixelSize: Theme.fontSizeXs
+                        }
+                    }
+
+                    Item {
+                        Layout.preferredHeight: Theme.spacingM
+                    }
+
+                    PrimaryButton {
+                        objectName: "primaryButton"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 280
+                        enabled: !App.buyCredit.loading
+                        text: {
+                            if (App.buyCredit.loading)
+                                return qsTr("Opening…")
+                            if (root.successShown)
+                                return qsTr("Top up again")
+                            return root.lastUrl !== "" ? qsTr("Reopen payment page") : qsTr("Open payment page")
+                        }
+                        onClicked: {
+                            if (root.successShown) {
+                                root.successShown = false
+                                root.lastUrl = ""
+                                App.buyCredit.requestCreditUrl()
+                            } else if (root.lastUrl !== "") {
+                                root._openInBrowser(root.lastUrl)
+                            } else {
+                                App.buyCredit.requestCreditUrl()
+                            }
+                        }
+                    }
+
+                    SecondaryButton {
+                        objectName: "secondaryButton"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 280
+                        text: root.successShown ? qsTr("Done") : qsTr("Close")
+                        onClicked: root.closed()
+                    }
+
+                    Label {
+                        id: helpLink
+
+                        objectName: "helpLink"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: Theme.spacingXs
+                        textFormat: Text.StyledText
+                        text: "<a href=\"" + root._escaped(root.fallbackUrl) + "\">"
+                              + root._escaped(qsTr("Trouble paying? Visit Zentaloop online")) + "</a>"
+                        linkColor: Theme.textDim
+                        color: Theme.textDim
+                        font.pixelSize: Theme.fontSizeXs
+                        Accessible.role: Accessible.Link
+                        Accessible.name: qsTr("Trouble paying? Visit Zentaloop online")
+                        onLinkActivated: link => root._openInBrowser(link)
+
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.NoButton
+                            cursorShape: Qt.PointingHandCursor
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
