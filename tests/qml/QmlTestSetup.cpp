@@ -6,6 +6,7 @@
 #include "tests/api/ServiceDouble.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,9 +34,22 @@ QmlTestSetup::QmlTestSetup()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Controls react to hovering as on a desktop, which the offscreen platform does not claim.
     qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
+    // No test opens a real browser; what would have been opened is recorded.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordOpenedUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "recordOpenedUrl");
 }
 
-QmlTestSetup::~QmlTestSetup() = default;
+QmlTestSetup::~QmlTestSetup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void QmlTestSetup::recordOpenedUrl(const QUrl& url)
+{
+    m_openedUrls.append(url.toString());
+    Q_EMIT openedUrlsChanged();
+}
 
 void QmlTestSetup::applicationAvailable()
 {

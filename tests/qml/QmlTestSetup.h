@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
@@ -23,6 +25,7 @@ class QmlTestSetup : public QObject
     Q_OBJECT
     Q_PROPERTY(bool realApp READ realApp CONSTANT)
     Q_PROPERTY(QString testName READ testName CONSTANT)
+    Q_PROPERTY(QStringList openedUrls READ openedUrls NOTIFY openedUrlsChanged)
 
 public:
     QmlTestSetup();
@@ -30,6 +33,8 @@ public:
 
     bool realApp() const { return m_realApp; }
     QString testName() const { return m_testName; }
+    // The http and https addresses handed to the system browser; nothing is opened for real.
+    QStringList openedUrls() const { return m_openedUrls; }
 
     // Grabs a window, or the part of its window an item covers, into
     // <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the file's path, or
@@ -51,10 +56,14 @@ public:
     Q_INVOKABLE int pushEvent(const QString& email, const QString& event,
                               const QVariantMap& payload = {});
 
+Q_SIGNALS:
+    void openedUrlsChanged();
+
 public Q_SLOTS:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine* engine);
     void cleanupTestCase();
+    void recordOpenedUrl(const QUrl& url);
 
 private:
     ztl::I18nController* i18n() const;
@@ -64,4 +73,5 @@ private:
     QString m_testName = QStringLiteral("qml");
     std::unique_ptr<ztl::App> m_app;
     std::unique_ptr<ztl::I18nController> m_fakeI18n;
+    QStringList m_openedUrls;
 };
