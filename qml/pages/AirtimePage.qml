@@ -466,6 +466,8 @@ Rectangle {
 
                     AppIcon {
                         name: "check"
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
                         color: Theme.accentGreen
                         size: 24
                     }

@@ -267,6 +267,8 @@ Rectangle {
 
                     AppIcon {
                         visible: row.number !== ""
+                        Layout.preferredWidth: 8
+                        Layout.preferredHeight: 8
                         name: "chevron-right"
                         size: 8
                         color: rowArea.containsMouse ? Theme.primary : Theme.textDim
@@ -410,6 +412,7 @@ Rectangle {
     ContactActionsPopup {
         id: actionsPopup
 
+        objectName: "actionsSheet"
         showSecondary: false
         onActionRequested: (action, number) => root.actionRequested(action, number)
     }

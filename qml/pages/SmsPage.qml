@@ -370,6 +370,8 @@ Rectangle {
                         AppIcon {
                             objectName: "chevron"
                             Layout.alignment: Qt.AlignTop
+                            Layout.preferredWidth: 8
+                            Layout.preferredHeight: 8
                             Layout.topMargin: 2
                             visible: row.destination !== ""
                             name: "chevron-right"
@@ -425,6 +427,7 @@ Rectangle {
     ContactActionsPopup {
         id: actionsPopup
 
+        objectName: "actionsSheet"
         canEdit: false
         canDelete: false
         onActionRequested: (action, number) => {

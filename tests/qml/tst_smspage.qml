@@ -1,0 +1,261 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    Component {
+        id: pageComponent
+
+        SmsPage {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: actionSpy
+
+        signalName: "actionRequested"
+    }
+
+    TestCase {
+        property string email
+
+        function child(item, name) {
+            const found = findChild(item, name);
+            verify(found, name);
+            return found;
+        }
+
+        function loadedPage() {
+            const page = createTemporaryObject(pageComponent, stage);
+            actionSpy.target = page;
+            actionSpy.clear();
+            const list = child(page, "smsList");
+            tryCompare(list, "count", 2, 10000);
+            tryCompare(App.sms, "loading", false, 10000);
+            return page;
+        }
+
+        name: "SmsPage"
+        when: windowShown
+
+        function initTestCase() {
+            email = Harness.createAccount("smspage", { balance: 20 });
+            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
+            App.auth.login(email, "pw-smspage");
+            tryCompare(App.session, "authenticated", true, 15000);
+        }
+
+        function cleanup() {
+            Theme.mode = "auto";
+            Harness.setLanguage("en");
+        }
+
+        function test_segments_data() {
+            const gsm = n => "a".repeat(n);
+            return [
+                { tag: "empty", text: "", chars: 0, perSeg: 160, segments: 0, unicode: false },
+                { tag: "160 gsm", text: gsm(160), chars: 160, perSeg: 160, segments: 1, unicode: false },
+                { tag: "161 gsm", text: gsm(161), chars: 161, perSeg: 160, segments: 2, unicode: false },
+                { tag: "320 gsm", text: gsm(320), chars: 320, perSeg: 160, segments: 2, unicode: false },
+                { tag: "321 gsm", text: gsm(321), chars: 321, perSeg: 160, segments: 3, unicode: false },
+                { tag: "70 unicode", text: "ê" + gsm(69), chars: 70, perSeg: 70, segments: 1, unicode: true },
+                { tag: "71 unicode", text: "ê" + gsm(70), chars: 71, perSeg: 70, segments: 2, unicode: true },
+                { tag: "é and Ç stay gsm", text: "éÇ", chars: 2, perSeg: 160, segments: 1, unicode: false },
+                { tag: "ç is unicode", text: "ç", chars: 1, perSeg: 70, segments: 1, unicode: true },
+                { tag: "emoji counts two", text: "ok 😀", chars: 5, perSeg: 70, segments: 1, unicode: true },
+                { tag: "extension chars count one", text: "€^{}\\[~]|", chars: 9, perSeg: 160, segments: 1, unicode: false },
+                { tag: "tab is unicode", text: "a\tb", chars: 3, perSeg: 70, segments: 1, unicode: true },
+                { tag: "line breaks stay gsm", text: "a\r\nb", chars: 4, perSeg: 160, segments: 1, unicode: false },
+                { tag: "backtick is unicode", text: "`", chars: 1, perSeg: 70, segments: 1, unicode: true }
+            ];
+        }
+
+        function test_segments(data) {
+            const page = createTemporaryObject(pageComponent, stage);
+            const seg = page.smsSegments(data.text);
+            compare(seg.chars, data.chars);
+            compare(seg.perSeg, data.perSeg);
+            compare(seg.segments, data.segments);
+            compare(seg.unicode, data.unicode);
+        }
+
+        function test_counter_data() {
+            return [
+                { tag: "empty", text: "", label: "0 / 160 · 0 SMS", warn: false },
+                { tag: "one gsm", text: "a".repeat(160), label: "160 / 160 · 1 SMS", warn: false },
+                { tag: "two gsm", text: "a".repeat(161), label: "161 / 160 · 2 SMS", warn: true },
+                { tag: "one unicode", text: "ê", label: "1 / 70 · 1 SMS  (Unicode)", warn: true }
+            ];
+        }
+
+        function test_counter(data) {
+            const page = createTemporaryObject(pageComponent, stage);
+            child(page, "bodyField").text = data.text;
+            const counter = child(page, "segmentCounter");
+            compare(counter.text, data.label);
+            compare(Qt.colorEqual(counter.color, data.warn ? Theme.accentOrange : Theme.textDim), true);
+        }
+
+        function test_initials_data() {
+            return [
+                { tag: "empty", name: "", initials: "?" },
+                { tag: "blank", name: "   ", initials: "?" },
+                { tag: "one word", name: "alice", initials: "A" },
+                { tag: "three words", name: "  jean  paul martin ", initials: "JP" }
+            ];
+        }
+
+        function test_initials(data) {
+            const page = createTemporaryObject(pageComponent, stage);
+            compare(page.initialsOf(data.name), data.initials);
+        }
+
+        function test_rowsFromTheService() {
+            const page = loadedPage();
+            const list = child(page, "smsList");
+            const first = list.itemAtIndex(0);
+            // A number of the address book shows the name, and the number below it.
+            compare(child(first, "partyLine").text, "To Alice Martin");
+            verify(child(first, "numberLine").visible);
+            compare(child(first, "priceLabel").text, "0.090 EUR");
+            verify(child(first, "priceDot").visible);
+            const second = list.itemAtIndex(1);
+            compare(child(second, "partyLine").text, "To +221771234567");
+            verify(!child(second, "numberLine").visible);
+            compare(child(second, "priceLabel").text, "0.140 EUR");
+        }
+
+        function test_contactHint() {
+            const page = createTemporaryObject(pageComponent, stage);
+            const hint = child(page, "contactHint");
+            verify(!hint.visible);
+            child(page, "destField").text = "0033 6 12 34 56 78";
+            verify(hint.visible);
+            compare(hint.text, "Matches contact: Alice Martin");
+        }
+
+        function test_rowSheet() {
+            const page = loadedPage();
+            const list = child(page, "smsList");
+            const sheet = child(page, "actionsSheet");
+            verify(!sheet._secondaryVisible);
+
+            mouseClick(list.itemAtIndex(1));
+            tryCompare(sheet, "opened", true);
+            compare(sheet.contactName, "+221771234567");
+            compare(sheet.contactPhone, "+221771234567");
+            compare(sheet.contactInitials, "?");
+            child(page, "destField").text = "typed before";
+            child(page, "bodyField").text = "kept";
+            mouseClick(child(sheet.contentItem, "smsAction"));
+            tryCompare(sheet, "visible", false);
+            compare(child(page, "destField").text, "+221771234567");
+            compare(child(page, "bodyField").text, "kept");
+            verify(child(page, "bodyField").activeFocus);
+            compare(actionSpy.count, 0);
+
+            mouseClick(list.itemAtIndex(0));
+            tryCompare(sheet, "opened", true);
+            compare(sheet.contactName, "Alice Martin");
+            compare(sheet.contactInitials, "AM");
+            mouseClick(child(sheet.contentItem, "databundleAction"));
+            compare(actionSpy.count, 1);
+            compare(actionSpy.signalArguments[0][0], "databundle");
+            compare(actionSpy.signalArguments[0][1], "+33612345678");
+        }
+
+        function test_draftTakenOnceWhenShown() {
+            const page = createTemporaryObject(pageComponent, stage);
+            const dest = child(page, "destField");
+            dest.text = "typed";
+            page.visible = false;
+            App.sms.draftDestination = "+237650001122";
+            compare(dest.text, "typed");
+            page.visible = true;
+            compare(dest.text, "+237650001122");
+            compare(App.sms.draftDestination, "");
+            // Written while shown, it waits for the next showing.
+            App.sms.draftDestination = "+447700900123";
+            compare(dest.text, "+237650001122");
+            page.visible = false;
+            page.visible = true;
+            compare(dest.text, "+447700900123");
+            compare(App.sms.draftDestination, "");
+        }
+
+        function test_returnInMessageNeverSends() {
+            const page = loadedPage();
+            const body = child(page, "bodyField");
+            const sentBefore = Harness.serviceAccount(email).sms.length;
+            child(page, "destField").text = "+33612345678";
+            body.text = "Hello";
+            body.forceActiveFocus();
+            body.cursorPosition = body.length;
+            keyClick(Qt.Key_Return);
+            compare(body.text, "Hello\n");
+            verify(!App.sms.sending);
+            wait(300);
+            compare(Harness.serviceAccount(email).sms.length, sentBefore);
+        }
+
+        function test_sendButton() {
+            const page = createTemporaryObject(pageComponent, stage);
+            const send = child(page, "sendButton");
+            verify(!send.enabled);
+            // Texts are not trimmed for the test: blanks alone count.
+            child(page, "destField").text = "   ";
+            verify(!send.enabled);
+            child(page, "bodyField").text = "Hi";
+            verify(send.enabled);
+            child(page, "destField").text = "";
+            verify(!send.enabled);
+        }
+
+        function test_sendEmptiesTheMessageOnly() {
+            const page = loadedPage();
+            const sentBefore = Harness.serviceAccount(email).sms.length;
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "See you at 8";
+            mouseClick(child(page, "sendButton"));
+            tryCompare(child(page, "bodyField"), "text", "", 10000);
+            compare(child(page, "destField").text, "+33612345678");
+            tryCompare(child(page, "smsList"), "count", 3, 10000);
+            compare(Harness.serviceAccount(email).sms.length, sentBefore + 1);
+            verify(!child(page, "errorLine").visible);
+        }
+
+        function test_failedSendKeepsBothFields() {
+            const page = loadedPage();
+            Harness.forceReply({ login: email, script: "sms.php", body: "KO", times: 1 });
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "Again";
+            mouseClick(child(page, "sendButton"));
+            const error = child(page, "errorLine");
+            tryCompare(error, "visible", true, 10000);
+            compare(error.text, "We couldn't send your SMS. Please check the recipient number and your Zentaloop balance, then try again.");
+            compare(child(page, "bodyField").text, "Again");
+            compare(child(page, "destField").text, "+33612345678");
+        }
+
+        function test_screenshots() {
+            const page = loadedPage();
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "Bien reçu, à demain !";
+            for (const mode of ["light", "dark"]) {
+                for (const language of ["en", "fr"]) {
+                    Theme.mode = mode;
+                    Harness.setLanguage(language);
+                    wait(50);
+                    verify(Harness.screenshot(page, "page") !== "");
+                }
+            }
+        }
+    }
+}
