@@ -266,6 +266,7 @@ Rectangle {
                     }
 
                     AppIcon {
+                        objectName: "chevron"
                         visible: row.number !== ""
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8

@@ -1,0 +1,258 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    Component {
+        id: pageComponent
+
+        HistoryPage {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: actionSpy
+
+        signalName: "actionRequested"
+    }
+
+    TestCase {
+        property string email
+
+        function child(item, name) {
+            const found = findChild(item, name);
+            verify(found, name);
+            return found;
+        }
+
+        function loadedPage() {
+            const page = createTemporaryObject(pageComponent, stage);
+            actionSpy.target = page;
+            actionSpy.clear();
+            tryCompare(child(page, "callsList"), "count", 3, 10000);
+            tryCompare(child(page, "airtimeList"), "count", 3, 10000);
+            // Rows exist once the lists have been laid out.
+            tryVerify(() => child(page, "callsList").itemAtIndex(2) !== null);
+            return page;
+        }
+
+        function dayText(date) {
+            const pad = n => (n < 10 ? "0" : "") + n;
+            return date.getFullYear() + "-" + pad(date.getMonth() + 1) + "-" + pad(date.getDate());
+        }
+
+        name: "HistoryPage"
+        when: windowShown
+
+        function initTestCase() {
+            email = Harness.createAccount("historypage");
+            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
+            App.auth.login(email, "pw-historypage");
+            tryCompare(App.session, "authenticated", true, 15000);
+        }
+
+        function cleanup() {
+            Theme.mode = "auto";
+            Harness.setLanguage("en");
+        }
+
+        // The test runs west of UTC (TZ set by its ctest entry): a date read as UTC would
+        // show the day before there.
+        function test_formatWhen_data() {
+            const now = new Date();
+            const today = dayText(now);
+            const yesterday = dayText(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
+            return [
+                { tag: "date and time", raw: "2026-05-15 16:16:30", shown: "May 15 · 16:16" },
+                { tag: "date alone is local midnight", raw: "2026-05-15", shown: "May 15 · 00:00" },
+                { tag: "explicit offset", raw: "2026-05-15T23:30:00Z", shown: "May 15 · 16:30" },
+                { tag: "other year", raw: "2019-01-03 07:05:00", shown: "Jan 3 · 07:05" },
+                { tag: "today", raw: today + " 09:05:00", shown: "Today 09:05" },
+                { tag: "yesterday", raw: yesterday + " 23:59:59", shown: "Yesterday 23:59" },
+                { tag: "short", raw: "2026-05", shown: "2026-05" },
+                { tag: "empty", raw: "", shown: "" },
+                { tag: "not a date", raw: "sometime last week", shown: "sometime last week" },
+                { tag: "impossible day", raw: "2026-02-30 10:00:00", shown: "2026-02-30 10:00:00" }
+            ];
+        }
+
+        function test_formatWhen(data) {
+            verify(new Date(2026, 4, 15).getTimezoneOffset() > 0, "runs west of UTC");
+            const page = createTemporaryObject(pageComponent, stage);
+            compare(child(page, "callsList").formatWhen(data.raw), data.shown);
+        }
+
+        function test_statusLabel_data() {
+            return [
+                { tag: "missed call", list: "callsList", missed: true, duration: "", label: "Missed" },
+                { tag: "answered", list: "callsList", missed: false, duration: "90", label: "90s" },
+                { tag: "fraction", list: "callsList", missed: false, duration: "12.7", label: "12s" },
+                { tag: "no leading digits", list: "callsList", missed: false, duration: "abc", label: "" },
+                { tag: "failed top-up", list: "airtimeList", missed: true, duration: "", label: "Failed" },
+                { tag: "delivered top-up", list: "airtimeList", missed: false, duration: "", label: "Delivered" }
+            ];
+        }
+
+        function test_statusLabel(data) {
+            const page = createTemporaryObject(pageComponent, stage);
+            compare(child(page, data.list).statusLabel(data.missed, data.duration), data.label);
+        }
+
+        function test_detailsLineEscapesServiceText() {
+            const page = createTemporaryObject(pageComponent, stage);
+            const calls = child(page, "callsList");
+            const airtime = child(page, "airtimeList");
+            const details = airtime.detailsText("<b>France</b>", "A & \"B\"", "<img src='http://example.invalid/x.png'>", "0.50");
+            verify(details.indexOf("<img") < 0);
+            verify(details.indexOf("<b>") < 0);
+            verify(details.indexOf("&lt;b&gt;France&lt;/b&gt;") >= 0);
+            verify(details.indexOf("A &amp; &quot;B&quot;") >= 0);
+            verify(details.indexOf("&lt;img src='http://example.invalid/x.png'&gt;") >= 0);
+            verify(details.indexOf("0.50 EUR") >= 0);
+            // Delivery details only ever show for top-ups, and a price or details of "0" never.
+            compare(calls.detailsText("", "", "ref 1", "0"), "");
+            compare(airtime.detailsText("", "", "0", ""), "");
+        }
+
+        function test_rowWithMarkupFromTheService() {
+            Harness.forceReply({ login: email, script: "get_calls.php", times: 1, json: { calls: [{
+                date_appel: "2026-05-15 10:00:00", numero_appele: "+33612345678", duree_appel: "5",
+                pays_appele: "<b>Fr</b>ance with a name long enough to be cut at the end of the line",
+                operator: "<img src='http://example.invalid/x.png'>", prix_appele: "1" }] } });
+            const page = createTemporaryObject(pageComponent, stage);
+            const list = child(page, "callsList");
+            tryCompare(list, "count", 1, 10000);
+            tryVerify(() => list.itemAtIndex(0) !== null);
+            const line = child(list.itemAtIndex(0), "detailsLine");
+            compare(line.textFormat, Text.StyledText);
+            verify(line.text.indexOf("<img") < 0);
+            verify(line.truncated, "the styled line elides");
+            child(page, "refreshButton").clicked();
+            tryCompare(list, "count", 3, 10000);
+        }
+
+        function test_rows() {
+            const page = loadedPage();
+            const calls = child(page, "callsList");
+            const alice = calls.itemAtIndex(0);
+            compare(child(alice, "nameLine").text, "Alice");
+            compare(child(alice, "numberLine").text, "0033612345678");
+            verify(child(alice, "numberLine").visible);
+            compare(child(alice, "statusPill").visible, true);
+            compare(child(alice, "statusIcon").name, "phone");
+            compare(child(alice, "detailsLine").text.indexOf("France") >= 0, true);
+
+            const missed = calls.itemAtIndex(1);
+            compare(child(missed, "nameLine").text, "00221771234567");
+            verify(!child(missed, "numberLine").visible);
+            compare(child(missed, "statusIcon").name, "phone-off");
+            compare(missed.statusText, "Missed");
+            // A price of "0" is left out.
+            verify(child(missed, "detailsLine").text.indexOf(" EUR") < 0);
+
+            const bob = calls.itemAtIndex(2);
+            compare(child(bob, "nameLine").text, "Bob Stone");
+            compare(bob.statusText, "64s");
+            verify(child(bob, "detailsLine").text.indexOf("0.02 EUR") >= 0);
+
+            const airtime = child(page, "airtimeList");
+            child(page, "historyTabs").currentIndex = 1;
+            tryVerify(() => airtime.itemAtIndex(2) !== null);
+            compare(airtime.itemAtIndex(0).statusText, "Delivered");
+            compare(child(airtime.itemAtIndex(0), "statusIcon").name, "check");
+            const delivered = child(airtime.itemAtIndex(0), "detailsLine").text;
+            verify(delivered.indexOf(">Orange France<") >= 0 && delivered.indexOf(">TX-558210<") >= 0, delivered);
+            compare(airtime.itemAtIndex(1).statusText, "Failed");
+            compare(child(airtime.itemAtIndex(1), "statusIcon").name, "x");
+        }
+
+        function test_sheetReEmitsEveryAction_data() {
+            return [
+                { tag: "call", tile: "callAction", action: "call" },
+                { tag: "sms", tile: "smsAction", action: "sms" },
+                { tag: "airtime", tile: "airtimeAction", action: "airtime" },
+                { tag: "data", tile: "databundleAction", action: "databundle" }
+            ];
+        }
+
+        function test_sheetReEmitsEveryAction(data) {
+            const page = loadedPage();
+            const sheet = child(page, "actionsSheet");
+            verify(!sheet._secondaryVisible);
+            mouseClick(child(page, "callsList").itemAtIndex(1));
+            tryCompare(sheet, "opened", true);
+            compare(sheet.contactName, "00221771234567");
+            compare(sheet.contactInitials, "?");
+            mouseClick(child(sheet.contentItem, data.tile));
+            compare(actionSpy.count, 1);
+            compare(actionSpy.signalArguments[0][0], data.action);
+            compare(actionSpy.signalArguments[0][1], "00221771234567");
+            tryCompare(sheet, "visible", false);
+        }
+
+        function test_sheetNamesTheContact() {
+            const page = loadedPage();
+            const sheet = child(page, "actionsSheet");
+            mouseClick(child(page, "callsList").itemAtIndex(2));
+            tryCompare(sheet, "opened", true);
+            compare(sheet.contactName, "Bob Stone");
+            compare(sheet.contactPhone, "+447700900123");
+            compare(sheet.contactInitials, "BS");
+            sheet.close();
+        }
+
+        function test_failedLoadKeepsRows() {
+            const page = loadedPage();
+            Harness.forceReply({ login: email, script: "get_calls.php", times: 1, http500: true });
+            child(page, "refreshButton").clicked();
+            const error = child(page, "errorLine");
+            tryCompare(error, "visible", true, 10000);
+            verify(error.text !== "");
+            compare(child(page, "callsList").count, 3);
+            // The next load clears the line.
+            page.visible = false;
+            page.visible = true;
+            tryCompare(error, "visible", false, 10000);
+        }
+
+        function test_signedOutRequestsNothing() {
+            App.auth.logout();
+            tryCompare(App.session, "authenticated", false);
+            // A load that started would be loading at once.
+            const page = createTemporaryObject(pageComponent, stage);
+            verify(!App.history.loadingCalls && !App.history.loadingAirtime);
+            page.visible = false;
+            page.visible = true;
+            verify(!App.history.loadingCalls && !App.history.loadingAirtime);
+            child(page, "refreshButton").clicked();
+            verify(!App.history.loadingCalls && !App.history.loadingAirtime);
+            verify(child(child(page, "callsList"), "emptyState").visible);
+            App.auth.login(email, "pw-historypage");
+            tryCompare(App.session, "authenticated", true, 15000);
+        }
+
+        function test_screenshots() {
+            const page = loadedPage();
+            const tabs = child(page, "historyTabs");
+            for (const mode of ["light", "dark"]) {
+                for (const language of ["en", "fr"]) {
+                    Theme.mode = mode;
+                    Harness.setLanguage(language);
+                    tabs.currentIndex = 0;
+                    wait(50);
+                    verify(Harness.screenshot(page, "calls") !== "");
+                    tabs.currentIndex = 1;
+                    wait(50);
+                    verify(Harness.screenshot(page, "recharges") !== "");
+                }
+            }
+        }
+    }
+}
