@@ -246,10 +246,10 @@ Item {
                     Theme.mode = mode;
                     Harness.setLanguage(language);
                     tabs.currentIndex = 0;
-                    wait(50);
+                    wait(300);
                     verify(Harness.screenshot(page, "calls") !== "");
                     tabs.currentIndex = 1;
-                    wait(50);
+                    wait(300);
                     verify(Harness.screenshot(page, "recharges") !== "");
                 }
             }

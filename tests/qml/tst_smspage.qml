@@ -252,7 +252,7 @@ Item {
                 for (const language of ["en", "fr"]) {
                     Theme.mode = mode;
                     Harness.setLanguage(language);
-                    wait(50);
+                    wait(300);
                     verify(Harness.screenshot(page, "page") !== "");
                 }
             }

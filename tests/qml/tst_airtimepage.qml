@@ -1,0 +1,275 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    Component {
+        id: pageComponent
+
+        AirtimePage {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        property string email
+        readonly property string ivoryCoast: "+225 07 12 34 56 78"
+
+        function child(item, name) {
+            const found = findChild(item, name);
+            verify(found, name);
+            return found;
+        }
+
+        function newPage() {
+            const page = createTemporaryObject(pageComponent, stage);
+            compare(page.phase, 0);
+            return page;
+        }
+
+        // The offers the service lists for the number, with descriptions in its "X = Y" form.
+        function forceListing(amounts, descriptions) {
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: {
+                status: "ok", topups_list: amounts, descr_topups_list: descriptions } });
+        }
+
+        function lookUp(page, number) {
+            child(page, "phoneField").text = number;
+            mouseClick(child(page, "lookUpButton"));
+            tryCompare(App.airtime, "inFlight", false, 10000);
+        }
+
+        function toConfirmation(page) {
+            lookUp(page, ivoryCoast);
+            compare(page.phase, 1);
+            if (page.kind === 0 /* Airtime */)
+                mouseClick(child(page, "amountTile0"));
+            else
+                mouseClick(child(page, "planRow0"));
+            tryCompare(page, "phase", 3, 10000);
+        }
+
+        name: "AirtimePage"
+        when: windowShown
+
+        function initTestCase() {
+            email = Harness.createAccount("airtimepage", { balance: 500, currency: "EUR" });
+            App.auth.login(email, "pw-airtimepage");
+            tryCompare(App.session, "authenticated", true, 15000);
+        }
+
+        function cleanup() {
+            Theme.mode = "auto";
+            Harness.setLanguage("en");
+            App.airtime.setKind(0);
+            App.airtime.reset();
+        }
+
+        function test_lookUpNeedsSixCharacters_data() {
+            return [
+                { tag: "five", text: "12345", enabled: false },
+                { tag: "six", text: "123456", enabled: true },
+                { tag: "plus and blanks count", text: "+33 6 ", enabled: true },
+                { tag: "six blanks", text: "      ", enabled: true }
+            ];
+        }
+
+        function test_lookUpNeedsSixCharacters(data) {
+            const page = newPage();
+            child(page, "phoneField").text = data.text;
+            compare(child(page, "lookUpButton").enabled, data.enabled);
+            if (data.text.trim() === "" && data.enabled) {
+                // The view model refuses a blank number without a word.
+                mouseClick(child(page, "lookUpButton"));
+                compare(page.phase, 0);
+                compare(child(page, "errorLine").visible, false);
+            }
+        }
+
+        function test_tileTexts_data() {
+            return [
+                { tag: "blanks around =", index: 0, primary: "5 EUR", secondary: "= 3280 XOF" },
+                { tag: "no blanks, two =", index: 1, primary: "10 EUR", secondary: "= 6560 XOF" },
+                { tag: "empty description", index: 2, primary: "20 EUR", secondary: "" },
+                { tag: "starts with =", index: 3, primary: "50 EUR", secondary: "= 32800 XOF" },
+                { tag: "no =", index: 4, primary: "100 EUR", secondary: "" }
+            ];
+        }
+
+        function test_tileTexts(data) {
+            const page = newPage();
+            forceListing(["5", "10", "20", "50", "100"],
+                         ["5 EUR = 3280 XOF", "10 EUR=6560 XOF=extra", "", "=32800 XOF", " 100 EUR "]);
+            lookUp(page, ivoryCoast);
+            verify(child(page, "amountSection").visible);
+            const tile = child(page, "amountTile" + data.index);
+            compare(tile.primaryText, data.primary);
+            compare(tile.secondaryText, data.secondary);
+        }
+
+        function test_airtimeFlow() {
+            const page = newPage();
+            lookUp(page, ivoryCoast);
+            compare(page.phase, 1 /* Listing */);
+            verify(child(page, "amountSection").visible);
+            verify(!child(page, "planSection").visible);
+
+            mouseClick(child(page, "amountTile0"));
+            compare(page.phase, 2 /* Estimating */);
+            verify(child(page, "amountTile0").isPicked);
+            verify(child(page, "amountTile1").isDisabled);
+            tryCompare(page, "phase", 3, 10000);
+            verify(child(page, "confirmSection").visible);
+            verify(!child(page, "amountSection").visible);
+            // The number the money goes to is on screen before it is sent.
+            compare(child(page, "confirmNumber").text, "+2250712345678");
+            verify(child(page, "deliveredValue").text.endsWith(" XOF"));
+
+            mouseClick(child(page, "confirmButton"));
+            compare(page.phase, 4 /* Sending */);
+            compare(child(page, "confirmButton").text, "Sending…");
+            verify(!child(page, "confirmButton").enabled);
+            tryCompare(page, "phase", 5, 10000);
+            verify(child(page, "sentSection").visible);
+            verify(child(page, "resultLine").text.endsWith(" XOF delivered to +2250712345678"));
+            verify(!child(page, "pinLine").visible);
+
+            mouseClick(child(page, "sendAnotherButton"));
+            compare(page.phase, 0);
+            compare(child(page, "phoneField").text, ivoryCoast);
+        }
+
+        function test_failureShowsTheServiceMessage() {
+            const page = newPage();
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: { status: "failed", message: "Operator unavailable" } });
+            lookUp(page, ivoryCoast);
+            compare(page.phase, 6 /* Failed */);
+            compare(child(page, "errorLine").text, "Operator unavailable");
+            verify(child(page, "errorLine").visible);
+            verify(!child(page, "amountSection").visible);
+            // A new look-up starts again and the line goes.
+            lookUp(page, ivoryCoast);
+            compare(page.phase, 1);
+            verify(!child(page, "errorLine").visible);
+        }
+
+        function test_dataKindSurvivesCancelAndSendAnother() {
+            const page = newPage();
+            mouseClick(child(page, "dataTab"));
+            compare(App.airtime.kind, 1);
+            lookUp(page, ivoryCoast);
+            verify(child(page, "planSection").visible);
+            compare(child(page, "planRow0").modelData.price, "2.50");
+            toConfirmation(page);
+            compare(child(page, "deliveredValue").text, "500 MB (7 days)");
+
+            mouseClick(child(page, "cancelButton"));
+            compare(page.phase, 0);
+            compare(App.airtime.kind, 1);
+            compare(page.kind, 1);
+            compare(child(page, "kindTabs").currentIndex, 1);
+
+            toConfirmation(page);
+            mouseClick(child(page, "confirmButton"));
+            tryCompare(page, "phase", 5, 10000);
+            mouseClick(child(page, "sendAnotherButton"));
+            compare(App.airtime.kind, 1);
+            compare(child(page, "kindTabs").currentIndex, 1);
+            // The next look-up asks for data plans again.
+            lookUp(page, ivoryCoast);
+            verify(child(page, "planSection").visible);
+        }
+
+        function test_tabChangeClearsTheFlowKeepsTheNumber() {
+            const page = newPage();
+            toConfirmation(page);
+            mouseClick(child(page, "dataTab"));
+            compare(page.phase, 0);
+            compare(page.kind, 1);
+            compare(child(page, "phoneField").text, ivoryCoast);
+        }
+
+        // A flow belongs to the number it was looked up for: another number in the field,
+        // typed or handed over by a row action, drops it before anything can be sent.
+        function test_otherNumberResetsTheFlow_data() {
+            return [
+                { tag: "typed while listing", phase: 1, how: "type", text: "+237 650 00 11 22", reset: true },
+                { tag: "typed at confirmation", phase: 3, how: "type", text: "+237 650 00 11 22", reset: true },
+                { tag: "row action at confirmation", phase: 3, how: "draft", text: "+237650001122", reset: true },
+                { tag: "same number, blank added", phase: 3, how: "type", text: "+225 07 12 34 56 78 ", reset: false },
+                { tag: "same number from a row action", phase: 3, how: "draft", text: "+225 07 12 34 56 78", reset: false }
+            ];
+        }
+
+        function test_otherNumberResetsTheFlow(data) {
+            const page = newPage();
+            if (data.phase === 3)
+                toConfirmation(page);
+            else
+                lookUp(page, ivoryCoast);
+            if (data.how === "type") {
+                child(page, "phoneField").text = data.text;
+            } else {
+                page.visible = false;
+                App.airtime.draftPhone = data.text;
+                page.visible = true;
+                compare(App.airtime.draftPhone, "");
+            }
+            compare(child(page, "phoneField").text, data.text);
+            compare(page.phase, data.reset ? 0 : data.phase);
+            compare(child(page, "confirmSection").visible, !data.reset && data.phase === 3);
+        }
+
+        function test_lateEstimateForAnAbandonedNumberIsDropped() {
+            const page = newPage();
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 400 });
+            lookUp(page, ivoryCoast);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 400 });
+            mouseClick(child(page, "amountTile0"));
+            compare(page.phase, 2);
+            page.visible = false;
+            App.airtime.draftPhone = "+237650001122";
+            page.visible = true;
+            compare(page.phase, 0);
+            tryCompare(App.airtime, "inFlight", false, 10000);
+            compare(page.phase, 0);
+            verify(!child(page, "confirmSection").visible);
+        }
+
+        function test_screenshots() {
+            const page = newPage();
+            const shoot = state => {
+                for (const mode of ["light", "dark"]) {
+                    for (const language of ["en", "fr"]) {
+                        Theme.mode = mode;
+                        Harness.setLanguage(language);
+                        wait(300);
+                        verify(Harness.screenshot(page, state) !== "");
+                    }
+                }
+            };
+            forceListing(["5", "10", "20", "50"],
+                         ["5 EUR = 3280 XOF", "10 EUR = 6560 XOF", "20 EUR = 13120 XOF", "50 EUR = 32800 XOF"]);
+            lookUp(page, ivoryCoast);
+            shoot("amounts");
+            mouseClick(child(page, "amountTile1"));
+            tryCompare(page, "phase", 3, 10000);
+            shoot("confirm");
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: {
+                status: "ok", topup_delivered_amount: "5904", currency_topup_delivered_amount: "XOF",
+                recipient: "+2250712345678", pin_code: "4417-2210" } });
+            mouseClick(child(page, "confirmButton"));
+            tryCompare(page, "phase", 5, 10000);
+            shoot("sent");
+            mouseClick(child(page, "dataTab"));
+            lookUp(page, ivoryCoast);
+            shoot("plans");
+        }
+    }
+}
