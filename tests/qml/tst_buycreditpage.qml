@@ -1,0 +1,267 @@
+import QtQuick
+import QtTest
+import Zentaloop
+
+Item {
+    id: stage
+
+    width: 720
+    height: 720
+
+    QtObject {
+        id: fakeBalance
+
+        property real balance: 12.5
+        property string formatted: "12,50 €"
+
+        signal changed()
+
+        function push(value, text) {
+            balance = value;
+            formatted = text;
+            changed();
+        }
+    }
+
+    QtObject {
+        id: fakeBuyCredit
+
+        property bool loading: false
+        property string lastError: ""
+        property string webUrl: "https://www.zentaloop.test/"
+        property int requests: 0
+
+        function requestCreditUrl() {
+            requests += 1;
+            loading = true;
+        }
+    }
+
+    MouseArea {
+        id: beneath
+
+        property int presses: 0
+        property int wheels: 0
+
+        anchors.fill: parent
+        onPressed: presses += 1
+        onWheel: wheels += 1
+    }
+
+    Component {
+        id: pageComponent
+
+        BuyCreditPage {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: closedSpy
+
+        signalName: "closed"
+    }
+
+    TestCase {
+        readonly property string payUrl: "https://localhost:8443/pay/checkout?token=abc"
+
+        function child(item, name) {
+            const found = findChild(item, name);
+            verify(found, name);
+            return found;
+        }
+
+        function newPage() {
+            const page = createTemporaryObject(pageComponent, stage);
+            closedSpy.target = page;
+            closedSpy.clear();
+            return page;
+        }
+
+        function opened() {
+            return Harness.openedUrls.length;
+        }
+
+        name: "BuyCreditPage"
+        when: windowShown
+
+        function init() {
+            App.balance = fakeBalance;
+            App.buyCredit = fakeBuyCredit;
+            App.session.email = "demo@zentaloop.test";
+            fakeBalance.balance = 12.5;
+            fakeBalance.formatted = "12,50 €";
+            fakeBuyCredit.loading = false;
+            fakeBuyCredit.lastError = "";
+            fakeBuyCredit.requests = 0;
+        }
+
+        function cleanup() {
+            Theme.mode = "auto";
+            Harness.setLanguage("en");
+        }
+
+        function test_successOnARise_data() {
+            return [
+                { tag: "unchanged", balance: 12.5, success: false },
+                { tag: "rise of 0.001", balance: 12.501, success: false },
+                { tag: "rise above 0.001", balance: 12.5011, success: true },
+                { tag: "fall", balance: 2.5, success: false },
+                { tag: "top-up", balance: 32.5, success: true }
+            ];
+        }
+
+        function test_successOnARise(data) {
+            const page = newPage();
+            page.loadUrl(payUrl);
+            fakeBalance.push(data.balance, "x");
+            compare(page.successShown, data.success);
+            // Further notifications change nothing.
+            fakeBalance.push(0, "0,00 €");
+            compare(page.successShown, data.success);
+            compare(child(page, "headline").text, data.success ? "Payment received" : "Continue in your browser");
+            compare(child(page, "heroIcon").name, data.success ? "check" : "external-link");
+            compare(child(page, "trustLine").visible, !data.success);
+        }
+
+        function test_riseWhileClosedIsNoSuccess() {
+            const page = newPage();
+            page.loadUrl(payUrl);
+            page.visible = false;
+            fakeBalance.push(40, "40,00 €");
+            page.visible = true;
+            verify(!page.successShown);
+            // The next link's snapshot already holds the rise.
+            page.loadUrl(payUrl);
+            compare(page.openedAtBalance, 40);
+        }
+
+        function test_onlyHttpsReachesTheBrowser_data() {
+            return [
+                { tag: "https", url: "https://localhost:8443/pay/checkout?token=abc", opens: true },
+                { tag: "upper-case scheme", url: "HTTPS://localhost:8443/pay", opens: true },
+                { tag: "http", url: "http://localhost:8443/pay", opens: false },
+                { tag: "script", url: "javascript:alert(1)", opens: false },
+                { tag: "file", url: "file:///etc/passwd", opens: false },
+                { tag: "empty", url: "", opens: false }
+            ];
+        }
+
+        function test_onlyHttpsReachesTheBrowser(data) {
+            const page = newPage();
+            page.successShown = true;
+            const before = opened();
+            page.loadUrl(data.url);
+            compare(opened(), before + (data.opens ? 1 : 0));
+            if (data.opens)
+                compare(Harness.openedUrls[before].toLowerCase(), data.url.toLowerCase());
+            // Snapshot and success state are reset whatever the address.
+            compare(page.openedAtBalance, 12.5);
+            verify(!page.successShown);
+            // An address that is not opened is not offered again either.
+            const primary = child(page, "primaryButton");
+            compare(primary.text, data.opens ? "Reopen payment page" : "Open payment page");
+            mouseClick(primary);
+            compare(opened(), before + (data.opens ? 2 : 0));
+            compare(fakeBuyCredit.requests, data.opens ? 0 : 1);
+        }
+
+        function test_helpLinkOpensTheWebSiteOnly() {
+            const page = newPage();
+            const link = child(page, "helpLink");
+            verify(link.text.indexOf("href=\"https://www.zentaloop.test/\"") >= 0);
+            const before = opened();
+            link.linkActivated("https://www.zentaloop.test/");
+            link.linkActivated("http://www.zentaloop.test/");
+            compare(opened(), before + 1);
+            compare(Harness.openedUrls[before], "https://www.zentaloop.test/");
+        }
+
+        function test_presentations() {
+            const page = newPage();
+            const primary = child(page, "primaryButton");
+            const body = child(page, "bodyText");
+
+            fakeBuyCredit.loading = true;
+            compare(body.text, "Preparing your secure payment link…");
+            compare(primary.text, "Opening…");
+            verify(!primary.enabled);
+            verify(child(page, "trustLine").visible);
+
+            fakeBuyCredit.loading = false;
+            fakeBuyCredit.lastError = "Server returned no URL";
+            compare(body.text, "Server returned no URL");
+            verify(Qt.colorEqual(body.color, Theme.accentRed));
+            verify(!child(page, "trustLine").visible);
+            compare(primary.text, "Open payment page");
+            mouseClick(primary);
+            compare(fakeBuyCredit.requests, 1);
+
+            fakeBuyCredit.loading = false;
+            fakeBuyCredit.lastError = "";
+            page.loadUrl(payUrl);
+            fakeBalance.push(30, "30,00 €");
+            compare(child(page, "secondaryButton").text, "Done");
+            compare(primary.text, "Top up again");
+            mouseClick(primary);
+            verify(!page.successShown);
+            compare(page.lastUrl, "");
+            compare(fakeBuyCredit.requests, 2);
+        }
+
+        function test_backCloseAndDoneEmitClosed() {
+            const page = newPage();
+            mouseClick(child(page, "backButton"));
+            mouseClick(child(page, "secondaryButton"));
+            page.loadUrl(payUrl);
+            fakeBalance.push(99, "99,00 €");
+            mouseClick(child(page, "secondaryButton"));
+            compare(closedSpy.count, 3);
+        }
+
+        function test_closesWhenTheSessionEnds() {
+            const page = newPage();
+            App.session.changed();
+            compare(closedSpy.count, 0);
+            App.session.email = "";
+            App.session.changed();
+            compare(closedSpy.count, 1);
+        }
+
+        function test_nothingReachesTheWindowBeneath() {
+            const page = newPage();
+            beneath.presses = 0;
+            beneath.wheels = 0;
+            mousePress(page, 10, 300);
+            mouseRelease(page, 10, 300);
+            mouseWheel(page, 10, 300, 0, -120);
+            compare(beneath.presses, 0);
+            compare(beneath.wheels, 0);
+            // Shown, it takes the keyboard from the window beneath.
+            page.visible = false;
+            page.visible = true;
+            verify(page.activeFocus);
+        }
+
+        function test_screenshots() {
+            const page = newPage();
+            const shoot = state => {
+                for (const mode of ["light", "dark"]) {
+                    for (const language of ["en", "fr"]) {
+                        Theme.mode = mode;
+                        Harness.setLanguage(language);
+                        wait(300);
+                        verify(Harness.screenshot(page, state) !== "");
+                    }
+                }
+            };
+            page.loadUrl(payUrl);
+            shoot("opened");
+            fakeBuyCredit.lastError = "Server returned no URL";
+            shoot("failed");
+            fakeBuyCredit.lastError = "";
+            fakeBalance.push(32.5, "32,50 €");
+            shoot("success");
+        }
+    }
+}
