@@ -249,6 +249,7 @@ Item {
                 for (const mode of ["light", "dark"]) {
                     for (const language of ["en", "fr"]) {
                         Theme.mode = mode;
+                        waitForRendering(page);
                         Harness.setLanguage(language);
                         wait(300);
                         verify(Harness.screenshot(page, state) !== "");

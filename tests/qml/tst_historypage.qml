@@ -244,6 +244,7 @@ Item {
             for (const mode of ["light", "dark"]) {
                 for (const language of ["en", "fr"]) {
                     Theme.mode = mode;
+                    waitForRendering(page);
                     Harness.setLanguage(language);
                     tabs.currentIndex = 0;
                     wait(300);
