@@ -62,6 +62,8 @@ Rectangle {
         }
     }
 
+    Component.onCompleted: App.airtime.reset()
+
     Connections {
         target: App.airtime
 
@@ -518,6 +520,4 @@ Rectangle {
             }
         }
     }
-
-    Component.onCompleted: App.airtime.reset()
 }

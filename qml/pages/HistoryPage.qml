@@ -318,6 +318,8 @@ Rectangle {
             reload()
     }
 
+    Component.onCompleted: reload()
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: Theme.spacingL
@@ -417,6 +419,4 @@ Rectangle {
         showSecondary: false
         onActionRequested: (action, number) => root.actionRequested(action, number)
     }
-
-    Component.onCompleted: reload()
 }

@@ -62,6 +62,11 @@ Rectangle {
         }
     }
 
+    Component.onCompleted: {
+        if (App.session.authenticated)
+            App.sms.reload()
+    }
+
     Connections {
         target: App.sms
 
@@ -438,10 +443,5 @@ Rectangle {
                 root.actionRequested(action, number)
             }
         }
-    }
-
-    Component.onCompleted: {
-        if (App.session.authenticated)
-            App.sms.reload()
     }
 }

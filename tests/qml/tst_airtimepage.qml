@@ -27,6 +27,12 @@ Item {
             return found;
         }
 
+        // Clicks an item of the page where it is drawn, once layouts have settled.
+        function click(page, name) {
+            waitForRendering(page);
+            mouseClick(child(page, name));
+        }
+
         function newPage() {
             const page = createTemporaryObject(pageComponent, stage);
             compare(page.phase, 0);
@@ -41,17 +47,19 @@ Item {
 
         function lookUp(page, number) {
             child(page, "phoneField").text = number;
-            mouseClick(child(page, "lookUpButton"));
+            click(page, "lookUpButton");
             tryCompare(App.airtime, "inFlight", false, 10000);
+            // The offers are clicked where they are drawn.
+            waitForRendering(page);
         }
 
         function toConfirmation(page) {
             lookUp(page, ivoryCoast);
             compare(page.phase, 1);
             if (page.kind === 0 /* Airtime */)
-                mouseClick(child(page, "amountTile0"));
+                click(page, "amountTile0");
             else
-                mouseClick(child(page, "planRow0"));
+                click(page, "planRow0");
             tryCompare(page, "phase", 3, 10000);
         }
 
@@ -86,7 +94,7 @@ Item {
             compare(child(page, "lookUpButton").enabled, data.enabled);
             if (data.text.trim() === "" && data.enabled) {
                 // The view model refuses a blank number without a word.
-                mouseClick(child(page, "lookUpButton"));
+                click(page, "lookUpButton");
                 compare(page.phase, 0);
                 compare(child(page, "errorLine").visible, false);
             }
@@ -120,7 +128,7 @@ Item {
             verify(child(page, "amountSection").visible);
             verify(!child(page, "planSection").visible);
 
-            mouseClick(child(page, "amountTile0"));
+            click(page, "amountTile0");
             compare(page.phase, 2 /* Estimating */);
             verify(child(page, "amountTile0").isPicked);
             verify(child(page, "amountTile1").isDisabled);
@@ -131,7 +139,7 @@ Item {
             compare(child(page, "confirmNumber").text, "+2250712345678");
             verify(child(page, "deliveredValue").text.endsWith(" XOF"));
 
-            mouseClick(child(page, "confirmButton"));
+            click(page, "confirmButton");
             compare(page.phase, 4 /* Sending */);
             compare(child(page, "confirmButton").text, "Sending…");
             verify(!child(page, "confirmButton").enabled);
@@ -140,7 +148,7 @@ Item {
             verify(child(page, "resultLine").text.endsWith(" XOF delivered to +2250712345678"));
             verify(!child(page, "pinLine").visible);
 
-            mouseClick(child(page, "sendAnotherButton"));
+            click(page, "sendAnotherButton");
             compare(page.phase, 0);
             compare(child(page, "phoneField").text, ivoryCoast);
         }
@@ -161,7 +169,7 @@ Item {
 
         function test_dataKindSurvivesCancelAndSendAnother() {
             const page = newPage();
-            mouseClick(child(page, "dataTab"));
+            click(page, "dataTab");
             compare(App.airtime.kind, 1);
             lookUp(page, ivoryCoast);
             verify(child(page, "planSection").visible);
@@ -169,16 +177,16 @@ Item {
             toConfirmation(page);
             compare(child(page, "deliveredValue").text, "500 MB (7 days)");
 
-            mouseClick(child(page, "cancelButton"));
+            click(page, "cancelButton");
             compare(page.phase, 0);
             compare(App.airtime.kind, 1);
             compare(page.kind, 1);
             compare(child(page, "kindTabs").currentIndex, 1);
 
             toConfirmation(page);
-            mouseClick(child(page, "confirmButton"));
+            click(page, "confirmButton");
             tryCompare(page, "phase", 5, 10000);
-            mouseClick(child(page, "sendAnotherButton"));
+            click(page, "sendAnotherButton");
             compare(App.airtime.kind, 1);
             compare(child(page, "kindTabs").currentIndex, 1);
             // The next look-up asks for data plans again.
@@ -189,7 +197,7 @@ Item {
         function test_tabChangeClearsTheFlowKeepsTheNumber() {
             const page = newPage();
             toConfirmation(page);
-            mouseClick(child(page, "dataTab"));
+            click(page, "dataTab");
             compare(page.phase, 0);
             compare(page.kind, 1);
             compare(child(page, "phoneField").text, ivoryCoast);
@@ -231,7 +239,7 @@ Item {
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 400 });
             lookUp(page, ivoryCoast);
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 400 });
-            mouseClick(child(page, "amountTile0"));
+            click(page, "amountTile0");
             compare(page.phase, 2);
             page.visible = false;
             App.airtime.draftPhone = "+237650001122";
@@ -259,16 +267,16 @@ Item {
                          ["5 EUR = 3280 XOF", "10 EUR = 6560 XOF", "20 EUR = 13120 XOF", "50 EUR = 32800 XOF"]);
             lookUp(page, ivoryCoast);
             shoot("amounts");
-            mouseClick(child(page, "amountTile1"));
+            click(page, "amountTile1");
             tryCompare(page, "phase", 3, 10000);
             shoot("confirm");
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: {
                 status: "ok", topup_delivered_amount: "5904", currency_topup_delivered_amount: "XOF",
                 recipient: "+2250712345678", pin_code: "4417-2210" } });
-            mouseClick(child(page, "confirmButton"));
+            click(page, "confirmButton");
             tryCompare(page, "phase", 5, 10000);
             shoot("sent");
-            mouseClick(child(page, "dataTab"));
+            click(page, "dataTab");
             lookUp(page, ivoryCoast);
             shoot("plans");
         }

@@ -71,6 +71,12 @@ Item {
             return found;
         }
 
+        // Clicks an item of the page where it is drawn, once layouts have settled.
+        function click(page, name) {
+            waitForRendering(page);
+            mouseClick(child(page, name));
+        }
+
         function newPage() {
             const page = createTemporaryObject(pageComponent, stage);
             closedSpy.target = page;
@@ -211,11 +217,11 @@ Item {
 
         function test_backCloseAndDoneEmitClosed() {
             const page = newPage();
-            mouseClick(child(page, "backButton"));
-            mouseClick(child(page, "secondaryButton"));
+            click(page, "backButton");
+            click(page, "secondaryButton");
             page.loadUrl(payUrl);
             fakeBalance.push(99, "99,00 €");
-            mouseClick(child(page, "secondaryButton"));
+            click(page, "secondaryButton");
             compare(closedSpy.count, 3);
         }
 

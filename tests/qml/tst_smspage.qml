@@ -32,6 +32,12 @@ Item {
             return found;
         }
 
+        // Clicks an item of the page where it is drawn, once layouts have settled.
+        function click(page, name) {
+            waitForRendering(page);
+            mouseClick(child(page, name));
+        }
+
         function loadedPage() {
             const page = createTemporaryObject(pageComponent, stage);
             actionSpy.target = page;
@@ -223,7 +229,7 @@ Item {
             const sentBefore = Harness.serviceAccount(email).sms.length;
             child(page, "destField").text = "+33612345678";
             child(page, "bodyField").text = "See you at 8";
-            mouseClick(child(page, "sendButton"));
+            click(page, "sendButton");
             tryCompare(child(page, "bodyField"), "text", "", 10000);
             compare(child(page, "destField").text, "+33612345678");
             tryCompare(child(page, "smsList"), "count", 3, 10000);
@@ -236,7 +242,7 @@ Item {
             Harness.forceReply({ login: email, script: "sms.php", body: "KO", times: 1 });
             child(page, "destField").text = "+33612345678";
             child(page, "bodyField").text = "Again";
-            mouseClick(child(page, "sendButton"));
+            click(page, "sendButton");
             const error = child(page, "errorLine");
             tryCompare(error, "visible", true, 10000);
             compare(error.text, "We couldn't send your SMS. Please check the recipient number and your Zentaloop balance, then try again.");
