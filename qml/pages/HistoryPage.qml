@@ -282,7 +282,9 @@ Rectangle {
             }
         }
 
+        // Over the list, not inside its scrolling content, whose height is that of the rows.
         BusyIndicator {
+            parent: historyList
             anchors.centerIn: parent
             visible: running
             running: historyList.loading && historyList.count === 0
@@ -290,6 +292,7 @@ Rectangle {
 
         Column {
             objectName: "emptyState"
+            parent: historyList
             anchors.centerIn: parent
             visible: historyList.count === 0 && !historyList.loading
             spacing: Theme.spacingS

@@ -233,7 +233,13 @@ Item {
             verify(!App.history.loadingCalls && !App.history.loadingAirtime);
             child(page, "refreshButton").clicked();
             verify(!App.history.loadingCalls && !App.history.loadingAirtime);
-            verify(child(child(page, "callsList"), "emptyState").visible);
+            const empty = child(child(page, "callsList"), "emptyState");
+            verify(empty.visible);
+            // Centred on the list, not on its empty content.
+            const centre = empty.mapToItem(child(page, "callsList"), empty.width / 2, empty.height / 2);
+            fuzzyCompare(centre.y, child(page, "callsList").height / 2, 1);
+            waitForRendering(page);
+            verify(Harness.screenshot(page, "signed-out") !== "");
             App.auth.login(email, "pw-historypage");
             tryCompare(App.session, "authenticated", true, 15000);
         }
