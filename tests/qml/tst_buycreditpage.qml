@@ -2,11 +2,8 @@ import QtQuick
 import QtTest
 import Zentaloop
 
-Item {
+PageStage {
     id: stage
-
-    width: 720
-    height: 720
 
     QtObject {
         id: fakeBalance

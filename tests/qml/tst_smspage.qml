@@ -3,11 +3,8 @@ import QtQuick
 import QtTest
 import Zentaloop
 
-Item {
+PageStage {
     id: stage
-
-    width: 720
-    height: 720
 
     Component {
         id: pageComponent
