@@ -31,7 +31,7 @@ class TestSipRig : public QObject
 
 private:
     std::unique_ptr<SipEndpoint> endpoint;
-    LogCapture* logs = nullptr;
+    bool registrarStopped = false;
 
     SipAccount* registered(const QString& proxy = RigPeer::proxyTls(),
                            const QString& password = QStringLiteral("pw1000"))
@@ -107,9 +107,16 @@ private Q_SLOTS:
         QVERIFY(endpoint->start());
     }
 
+    // Each case leaves the rig as it found it, also when it failed half-way: no call left up at
+    // a far end, the registrar running.
     void cleanup()
     {
         endpoint.reset();
+        QVERIFY(RigPeer::rig({QStringLiteral("hangup-all")}, 45000));
+        if (registrarStopped) {
+            registrarStopped = false;
+            QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        }
     }
 
     void registration_data()
@@ -225,10 +232,12 @@ private Q_SLOTS:
         SipAccount* account = registered();
         account->setWatchdogIntervals(3000, 1000);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        registrarStopped = true;
         QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
         endpoint->forceReconnect();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
         QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
     }
 
