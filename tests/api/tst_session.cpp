@@ -49,14 +49,11 @@ SessionData sampleRecord()
     return d;
 }
 
-// The salted form older stores hold: Base64 of the UTF-8 secret XOR the salt bytes.
-QString salted(const QString& secret, const QByteArray& salt)
-{
-    QByteArray bytes = secret.toUtf8();
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes.at(i) ^ salt.at(i % salt.size()));
-    return QString::fromLatin1(bytes.toBase64());
-}
+// Values as the older, salted format stored them under the salt "1f2e3d4c5b6a7988":
+// "Pässw0rd+ ok" and "x"; and "sip" as stored under another salt.
+const QString kSaltedPassword = QStringLiteral("YaWWFkATBBFRSRYOXA==");
+const QString kSaltedX = QStringLiteral("SQ==");
+const QString kSaltedSipUnderAnotherSalt = QStringLiteral("EggR");
 
 QString dataFolder()
 {
@@ -204,10 +201,8 @@ private Q_SLOTS:
         QSettings settings;
         settings.setValue(QStringLiteral("device/salt"), salt);
         settings.setValue(QStringLiteral("session/email"), QStringLiteral("old@zentaloop.test"));
-        settings.setValue(QStringLiteral("session/password"),
-                          salted(QStringLiteral("Pässw0rd+ ok"), salt));
-        settings.setValue(QStringLiteral("session/sipPassword"),
-                          salted(QStringLiteral("sip"), "a"));
+        settings.setValue(QStringLiteral("session/password"), kSaltedPassword);
+        settings.setValue(QStringLiteral("session/sipPassword"), kSaltedSipUnderAnotherSalt);
         settings.sync();
 
         ZtlSession session;
@@ -222,7 +217,7 @@ private Q_SLOTS:
 
         // Without a salt a salted value reads empty; the rest of the session still loads.
         QSettings again;
-        again.setValue(QStringLiteral("session/password"), salted(QStringLiteral("x"), salt));
+        again.setValue(QStringLiteral("session/password"), kSaltedX);
         again.remove(QStringLiteral("device/salt"));
         again.sync();
         session.load();
