@@ -225,6 +225,57 @@ private Q_SLOTS:
         QCOMPARE(session.data().email, QStringLiteral("old@zentaloop.test"));
     }
 
+    // When the key can be neither read nor created, no session is stored without its passwords:
+    // it stays signed in for this run, says so in the log, and an older record is gone too.
+    // The tests run as root, whom folder modes do not stop: a folder takes the key file's place
+    // (unreadable), or a file the key folder's (nothing can be created under it).
+    void keepsTheSessionInMemoryWhenNoKeyCanBeHad_data()
+    {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::newRow("key cannot be read") << false;
+        QTest::newRow("key cannot be created") << true;
+    }
+    void keepsTheSessionInMemoryWhenNoKeyCanBeHad()
+    {
+        QFETCH(bool, folderIsAFile);
+        ZtlSession session;
+        session.save(sampleRecord());
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        const QString keyFolder = QFileInfo(keyFile).absolutePath();
+        const QString settingsFile = QSettings().fileName();
+        QVERIFY(!QDir::cleanPath(settingsFile).startsWith(QDir::cleanPath(keyFolder) + '/'));
+        QVERIFY(QFile::remove(keyFile));
+        if (folderIsAFile) {
+            QVERIFY(QDir(keyFolder).removeRecursively());
+            writeFile(keyFolder);
+        } else {
+            QVERIFY(QDir().mkpath(keyFile));
+        }
+
+        LogCapture log;
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.save(sampleRecord());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(session.isAuthenticated());
+        QCOMPARE(toJson(session.data()), toJson(sampleRecord()));
+        QCOMPARE(log.count(QStringLiteral("the session is not stored: its passwords cannot be "
+                                          "protected;")),
+                 1);
+
+        QSettings settings;
+        settings.sync();
+        QVERIFY(settings.value(QStringLiteral("session/email")).isNull());
+        QVERIFY(settings.value(QStringLiteral("session/password")).isNull());
+        ZtlSession reader;
+        reader.load();
+        QVERIFY(!reader.isAuthenticated());
+
+        if (folderIsAFile)
+            QVERIFY(QFile::remove(keyFolder));
+        else
+            QVERIFY(QDir(keyFile).removeRecursively());
+    }
+
     void deviceIdIsStable()
     {
         ZtlSession session;
