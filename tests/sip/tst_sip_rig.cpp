@@ -382,22 +382,20 @@ private Q_SLOTS:
         QVERIFY(call);
         double open = 0;
         QTRY_VERIFY_WITH_TIMEOUT((open = speakerLevel(500)) > 100, 6000);
+        // Each change is given a few seconds to reach the speaker through the far end's echo
+        // (a loaded machine delays it). The stack's echo canceller fades the echoed tone, so
+        // the level after unmuting is compared with silence, not with the first measurement.
+        double muted = -1;
+        double reopened = -1;
+        double silent = -1;
         QVERIFY(call->setMuted(true));
-        QTest::qWait(700);
-        const double muted = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((muted = speakerLevel(800)) >= 0 && muted < open / 10, 6000);
         QVERIFY(call->setMuted(false));
-        QTest::qWait(700);
-        const double reopened = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((reopened = speakerLevel(800)) > open / 10, 6000);
         QVERIFY(call->setVolume(0));
-        QTest::qWait(300);
-        const double silent = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((silent = speakerLevel(800)) >= 0 && silent < open / 10, 6000);
         qInfo() << "speaker RMS open" << open << "muted" << muted << "unmuted" << reopened
                 << "volume 0" << silent;
-        // The stack's echo canceller fades the echoed tone over a few seconds, so the level
-        // after unmuting is compared with silence, not with the first measurement.
-        QVERIFY(muted < open / 10);
-        QVERIFY(reopened > open / 10);
-        QVERIFY(silent < open / 10);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
     }
