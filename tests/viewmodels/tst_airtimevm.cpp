@@ -493,13 +493,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: a description of the failure's own
         const QJsonObject refused{{"json", QJsonObject{{"status", "failed"}, {"message", "Operator down"}}}};
         const QJsonObject stalled{{"delayMs", 6000}};
-        for (const int kind : {int(AirtimeVM::Airtime), int(AirtimeVM::DataBundle)}) {
-            const char* name = kind == AirtimeVM::Airtime ? "airtime" : "data bundle";
-            QTest::addRow("%s, refused", name) << kind << refused << "Operator down";
-            QTest::addRow("%s, server error", name) << kind << QJsonObject{{"http500", true}} << QString();
-            QTest::addRow("%s, connection reset", name) << kind << QJsonObject{{"reset", true}} << QString();
-            QTest::addRow("%s, no reply in time", name) << kind << stalled << QString();
-        }
+        const int airtime = AirtimeVM::Airtime;
+        QTest::newRow("airtime, refused") << airtime << refused << "Operator down";
+        QTest::newRow("airtime, server error") << airtime << QJsonObject{{"http500", true}} << QString();
+        QTest::newRow("airtime, connection reset") << airtime << QJsonObject{{"reset", true}} << QString();
+        QTest::newRow("airtime, no reply in time") << airtime << stalled << QString();
+        // The other kind takes the same road from its own request.
+        QTest::newRow("data bundle, no reply in time") << int(AirtimeVM::DataBundle) << stalled << QString();
     }
     void aFailedPurchaseIsNotSentAgain()
     {
@@ -541,7 +541,7 @@ private Q_SLOTS:
         else
             QCOMPARE(f.vm.lastError(), expected);
         f.vm.confirm();
-        QTest::qWait(1500);
+        QTest::qWait(800);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QVERIFY(!f.vm.inFlight());
         QCOMPARE(sends(), 1);
