@@ -56,6 +56,10 @@ SocketIoClient::SocketIoClient(const QUrl& pushOrigin, QObject* parent)
     , url(pushOrigin.toString(QUrl::StripTrailingSlash)
           + QStringLiteral("/socket.io/?EIO=3&transport=websocket"))
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr))
+    , initialReconnectDelayMs(kInitialReconnectDelayMs)
+    , maxReconnectDelayMs(kMaxReconnectDelayMs)
+    , reconnectDelayMs(kInitialReconnectDelayMs)
+    , watchdogGraceMs(kWatchdogGraceMs)
 {
     socket->setSslConfiguration(serviceTlsConfiguration());
     reconnectTimer.setSingleShot(true);
@@ -68,6 +72,13 @@ SocketIoClient::SocketIoClient(const QUrl& pushOrigin, QObject* parent)
     connect(&clientPingTimer, &QTimer::timeout, this, &SocketIoClient::onClientPingTimer);
     connect(&attemptTimer, &QTimer::timeout, this, &SocketIoClient::onAttemptTimer);
     connect(socket, &QWebSocket::sslErrors, this, &SocketIoClient::onSslErrors);
+}
+
+void SocketIoClient::setBackOffMs(int initialMs, int maxMs)
+{
+    initialReconnectDelayMs = initialMs;
+    maxReconnectDelayMs = maxMs;
+    reconnectDelayMs = initialMs;
 }
 
 SocketIoClient::~SocketIoClient()
@@ -91,7 +102,7 @@ int SocketIoClient::watchdogIntervalMs() const
 {
     return pingTimer.interval() > 0
                ? pingTimer.interval()
-               : kDefaultPingInterval + kDefaultPingTimeout + kWatchdogGraceMs;
+               : kDefaultPingInterval + kDefaultPingTimeout + watchdogGraceMs;
 }
 
 // Every attempt, first or repeated: a pending reconnection would reopen the socket and drop
@@ -144,7 +155,7 @@ void SocketIoClient::onSocketDisconnected()
     if (login.isEmpty())
         return;
     reconnectTimer.start(reconnectDelayMs);
-    reconnectDelayMs = qMin(reconnectDelayMs * 2, kMaxReconnectDelayMs);
+    reconnectDelayMs = qMin(reconnectDelayMs * 2, maxReconnectDelayMs);
 }
 
 void SocketIoClient::onTextMessage(const QString& message)
@@ -178,12 +189,12 @@ void SocketIoClient::handleOpen(const QString& json)
         interval = wholeNumber(object.value(QLatin1String("pingInterval")), kDefaultPingInterval);
         timeout = wholeNumber(object.value(QLatin1String("pingTimeout")), kDefaultPingTimeout);
     }
-    const qint64 watchdog = qint64(interval) + timeout + kWatchdogGraceMs;
+    const qint64 watchdog = qint64(interval) + timeout + watchdogGraceMs;
     attemptTimer.stop();
     pingTimer.start(int(qMin<qint64>(watchdog, std::numeric_limits<int>::max())));
     socket->sendTextMessage(QStringLiteral("40"));
     setState(Connected);
-    reconnectDelayMs = kInitialReconnectDelayMs;
+    reconnectDelayMs = initialReconnectDelayMs;
     sendSystemEvent();
     // A zero interval would ping in a busy loop; such a server gets the default pace.
     clientPingTimer.start(interval > 0 ? interval : kDefaultPingInterval);

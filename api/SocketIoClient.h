@@ -39,6 +39,11 @@ public:
     Q_INVOKABLE void connectAs(const QString& email);
     Q_INVOKABLE void disconnectFromHost();
 
+    // The reconnection back-off (1 s doubling up to 30 s) and the silence allowed beyond the
+    // server's ping pace (5 s); tests shorten them.
+    void setBackOffMs(int initialMs, int maxMs);
+    void setWatchdogGraceMs(int ms) { watchdogGraceMs = ms; }
+
 Q_SIGNALS:
     void stateChanged();
     void balanceUpdated(double balance, const QString& currency, bool pass, int minUsed,
@@ -75,7 +80,10 @@ private:
     QTimer clientPingTimer;
     // Ends an attempt that never reaches the open frame (a peer that accepts and stays silent).
     QTimer attemptTimer;
-    int reconnectDelayMs = 1000;
+    int initialReconnectDelayMs;
+    int maxReconnectDelayMs;
+    int reconnectDelayMs;
+    int watchdogGraceMs;
     State m_state = Disconnected;
 };
 

@@ -12,8 +12,6 @@
 namespace ztl {
 namespace {
 
-constexpr int kTransferTimeoutMs = 30000;
-
 QString systemLanguage()
 {
     return QLocale::system().bcp47Name().left(2);
@@ -67,7 +65,7 @@ void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallba
     request.setRawHeader("Accept", "application/json, text/plain, */*");
     request.setRawHeader("User-Agent", "Zentaloop-Desktop/0.1.0");
     // A stalled request must end, as a network failure, rather than hold its caller for ever.
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(m_transferTimeoutMs);
     request.setSslConfiguration(tlsConfiguration);
 
     const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();

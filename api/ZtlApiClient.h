@@ -33,6 +33,10 @@ public:
     int inFlightCount() const { return m_inFlightCount; }
     bool busy() const { return m_inFlightCount > 0; }
 
+    // How long a request may stall before it ends as a network failure (30 s); tests shorten it.
+    int transferTimeoutMs() const { return m_transferTimeoutMs; }
+    void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+
     // Wraps a callback so that it is dropped once `self` is gone.
     template <typename T>
     static ResultCallback guarded(T* self, ResultCallback callback)
@@ -124,6 +128,7 @@ private:
     QNetworkAccessManager* networkAccessManager = nullptr;
     QSslConfiguration tlsConfiguration;
     int m_inFlightCount = 0;
+    int m_transferTimeoutMs = 30000;
 };
 
 } // namespace ztl

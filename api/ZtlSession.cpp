@@ -54,11 +54,23 @@ ZtlSession::ZtlSession(QObject* parent)
 void ZtlSession::save(const SessionData& record)
 {
     m_data = record;
+    const QString password = protectSecret(m_data.password);
+    const QString sipPassword = protectSecret(m_data.sipPassword);
     QSettings settings;
+    if (password.isEmpty() != m_data.password.isEmpty()
+        || sipPassword.isEmpty() != m_data.sipPassword.isEmpty()) {
+        // Stored without its passwords the session would resume signed in yet unable to sign
+        // in or register; it is kept for this run only, and no older record outlives it.
+        qCWarning(lcSession) << "the session is not stored: its passwords cannot be protected;"
+                             << "it lasts until the program ends";
+        settings.remove(QStringLiteral("session"));
+        Q_EMIT changed();
+        return;
+    }
     settings.setValue(kEmail, m_data.email);
-    settings.setValue(kPassword, protectSecret(m_data.password));
+    settings.setValue(kPassword, password);
     settings.setValue(kSipUsername, m_data.sipUsername);
-    settings.setValue(kSipPassword, protectSecret(m_data.sipPassword));
+    settings.setValue(kSipPassword, sipPassword);
     settings.setValue(kSipDomain, m_data.sipDomain);
     settings.setValue(kSipProxy, m_data.sipProxy);
     settings.setValue(kDisplayName, m_data.displayName);

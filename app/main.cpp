@@ -80,7 +80,8 @@ int main(int argc, char* argv[])
 
     ztl::QuitOnSignal quitOnSignal;
     ztl::App root;
-    root.start();
+    if (!root.start())
+        qWarning() << "SIP could not start — this session runs without calls";
 
     if (parser.isSet(QStringLiteral("sip-test")))
         return runSipTest(parser, root);

@@ -13,7 +13,7 @@ namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcPrice, "ztl.price")
 
-constexpr int debounceMs = 600;
+constexpr int kDebounceMs = 600;
 
 // A price as the service sent it: a number as its shortest decimal text, a text unchanged.
 QString priceText(const QJsonValue& value)
@@ -27,7 +27,7 @@ PriceVM::PriceVM(App* app, QObject* parent)
     , app(app)
 {
     debounce.setSingleShot(true);
-    debounce.setInterval(debounceMs);
+    debounce.setInterval(kDebounceMs);
     connect(&debounce, &QTimer::timeout, this, &PriceVM::fire);
     connect(app->session(), &ZtlSession::changed, this, &PriceVM::onSessionChanged);
 }

@@ -40,6 +40,10 @@ public:
     Q_INVOKABLE void setQuery(const QString& phoneNumber);
     Q_INVOKABLE void clear();
 
+    // How long the text must rest before it is looked up (600 ms); tests shorten it.
+    int debounceMs() const { return debounce.interval(); }
+    void setDebounceMs(int ms) { debounce.setInterval(ms); }
+
 Q_SIGNALS:
     void changed();
 

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTest>
 #include <QUuid>
 
 ServiceDouble::ServiceDouble()
@@ -31,7 +32,7 @@ int ServiceDouble::portFromRunDir(const QString& runDir)
 }
 
 QJsonValue ServiceDouble::call(const QByteArray& verb, const QString& route,
-                               const QUrlQuery& query, const QByteArray& body)
+                               const QUrlQuery& query, const QByteArray& body, bool* ok)
 {
     QUrl url(m_origin + QStringLiteral("/__control/") + route);
     url.setQuery(query);
@@ -48,6 +49,8 @@ QJsonValue ServiceDouble::call(const QByteArray& verb, const QString& route,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString errorText = reply->errorString();
     delete reply;
+    if (ok)
+        *ok = status == 200;
     if (status != 200) {
         qWarning("control %s %s failed: %d %s %s", verb.constData(), qPrintable(route), status,
                  qPrintable(errorText), answer.constData());
@@ -67,6 +70,18 @@ QJsonValue ServiceDouble::post(const QString& route, const QJsonObject& body)
     return call("POST", route, {}, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+QJsonValue ServiceDouble::postOrFail(const QString& route, const QJsonObject& body)
+{
+    bool ok = false;
+    const QJsonValue answer =
+        call("POST", route, {}, QJsonDocument(body).toJson(QJsonDocument::Compact), &ok);
+    if (!ok) {
+        const QByteArray what = "the service double refused control POST " + route.toUtf8();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    }
+    return answer;
+}
+
 QString ServiceDouble::createAccount(const QString& tag, const QJsonObject& fields)
 {
     QJsonObject account = fields;
@@ -75,7 +90,7 @@ QString ServiceDouble::createAccount(const QString& tag, const QJsonObject& fiel
     account.insert(QStringLiteral("email"), email);
     if (!account.contains(QStringLiteral("password")))
         account.insert(QStringLiteral("password"), QStringLiteral("pw-") + tag);
-    post(QStringLiteral("accounts"), account);
+    postOrFail(QStringLiteral("accounts"), account);
     return email;
 }
 
@@ -91,6 +106,11 @@ QJsonArray ServiceDouble::requests(const QString& login, const QString& script)
 QJsonObject ServiceDouble::account(const QString& email)
 {
     return get(QStringLiteral("accounts/") + email).toObject();
+}
+
+void ServiceDouble::force(const QJsonObject& rule)
+{
+    postOrFail(QStringLiteral("force"), rule);
 }
 
 void ServiceDouble::force(const QString& login, const QString& script, QJsonObject rule)

@@ -24,11 +24,13 @@ public:
     QJsonValue get(const QString& route, const QUrlQuery& query = {});
     QJsonValue post(const QString& route, const QJsonObject& body = {});
 
-    // A fresh account that no other test uses.
+    // A fresh account that no other test uses. This and force() fail the running test when the
+    // double refuses or cannot be reached: a forced reply that never took effect would let a row
+    // that expects the default reply pass for the wrong reason.
     QString createAccount(const QString& tag, const QJsonObject& fields = {});
     // What the double holds for the account; empty when it holds no such account.
     QJsonObject account(const QString& email);
-    void force(const QJsonObject& rule) { post(QStringLiteral("force"), rule); }
+    void force(const QJsonObject& rule);
     // A forced reply to one script, for one account only.
     void force(const QString& login, const QString& script, QJsonObject rule);
     QJsonArray requests(const QString& login, const QString& script = {});
@@ -40,7 +42,9 @@ public:
 
 private:
     QJsonValue call(const QByteArray& verb, const QString& route, const QUrlQuery& query,
-                    const QByteArray& body);
+                    const QByteArray& body, bool* ok = nullptr);
+    // A POST that must succeed, or the running test fails.
+    QJsonValue postOrFail(const QString& route, const QJsonObject& body);
 
     QString m_origin;
 };

@@ -276,23 +276,26 @@ private Q_SLOTS:
         }
     }
 
-    // A stalled request ends after 30 s as a network failure instead of waiting for ever.
+    // A stalled request ends as a network failure instead of waiting for ever: after 30 s in
+    // the program, after the shortened limit here.
     void stalledRequestTimesOut()
     {
         const QString email = service.createAccount(QStringLiteral("stall"));
         service.force(
-            object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 40000}}));
+            object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 20000}}));
         ZtlApiClient api;
+        QCOMPARE(api.transferTimeoutMs(), 30000);
+        api.setTransferTimeoutMs(1500);
         QElapsedTimer clock;
         clock.start();
         const auto result = await(
             [&](ResultCallback done) {
                 api.authAccount(email, QStringLiteral("pw-stall"), QStringLiteral("en"), done);
             },
-            38000);
+            15000);
         QVERIFY(result);
         QCOMPARE(result->error, QStringLiteral("network"));
-        QVERIFY2(clock.elapsed() >= 29000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(api.inFlightCount(), 0);
     }
 

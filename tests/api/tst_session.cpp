@@ -49,14 +49,11 @@ SessionData sampleRecord()
     return d;
 }
 
-// The salted form older stores hold: Base64 of the UTF-8 secret XOR the salt bytes.
-QString salted(const QString& secret, const QByteArray& salt)
-{
-    QByteArray bytes = secret.toUtf8();
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes.at(i) ^ salt.at(i % salt.size()));
-    return QString::fromLatin1(bytes.toBase64());
-}
+// Values as the older, salted format stored them under the salt "1f2e3d4c5b6a7988":
+// "Pässw0rd+ ok" and "x"; and "sip" as stored under another salt.
+const QString kSaltedPassword = QStringLiteral("YaWWFkATBBFRSRYOXA==");
+const QString kSaltedX = QStringLiteral("SQ==");
+const QString kSaltedSipUnderAnotherSalt = QStringLiteral("EggR");
 
 QString dataFolder()
 {
@@ -204,10 +201,8 @@ private Q_SLOTS:
         QSettings settings;
         settings.setValue(QStringLiteral("device/salt"), salt);
         settings.setValue(QStringLiteral("session/email"), QStringLiteral("old@zentaloop.test"));
-        settings.setValue(QStringLiteral("session/password"),
-                          salted(QStringLiteral("Pässw0rd+ ok"), salt));
-        settings.setValue(QStringLiteral("session/sipPassword"),
-                          salted(QStringLiteral("sip"), "a"));
+        settings.setValue(QStringLiteral("session/password"), kSaltedPassword);
+        settings.setValue(QStringLiteral("session/sipPassword"), kSaltedSipUnderAnotherSalt);
         settings.sync();
 
         ZtlSession session;
@@ -222,12 +217,63 @@ private Q_SLOTS:
 
         // Without a salt a salted value reads empty; the rest of the session still loads.
         QSettings again;
-        again.setValue(QStringLiteral("session/password"), salted(QStringLiteral("x"), salt));
+        again.setValue(QStringLiteral("session/password"), kSaltedX);
         again.remove(QStringLiteral("device/salt"));
         again.sync();
         session.load();
         QCOMPARE(session.data().password, QString());
         QCOMPARE(session.data().email, QStringLiteral("old@zentaloop.test"));
+    }
+
+    // When the key can be neither read nor created, no session is stored without its passwords:
+    // it stays signed in for this run, says so in the log, and an older record is gone too.
+    // The tests run as root, whom folder modes do not stop: a folder takes the key file's place
+    // (unreadable), or a file the key folder's (nothing can be created under it).
+    void keepsTheSessionInMemoryWhenNoKeyCanBeHad_data()
+    {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::newRow("key cannot be read") << false;
+        QTest::newRow("key cannot be created") << true;
+    }
+    void keepsTheSessionInMemoryWhenNoKeyCanBeHad()
+    {
+        QFETCH(bool, folderIsAFile);
+        ZtlSession session;
+        session.save(sampleRecord());
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        const QString keyFolder = QFileInfo(keyFile).absolutePath();
+        const QString settingsFile = QSettings().fileName();
+        QVERIFY(!QDir::cleanPath(settingsFile).startsWith(QDir::cleanPath(keyFolder) + '/'));
+        QVERIFY(QFile::remove(keyFile));
+        if (folderIsAFile) {
+            QVERIFY(QDir(keyFolder).removeRecursively());
+            writeFile(keyFolder);
+        } else {
+            QVERIFY(QDir().mkpath(keyFile));
+        }
+
+        LogCapture log;
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        session.save(sampleRecord());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(session.isAuthenticated());
+        QCOMPARE(toJson(session.data()), toJson(sampleRecord()));
+        QCOMPARE(log.count(QStringLiteral("the session is not stored: its passwords cannot be "
+                                          "protected;")),
+                 1);
+
+        QSettings settings;
+        settings.sync();
+        QVERIFY(settings.value(QStringLiteral("session/email")).isNull());
+        QVERIFY(settings.value(QStringLiteral("session/password")).isNull());
+        ZtlSession reader;
+        reader.load();
+        QVERIFY(!reader.isAuthenticated());
+
+        if (folderIsAFile)
+            QVERIFY(QFile::remove(keyFolder));
+        else
+            QVERIFY(QDir(keyFile).removeRecursively());
     }
 
     void deviceIdIsStable()

@@ -193,6 +193,7 @@ private Q_SLOTS:
         settings({{"pingInterval", 1000}, {"pingTimeout", 500}, {"silent", true}});
         const QString login = uniqueLogin(QStringLiteral("watchdog"));
         SocketIoClient client(origin(), nullptr);
+        client.setWatchdogGraceMs(500);
         StateLog states(client);
         client.connectAs(login);
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
@@ -200,8 +201,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Disconnected).size(), 1, 12000);
         const qint64 idle = states.times(SocketIoClient::Disconnected).at(0) - connectedAt;
-        // pingInterval + pingTimeout + 5000 ms of silence.
-        QVERIFY2(idle >= 6100 && idle <= 9000, qPrintable(QString::number(idle)));
+        // pingInterval + pingTimeout + the grace (5000 ms in the program) of silence.
+        QVERIFY2(idle >= 1900 && idle <= 4500, qPrintable(QString::number(idle)));
         QCOMPARE(log.count(QStringLiteral("watchdog timeout — server idle, reconnecting")), 1);
 
         settings({{"pingInterval", 1000}, {"pingTimeout", 500}});
@@ -216,12 +217,14 @@ private Q_SLOTS:
         settings({{"refuse", "http"}});
         const QString login = uniqueLogin(QStringLiteral("backoff"));
         SocketIoClient client(origin(), nullptr);
+        // 1 s doubling up to 30 s in the program; the same doubling, shorter, here.
+        client.setBackOffMs(500, 2000);
         StateLog states(client);
         client.connectAs(login);
-        QTRY_VERIFY_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size() >= 4, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size() >= 5, 15000);
         const auto connecting = states.times(SocketIoClient::Connecting);
         const auto disconnected = states.times(SocketIoClient::Disconnected);
-        const QList<qint64> expected{1000, 2000, 4000};
+        const QList<qint64> expected{500, 1000, 2000, 2000};
         for (int i = 0; i < expected.size(); ++i) {
             const qint64 wait = connecting.at(i + 1) - disconnected.at(i);
             // Qt's default timers may fire up to 5 % early.
@@ -229,7 +232,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("wait %1: %2 ms").arg(i).arg(wait)));
         }
 
-        // An open frame brings the next wait back to 1000 ms.
+        // An open frame brings the next wait back to the first one.
         client.disconnectFromHost();
         settings({});
         client.connectAs(login);
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
         const qint64 wait = states.times(SocketIoClient::Connecting).last()
                             - states.times(SocketIoClient::Disconnected).at(before);
-        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+        QVERIFY2(wait >= 470 && wait <= 1100, qPrintable(QString::number(wait)));
     }
 
     // A server whose certificate nobody vouches for is a failed attempt like any other.

@@ -26,8 +26,9 @@ public:
     std::unique_ptr<QProcess> run(const QStringList& args, int timeoutMs = 20000) const;
     // Reads the current log.
     QString log() const;
-    // Waits until the current log contains the text.
-    bool waitForLog(const QString& text, int timeoutMs = 10000) const;
+    // Waits until the current log contains the text (a loaded machine may take seconds to start
+    // the program).
+    bool waitForLog(const QString& text, int timeoutMs = 30000) const;
 
 private:
     QTemporaryDir home;

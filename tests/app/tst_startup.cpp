@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
@@ -28,6 +29,7 @@ int sessionStarts(const QString& log)
     return log.count(QStringLiteral("----- session start "));
 }
 
+const char* const kSipDidNotStart = "SIP could not start — this session runs without calls";
 const char* const kAlreadyRunning = " WRN [default] Zentaloop is already running — exiting this instance.";
 
 } // namespace
@@ -104,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(!errors.contains(QLatin1String("qrc:/")), qPrintable(errors));
+        QVERIFY(!app.log().contains(QString::fromUtf8(kSipDidNotStart)));
+    }
+
+    // With its SIP port taken the stack cannot start: the program still opens its window, and
+    // the start-up log says that calls are unavailable.
+    void saysSoWhenSipCannotStart()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::Any, 5061));
+        AppProcess app;
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("ERR [ztl.sip] PJSIP start failed:")));
+        QVERIFY(app.waitForLog(QString::fromUtf8(kSipDidNotStart)));
+        QCOMPARE(p->state(), QProcess::Running);
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitCode(), 0);
     }
 
     void secondInstanceExitsAtOnceAndLeavesTheLogAlone()

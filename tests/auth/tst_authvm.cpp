@@ -5,11 +5,15 @@
 #include "app/App.h"
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
+#include "tests/sip/FarEnd.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +49,16 @@ private:
     bool waitForState(AuthVM::State state, int ms = kReplyMs)
     {
         return QTest::qWaitFor([&] { return auth()->state() == state; }, ms);
+    }
+
+    // A call to the rig's far end 1001 placed through AuthVM, once it is up; null otherwise.
+    ztl::SipCall* confirmedCallTo1001()
+    {
+        auth()->placeCall(QStringLiteral("1001"));
+        ztl::SipCall* call = auth()->currentCall();
+        if (!call || !QTest::qWaitFor([&] { return call->state() >= ztl::SipCall::Confirmed; }, kReplyMs))
+            return nullptr;
+        return call->state() == ztl::SipCall::Confirmed ? call : nullptr;
     }
 
     QString signedInAccount(const QString& tag)
@@ -185,6 +199,72 @@ private Q_SLOTS:
         QSignalSpy states(auth(), &AuthVM::stateChanged);
         auth()->resumeFromSession();
         QCOMPARE(states.size(), 0);
+    }
+
+    // The service signs in, then the registrar refuses the SIP credentials it handed out: the
+    // failure carries the registrar's reason, not an empty message.
+    void registrationRefusedAfterSignInShowsTheReason()
+    {
+        QJsonObject credentials = rigCredentials();
+        credentials.insert(QStringLiteral("sipPassword"), QStringLiteral("not-pw1000"));
+        const QString email = service.createAccount(QStringLiteral("sipref"), credentials);
+        auth()->login(email, QStringLiteral("pw-sipref"));
+        QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
+        QCOMPARE(app->session()->email(), email);
+        QEXPECT_FAIL("", "needs the account to report the stack's reason of a failed registration",
+                     Abort);
+        QVERIFY2(auth()->errorMessage().contains(QLatin1String("403"))
+                     || auth()->errorMessage().contains(QLatin1String("Wrong password")),
+                 qPrintable(auth()->errorMessage()));
+    }
+
+    // Signing out during a call ends it at the far end, gives the sound device back and leaves
+    // no call object behind.
+    void signingOutDuringACallEndsIt()
+    {
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+        QVERIFY(!signedInAccount(QStringLiteral("midcall")).isEmpty());
+        LogCapture log;
+        QPointer<ztl::SipCall> call = confirmedCallTo1001();
+        QVERIFY(call);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.calls().size(), 1, kReplyMs);
+        QCOMPARE(log.count(QStringLiteral("audio device acquired (refcount=1)")), 1);
+
+        auth()->logout();
+        QCOMPARE(auth()->state(), AuthVM::Idle);
+        QCOMPARE(auth()->currentCall(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_CLOSED")).size(), 1, kReplyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(call.isNull(), kReplyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count(QStringLiteral("audio device released (refcount=0, back to null)")), 1, kReplyMs);
+    }
+
+    // After a registered call the stack's working folder holds neither the SIP password nor the
+    // number called, also once the program has ended.
+    void stackFolderKeepsNoCredentialOrNumber()
+    {
+        QVERIFY(!signedInAccount(QStringLiteral("traces")).isEmpty());
+        ztl::SipCall* call = confirmedCallTo1001();
+        QVERIFY(call);
+        QTest::qWait(1000);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(auth()->currentCall(), nullptr, kReplyMs);
+        app.reset();
+
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sip");
+        QVERIFY(QFileInfo(folder).isDir());
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            QVERIFY2(!content.contains("pw1000"), qPrintable(file.fileName()));
+            QVERIFY2(!content.contains("1001@rig.test"), qPrintable(file.fileName()));
+            QVERIFY2(!file.fileName().contains(QLatin1String("1001")), qPrintable(file.fileName()));
+        }
     }
 
     void signUpInThreeSteps()

@@ -2,6 +2,7 @@
 // and the SIP rig; they report through the log and their exit status.
 #include "tests/api/ServiceDouble.h"
 #include "tests/app/AppProcess.h"
+#include "tests/sip/FarEnd.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -16,14 +17,22 @@ QJsonObject rigCredentials()
             {"sipProxy", "sip:localhost:5071;transport=tls"}};
 }
 
-// Runs the program with the password on standard input ("-"), so it never shows in the
+// Starts the program with the password on standard input ("-"), so it never shows in the
 // process list.
-std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList& args,
-                                        const QString& secret, int timeoutMs = 60000)
+std::unique_ptr<QProcess> startWithSecret(const AppProcess& app, const QStringList& args,
+                                          const QString& secret)
 {
     auto process = app.start(args);
     process->write(secret.toUtf8() + '\n');
     process->closeWriteChannel();
+    return process;
+}
+
+// The same, run to its end.
+std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList& args,
+                                        const QString& secret, int timeoutMs = 60000)
+{
+    auto process = startWithSecret(app, args, secret);
     if (!process->waitForFinished(timeoutMs)) {
         process->kill();
         process->waitForFinished();
@@ -65,18 +74,32 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("pw-authtest")));
     }
 
+    // The far end answers the test call and, once it is up, hangs up: the mode ends soon after
+    // the call instead of at its time limit.
     void authTestCallsTheFarEnd()
     {
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
         const QString email = service.createAccount(QStringLiteral("authcall"), rigCredentials());
         AppProcess app;
-        auto p = runWithSecret(
-            app, {"--auth-test", "--email", email, "--pass", "-", "--call", "1001", "--sip-wait", "12"},
+        QElapsedTimer clock;
+        clock.start();
+        auto p = startWithSecret(
+            app, {"--auth-test", "--email", email, "--pass", "-", "--call", "1001", "--sip-wait", "30"},
             QStringLiteral("pw-authcall"));
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_ESTABLISHED")).size(), 1, 20000);
+        QVERIFY(farEnd.calls().value(0).contains(QStringLiteral("sip:1000@rig.test")));
+        QTest::qWait(500);
+        farEnd.command(QStringLiteral("hangup"));
+        QVERIFY(p->waitForFinished(15000));
+        QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
         const QString log = app.log();
         QVERIFY2(p->exitCode() == 0, qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"1001\"")));
         QVERIFY(log.contains(QStringLiteral("[auth-test] call started, remote= \"sip:1001@rig.test\"")));
         QVERIFY2(log.contains(QStringLiteral("[auth-test] call state -> Confirmed")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("[auth-test] call disconnected")));
+        QVERIFY(!log.contains(QStringLiteral("[auth-test] global timeout")));
     }
 
     void authTestWithAWrongPasswordFails()

@@ -8,7 +8,7 @@
 bool RigPeer::rig(const QStringList& args, int timeoutMs)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
     // The SIP stack's sockets are inheritable: a registrar restarted from here would keep the
     // client's port 5061 open after this test ends.
     process.setChildProcessModifier([] { close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); });

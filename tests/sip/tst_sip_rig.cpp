@@ -1,5 +1,6 @@
 // The SIP user agent against real peers: the rig's registrar (TLS and TCP, digest auth) and
 // its two auto-answering far ends with mandatory SRTP, audio on virtual sound devices.
+#include "FarEnd.h"
 #include "RigPeer.h"
 #include "app/FileLogger.h"
 #include "sip/SipAccount.h"
@@ -22,6 +23,9 @@ using namespace ztl;
 namespace {
 
 constexpr int kQuickMs = 8000;
+// What the stack's log says when the registrar's certificate is not trusted.
+const QString kCertificateRefused =
+    QStringLiteral("SSL handshake failed : X509 - Certificate verification failed");
 
 } // namespace
 
@@ -31,7 +35,7 @@ class TestSipRig : public QObject
 
 private:
     std::unique_ptr<SipEndpoint> endpoint;
-    LogCapture* logs = nullptr;
+    bool registrarStopped = false;
 
     SipAccount* registered(const QString& proxy = RigPeer::proxyTls(),
                            const QString& password = QStringLiteral("pw1000"))
@@ -107,9 +111,16 @@ private Q_SLOTS:
         QVERIFY(endpoint->start());
     }
 
+    // Each case leaves the rig as it found it, also when it failed half-way: no call left up at
+    // a far end, the registrar running.
     void cleanup()
     {
         endpoint.reset();
+        QVERIFY(RigPeer::rig({QStringLiteral("hangup-all")}, 45000));
+        if (registrarStopped) {
+            registrarStopped = false;
+            QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        }
     }
 
     void registration_data()
@@ -134,6 +145,9 @@ private Q_SLOTS:
         SipAccount* account = registered(RigPeer::proxyTls(), QStringLiteral("wrong"));
         account->setWatchdogIntervals(5000, 500);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        // Refused by the registrar itself, not a registrar out of reach.
+        QVERIFY2(capture.count("onRegState regStatus= 403") >= 1,
+                 qPrintable(capture.lines().join('\n')));
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.count("watchdog: retrying via SipEndpoint::forceReconnect") >= 1, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(capture.count("forceReconnect: resetDns") >= 1, 1000);
@@ -148,8 +162,18 @@ private Q_SLOTS:
         settings.extraCaFile.clear();
         endpoint = std::make_unique<SipEndpoint>(settings);
         QVERIFY(endpoint->start());
+        LogCapture capture;
         SipAccount* account = registered();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        // No registrar answer (the stack's own 503 "io error"): the handshake was refused for the
+        // certificate.
+        QVERIFY2(capture.count("onRegState regStatus= 503") >= 1,
+                 qPrintable(capture.lines().join('\n')));
+        endpoint.reset();
+        QFile log(logsDirectory() + QStringLiteral("/pjsip.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(kCertificateRefused), qPrintable(text.right(3000)));
     }
 
     void outgoingSrtpCallWithStatistics()
@@ -161,10 +185,23 @@ private Q_SLOTS:
         QVERIFY(call);
         QCOMPARE(capture.count("audio device acquired (refcount=1)"), 1);
         QSignalSpy ended(call, &SipCall::disconnected);
-        QTest::qWait(3000);
-        QVERIFY2(!call->codec().isEmpty(), qPrintable(call->codec()));
+
+        // The figures of a real call on loopback: our audio reaches the far end and keeps
+        // coming, nothing is lost, the round trip is measured once RTCP reports have crossed.
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(farEnd.receivedPackets() > 0, kQuickMs);
+        const int firstPackets = farEnd.receivedPackets();
+        QTRY_VERIFY_WITH_TIMEOUT(call->rttMs() > 0, 12000);
+        QVERIFY2(farEnd.receivedPackets() > firstPackets + 50,
+                 qPrintable(QString::number(farEnd.receivedPackets())));
+        QVERIFY2(call->codec().contains(QRegularExpression(QStringLiteral("^\\w+/\\d+$"))),
+                 qPrintable(call->codec()));
+        QCOMPARE(call->packetLossPercent(), 0.0);
+        QVERIFY2(call->rttMs() < 500, qPrintable(QString::number(call->rttMs())));
+        QVERIFY2(call->jitterMs() < 100, qPrintable(QString::number(call->jitterMs())));
+        QCOMPARE(call->qualityScore(), 5);
         QVERIFY(call->durationSec() >= 2);
-        QVERIFY(call->qualityScore() >= 1 && call->qualityScore() <= 5);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTest::qWait(300);
@@ -181,31 +218,50 @@ private Q_SLOTS:
         QVERIFY(!text.contains("a=crypto"));
     }
 
+    // What the far end saw: the call held and resumed, the digits in the order sent (a local
+    // key tone sends nothing), and after the transfer a call between it and the target.
     void holdResumeMuteDtmfTransfer()
     {
+        FarEnd farEnd(QStringLiteral("1001"));
+        FarEnd target(QStringLiteral("1002"));
+        QVERIFY(farEnd.isConnected() && target.isConnected());
         SipAccount* account = registered();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
         QVERIFY(call);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
         QVERIFY(call->setMuted(true));
         QVERIFY(call->setVolume(150));
         QVERIFY(call->hold());
         QVERIFY(call->onHold());
-        QTest::qWait(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("recvonly"), kQuickMs);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(call->resume());
         QVERIFY(!call->onHold());
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(call->muted());
         QCOMPARE(call->volume(), 150);
+
         QVERIFY(call->sendDtmf(QStringLiteral("123#")));
         endpoint->playDtmfTone(QStringLiteral("5"));
-        QTest::qWait(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_DTMF_START")).size(), 4,
+                                  kQuickMs);
+        QTest::qWait(500);
+        QCOMPARE(farEnd.events(QStringLiteral("CALL_DTMF_START")),
+                 QStringList({"1", "2", "3", "#"}));
+
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(call->transfer(QStringLiteral("sip:1002@rig.test")));
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(target.events(QStringLiteral("CALL_ESTABLISHED")).size() == 1,
+                                 kQuickMs);
+        const QStringList targetCalls = target.calls();
+        QCOMPARE(targetCalls.size(), 1);
+        QVERIFY2(targetCalls.at(0).contains(QStringLiteral("ESTABLISHED"))
+                     && targetCalls.at(0).contains(QStringLiteral("sip:1001@rig.test")),
+                 qPrintable(targetCalls.at(0)));
     }
 
     void forceReconnectReachesReparentedAccounts()
@@ -225,10 +281,12 @@ private Q_SLOTS:
         SipAccount* account = registered();
         account->setWatchdogIntervals(3000, 1000);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        registrarStopped = true;
         QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
         endpoint->forceReconnect();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
         QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
     }
 
@@ -324,20 +382,20 @@ private Q_SLOTS:
         QVERIFY(call);
         double open = 0;
         QTRY_VERIFY_WITH_TIMEOUT((open = speakerLevel(500)) > 100, 6000);
+        // Each change is given a few seconds to reach the speaker through the far end's echo
+        // (a loaded machine delays it). The stack's echo canceller fades the echoed tone, so
+        // the level after unmuting is compared with silence, not with the first measurement.
+        double muted = -1;
+        double reopened = -1;
+        double silent = -1;
         QVERIFY(call->setMuted(true));
-        QTest::qWait(700);
-        const double muted = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((muted = speakerLevel(800)) >= 0 && muted < open / 10, 6000);
         QVERIFY(call->setMuted(false));
-        QTest::qWait(700);
-        const double reopened = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((reopened = speakerLevel(800)) > open / 10, 6000);
         QVERIFY(call->setVolume(0));
-        QTest::qWait(300);
-        const double silent = speakerLevel(800);
+        QTRY_VERIFY_WITH_TIMEOUT((silent = speakerLevel(800)) >= 0 && silent < open / 10, 6000);
         qInfo() << "speaker RMS open" << open << "muted" << muted << "unmuted" << reopened
                 << "volume 0" << silent;
-        QVERIFY(muted < open / 10);
-        QVERIFY(reopened > open / 2);
-        QVERIFY(silent < open / 10);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
     }

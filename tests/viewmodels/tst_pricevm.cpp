@@ -17,6 +17,10 @@ using ztl::PriceVM;
 namespace {
 
 const char* const script = "get_prices.php";
+// The rest before a lookup, shortened from the program's 600 ms where the pace is not the point,
+// and a wait long enough for a lookup that should not happen to have happened.
+constexpr int kDebounceMs = 50;
+constexpr int kQuietMs = 250;
 
 } // namespace
 
@@ -33,9 +37,11 @@ private:
         QString email = service.createAccount(QStringLiteral("price"));
         QSignalSpy changed{&vm, &PriceVM::changed};
         int answers = 0; // times `loading` went back to false
+        const int programDebounceMs = vm.debounceMs();
 
         Fixture()
         {
+            vm.setDebounceMs(kDebounceMs);
             ztl::SessionData data;
             data.email = email;
             data.password = QStringLiteral("pw-price");
@@ -79,6 +85,8 @@ private Q_SLOTS:
     void typingSendsOneRequestAfterTheLastKeystroke()
     {
         Fixture f;
+        QCOMPARE(f.programDebounceMs, 600);
+        f.vm.setDebounceMs(f.programDebounceMs);
         const QStringList typed{QStringLiteral("+3"), QStringLiteral("+33"), QStringLiteral("+336"),
                                 QStringLiteral("+3361"), QStringLiteral("+33612")};
         QElapsedTimer sinceLastKey;
@@ -117,7 +125,7 @@ private Q_SLOTS:
 
         f.vm.setQuery(QStringLiteral("+33 6 12 34"));
         f.vm.setQuery(QStringLiteral("+33 6 12 34 56"));
-        QTest::qWait(800);
+        QTest::qWait(kQuietMs);
         QVERIFY(!f.vm.loading());
 
         QList<bool> shown;
@@ -225,7 +233,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.service.force(f.email, QLatin1String(script),
-                        {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("times"), 1}});
+                        {{QStringLiteral("delayMs"), 4000}, {QStringLiteral("times"), 1}});
         LogCapture log;
         f.vm.setQuery(QStringLiteral("+33 6"));
         QTRY_VERIFY_WITH_TIMEOUT(f.vm.loading(), 5000);
@@ -242,7 +250,7 @@ private Q_SLOTS:
 
         // The British answer is still the one on record.
         f.vm.setQuery(QStringLiteral("+44 7911"));
-        QTest::qWait(800);
+        QTest::qWait(kQuietMs);
         QCOMPARE(f.keysAsked().size(), 2);
     }
 
@@ -275,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(f.vm.flagAlpha2(), QString());
 
         f.vm.setQuery(QStringLiteral("+49 1"));
-        QTest::qWait(800);
+        QTest::qWait(kQuietMs);
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.app.api()->inFlightCount(), 0);
         QCOMPARE(f.keysAsked(), QStringList{QStringLiteral("33+FR")});

@@ -1,0 +1,88 @@
+#include "FarEnd.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUuid>
+
+FarEnd::FarEnd(const QString& user)
+{
+    const int port = qEnvironmentVariableIntValue(qPrintable(QStringLiteral("RIG_CTL_") + user));
+    m_socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    m_socket.waitForConnected(5000);
+}
+
+// The control socket speaks netstrings ("LEN:JSON,"), events and answers interleaved.
+void FarEnd::read()
+{
+    m_buffer += m_socket.readAll();
+    for (;;) {
+        const qsizetype colon = m_buffer.indexOf(':');
+        if (colon < 0)
+            return;
+        const qsizetype size = m_buffer.left(colon).toLongLong();
+        if (m_buffer.size() < colon + 1 + size + 1)
+            return;
+        m_messages << QJsonDocument::fromJson(m_buffer.mid(colon + 1, size)).object();
+        m_buffer.remove(0, colon + 1 + size + 1);
+    }
+}
+
+QString FarEnd::command(const QString& command, const QString& params)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray body = QJsonDocument(QJsonObject{{"command", command},
+                                                      {"params", params},
+                                                      {"token", token}})
+                                .toJson(QJsonDocument::Compact);
+    m_socket.write(QByteArray::number(body.size()) + ':' + body + ',');
+    QString answer;
+    bool answered = false;
+    QTest::qWaitFor(
+        [&] {
+            read();
+            for (const QJsonObject& message : std::as_const(m_messages)) {
+                if (message.value("response").toBool() && message.value("token") == token) {
+                    answered = true;
+                    if (message.value("ok").toBool())
+                        answer = message.value("data").toString();
+                }
+            }
+            return answered;
+        },
+        10000);
+    return answer;
+}
+
+QStringList FarEnd::events(const QString& type)
+{
+    read();
+    QStringList params;
+    for (const QJsonObject& message : std::as_const(m_messages)) {
+        if (message.value("event").toBool() && message.value("type") == type)
+            params << message.value("param").toString();
+    }
+    return params;
+}
+
+QStringList FarEnd::calls()
+{
+    QStringList lines;
+    for (const QString& line : command(QStringLiteral("listcalls")).split('\n')) {
+        if (line.contains(QStringLiteral("[line ")))
+            lines << line.simplified();
+    }
+    return lines;
+}
+
+QString FarEnd::audioDirection()
+{
+    static const QRegularExpression direction(QStringLiteral("audio dir=(\\w+)"));
+    return direction.match(command(QStringLiteral("audio_debug"))).captured(1);
+}
+
+int FarEnd::receivedPackets()
+{
+    static const QRegularExpression put(QStringLiteral("seq_put=(\\d+)"));
+    return put.match(command(QStringLiteral("audio_debug"))).captured(1).toInt();
+}
