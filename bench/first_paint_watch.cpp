@@ -5,8 +5,8 @@
 //
 //   first_paint_watch [--timeout MS] [--log FILE] -- COMMAND ARGS...
 //
-// Prints one line, "pid=PID mapped_ms=M painted_ms=P" (counted from just before the program
-// is started) or "error: WHY", then stays until the program ends, so that the caller can
+// Prints one line, "pid=PID mapped_ms=M painted_ms=P cpu_ms=C" (times counted from just before
+// the program is started; C is the CPU time its threads had used by the paint) or "error: WHY", then stays until the program ends, so that the caller can
 // measure the running program and then stop it by its pid. The exit status is 1 when the
 // program ended or did not paint within the time limit.
 
@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +88,28 @@ bool painted(Display* display, Window window)
     }
     XDestroyImage(image);
     return varied;
+}
+
+// CPU time the program's threads have used so far, in ms: on a busy machine a steadier figure
+// than the wall clock. Threads that already ended are not counted.
+double cpuMs(pid_t pid)
+{
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            if (FILE* file = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(file, "%llu", &ns) == 1)
+                    total += ns / 1e6;
+                std::fclose(file);
+            }
+        }
+        closedir(dir);
+    }
+    return total;
 }
 
 int ignoreErrors(Display*, XErrorEvent*)
@@ -187,8 +211,10 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double paintedMs = msSince(start);
+    const double paintCpuMs = cpuMs(child);
     XCloseDisplay(display);
-    std::printf("pid=%d mapped_ms=%.0f painted_ms=%.0f\n", int(child), mappedMs, paintedMs);
+    std::printf("pid=%d mapped_ms=%.0f painted_ms=%.0f cpu_ms=%.0f\n", int(child), mappedMs,
+                paintedMs, paintCpuMs);
     std::fflush(stdout);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -4,7 +4,8 @@
 # Xvfb display inside a network namespace of its own (the program binds the SIP port). Prints
 # for both: the median time from start until the window is mapped and until it first shows
 # more than one colour (seen from the X server by build/bench/first_paint_watch, which costs
-# the measured program nothing), with the program/bare ratio; then, of the last run of each,
+# the measured program nothing), the CPU time used by then (steadier than the clock when the
+# machine is busy), and the program/bare ratios; then, of the last run of each,
 # RSS and PSS after SETTLE seconds, and over IDLE seconds the CPU used and the wake-ups per
 # second (context switches of all threads, from /proc). Another program can stand in for the
 # default one. It prints numbers; it neither passes nor fails.
@@ -58,7 +59,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
 
-declare -A mapped=() painted=()
+declare -A mapped=() painted=() cpu=()
 # Starts one of the two with a fresh home and waits, without polling, for its first paint.
 launch() { # name run command...
   local name=$1 run=$2; shift 2
@@ -76,7 +77,8 @@ launch() { # name run command...
   esac
   line=${line#pid=}; pid[$name]=${line%% *}
   line=${line#* mapped_ms=}; mapped[$name]+="${line%% *} "
-  painted[$name]+="${line#* painted_ms=} "
+  line=${line#* painted_ms=}; painted[$name]+="${line%% *} "
+  cpu[$name]+="${line#* cpu_ms=} "
 }
 
 for run in $(seq "$runs"); do
@@ -97,11 +99,13 @@ echo "command: $*"
 echo "baseline: $bare (Window with one Text)"
 echo "runs: $runs each, alternating, median in ms (every run listed)"
 for name in app bare; do
-  printf '  %-4s mapped %5d  painted %5d   (painted: %s)\n' "$name" "$(median "${mapped[$name]}")" \
-    "$(median "${painted[$name]}")" "${painted[$name]% }"
+  printf '  %-4s mapped %5d  painted %5d  CPU to paint %5d   (painted: %s)\n' "$name" \
+    "$(median "${mapped[$name]}")" "$(median "${painted[$name]}")" "$(median "${cpu[$name]}")" \
+    "${painted[$name]% }"
 done
 awk -v a="$(median "${painted[app]}")" -v b="$(median "${painted[bare]}")" \
-  'BEGIN { printf "first paint, program / bare: %.2f\n", a / b }'
+  -v c="$(median "${cpu[app]}")" -v d="$(median "${cpu[bare]}")" \
+  'BEGIN { printf "program / bare: first paint %.2f, CPU to first paint %.2f\n", a / b, c / d }'
 
 sleep "$settle"
 for name in app bare; do
