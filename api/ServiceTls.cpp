@@ -2,21 +2,17 @@
 
 #include "Deployment.h"
 
-#include <QSslCertificate>
-
 namespace ztl {
 
 QSslConfiguration serviceTlsConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     const QString caFile = QString::fromUtf8(deployment::extraCaFile);
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        // Naming CA certificates switches off Qt's on-demand loading of the system store,
-        // so the system's roots are named too.
-        if (!extra.isEmpty())
-            configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-    }
+    // Added by path, the extra CA joins the system's roots and leaves Qt's on-demand lookup of
+    // those roots on (adding a list of certificates, or setting one, would switch it off and
+    // leave the extra CA alone trusted).
+    if (!caFile.isEmpty())
+        configuration.addCaCertificates(caFile);
     return configuration;
 }
 

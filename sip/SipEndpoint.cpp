@@ -7,15 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QNetworkInformation>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 
 #include <linphone++/linphone.hh>
+#include <openssl/x509.h>
 
 #include <algorithm>
 
@@ -31,6 +31,12 @@ SipEndpoint* g_instance = nullptr;
 // slower turn keeps the process near zero CPU.
 constexpr int kBusyIterateMs = 20;
 constexpr int kIdleIterateMs = 100;
+// With no account and no call the stack has nothing to do of its own accord, and it is not
+// turned at all. After the last account or call goes it is turned a while longer: an
+// unregistration or a hang-up still has to finish, and a SIP transaction gives up after 32 s.
+// A start, or a wake without an account, gets a short settling time.
+constexpr int kWindDownMs = 40000;
+constexpr int kSettleMs = 1000;
 
 constexpr int kReachabilityOnline = 4;
 
@@ -62,20 +68,37 @@ QString codecId(const std::shared_ptr<linphone::PayloadType>& type)
         .arg(type->getChannels());
 }
 
-std::string rootCertificates(const QString& extraCaFile)
+// The roots the stack verifies servers against, as a path that it reads only when it opens a
+// TLS connection: OpenSSL's system CA bundle, or, with an extra CA, a folder of links to that
+// bundle and to the extra file (given a folder, the stack reads every file in it). Nothing is
+// parsed here.
+QString trustedRootsPath(const QString& extraCaFile, const QString& stackDir)
 {
-    QByteArray pem;
-    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    for (const QSslCertificate& certificate : system)
-        pem += certificate.toPem();
-    if (!extraCaFile.isEmpty()) {
-        QFile extra(extraCaFile);
-        if (extra.open(QIODevice::ReadOnly))
-            pem += extra.readAll();
-        else
-            qCWarning(lcSip) << "extra CA file not readable:" << extraCaFile;
-    }
-    return pem.toStdString();
+    const QByteArray fromEnvironment = qgetenv(X509_get_default_cert_file_env());
+    const QString bundle = QFile::decodeName(fromEnvironment.isEmpty()
+                                                 ? QByteArray(X509_get_default_cert_file())
+                                                 : fromEnvironment);
+    const bool haveBundle = QFileInfo::exists(bundle);
+    if (!haveBundle)
+        qCWarning(lcSip) << "system CA bundle not found:" << bundle;
+    if (extraCaFile.isEmpty())
+        return bundle;
+
+    const QString folder = stackDir + QStringLiteral("/trust");
+    QDir().mkpath(folder);
+    const QString systemLink = folder + QStringLiteral("/system.pem");
+    const QString extraLink = folder + QStringLiteral("/extra.pem");
+    QFile::remove(systemLink);
+    QFile::remove(extraLink);
+    // A dangling link would fail the whole folder, so only files that exist are linked.
+    if (haveBundle)
+        QFile::link(bundle, systemLink);
+    const QFileInfo extra(extraCaFile);
+    if (extra.isReadable())
+        QFile::link(extra.absoluteFilePath(), extraLink);
+    else
+        qCWarning(lcSip) << "extra CA file not readable:" << extraCaFile;
+    return folder;
 }
 
 } // namespace
@@ -164,6 +187,7 @@ bool SipEndpoint::start()
     qCInfo(lcSip) << "PJSIP started, version" << stackVersion();
 
     startNetworkObserver();
+    m_restAfter.setRemainingTime(kSettleMs);
     m_iterateTimer.start();
     return true;
 }
@@ -247,7 +271,7 @@ bool SipEndpoint::configureCore()
     m_core->setTransports(transports);
     m_core->verifyServerCertificates(true);
     m_core->verifyServerCn(true);
-    m_core->setRootCaData(rootCertificates(m_settings.extraCaFile));
+    m_core->setRootCa(trustedRootsPath(m_settings.extraCaFile, dataDir).toStdString());
 
     const int status = m_core->start();
     if (status != 0) {
@@ -394,15 +418,17 @@ void SipEndpoint::iterate()
     if (!m_core)
         return;
     m_core->iterate();
-    bool busy = m_core->getCallsNb() > 0;
-    if (!busy) {
-        for (const auto& account : m_core->getAccountList()) {
-            if (account->getState() == linphone::RegistrationState::Progress) {
-                busy = true;
-                break;
-            }
-        }
+    const bool calls = m_core->getCallsNb() > 0;
+    const std::list<std::shared_ptr<linphone::Account>> accounts = m_core->getAccountList();
+    if (calls || !accounts.empty()) {
+        m_restAfter.setRemainingTime(kWindDownMs);
+    } else if (m_restAfter.hasExpired()) {
+        m_iterateTimer.stop();
+        return;
     }
+    const bool busy = calls || std::any_of(accounts.begin(), accounts.end(), [](const auto& account) {
+        return account->getState() == linphone::RegistrationState::Progress;
+    });
     const int interval = busy ? kBusyIterateMs : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
@@ -410,8 +436,14 @@ void SipEndpoint::iterate()
 
 void SipEndpoint::wake()
 {
-    if (m_started && m_iterateTimer.interval() != kBusyIterateMs)
+    if (!m_started)
+        return;
+    if (m_restAfter.remainingTime() < kSettleMs)
+        m_restAfter.setRemainingTime(kSettleMs);
+    if (m_iterateTimer.interval() != kBusyIterateMs)
         m_iterateTimer.setInterval(kBusyIterateMs);
+    if (!m_iterateTimer.isActive())
+        m_iterateTimer.start();
 }
 
 void SipEndpoint::addSecret(const QString& secret)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -27,7 +28,7 @@ class SipLogSink;
 // configuration, creates accounts, reconnects them after network changes, owns the shared
 // sound-device reference count and the local key tones, and tears the stack down.
 // The stack has no thread of its own here: a timer on the GUI thread drives it, so every
-// stack report arrives on the GUI thread.
+// stack report arrives on the GUI thread. While no account and no call exist the timer rests.
 class SipEndpoint : public QObject
 {
     Q_OBJECT
@@ -83,8 +84,11 @@ public:
 
     // For accounts and calls of this endpoint.
     std::shared_ptr<linphone::Core> core() const { return m_core; }
-    // Drive the stack at the short interval now (an exchange with a peer has started).
+    // Drive the stack at the short interval now (an exchange with a peer has started), waking
+    // it from rest.
     void wake();
+    // Whether the timer drives the stack; false while it rests.
+    bool isIterating() const { return m_iterateTimer.isActive(); }
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
@@ -121,6 +125,7 @@ private:
     int m_outputDeviceId = -1;
     QMutex m_audioMutex;
     QTimer m_iterateTimer;
+    QDeadlineTimer m_restAfter;
     QList<QPointer<SipAccount>> m_accounts;
 };
 

@@ -1,5 +1,5 @@
 // The endpoint without peers: start-up, the not-started results, the network observer's
-// rules, the sound-device count, and the stack log file.
+// rules, the sound-device count, the stack log file, and the stack's rest while signed out.
 #include "app/FileLogger.h"
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
@@ -150,6 +150,27 @@ private Q_SLOTS:
 
         endpoint.reset();
         QCOMPARE(SipEndpoint::instance(), nullptr);
+    }
+
+    // Signed out, nothing turns the stack; an account wakes it, and it goes on being turned a
+    // while after the account has gone, so that the unregistration can finish.
+    void restsWithoutAnAccountAndWakesForOne()
+    {
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(endpoint.start());
+        QVERIFY(endpoint.isIterating());
+        QTRY_VERIFY_WITH_TIMEOUT(!endpoint.isIterating(), 5000);
+
+        // Nobody listens there: the registration reaches Failed only if the stack is turned.
+        SipAccount* account =
+            endpoint.createAccount("1000", "pw", "rig.test", "tcp://127.0.0.1:9", "", 0, 60);
+        QVERIFY(account->registerToServer());
+        QVERIFY(endpoint.isIterating());
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, 15000);
+
+        delete account;
+        QTest::qWait(2000);
+        QVERIFY(endpoint.isIterating());
     }
 
     void startFailsWhenTheTlsPortIsTaken()
