@@ -1,8 +1,11 @@
 // The three command-line self-test modes, run as the real program against the service double
 // and the SIP rig; they report through the log and their exit status.
+#include "app/App.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/app/AppProcess.h"
+#include "viewmodels/SupportController.h"
 
+#include <QDesktopServices>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -29,6 +32,51 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
         process->waitForFinished();
     }
     return process;
+}
+
+// Swallows the mail draft and folder a support bundle opens.
+class DesktopSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopSink()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~DesktopSink() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+public Q_SLOTS:
+    void open(const QUrl&) {}
+};
+
+// The support bundle the program would write from the logs it left in the given home.
+QString supportBundleOf(const AppProcess& app)
+{
+    const QProcessEnvironment env = app.environment();
+    const QString oldData = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString oldOrganization = QCoreApplication::organizationName();
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", env.value(QStringLiteral("XDG_DATA_HOME")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+    QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+    QString bundle;
+    {
+        DesktopSink desktop;
+        ztl::App program;
+        QFile file(program.support()->composeSupportEmail());
+        if (file.open(QIODevice::ReadOnly))
+            bundle = QString::fromUtf8(file.readAll());
+    }
+    QCoreApplication::setOrganizationName(oldOrganization);
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("XDG_DATA_HOME", oldData.toUtf8());
+    return bundle;
 }
 
 } // namespace
@@ -65,18 +113,39 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("pw-authtest")));
     }
 
+    void authTestCallsTheFarEnd_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("answered") << "1001" << 0 << "sip:1001@rig.test"
+                                  << "[auth-test] call state -> Confirmed";
+        // 1003 exists but is not registered: the registrar rejects the call.
+        QTest::newRow("rejected") << "1003" << 1 << "sip:1003@rig.test"
+                                  << "[auth-test] call disconnected, sipStatus= 404";
+        QTest::newRow("refused by the stack")
+            << "sip:1001 x@rig.test" << 1 << "sip:1001 x@rig.test"
+            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"";
+    }
+
     void authTestCallsTheFarEnd()
     {
+        QFETCH(QString, destination);
+        QFETCH(int, status);
+        QFETCH(QString, remote);
+        QFETCH(QString, outcome);
         const QString email = service.createAccount(QStringLiteral("authcall"), rigCredentials());
         AppProcess app;
         auto p = runWithSecret(
-            app, {"--auth-test", "--email", email, "--pass", "-", "--call", "1001", "--sip-wait", "12"},
+            app, {"--auth-test", "--email", email, "--pass", "-", "--call", destination, "--sip-wait", "12"},
             QStringLiteral("pw-authcall"));
         const QString log = app.log();
-        QVERIFY2(p->exitCode() == 0, qPrintable(log));
-        QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"1001\"")));
-        QVERIFY(log.contains(QStringLiteral("[auth-test] call started, remote= \"sip:1001@rig.test\"")));
-        QVERIFY2(log.contains(QStringLiteral("[auth-test] call state -> Confirmed")), qPrintable(log));
+        QVERIFY2(p->exitCode() == status, qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"%1\"").arg(destination)));
+        QVERIFY2(log.contains(QStringLiteral("[auth-test] call started, remote= \"%1\"").arg(remote)),
+                 qPrintable(log));
+        QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
     }
 
     void authTestWithAWrongPasswordFails()
@@ -161,6 +230,14 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("INF [default]   row 0 keys: ")));
         QVERIFY(log.contains(QStringLiteral("INF [default]   row 2 JSON: {")));
         QVERIFY(!log.contains(QStringLiteral("  row 3 ")));
+
+        // The double's third top-up carries a PIN in its delivery information.
+        const QString pin = QStringLiteral("4417");
+        QVERIFY(log.contains(QStringLiteral("Cameroon - MTN Cameroon - PIN: ***")));
+        QVERIFY2(!log.contains(pin), qPrintable(log));
+        const QString bundle = supportBundleOf(app);
+        QVERIFY(bundle.contains(QStringLiteral("[history-test] total entries: 3")));
+        QVERIFY2(!bundle.contains(pin), qPrintable(bundle));
     }
 };
 
