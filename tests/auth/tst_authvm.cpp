@@ -340,9 +340,14 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("placeCall: not registered, ignoring")), 1);
 
         QVERIFY(!signedInAccount(QStringLiteral("caller")).isEmpty());
+        QSignalSpy callError(auth(), &AuthVM::callErrorChanged);
         auth()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
         QCOMPARE(log.count(QStringLiteral("refusing a destination outside the service's domain")), 1);
+        // The dialler learns why nothing happened.
+        QCOMPARE(auth()->callError(), QStringLiteral("Only numbers and addresses of rig.test can be called."));
+        QCOMPARE(callError.size(), 1);
         auth()->placeCall(QStringLiteral("(-) ."));
+        QCOMPARE(auth()->callError(), QString());
         QCOMPARE(log.count(QStringLiteral("placeCall: empty/invalid destination \"(-) .\"")), 1);
         QCOMPARE(auth()->currentCall(), nullptr);
 
@@ -355,6 +360,7 @@ private Q_SLOTS:
         QVERIFY(auth()->currentCall() != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
+        QCOMPARE(auth()->callError(), QStringLiteral("The call failed: Not Found"));
     }
 };
 
