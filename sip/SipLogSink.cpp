@@ -90,13 +90,15 @@ void SipLogSink::addSecret(const QString& secret)
     if (secret.isEmpty())
         return;
     QMutexLocker lock(&m_mutex);
-    m_secrets.insert(secret);
+    ++m_secrets[secret];
 }
 
 void SipLogSink::removeSecret(const QString& secret)
 {
     QMutexLocker lock(&m_mutex);
-    m_secrets.remove(secret);
+    const auto it = m_secrets.find(secret);
+    if (it != m_secrets.end() && --it.value() <= 0)
+        m_secrets.erase(it);
 }
 
 void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>&,
@@ -113,8 +115,8 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
                                   QLatin1String(levelText(number)), QString::fromStdString(domain));
     QMutexLocker lock(&m_mutex);
-    for (const QString& secret : std::as_const(m_secrets))
-        text.replace(secret, QStringLiteral("<redacted>"));
+    for (auto it = m_secrets.cbegin(); it != m_secrets.cend(); ++it)
+        text.replace(it.key(), QStringLiteral("<redacted>"));
     const QByteArray bytes = (line + text + QLatin1Char('\n')).toUtf8();
     if (toFile && m_file.isOpen()) {
         m_file.write(bytes);

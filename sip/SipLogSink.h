@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <linphone++/logging_service.hh>
@@ -28,7 +28,8 @@ public:
     void detach();
     // Opens "pjsip.log" again, after the logs folder was removed under the open file.
     void reopen();
-    // A secret the stack might print (a password): masked wherever it appears.
+    // A secret the stack might print (a password): masked wherever it appears, until each
+    // holder that added it has removed it (two accounts may share one password).
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
 
@@ -47,7 +48,7 @@ private:
     std::shared_ptr<linphone::LoggingService> m_service;
     QMutex m_mutex;
     QFile m_file;
-    QSet<QString> m_secrets;
+    QHash<QString, int> m_secrets;
 };
 
 } // namespace ztl
