@@ -71,7 +71,8 @@ SipAccount::SipAccount(QObject* parent)
 SipAccount::~SipAccount()
 {
     removeFromStack();
-    if (SipEndpoint* endpoint = SipEndpoint::instance())
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (endpoint && m_passwordMasked)
         endpoint->removeSecret(m_password);
 }
 
@@ -201,6 +202,9 @@ bool SipAccount::registerToServer()
         params->setServerAddress(proxyAddress);
         params->enableOutboundProxy(true);
     }
+    // The stack names the account an incoming call arrived on by this key.
+    static quint64 accountsMade = 0;
+    params->setIdkey(QStringLiteral("ztl-account-%1").arg(++accountsMade).toStdString());
     params->setExpires(m_regTimeoutSec);
     params->enableRegister(true);
 
@@ -208,7 +212,10 @@ bool SipAccount::registerToServer()
     m_authInfo = factory->createAuthInfo(m_username.toStdString(), "", m_password.toStdString(),
                                          "", m_domain.toStdString(), m_domain.toStdString());
     core->addAuthInfo(m_authInfo);
-    endpoint->addSecret(m_password);
+    if (!m_passwordMasked) {
+        endpoint->addSecret(m_password);
+        m_passwordMasked = true;
+    }
 
     m_account = core->createAccount(params);
     if (!m_account || core->addAccount(m_account) != 0) {
@@ -357,9 +364,14 @@ SipCall* SipAccount::makeCall(const QString& destinationUri)
     return call;
 }
 
-bool SipAccount::matches(const QString& user, const QString& domain) const
+bool SipAccount::inStack() const
 {
-    return m_account && user == m_username && domain.compare(m_domain, Qt::CaseInsensitive) == 0;
+    return bool(m_account);
+}
+
+bool SipAccount::ownsStackKey(const std::string& idkey) const
+{
+    return m_account && !idkey.empty() && m_account->getParams()->getIdkey() == idkey;
 }
 
 void SipAccount::takeIncomingCall(const std::shared_ptr<linphone::Call>& call)

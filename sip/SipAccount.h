@@ -65,7 +65,9 @@ public:
 
     // From the stack's reports (GUI thread).
     void onStackRegistration(int regStatus, bool active);
-    bool matches(const QString& user, const QString& domain) const;
+    // Whether the account is in the stack, and whether it is the stack's account of that key.
+    bool inStack() const;
+    bool ownsStackKey(const std::string& idkey) const;
     void takeIncomingCall(const std::shared_ptr<linphone::Call>& call);
 
 Q_SIGNALS:
@@ -91,6 +93,8 @@ private:
     int m_transport = 0;
     int m_regTimeoutSec = 3600;
     RegState m_state = Unregistered;
+    // The password is on the stack log's mask list (once per account).
+    bool m_passwordMasked = false;
     QTimer m_watchdogTimer;
     QTimer m_registeringTimer;
 };

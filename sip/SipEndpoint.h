@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string>
 
 class QNetworkInformation;
 
@@ -57,6 +58,10 @@ public:
     static SipEndpoint* instance();
     // Version text of the SIP library, for logs and the support bundle.
     static QString stackVersion();
+    // The STUN host as configured, without any port ("stun.example.net").
+    static QString stunHostOnly(const QString& stunHost);
+    // The relay: the STUN host on UDP port 8000.
+    static QString turnServer(const QString& stunHost);
     // Priority of a codec id "mime/clock/channels"; 0 leaves it disabled.
     static int codecPriority(const QByteArray& codecId);
 
@@ -106,6 +111,7 @@ private:
     void applyAudioDevices();
     void startNetworkObserver();
     int currentDeviceId(bool input);
+    bool setDevice(bool input, int id);
     QList<SipAccount*> liveAccounts();
 
     Settings m_settings;
@@ -119,6 +125,9 @@ private:
     int m_audioRefCount = 0;
     int m_inputDeviceId = -1;
     int m_outputDeviceId = -1;
+    // Ids of the devices the system offered by default at start.
+    std::string m_systemInputDevice;
+    std::string m_systemOutputDevice;
     QMutex m_audioMutex;
     QTimer m_iterateTimer;
     QList<QPointer<SipAccount>> m_accounts;

@@ -8,10 +8,13 @@
 #include "tests/support/LogCapture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <cmath>
@@ -22,6 +25,48 @@ using namespace ztl;
 namespace {
 
 constexpr int kQuickMs = 8000;
+
+// The events a far end reports on its control socket (netstring-framed JSON), as they come.
+class FarEndEvents
+{
+public:
+    explicit FarEndEvents(const QString& user)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"),
+                             quint16(qEnvironmentVariableIntValue(qPrintable("RIG_CTL_" + user))));
+        socket.waitForConnected(3000);
+    }
+
+    // The parameters of the events of one type received so far, in order.
+    QStringList params(const QString& type)
+    {
+        buffer += socket.readAll();
+        for (;;) {
+            const qsizetype colon = buffer.indexOf(':');
+            if (colon < 0)
+                break;
+            const qsizetype size = buffer.left(colon).toLongLong();
+            if (buffer.size() < colon + 1 + size + 1)
+                break;
+            const QJsonObject event = QJsonDocument::fromJson(buffer.mid(colon + 1, size)).object();
+            buffer.remove(0, colon + 1 + size + 1);
+            if (event.value(QStringLiteral("event")).toBool())
+                seen.append({event.value(QStringLiteral("type")).toString(),
+                             event.value(QStringLiteral("param")).toString()});
+        }
+        QStringList out;
+        for (const auto& [kind, param] : std::as_const(seen)) {
+            if (kind == type)
+                out << param;
+        }
+        return out;
+    }
+
+private:
+    QTcpSocket socket;
+    QByteArray buffer;
+    QList<std::pair<QString, QString>> seen;
+};
 
 } // namespace
 
@@ -92,6 +137,20 @@ private:
         if (!QTest::qWaitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
             return nullptr;
         return call->state() == SipCall::Confirmed ? call : nullptr;
+    }
+
+    // A call from the far end 1001 to the given address, ringing at the registered client.
+    SipCall* ringingCallFrom1001(const QString& dialled = QStringLiteral("sip:1000@rig.test"))
+    {
+        SipAccount* account = registered();
+        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                             kQuickMs))
+            return nullptr;
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        if (!RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), dialled})
+            || !QTest::qWaitFor([&] { return incoming.count() == 1; }, kQuickMs))
+            return nullptr;
+        return incoming.at(0).at(0).value<SipCall*>();
     }
 
 private Q_SLOTS:
@@ -208,6 +267,63 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 1000);
     }
 
+    void dtmfKeysInQuickSuccessionArriveInOrder()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        FarEndEvents farEnd(QStringLiteral("1001"));
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QTest::qWait(500);
+        // Keys pressed faster than one telephone event lasts, one by one and several at once.
+        for (const char* keys : {"1", "2", "3", "#*", "9", "0"})
+            QVERIFY(call->sendDtmf(QString::fromLatin1(keys)));
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.params(QStringLiteral("CALL_DTMF_START")).join(QString()),
+                                  QStringLiteral("123#*90"), kQuickMs);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    void holdIsIdempotentAndResumeWorksWhenOnlyTheFarEndHolds()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QSignalSpy holdChanges(call, &SipCall::onHoldChanged);
+        QVERIFY(call->hold());
+        QVERIFY(call->hold());
+        QTest::qWait(1000);
+        QVERIFY(call->hold());
+        QCOMPARE(holdChanges.count(), 3);
+        QVERIFY(call->onHold());
+        QVERIFY(call->resume());
+        QVERIFY(!call->onHold());
+        QTest::qWait(1000);
+
+        // The far end alone holds: resuming offers the media both ways again and succeeds.
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hold")}));
+        QTest::qWait(1000);
+        QVERIFY(call->resume());
+        QVERIFY(!call->onHold());
+        QCOMPARE(holdChanges.count(), 5);
+        QTest::qWait(1000);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    void incomingCallToADialledNumberReachesTheAccount()
+    {
+        SipCall* call = ringingCallFrom1001(QStringLiteral("sip:5550100@rig.test"));
+        QVERIFY(call);
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->answer());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
     void forceReconnectReachesReparentedAccounts()
     {
         QObject owner;
@@ -256,12 +372,8 @@ private Q_SLOTS:
 
     void incomingCallCancelledByTheCaller()
     {
-        SipAccount* account = registered();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        QSignalSpy incoming(account, &SipAccount::incomingCall);
-        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
-        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
-        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -270,12 +382,8 @@ private Q_SLOTS:
 
     void incomingCallRefusedWhileRinging()
     {
-        SipAccount* account = registered();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        QSignalSpy incoming(account, &SipAccount::incomingCall);
-        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
-        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
-        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -312,6 +420,42 @@ private Q_SLOTS:
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_VERIFY_WITH_TIMEOUT(!pulseStreamOn("sink-inputs", "sinks", "rig_headset"), 3000);
+    }
+
+    void minusOneBringsBackTheSystemDefaultDevices()
+    {
+        const int speaker = endpoint->currentOutputDeviceId();
+        const int microphone = endpoint->currentInputDeviceId();
+        int headset = -1;
+        int mic = -1;
+        for (const QVariant& entry : endpoint->audioDevices()) {
+            const QVariantMap device = entry.toMap();
+            if (device.value("name") == "RigHeadset")
+                headset = device.value("id").toInt();
+            if (device.value("name") == "RigMic")
+                mic = device.value("id").toInt();
+        }
+        QVERIFY(headset >= 0 && mic >= 0 && headset != speaker && mic != microphone);
+        QVERIFY(endpoint->setOutputDevice(headset));
+        QVERIFY(endpoint->setInputDevice(mic));
+        QCOMPARE(endpoint->currentOutputDeviceId(), headset);
+        QVERIFY(endpoint->setOutputDevice(-1));
+        QVERIFY(endpoint->setInputDevice(-1));
+        QCOMPARE(endpoint->currentOutputDeviceId(), speaker);
+        QCOMPARE(endpoint->currentInputDeviceId(), microphone);
+    }
+
+    void incomingCallRingsUntilTheCallerGivesUp()
+    {
+        // Longer than the stack's own time-out for unanswered calls (30 s).
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTest::qWait(34000);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(call->state() == SipCall::Ringing || call->state() == SipCall::EarlyMedia);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kQuickMs);
     }
 
     void muteAndVolumeReachTheAudio()
