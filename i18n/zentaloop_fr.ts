@@ -881,6 +881,10 @@
 <context>
     <name>ztl::AuthVM</name>
     <message>
+        <source>Registration failed: %1</source>
+        <translation>Échec de l’enregistrement : %1</translation>
+    </message>
+    <message>
         <source>Only numbers and addresses of %1 can be called.</source>
         <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>
     </message>

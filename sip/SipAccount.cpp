@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <linphone++/linphone.hh>
 
@@ -16,6 +17,11 @@ namespace {
 
 constexpr int kRegisteringTimeoutMs = 30000;
 constexpr int kWatchdogMs = 30000;
+// Retries after a failed registration: the first after 5 s, then every 15 s, each put off by
+// up to 5 s more at random so that clients cut off together do not come back together.
+constexpr int kFirstRetryMs = 5000;
+constexpr int kRetryMs = 15000;
+constexpr int kRetryRandomMs = 5000;
 
 class AccountReports : public linphone::AccountListener
 {
@@ -66,6 +72,8 @@ SipAccount::SipAccount(QObject* parent)
     m_registeringTimer.setSingleShot(true);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &SipAccount::onWatchdogTimeout);
     connect(&m_registeringTimer, &QTimer::timeout, this, &SipAccount::onRegisteringTimeout);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &SipAccount::onRetryTimeout);
 }
 
 SipAccount::~SipAccount()
@@ -293,12 +301,43 @@ void SipAccount::installCredentials()
         endpoint->core()->addAuthInfo(m_authInfo);
 }
 
+bool SipAccount::isRetryable(int regStatus)
+{
+    return regStatus == 0 || regStatus == 408 || regStatus == 500 || regStatus == 502
+        || regStatus == 503 || regStatus == 504 || regStatus >= 600;
+}
+
 void SipAccount::onStackRegistration(int regStatus, bool active)
 {
     const RegState state = stateForStatus(regStatus, active);
     qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
                          << "-> state=" << state;
+    if (state == Failed) {
+        // A refused TLS server shows in the stack only as a transport error.
+        SipEndpoint* endpoint = SipEndpoint::instance();
+        m_failureReason = endpoint ? endpoint->takeTlsFailure() : QString();
+        if (!m_failureReason.isEmpty())
+            qCWarning(lcSipAccount) << "registration failed:" << regStatus << m_failureReason;
+    } else if (state == Registered) {
+        m_failureReason.clear();
+    }
     setRegState(state);
+    // The stack itself would only try again after a minute.
+    if (state == Failed && isRetryable(regStatus) && !m_retryTimer.isActive()) {
+        m_retryTimer.start((m_retries == 0 ? kFirstRetryMs : kRetryMs)
+                           + int(QRandomGenerator::global()->bounded(kRetryRandomMs)));
+    }
+}
+
+void SipAccount::onRetryTimeout()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (m_state != Failed || !m_account || !endpoint || !endpoint->isStarted())
+        return;
+    ++m_retries;
+    qCInfo(lcSipAccount) << "registration retry" << m_retries;
+    m_account->refreshRegister();
+    endpoint->wake();
 }
 
 void SipAccount::setRegState(RegState state)
@@ -316,6 +355,8 @@ void SipAccount::setRegState(RegState state)
     case Registered:
         m_watchdogTimer.stop();
         m_registeringTimer.stop();
+        m_retryTimer.stop();
+        m_retries = 0;
         break;
     case Registering:
         m_registeringTimer.start();

@@ -479,6 +479,11 @@ void SipEndpoint::removeSecret(const QString& secret)
         m_logSink->removeSecret(secret);
 }
 
+QString SipEndpoint::takeTlsFailure()
+{
+    return m_logSink ? m_logSink->takeTlsFailure() : QString();
+}
+
 void SipEndpoint::reopenLog()
 {
     if (m_logSink)

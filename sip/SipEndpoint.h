@@ -92,6 +92,8 @@ public:
     void wake();
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
+    // Why the TLS layer refused the server just now ("certificate not trusted"), or empty.
+    QString takeTlsFailure();
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
     // Every live account but the leaving one puts its credentials back into the stack.
     void reinstateCredentials(const SipAccount* leaving);

@@ -11,6 +11,9 @@
 namespace ztl {
 namespace {
 
+// A TLS refusal explains a registration failure reported within this time.
+constexpr qint64 kTlsFailureLifeMs = 10000;
+
 const char* levelText(int level)
 {
     static const char* const names[] = {"FATAL", "ERROR", "WARN", "INFO", "TRACE", "DEBUG"};
@@ -101,11 +104,33 @@ void SipLogSink::removeSecret(const QString& secret)
         m_secrets.erase(it);
 }
 
+QString SipLogSink::takeTlsFailure()
+{
+    QMutexLocker lock(&m_mutex);
+    const bool fresh = !m_tlsFailure.isEmpty() && !m_tlsFailureAge.hasExpired(kTlsFailureLifeMs);
+    const QString failure = fresh ? m_tlsFailure : QString();
+    m_tlsFailure.clear();
+    return failure;
+}
+
 void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>&,
                                      const std::string& domain, linphone::LogLevel level,
                                      const std::string& message)
 {
     const int number = levelNumber(level);
+    if (number <= 3) {
+        const QString text = QString::fromStdString(message);
+        const QString tls = SipLogFilter::tlsFailure(text);
+        if (!tls.isEmpty()) {
+            // The certificate's own flags say more than the handshake report that follows them.
+            const bool handshakeReport = text.contains(QLatin1String("SSL handshake failed"));
+            QMutexLocker lock(&m_mutex);
+            if (!handshakeReport || m_tlsFailure.isEmpty()
+                || m_tlsFailureAge.hasExpired(kTlsFailureLifeMs))
+                m_tlsFailure = tls;
+            m_tlsFailureAge.start();
+        }
+    }
     const bool toFile = number <= m_fileLevel;
     const bool toConsole = number <= m_consoleLevel;
     if (!toFile && !toConsole)

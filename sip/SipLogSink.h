@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QHash>
@@ -33,6 +34,10 @@ public:
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
 
+    // Why the TLS layer last refused a server, if it did so in the last few seconds; forgotten
+    // once read.
+    QString takeTlsFailure();
+
     void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
                              const std::string& domain, linphone::LogLevel level,
                              const std::string& message) override;
@@ -49,6 +54,8 @@ private:
     QMutex m_mutex;
     QFile m_file;
     QHash<QString, int> m_secrets;
+    QString m_tlsFailure;
+    QElapsedTimer m_tlsFailureAge;
 };
 
 } // namespace ztl

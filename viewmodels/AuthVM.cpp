@@ -183,7 +183,10 @@ void AuthVM::onRegistrationStateChanged()
         break;
     case SipAccount::Failed:
         setState(Failed);
-        setSipStatusText(QString());
+        // The stack's reason, when it gave one (a refused server certificate).
+        setSipStatusText(account->failureReason().isEmpty()
+                             ? QString()
+                             : tr("Registration failed: %1").arg(account->failureReason()));
         break;
     }
 }

@@ -149,6 +149,19 @@ private Q_SLOTS:
         QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 2);
     }
 
+    void aRefusedServerCertificateIsNamed()
+    {
+        // By address the registrar's certificate does not match: the TLS layer checks names.
+        QJsonObject credentials = rigCredentials();
+        credentials.insert(QStringLiteral("sipProxy"), QStringLiteral("sip:127.0.0.1:5071;transport=tls"));
+        const QString email = service.createAccount(QStringLiteral("tlsname"), credentials);
+        LogCapture log;
+        auth()->login(email, QStringLiteral("pw-tlsname"));
+        QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
+        QCOMPARE(auth()->sipStatusText(), QStringLiteral("Registration failed: host name mismatch"));
+        QCOMPARE(log.count(QStringLiteral("registration failed: 503 \"host name mismatch\"")), 1);
+    }
+
     void pushedForcedLogoutSignsOut()
     {
         const QString email = signedInAccount(QStringLiteral("forced"));

@@ -7,6 +7,7 @@
 #include "sip/SipEndpoint.h"
 #include "tests/support/LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,15 +201,31 @@ private Q_SLOTS:
         QCOMPARE(capture.count("wrong"), 0);
     }
 
+    void untrustedServerCertificateFails_data()
+    {
+        QTest::addColumn<bool>("trustRigCa");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untrusted") << false << RigPeer::proxyTls() << "certificate not trusted";
+        // The TLS layer checks host names only, not IP addresses, against the certificate.
+        QTest::newRow("host name") << true << "tls://127.0.0.1:5071" << "host name mismatch";
+    }
     void untrustedServerCertificateFails()
     {
+        QFETCH(bool, trustRigCa);
+        QFETCH(QString, proxy);
+        QFETCH(QString, reason);
         endpoint.reset();
         SipEndpoint::Settings settings = RigPeer::settings();
-        settings.extraCaFile.clear();
+        if (!trustRigCa)
+            settings.extraCaFile.clear();
         endpoint = std::make_unique<SipEndpoint>(settings);
         QVERIFY(endpoint->start());
-        SipAccount* account = registered();
+        LogCapture capture;
+        SipAccount* account = registered(proxy);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QCOMPARE(account->failureReason(), reason);
+        QCOMPARE(capture.count(QStringLiteral("registration failed: 503 \"%1\"").arg(reason)), 1);
     }
 
     void outgoingSrtpCallWithStatistics()
@@ -346,6 +363,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
         QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
+    }
+
+    void registrarRestartIsRecoveredByTheStacksRetries()
+    {
+        // The watchdogs keep their 30 s: the stack's own retries must bring the account back.
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
+        QElapsedTimer sinceDown;
+        sinceDown.start();
+        QTest::qWait(2000);
+        QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        QElapsedTimer sinceBack;
+        sinceBack.start();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 15000);
+        qInfo() << "registered again" << sinceBack.elapsed() << "ms after the registrar and far ends"
+                << "were back," << sinceDown.elapsed() << "ms after it stopped";
     }
 
     void incomingCallAnswered()

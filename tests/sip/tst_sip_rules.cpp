@@ -307,6 +307,31 @@ private Q_SLOTS:
         QCOMPARE(SipCall::qualityScore(0.0, 0, SipCall::millisecondsOf(seconds)), scoreAsRoundTrip);
     }
 
+    void tlsFailures_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untrusted chain") << "Found certificate depth=[1], flags=[not-trusted ]:"
+                                         << "certificate not trusted";
+        QTest::newRow("name mismatch") << "Found certificate depth=[0], flags=[cn-mismatch ]:"
+                                       << "host name mismatch";
+        QTest::newRow("two flags") << "Found certificate depth=[0], flags=[expired cn-mismatch ]:"
+                                   << "host name mismatch, certificate expired";
+        QTest::newRow("a good certificate") << "Found certificate depth=[0], flags=[]:" << "";
+        QTest::newRow("handshake, verification")
+            << "Channel [0x1]: SSL handshake failed : X509 - Certificate verification failed, e.g. CRL"
+            << "certificate verification failed";
+        QTest::newRow("handshake, other") << "Channel [0x1]: SSL handshake failed : SSL - timeout"
+                                          << "TLS handshake failed";
+        QTest::newRow("anything else") << "Channel [0x1]: entering state ERROR" << "";
+    }
+    void tlsFailures()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QCOMPARE(SipLogFilter::tlsFailure(message), reason);
+    }
+
     void codecLabels_data()
     {
         QTest::addColumn<QString>("mime");
