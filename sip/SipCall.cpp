@@ -511,16 +511,20 @@ void SipCall::refreshStats()
             }
         }
         if (auto stats = m_call->getAudioStats()) {
-            // Our own receive jitter is the one our reports carry ("sender" jitter); the
-            // "receiver" figure is what the far end reports about the stream we send.
-            const int jitter = millisecondsOf(stats->getSenderInterarrivalJitter());
-            const int rtt = millisecondsOf(stats->getRoundTripDelay());
             quint64 received = 0;
             quint64 lost = 0;
+            bool reported = false;
             if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr())) {
                 received = rtp->packet_recv;
                 lost = rtp->cum_packet_loss > 0 ? quint64(rtp->cum_packet_loss) : 0;
+                reported = rtp->sent_rtcp_packets > 0;
             }
+            // Our own receive jitter is the one our reports carry ("sender" jitter); the
+            // "receiver" figure is what the far end reports about the stream we send. Until our
+            // first report there is none (and the stack warns when asked).
+            const int jitter =
+                reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
+            const int rtt = millisecondsOf(stats->getRoundTripDelay());
             const double loss = lossPercent(received, lost);
             if (jitter != m_jitterMs) {
                 m_jitterMs = jitter;
