@@ -1161,6 +1161,26 @@
 <context>
     <name>ztl::AuthVM</name>
     <message>
+        <source>Registration failed: %1</source>
+        <translation>Échec de l’enregistrement : %1</translation>
+    </message>
+    <message>
+        <source>Only numbers and addresses of %1 can be called.</source>
+        <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>
+    </message>
+    <message>
+        <source>The call could not be started.</source>
+        <translation>L’appel n’a pas pu être lancé.</translation>
+    </message>
+    <message>
+        <source>The call failed (%1).</source>
+        <translation>L’appel a échoué (%1).</translation>
+    </message>
+    <message>
+        <source>The call failed: %1</source>
+        <translation>L’appel a échoué : %1</translation>
+    </message>
+    <message>
         <source>Signing in…</source>
         <translation>Connexion…</translation>
     </message>

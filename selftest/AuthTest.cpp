@@ -32,19 +32,43 @@ struct Outcome
 {
     bool registered = false;
     bool callStarted = false;
+    // The test call reached Confirmed at some point.
+    bool callConfirmed = false;
+    // The test call's latest state, while it has not ended.
+    ztl::SipCall::State callState = ztl::SipCall::Idle;
+    bool callEnded = false;
+
+    // A call counts only once it left the machine and was taken up by the far end: confirmed,
+    // or still alive and past Calling when the wait ended. A refused or rejected call is not.
+    bool callReached() const
+    {
+        using ztl::SipCall;
+        if (callConfirmed)
+            return true;
+        return callStarted && !callEnded
+            && (callState == SipCall::EarlyMedia || callState == SipCall::Confirmed);
+    }
 };
 
 void followCall(ztl::SipCall* call, QObject* context, Outcome& outcome)
 {
     using ztl::SipCall;
     outcome.callStarted = true;
+    const auto note = [&outcome](SipCall::State state) {
+        outcome.callState = state;
+        outcome.callConfirmed = outcome.callConfirmed || state == SipCall::Confirmed;
+        outcome.callEnded = outcome.callEnded || state == SipCall::Disconnected;
+    };
+    note(call->state());
     qInfo() << "[auth-test] call started, remote=" << call->remoteUri();
-    QObject::connect(call, &SipCall::stateChanged, context, [call] {
+    QObject::connect(call, &SipCall::stateChanged, context, [call, note] {
+        note(call->state());
         qInfo() << "[auth-test] call state ->" << nameOf(call->state()) << "| duration="
                 << call->durationSec() << "s";
     });
     QObject::connect(call, &SipCall::disconnected, context,
-                     [context](int sipStatus, const QString& reason) {
+                     [context, &outcome](int sipStatus, const QString& reason) {
+                         outcome.callEnded = true;
                          qInfo() << "[auth-test] call disconnected, sipStatus=" << sipStatus
                                  << "reason=" << reason;
                          quitAfter(1500, context);
@@ -106,6 +130,6 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
     QObject::disconnect(onCall);
     if (status != 0)
         return status;
-    const bool reached = outcome.registered && (call.isEmpty() || outcome.callStarted);
+    const bool reached = outcome.registered && (call.isEmpty() || outcome.callReached());
     return reached ? 0 : 1;
 }

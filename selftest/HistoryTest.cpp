@@ -26,13 +26,21 @@ QJsonArray entriesOf(const QJsonDocument& document)
                              : airtime;
 }
 
-// Top-up rows can carry the PIN or delivery code of a voucher; the log never shows them.
+// Top-up rows can carry the PIN or delivery code of a voucher, under a key of its own or inside
+// the delivery information after its ':' ("… - PIN: 4417-2210"); the log never shows them.
 QJsonObject withoutCodes(QJsonObject row)
 {
+    const QString masked = QStringLiteral("***");
     for (auto it = row.begin(); it != row.end(); ++it) {
         const QString key = it.key().toLower();
-        if (key.contains(QLatin1String("pin")) || key.contains(QLatin1String("code")))
-            it.value() = QStringLiteral("***");
+        if (key.contains(QLatin1String("pin")) || key.contains(QLatin1String("code"))) {
+            it.value() = masked;
+        } else if (key.contains(QLatin1String("delivery")) && it.value().isString()) {
+            const QString info = it.value().toString();
+            const qsizetype colon = info.indexOf(QLatin1Char(':'));
+            if (colon >= 0)
+                it.value() = info.left(colon + 1) + QLatin1Char(' ') + masked;
+        }
     }
     return row;
 }

@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <linphone++/linphone.hh>
 
@@ -16,6 +17,11 @@ namespace {
 
 constexpr int kRegisteringTimeoutMs = 30000;
 constexpr int kWatchdogMs = 30000;
+// Retries after a failed registration: the first after 5 s, then every 15 s, each put off by
+// up to 5 s more at random so that clients cut off together do not come back together.
+constexpr int kFirstRetryMs = 5000;
+constexpr int kRetryMs = 15000;
+constexpr int kRetryRandomMs = 5000;
 
 class AccountReports : public linphone::AccountListener
 {
@@ -66,12 +72,15 @@ SipAccount::SipAccount(QObject* parent)
     m_registeringTimer.setSingleShot(true);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &SipAccount::onWatchdogTimeout);
     connect(&m_registeringTimer, &QTimer::timeout, this, &SipAccount::onRegisteringTimeout);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &SipAccount::onRetryTimeout);
 }
 
 SipAccount::~SipAccount()
 {
     removeFromStack();
-    if (SipEndpoint* endpoint = SipEndpoint::instance())
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (endpoint && m_passwordMasked)
         endpoint->removeSecret(m_password);
 }
 
@@ -201,6 +210,9 @@ bool SipAccount::registerToServer()
         params->setServerAddress(proxyAddress);
         params->enableOutboundProxy(true);
     }
+    // The stack names the account an incoming call arrived on by this key.
+    static quint64 accountsMade = 0;
+    params->setIdkey(QStringLiteral("ztl-account-%1").arg(++accountsMade).toStdString());
     params->setExpires(m_regTimeoutSec);
     params->enableRegister(true);
 
@@ -208,7 +220,10 @@ bool SipAccount::registerToServer()
     m_authInfo = factory->createAuthInfo(m_username.toStdString(), "", m_password.toStdString(),
                                          "", m_domain.toStdString(), m_domain.toStdString());
     core->addAuthInfo(m_authInfo);
-    endpoint->addSecret(m_password);
+    if (!m_passwordMasked) {
+        endpoint->addSecret(m_password);
+        m_passwordMasked = true;
+    }
 
     m_account = core->createAccount(params);
     if (!m_account || core->addAccount(m_account) != 0) {
@@ -286,12 +301,43 @@ void SipAccount::installCredentials()
         endpoint->core()->addAuthInfo(m_authInfo);
 }
 
+bool SipAccount::isRetryable(int regStatus)
+{
+    return regStatus == 0 || regStatus == 408 || regStatus == 500 || regStatus == 502
+        || regStatus == 503 || regStatus == 504 || regStatus >= 600;
+}
+
 void SipAccount::onStackRegistration(int regStatus, bool active)
 {
     const RegState state = stateForStatus(regStatus, active);
     qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
                          << "-> state=" << state;
+    if (state == Failed) {
+        // A refused TLS server shows in the stack only as a transport error.
+        SipEndpoint* endpoint = SipEndpoint::instance();
+        m_failureReason = endpoint ? endpoint->takeTlsFailure() : QString();
+        if (!m_failureReason.isEmpty())
+            qCWarning(lcSipAccount) << "registration failed:" << regStatus << m_failureReason;
+    } else if (state == Registered) {
+        m_failureReason.clear();
+    }
     setRegState(state);
+    // The stack itself would only try again after a minute.
+    if (state == Failed && isRetryable(regStatus) && !m_retryTimer.isActive()) {
+        m_retryTimer.start((m_retries == 0 ? kFirstRetryMs : kRetryMs)
+                           + int(QRandomGenerator::global()->bounded(kRetryRandomMs)));
+    }
+}
+
+void SipAccount::onRetryTimeout()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (m_state != Failed || !m_account || !endpoint || !endpoint->isStarted())
+        return;
+    ++m_retries;
+    qCInfo(lcSipAccount) << "registration retry" << m_retries;
+    m_account->refreshRegister();
+    endpoint->wake();
 }
 
 void SipAccount::setRegState(RegState state)
@@ -309,6 +355,8 @@ void SipAccount::setRegState(RegState state)
     case Registered:
         m_watchdogTimer.stop();
         m_registeringTimer.stop();
+        m_retryTimer.stop();
+        m_retries = 0;
         break;
     case Registering:
         m_registeringTimer.start();
@@ -357,9 +405,14 @@ SipCall* SipAccount::makeCall(const QString& destinationUri)
     return call;
 }
 
-bool SipAccount::matches(const QString& user, const QString& domain) const
+bool SipAccount::inStack() const
 {
-    return m_account && user == m_username && domain.compare(m_domain, Qt::CaseInsensitive) == 0;
+    return bool(m_account);
+}
+
+bool SipAccount::ownsStackKey(const std::string& idkey) const
+{
+    return m_account && !idkey.empty() && m_account->getParams()->getIdkey() == idkey;
 }
 
 void SipAccount::takeIncomingCall(const std::shared_ptr<linphone::Call>& call)

@@ -47,6 +47,8 @@ public:
     QString username() const { return m_username; }
     QString domain() const { return m_domain; }
     int transport() const { return m_transport; }
+    // Why the last registration failed, when the stack said more than a status code.
+    QString failureReason() const { return m_failureReason; }
 
     void setRegState(RegState state);
     // Puts this account's digest credentials (back) into the stack.
@@ -62,10 +64,14 @@ public:
     static QString normalizeProxyUri(const QString& proxy, int& transport);
     // The registration state for a registrar status code and whether the binding is active.
     static RegState stateForStatus(int regStatus, bool active);
+    // Whether a failed registration is retried (time-outs, server failures, no answer).
+    static bool isRetryable(int regStatus);
 
     // From the stack's reports (GUI thread).
     void onStackRegistration(int regStatus, bool active);
-    bool matches(const QString& user, const QString& domain) const;
+    // Whether the account is in the stack, and whether it is the stack's account of that key.
+    bool inStack() const;
+    bool ownsStackKey(const std::string& idkey) const;
     void takeIncomingCall(const std::shared_ptr<linphone::Call>& call);
 
 Q_SIGNALS:
@@ -75,6 +81,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onRegisteringTimeout();
     void onWatchdogTimeout();
+    void onRetryTimeout();
 
 private:
     void enterRegistering();
@@ -91,8 +98,13 @@ private:
     int m_transport = 0;
     int m_regTimeoutSec = 3600;
     RegState m_state = Unregistered;
+    // The password is on the stack log's mask list (once per account).
+    bool m_passwordMasked = false;
     QTimer m_watchdogTimer;
     QTimer m_registeringTimer;
+    QTimer m_retryTimer;
+    int m_retries = 0;
+    QString m_failureReason;
 };
 
 } // namespace ztl

@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcSipCall, "ztl.sip.call")
 namespace {
 
 constexpr int kStatsIntervalMs = 1000;
+// One telephone event lasts 100 ms and its end is repeated over the next packets; the next key
+// starts after that.
+constexpr int kDtmfSpacingMs = 250;
 // 20·log10 of one step of 16-bit audio: at this gain every sample rounds to silence.
 constexpr float kSilentGainDb = -100.0f;
 
@@ -69,6 +72,9 @@ SipCall::SipCall(QObject* parent)
 {
     m_statsTimer.setInterval(kStatsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &SipCall::refreshStats);
+    m_dtmfTimer.setInterval(kDtmfSpacingMs);
+    m_dtmfTimer.setSingleShot(true);
+    connect(&m_dtmfTimer, &QTimer::timeout, this, &SipCall::sendNextDtmf);
 }
 
 SipCall::~SipCall()
@@ -128,6 +134,17 @@ double SipCall::lossPercent(quint64 received, quint64 lost)
     if (received == 0)
         return 0.0;
     return double(lost) / double(received + lost) * 100.0;
+}
+
+QString SipCall::codecLabel(const QString& mimeType, int clockRate)
+{
+    const bool g722 = mimeType.compare(QLatin1String("G722"), Qt::CaseInsensitive) == 0;
+    return QStringLiteral("%1/%2").arg(mimeType).arg(g722 && clockRate == 8000 ? 16000 : clockRate);
+}
+
+int SipCall::millisecondsOf(float seconds)
+{
+    return int(std::lround(double(seconds) * 1000.0));
 }
 
 int SipCall::qualityScore(double loss, int jitterMs, int rttMs)
@@ -355,7 +372,14 @@ bool SipCall::hold()
 {
     if (!m_call)
         return false;
-    if (!stackUsable() || m_call->pause() != 0) {
+    using S = linphone::Call::State;
+    // Hold is idempotent here; the stack refuses to pause a call that already is.
+    bool ok = stackUsable();
+    if (ok) {
+        const S state = m_call->getState();
+        ok = state == S::Paused || state == S::Pausing || m_call->pause() == 0;
+    }
+    if (!ok) {
         qCWarning(lcSipCall) << "hold failed:" << "the stack refused to pause the call";
         return false;
     }
@@ -368,7 +392,18 @@ bool SipCall::resume()
 {
     if (!m_call)
         return false;
-    if (!stackUsable() || m_call->resume() != 0) {
+    using S = linphone::Call::State;
+    bool ok = stackUsable();
+    if (ok) {
+        const S state = m_call->getState();
+        // A call this side holds is resumed; any other connected call (held by the far end
+        // alone, or not held) gets a re-INVITE that offers the media both ways again.
+        if (state == S::Paused || state == S::Pausing)
+            ok = m_call->resume() == 0;
+        else
+            ok = m_call->update(SipEndpoint::instance()->core()->createCallParams(m_call)) == 0;
+    }
+    if (!ok) {
         qCWarning(lcSipCall) << "resume failed:" << "the stack refused to resume the call";
         return false;
     }
@@ -381,11 +416,30 @@ bool SipCall::sendDtmf(const QString& digits)
 {
     if (!m_call)
         return false;
-    if (!stackUsable() || m_call->sendDtmfs(digits.toStdString()) != 0) {
-        qCWarning(lcSipCall) << "dtmf failed:" << "the stack refused to send the digits";
+    if (!stackUsable()) {
+        qCWarning(lcSipCall) << "dtmf failed:" << "the SIP endpoint is not started";
         return false;
     }
+    // The stack sends one telephone event at a time and refuses a new one while the last is
+    // still going out: keys pressed in quick succession wait their turn here.
+    m_dtmfQueue += digits;
+    if (!m_dtmfTimer.isActive())
+        sendNextDtmf();
     return true;
+}
+
+void SipCall::sendNextDtmf()
+{
+    if (m_dtmfQueue.isEmpty() || !stackUsable() || isEnded(m_call->getState())) {
+        m_dtmfQueue.clear();
+        m_dtmfTimer.stop();
+        return;
+    }
+    const char digit = m_dtmfQueue.at(0).toLatin1();
+    m_dtmfQueue.remove(0, 1);
+    if (m_call->sendDtmf(digit) != 0)
+        qCWarning(lcSipCall) << "dtmf failed:" << "the stack refused to send" << QString(QChar::fromLatin1(digit));
+    m_dtmfTimer.start();
 }
 
 bool SipCall::setMuted(bool muted)
@@ -449,24 +503,28 @@ void SipCall::refreshStats()
     }
     if (audioActive(m_call)) {
         if (auto type = m_call->getCurrentParams()->getUsedAudioPayloadType()) {
-            const QString codec = QStringLiteral("%1/%2")
-                                      .arg(QString::fromStdString(type->getMimeType()))
-                                      .arg(type->getClockRate());
+            const QString codec =
+                codecLabel(QString::fromStdString(type->getMimeType()), type->getClockRate());
             if (codec != m_codec) {
                 m_codec = codec;
                 statsMoved = true;
             }
         }
         if (auto stats = m_call->getAudioStats()) {
-            // Seconds from the stack; whole milliseconds, the fraction dropped.
-            const int jitter = int(stats->getReceiverInterarrivalJitter() * 1000.0f);
-            const int rtt = int(stats->getRoundTripDelay() * 1000.0f);
             quint64 received = 0;
             quint64 lost = 0;
+            bool reported = false;
             if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr())) {
                 received = rtp->packet_recv;
                 lost = rtp->cum_packet_loss > 0 ? quint64(rtp->cum_packet_loss) : 0;
+                reported = rtp->sent_rtcp_packets > 0;
             }
+            // Our own receive jitter is the one our reports carry ("sender" jitter); the
+            // "receiver" figure is what the far end reports about the stream we send. Until our
+            // first report there is none (and the stack warns when asked).
+            const int jitter =
+                reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
+            const int rtt = millisecondsOf(stats->getRoundTripDelay());
             const double loss = lossPercent(received, lost);
             if (jitter != m_jitterMs) {
                 m_jitterMs = jitter;

@@ -72,6 +72,10 @@ public:
     // The rules, on their own.
     static State stateForStack(int stackState);
     static double lossPercent(quint64 received, quint64 lost);
+    // "name/rate" of a codec for users: G.722 samples at 16 kHz though its RTP clock says 8000.
+    static QString codecLabel(const QString& mimeType, int clockRate);
+    // A duration the stack gives in seconds, to the nearest millisecond.
+    static int millisecondsOf(float seconds);
     static int qualityScore(double lossPercent, int jitterMs, int rttMs);
     static bool lossMoved(double stored, double fresh);
     static int clampVolume(int percent);
@@ -93,10 +97,13 @@ private:
     void applyMuteAndVolume();
     void takeAudio();
     void giveBackAudio();
+    void sendNextDtmf();
 
     std::shared_ptr<linphone::Call> m_call;
     std::shared_ptr<linphone::CallListener> m_listener;
     QTimer m_statsTimer;
+    QTimer m_dtmfTimer;
+    QString m_dtmfQueue;
     State m_state = Idle;
     QString m_remoteUri;
     int m_durationSec = 0;

@@ -40,6 +40,9 @@ constexpr int kSettleMs = 1000;
 
 constexpr int kReachabilityOnline = 4;
 
+// Bound on how long the stack lets a call ring unanswered or stay up without any media.
+constexpr int kStackCallBoundSec = 3600;
+
 class EndpointListener : public linphone::CoreListener
 {
 public:
@@ -146,6 +149,26 @@ QString SipEndpoint::stackVersion()
     return QString::fromStdString(linphone::Core::getVersion());
 }
 
+QString SipEndpoint::stunHostOnly(const QString& stunHost)
+{
+    const QString host = stunHost.trimmed();
+    if (host.startsWith(QLatin1Char('['))) // [IPv6]:port
+        return host.section(QLatin1Char(']'), 0, 0) + QLatin1Char(']');
+    if (host.count(QLatin1Char(':')) == 1)
+        return host.section(QLatin1Char(':'), 0, 0);
+    return host;
+}
+
+QString SipEndpoint::turnServer(const QString& stunHost)
+{
+    const QString host = stunHostOnly(stunHost);
+    if (host.isEmpty())
+        return QString();
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+        ? QStringLiteral("[%1]:8000").arg(host)
+        : host + QStringLiteral(":8000");
+}
+
 int SipEndpoint::codecPriority(const QByteArray& codecId)
 {
     // Stereo L16 at 44.1 kHz crashes this build's packet-loss concealment on the media thread.
@@ -240,8 +263,9 @@ bool SipEndpoint::configureCore()
         servers.push_back(server.toStdString());
     m_core->setDnsServers(servers);
 
+    // The stack keeps one server for STUN and TURN: the relay, which answers STUN requests too.
     auto nat = m_core->createNatPolicy();
-    nat->setStunServer(m_settings.stunHost.toStdString());
+    nat->setStunServer(turnServer(m_settings.stunHost).toStdString());
     nat->setStunServerUsername(m_settings.turnUser.toStdString());
     nat->enableStun(true);
     nat->enableTurn(true);
@@ -262,6 +286,11 @@ bool SipEndpoint::configureCore()
     m_core->setRemoteRingbackTone("");
     m_core->enableVideoCapture(false);
     m_core->enableVideoDisplay(false);
+    // The stack declines a call unanswered for 30 s and ends one without media for 30 s. A
+    // ringing call rings until the caller gives up; an hour is only a bound against a call the
+    // caller's side forgot. A call without media ends only after an hour of silence.
+    m_core->setIncTimeout(kStackCallBoundSec);
+    m_core->setNortpTimeout(kStackCallBoundSec);
 
     auto transports = factory->createTransports();
     transports->setTlsPort(m_settings.tlsPort);
@@ -280,6 +309,11 @@ bool SipEndpoint::configureCore()
         return false;
     }
     m_core->setNetworkReachable(true);
+    // What the system offers by default, for a choice of -1 after a device was picked.
+    if (auto device = m_core->getDefaultInputAudioDevice())
+        m_systemInputDevice = device->getId();
+    if (auto device = m_core->getDefaultOutputAudioDevice())
+        m_systemOutputDevice = device->getId();
     return true;
 }
 
@@ -359,7 +393,8 @@ void SipEndpoint::forceReconnect()
     for (const QString& server : std::as_const(m_settings.nameservers))
         servers.push_back(server.toStdString());
     m_core->setDnsServers(servers);
-    qCInfo(lcSip) << "DNS resolver reset: status=" << 0;
+    // The stack reports no status for it.
+    qCInfo(lcSip) << "DNS resolver reset";
     // Dropping and restoring reachability closes the old connections and rebinds, as an IP
     // change needs.
     m_core->setNetworkReachable(false);
@@ -400,14 +435,32 @@ SipAccount* SipEndpoint::createAccount(const QString& username, const QString& p
 
 void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    const auto to = call->getToAddress();
-    const QString user = to ? QString::fromStdString(to->getUsername()) : QString();
-    const QString domain = to ? QString::fromStdString(to->getDomain()) : QString();
-    for (SipAccount* account : liveAccounts()) {
-        if (account->matches(user, domain)) {
-            account->takeIncomingCall(call);
-            return;
-        }
+    // The call belongs to the account the stack received it on, whatever its To says (a
+    // gateway puts the dialled number there); failing that, to the newest account still in
+    // the stack.
+    std::string idkey;
+    if (auto params = call->getParams()) {
+        // This version of the stack names a call's account only through its older proxy-config
+        // interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (auto config = params->getProxyConfig())
+            idkey = config->getIdkey();
+#pragma GCC diagnostic pop
+    }
+    SipAccount* target = nullptr;
+    const QList<SipAccount*> accounts = liveAccounts();
+    for (SipAccount* account : accounts) {
+        if (account->ownsStackKey(idkey))
+            target = account;
+    }
+    for (auto it = accounts.crbegin(); !target && it != accounts.crend(); ++it) {
+        if ((*it)->inStack())
+            target = *it;
+    }
+    if (target) {
+        target->takeIncomingCall(call);
+        return;
     }
     qCInfo(lcSip) << "incoming call for an account that no longer exists: declined";
     call->decline(linphone::Reason::Declined);
@@ -458,6 +511,11 @@ void SipEndpoint::removeSecret(const QString& secret)
         m_logSink->removeSecret(secret);
 }
 
+QString SipEndpoint::takeTlsFailure()
+{
+    return m_logSink ? m_logSink->takeTlsFailure() : QString();
+}
+
 void SipEndpoint::reopenLog()
 {
     if (m_logSink)
@@ -478,6 +536,8 @@ void SipEndpoint::shutdown()
     m_iterateTimer.stop();
     m_core->stop();
     m_core->removeListener(m_coreListener);
+    m_systemInputDevice.clear();
+    m_systemOutputDevice.clear();
     m_core.reset();
     m_logSink->detach();
     m_started = false;
@@ -541,42 +601,51 @@ void SipEndpoint::applyAudioDevices()
 
 bool SipEndpoint::setInputDevice(int id)
 {
-    if (!m_started)
-        return false;
-    m_inputDeviceId = id;
-    const auto devices = m_core->getExtendedAudioDevices();
-    const bool known = id >= 0 && id < int(devices.size());
-    // The default for the next call is set now; it opens nothing.
-    if (known)
-        m_core->setDefaultInputAudioDevice(*std::next(devices.begin(), id));
-    QMutexLocker lock(&m_audioMutex);
-    if (m_audioRefCount == 0 || id < 0)
-        return true;
-    if (!known) {
-        qCWarning(lcSip) << "setCaptureDev failed:" << "no device with id" << id;
-        return false;
-    }
-    m_core->setInputAudioDevice(*std::next(devices.begin(), id));
-    return true;
+    return setDevice(true, id);
 }
 
 bool SipEndpoint::setOutputDevice(int id)
 {
+    return setDevice(false, id);
+}
+
+bool SipEndpoint::setDevice(bool input, int id)
+{
     if (!m_started)
         return false;
-    m_outputDeviceId = id;
+    (input ? m_inputDeviceId : m_outputDeviceId) = id;
     const auto devices = m_core->getExtendedAudioDevices();
     const bool known = id >= 0 && id < int(devices.size());
-    if (known)
-        m_core->setDefaultOutputAudioDevice(*std::next(devices.begin(), id));
+    std::shared_ptr<linphone::AudioDevice> device = known ? *std::next(devices.begin(), id) : nullptr;
+    if (id < 0) {
+        // The system's default device again.
+        const std::string& systemId = input ? m_systemInputDevice : m_systemOutputDevice;
+        for (const auto& candidate : devices) {
+            if (candidate->getId() == systemId)
+                device = candidate;
+        }
+    }
+    // The default for the next call is set now; it opens nothing.
+    if (device) {
+        if (input)
+            m_core->setDefaultInputAudioDevice(device);
+        else
+            m_core->setDefaultOutputAudioDevice(device);
+    }
     QMutexLocker lock(&m_audioMutex);
-    if (m_audioRefCount == 0 || id < 0)
+    if (m_audioRefCount == 0)
         return true;
-    if (!known) {
-        qCWarning(lcSip) << "setPlaybackDev failed:" << "no device with id" << id;
+    if (!device) {
+        if (id < 0)
+            return true;
+        qCWarning(lcSip) << (input ? "setCaptureDev failed:" : "setPlaybackDev failed:")
+                         << "no device with id" << id;
         return false;
     }
-    m_core->setOutputAudioDevice(*std::next(devices.begin(), id));
+    if (input)
+        m_core->setInputAudioDevice(device);
+    else
+        m_core->setOutputAudioDevice(device);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string>
 
 class QNetworkInformation;
 
@@ -58,6 +59,10 @@ public:
     static SipEndpoint* instance();
     // Version text of the SIP library, for logs and the support bundle.
     static QString stackVersion();
+    // The STUN host as configured, without any port ("stun.example.net").
+    static QString stunHostOnly(const QString& stunHost);
+    // The relay: the STUN host on UDP port 8000.
+    static QString turnServer(const QString& stunHost);
     // Priority of a codec id "mime/clock/channels"; 0 leaves it disabled.
     static int codecPriority(const QByteArray& codecId);
 
@@ -91,6 +96,8 @@ public:
     bool isIterating() const { return m_iterateTimer.isActive(); }
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
+    // Why the TLS layer refused the server just now ("certificate not trusted"), or empty.
+    QString takeTlsFailure();
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
     // Every live account but the leaving one puts its credentials back into the stack.
     void reinstateCredentials(const SipAccount* leaving);
@@ -110,6 +117,7 @@ private:
     void applyAudioDevices();
     void startNetworkObserver();
     int currentDeviceId(bool input);
+    bool setDevice(bool input, int id);
     QList<SipAccount*> liveAccounts();
 
     Settings m_settings;
@@ -123,6 +131,9 @@ private:
     int m_audioRefCount = 0;
     int m_inputDeviceId = -1;
     int m_outputDeviceId = -1;
+    // Ids of the devices the system offered by default at start.
+    std::string m_systemInputDevice;
+    std::string m_systemOutputDevice;
     QMutex m_audioMutex;
     QTimer m_iterateTimer;
     QDeadlineTimer m_restAfter;

@@ -27,6 +27,36 @@ QString SipLogFilter::redact(const QString& text)
     return out;
 }
 
+QString SipLogFilter::tlsFailure(const QString& message)
+{
+    // The stack lists each certificate of the server's chain with its verification flags, then
+    // reports the failed handshake.
+    static const QRegularExpression flags(QStringLiteral("Found certificate depth=\\[\\d+\\], flags=\\[([^\\]]*)\\]"));
+    const QRegularExpressionMatch match = flags.match(message);
+    if (match.hasMatch()) {
+        const QString found = match.captured(1).toLower();
+        static const std::pair<const char*, const char*> reasons[] = {
+            {"not-trusted", "certificate not trusted"},
+            {"cn-mismatch", "host name mismatch"},
+            {"expired", "certificate expired"},
+            {"revoked", "certificate revoked"},
+        };
+        QStringList named;
+        for (const auto& [flag, reason] : reasons) {
+            if (found.contains(QLatin1String(flag)))
+                named << QLatin1String(reason);
+        }
+        if (named.isEmpty() && !found.trimmed().isEmpty())
+            named << QStringLiteral("certificate rejected (%1)").arg(found.trimmed());
+        return named.join(QStringLiteral(", "));
+    }
+    if (message.contains(QLatin1String("SSL handshake failed")))
+        return message.contains(QLatin1String("Certificate verification failed"))
+            ? QStringLiteral("certificate verification failed")
+            : QStringLiteral("TLS handshake failed");
+    return QString();
+}
+
 QString SipLogFilter::clean(const QString& message, int fileLevel)
 {
     QString text = message;

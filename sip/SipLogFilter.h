@@ -28,6 +28,10 @@ public:
     // at every level SRTP keys and digest credentials are masked.
     static QString clean(const QString& message, int fileLevel);
     static QString redact(const QString& text);
+
+    // Why the stack's TLS layer refused a server, from one of its log messages ("certificate
+    // not trusted", "host name mismatch", …); empty when the message tells no such thing.
+    static QString tlsFailure(const QString& message);
 };
 
 } // namespace ztl

@@ -11,6 +11,9 @@
 namespace ztl {
 namespace {
 
+// A TLS refusal explains a registration failure reported within this time.
+constexpr qint64 kTlsFailureLifeMs = 10000;
+
 const char* levelText(int level)
 {
     static const char* const names[] = {"FATAL", "ERROR", "WARN", "INFO", "TRACE", "DEBUG"};
@@ -90,13 +93,24 @@ void SipLogSink::addSecret(const QString& secret)
     if (secret.isEmpty())
         return;
     QMutexLocker lock(&m_mutex);
-    m_secrets.insert(secret);
+    ++m_secrets[secret];
 }
 
 void SipLogSink::removeSecret(const QString& secret)
 {
     QMutexLocker lock(&m_mutex);
-    m_secrets.remove(secret);
+    const auto it = m_secrets.find(secret);
+    if (it != m_secrets.end() && --it.value() <= 0)
+        m_secrets.erase(it);
+}
+
+QString SipLogSink::takeTlsFailure()
+{
+    QMutexLocker lock(&m_mutex);
+    const bool fresh = !m_tlsFailure.isEmpty() && !m_tlsFailureAge.hasExpired(kTlsFailureLifeMs);
+    const QString failure = fresh ? m_tlsFailure : QString();
+    m_tlsFailure.clear();
+    return failure;
 }
 
 void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>&,
@@ -104,6 +118,19 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
                                      const std::string& message)
 {
     const int number = levelNumber(level);
+    if (number <= 3) {
+        const QString text = QString::fromStdString(message);
+        const QString tls = SipLogFilter::tlsFailure(text);
+        if (!tls.isEmpty()) {
+            // The certificate's own flags say more than the handshake report that follows them.
+            const bool handshakeReport = text.contains(QLatin1String("SSL handshake failed"));
+            QMutexLocker lock(&m_mutex);
+            if (!handshakeReport || m_tlsFailure.isEmpty()
+                || m_tlsFailureAge.hasExpired(kTlsFailureLifeMs))
+                m_tlsFailure = tls;
+            m_tlsFailureAge.start();
+        }
+    }
     const bool toFile = number <= m_fileLevel;
     const bool toConsole = number <= m_consoleLevel;
     if (!toFile && !toConsole)
@@ -113,8 +140,8 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
                                   QLatin1String(levelText(number)), QString::fromStdString(domain));
     QMutexLocker lock(&m_mutex);
-    for (const QString& secret : std::as_const(m_secrets))
-        text.replace(secret, QStringLiteral("<redacted>"));
+    for (auto it = m_secrets.cbegin(); it != m_secrets.cend(); ++it)
+        text.replace(it.key(), QStringLiteral("<redacted>"));
     const QByteArray bytes = (line + text + QLatin1Char('\n')).toUtf8();
     if (toFile && m_file.isOpen()) {
         m_file.write(bytes);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <linphone++/logging_service.hh>
@@ -28,9 +29,14 @@ public:
     void detach();
     // Opens "pjsip.log" again, after the logs folder was removed under the open file.
     void reopen();
-    // A secret the stack might print (a password): masked wherever it appears.
+    // A secret the stack might print (a password): masked wherever it appears, until each
+    // holder that added it has removed it (two accounts may share one password).
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
+
+    // Why the TLS layer last refused a server, if it did so in the last few seconds; forgotten
+    // once read.
+    QString takeTlsFailure();
 
     void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
                              const std::string& domain, linphone::LogLevel level,
@@ -47,7 +53,9 @@ private:
     std::shared_ptr<linphone::LoggingService> m_service;
     QMutex m_mutex;
     QFile m_file;
-    QSet<QString> m_secrets;
+    QHash<QString, int> m_secrets;
+    QString m_tlsFailure;
+    QElapsedTimer m_tlsFailureAge;
 };
 
 } // namespace ztl

@@ -183,7 +183,10 @@ void AuthVM::onRegistrationStateChanged()
         break;
     case SipAccount::Failed:
         setState(Failed);
-        setSipStatusText(QString());
+        // The stack's reason, when it gave one (a refused server certificate).
+        setSipStatusText(account->failureReason().isEmpty()
+                             ? QString()
+                             : tr("Registration failed: %1").arg(account->failureReason()));
         break;
     }
 }
@@ -231,6 +234,7 @@ void AuthVM::signOut()
     app->session()->clear();
     setState(Idle);
     setSipStatusText(QString());
+    setCallError(QString());
     // Nothing of this user's sign-up or password reset is left for the next one.
     forgetSignUpAndReset();
 }
@@ -258,16 +262,23 @@ void AuthVM::placeCall(const QString& destination)
         qCWarning(lcAuth) << "placeCall: another call is already active";
         return;
     }
-    const QString uri = buildDestinationUri(destination);
+    setCallError(QString());
+    bool foreign = false;
+    const QString uri = buildDestinationUri(destination, &foreign);
+    if (foreign) {
+        setCallError(tr("Only numbers and addresses of %1 can be called.")
+                         .arg(app->session()->data().sipDomain));
+        return;
+    }
     if (uri.isEmpty()) {
         qCWarning(lcAuth) << "placeCall: empty/invalid destination" << destination;
         return;
     }
     qCInfo(lcAuth) << "placing call to" << uri;
-    adoptCall(account->makeCall(uri));
+    adoptCall(account->makeCall(uri), true);
 }
 
-QString AuthVM::buildDestinationUri(const QString& destination) const
+QString AuthVM::buildDestinationUri(const QString& destination, bool* foreign) const
 {
     const QString trimmed = destination.trimmed();
     if (trimmed.isEmpty())
@@ -282,6 +293,8 @@ QString AuthVM::buildDestinationUri(const QString& destination) const
             || (host != hostOf(s.sipDomain) && (s.sipProxy.isEmpty() || host != hostOf(s.sipProxy)))) {
             qCWarning(lcAuth) << "placeCall: refusing a destination outside the service's domain:"
                               << trimmed;
+            if (foreign)
+                *foreign = true;
             return QString();
         }
         return trimmed;
@@ -299,18 +312,22 @@ QString AuthVM::buildDestinationUri(const QString& destination) const
     return QStringLiteral("sip:%1@%2").arg(dial, domain);
 }
 
-void AuthVM::adoptCall(SipCall* call)
+void AuthVM::adoptCall(SipCall* call, bool placed)
 {
     if (!call)
         return;
     m_currentCall = call;
+    m_currentCallPlaced = placed;
     call->setParent(this);
     connect(call, &SipCall::disconnected, this, &AuthVM::onCallDisconnected);
     Q_EMIT currentCallChanged();
     Q_EMIT callStarted();
     // A call the stack refused at once has already ended: release it like any other.
-    if (m_currentCall == call && call->state() == SipCall::Disconnected)
+    if (m_currentCall == call && call->state() == SipCall::Disconnected) {
+        if (placed)
+            setCallError(tr("The call could not be started."));
         onCallDisconnected(0, QString());
+    }
 }
 
 void AuthVM::onIncomingCall(SipCall* call)
@@ -327,9 +344,14 @@ void AuthVM::onIncomingCall(SipCall* call)
     adoptCall(call);
 }
 
-void AuthVM::onCallDisconnected(int /*sipStatus*/, const QString& reason)
+void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
 {
     qCInfo(lcAuth) << "call disconnected:" << reason;
+    // A placed call that the network or the far end refused (busy, unknown number, declined).
+    if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
+        setCallError(reason.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)
+                                      : tr("The call failed: %1").arg(reason));
+    }
     if (m_currentCall)
         releaseCall();
 }
@@ -339,6 +361,7 @@ void AuthVM::releaseCall()
     disconnect(m_currentCall, nullptr, this, nullptr);
     m_currentCall->deleteLater();
     m_currentCall = nullptr;
+    m_currentCallPlaced = false;
     Q_EMIT currentCallChanged();
 }
 
@@ -700,6 +723,14 @@ void AuthVM::setErrorMessage(const QString& text)
         return;
     m_errorMessage = text;
     Q_EMIT errorMessageChanged();
+}
+
+void AuthVM::setCallError(const QString& text)
+{
+    if (m_callError == text)
+        return;
+    m_callError = text;
+    Q_EMIT callErrorChanged();
 }
 
 void AuthVM::setSipStatusText(const QString& text)

@@ -22,6 +22,8 @@ class AuthVM : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString sipStatusText READ sipStatusText NOTIFY sipStatusTextChanged)
     Q_PROPERTY(ztl::SipCall* currentCall READ currentCall NOTIFY currentCallChanged)
+    // Why the last call the user placed did not go through; empty once a new one is placed.
+    Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
 
 public:
     enum State { Idle = 0, Authenticating = 1, Registering = 2, Registered = 3, Failed = 4, SigningUp = 5 };
@@ -38,6 +40,7 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     QString sipStatusText() const { return m_sipStatusText; }
     SipCall* currentCall() const { return m_currentCall; }
+    QString callError() const { return m_callError; }
 
     Q_INVOKABLE void login(const QString& email, const QString& password);
     Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
@@ -60,6 +63,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void sipStatusTextChanged();
     void currentCallChanged();
+    void callErrorChanged();
     void registrationCompleted();
     void passwordResetChoices(const QString& maskedEmail, const QString& maskedPhone);
     void passwordResetSent(bool ok, const QString& message);
@@ -93,8 +97,9 @@ private:
     void onResetCodeSentReply(const ZtlResult& result, const QString& method);
     void onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code);
 
-    QString buildDestinationUri(const QString& destination) const;
-    void adoptCall(SipCall* call);
+    // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
+    QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
+    void adoptCall(SipCall* call, bool placed = false);
     void releaseCall();
 
     static QString maskOrEmpty(const QString& text);
@@ -106,10 +111,13 @@ private:
     void setPasswordResetBusy(bool busy);
     void setErrorMessage(const QString& text);
     void setSipStatusText(const QString& text);
+    void setCallError(const QString& text);
 
     App* app;
     SipAccount* account = nullptr;
     SipCall* m_currentCall = nullptr;
+    bool m_currentCallPlaced = false;
+    QString m_callError;
     State m_state = Idle;
     RegisterStep m_registerStep = NoStep;
     QString m_errorMessage;

@@ -18,13 +18,24 @@ QJsonObject replyObject(const ZtlResult& result)
 }
 
 // A deletion answered with HTTP 201 is done even though its status is none of the usual success
-// words, unless the reply says in so many words that it was refused.
+// words (the service answers it with a status of its own), unless the reply shows any sign of
+// failure: "KO", a body that is not JSON (an error page), or a status that names a failure.
 bool isRefusal(const QString& error)
 {
-    const QString code = error.toLower();
-    return code == QLatin1String("ko") || code == QLatin1String("0") || code == QLatin1String("false")
-        || code == QLatin1String("failed") || code == QLatin1String("fail")
-        || code == QLatin1String("error") || code.startsWith(QLatin1String("ko_"));
+    static const QLatin1String failurePrefixes[] = {
+        QLatin1String("ko"),     QLatin1String("fail"),    QLatin1String("error"),
+        QLatin1String("denied"), QLatin1String("wrong"),   QLatin1String("invalid"),
+        QLatin1String("not_"),   QLatin1String("refus"),   QLatin1String("reject"),
+    };
+    const QString code = error.trimmed().toLower();
+    if (code == QLatin1String("0") || code == QLatin1String("false")
+        || code == QLatin1String("parse") || code == QLatin1String("network"))
+        return true;
+    for (const QLatin1String prefix : failurePrefixes) {
+        if (code.startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 bool deletionDone(const ZtlResult& result)

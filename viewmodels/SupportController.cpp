@@ -131,7 +131,16 @@ QString SupportController::redact(const QString& text, const QStringList& secret
         QStringLiteral("((?:Proxy-)?Authorization[ \\t]*:)[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)*"),
         QRegularExpression::CaseInsensitiveOption);
 
+    // Top-up PINs: a "PIN:" value wherever it stands, and the rows the history self-test dumps
+    // (written by versions that did not mask them yet).
+    static const QRegularExpression pinValue(
+        QStringLiteral("(\\bPIN(?:[ _]?code)?\"?[ \\t]*[:=][ \\t]*\"?)[^\\s\"',;}]+(?:[ -][0-9][^\\s\"',;}]*)*"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression historyRow(QStringLiteral("(\\brow \\d+ JSON:)[^\\r\\n]*"));
+
     QString out = text;
+    out.replace(pinValue, QStringLiteral("\\1") + kRedacted);
+    out.replace(historyRow, QStringLiteral("\\1 ") + kRedacted);
     out.replace(cryptoAttribute, QStringLiteral("\\1") + kRedacted);
     out.replace(inlineKey, QStringLiteral("\\1") + kRedacted);
     out.replace(digest, QStringLiteral("\\1 ") + kRedacted);
@@ -225,7 +234,15 @@ QString SupportController::composeSupportEmail()
         qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
         return QString();
     }
-    file.write(bundle.toUtf8());
+    // A full disk or a failing device shows only when the data is written or flushed: a bundle
+    // cut short is no bundle, and nothing is offered to the user.
+    const QByteArray bytes = bundle.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
+        file.close();
+        file.remove();
+        return QString();
+    }
     file.close();
     qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
 

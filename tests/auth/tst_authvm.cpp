@@ -163,6 +163,19 @@ private Q_SLOTS:
         QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 2);
     }
 
+    void aRefusedServerCertificateIsNamed()
+    {
+        // By address the registrar's certificate does not match: the TLS layer checks names.
+        QJsonObject credentials = rigCredentials();
+        credentials.insert(QStringLiteral("sipProxy"), QStringLiteral("sip:127.0.0.1:5071;transport=tls"));
+        const QString email = service.createAccount(QStringLiteral("tlsname"), credentials);
+        LogCapture log;
+        auth()->login(email, QStringLiteral("pw-tlsname"));
+        QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
+        QCOMPARE(auth()->sipStatusText(), QStringLiteral("Registration failed: host name mismatch"));
+        QCOMPARE(log.count(QStringLiteral("registration failed: 503 \"host name mismatch\"")), 1);
+    }
+
     void pushedForcedLogoutSignsOut()
     {
         const QString email = signedInAccount(QStringLiteral("forced"));
@@ -420,9 +433,14 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("placeCall: not registered, ignoring")), 1);
 
         QVERIFY(!signedInAccount(QStringLiteral("caller")).isEmpty());
+        QSignalSpy callError(auth(), &AuthVM::callErrorChanged);
         auth()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
         QCOMPARE(log.count(QStringLiteral("refusing a destination outside the service's domain")), 1);
+        // The dialler learns why nothing happened.
+        QCOMPARE(auth()->callError(), QStringLiteral("Only numbers and addresses of rig.test can be called."));
+        QCOMPARE(callError.size(), 1);
         auth()->placeCall(QStringLiteral("(-) ."));
+        QCOMPARE(auth()->callError(), QString());
         QCOMPARE(log.count(QStringLiteral("placeCall: empty/invalid destination \"(-) .\"")), 1);
         QCOMPARE(auth()->currentCall(), nullptr);
 
@@ -435,6 +453,7 @@ private Q_SLOTS:
         QVERIFY(auth()->currentCall() != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
+        QCOMPARE(auth()->callError(), QStringLiteral("The call failed: Not Found"));
     }
 };
 

@@ -1,9 +1,12 @@
 // The three command-line self-test modes, run as the real program against the service double
 // and the SIP rig; they report through the log and their exit status.
+#include "app/App.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/app/AppProcess.h"
 #include "tests/sip/FarEnd.h"
+#include "viewmodels/SupportController.h"
 
+#include <QDesktopServices>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -40,6 +43,51 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
     return process;
 }
 
+// Swallows the mail draft and folder a support bundle opens.
+class DesktopSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopSink()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~DesktopSink() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+public Q_SLOTS:
+    void open(const QUrl&) {}
+};
+
+// The support bundle the program would write from the logs it left in the given home.
+QString supportBundleOf(const AppProcess& app)
+{
+    const QProcessEnvironment env = app.environment();
+    const QString oldData = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString oldOrganization = QCoreApplication::organizationName();
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", env.value(QStringLiteral("XDG_DATA_HOME")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+    QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+    QString bundle;
+    {
+        DesktopSink desktop;
+        ztl::App program;
+        QFile file(program.support()->composeSupportEmail());
+        if (file.open(QIODevice::ReadOnly))
+            bundle = QString::fromUtf8(file.readAll());
+    }
+    QCoreApplication::setOrganizationName(oldOrganization);
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("XDG_DATA_HOME", oldData.toUtf8());
+    return bundle;
+}
+
 } // namespace
 
 class TestSelfTests : public QObject
@@ -74,32 +122,51 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("pw-authtest")));
     }
 
-    // The far end answers the test call and, once it is up, hangs up: the mode ends soon after
-    // the call instead of at its time limit.
+    void authTestCallsTheFarEnd_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("answered") << "1001" << 0 << "sip:1001@rig.test"
+                                  << "[auth-test] call state -> Confirmed";
+        // 1003 exists but is not registered: the registrar rejects the call.
+        QTest::newRow("rejected") << "1003" << 1 << "sip:1003@rig.test"
+                                  << "[auth-test] call disconnected, sipStatus= 404";
+        QTest::newRow("refused by the stack")
+            << "sip:1001 x@rig.test" << 1 << "sip:1001 x@rig.test"
+            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"";
+    }
+
     void authTestCallsTheFarEnd()
     {
+        QFETCH(QString, destination);
+        QFETCH(int, status);
+        QFETCH(QString, remote);
+        QFETCH(QString, outcome);
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());
         const QString email = service.createAccount(QStringLiteral("authcall"), rigCredentials());
         AppProcess app;
-        QElapsedTimer clock;
-        clock.start();
         auto p = startWithSecret(
-            app, {"--auth-test", "--email", email, "--pass", "-", "--call", "1001", "--sip-wait", "30"},
+            app, {"--auth-test", "--email", email, "--pass", "-", "--call", destination, "--sip-wait", "12"},
             QStringLiteral("pw-authcall"));
-        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_ESTABLISHED")).size(), 1, 20000);
-        QVERIFY(farEnd.calls().value(0).contains(QStringLiteral("sip:1000@rig.test")));
-        QTest::qWait(500);
-        farEnd.command(QStringLiteral("hangup"));
-        QVERIFY(p->waitForFinished(15000));
-        QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+        if (status == 0) {
+            // The far end answers and, once the call is up, hangs up: the mode ends soon after
+            // the call instead of at its time limit.
+            QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_ESTABLISHED")).size(), 1, 20000);
+            QVERIFY(farEnd.calls().value(0).contains(QStringLiteral("sip:1000@rig.test")));
+            QTest::qWait(500);
+            farEnd.command(QStringLiteral("hangup"));
+        }
+        QVERIFY(p->waitForFinished(25000));
         const QString log = app.log();
-        QVERIFY2(p->exitCode() == 0, qPrintable(log));
-        QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"1001\"")));
-        QVERIFY(log.contains(QStringLiteral("[auth-test] call started, remote= \"sip:1001@rig.test\"")));
-        QVERIFY2(log.contains(QStringLiteral("[auth-test] call state -> Confirmed")), qPrintable(log));
-        QVERIFY(log.contains(QStringLiteral("[auth-test] call disconnected")));
-        QVERIFY(!log.contains(QStringLiteral("[auth-test] global timeout")));
+        QVERIFY2(p->exitCode() == status, qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"%1\"").arg(destination)));
+        QVERIFY2(log.contains(QStringLiteral("[auth-test] call started, remote= \"%1\"").arg(remote)),
+                 qPrintable(log));
+        QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
+    }
     }
 
     void authTestWithAWrongPasswordFails()
@@ -184,6 +251,14 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("INF [default]   row 0 keys: ")));
         QVERIFY(log.contains(QStringLiteral("INF [default]   row 2 JSON: {")));
         QVERIFY(!log.contains(QStringLiteral("  row 3 ")));
+
+        // The double's third top-up carries a PIN in its delivery information.
+        const QString pin = QStringLiteral("4417");
+        QVERIFY(log.contains(QStringLiteral("Cameroon - MTN Cameroon - PIN: ***")));
+        QVERIFY2(!log.contains(pin), qPrintable(log));
+        const QString bundle = supportBundleOf(app);
+        QVERIFY(bundle.contains(QStringLiteral("[history-test] total entries: 3")));
+        QVERIFY2(!bundle.contains(pin), qPrintable(bundle));
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <linphone++/logging_service.hh>
+
 #include <memory>
 
 using namespace ztl;
@@ -184,6 +186,34 @@ private Q_SLOTS:
         QCOMPARE(capture.count("PJSIP start failed:"), 1);
         endpoint.forceReconnect();
         QCOMPARE(capture.count("forceReconnect: endpoint not started, skipping"), 1);
+    }
+
+    void aSharedPasswordStaysMaskedWhileAnAccountUsesIt()
+    {
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(endpoint.start());
+        const QString password = QStringLiteral("Sh4red-pw-71");
+        auto* older = endpoint.createAccount("1000", password, "rig.test", "", "", 0, 60);
+        auto* newer = endpoint.createAccount("1000", password, "rig.test", "", "", 0, 60);
+        QVERIFY(older->registerToServer());
+        QVERIFY(older->registerToServer());
+        QVERIFY(newer->registerToServer());
+        const QString path = logsDirectory() + QStringLiteral("/pjsip.log");
+        const auto logged = [&path](const QString& probe) {
+            linphone::LoggingService::get()->warning((probe + QStringLiteral(" pw=")).toStdString()
+                                                     + "Sh4red-pw-71");
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(file.readAll());
+            const qsizetype at = text.indexOf(probe);
+            return at < 0 ? QString() : text.mid(at).section(QLatin1Char('\n'), 0, 0);
+        };
+
+        // The old sign-in's account goes; the new one still signs in with the password.
+        delete older;
+        QCOMPARE(logged(QStringLiteral("probe-1")), QStringLiteral("probe-1 pw=<redacted>"));
+        delete newer;
+        QCOMPARE(logged(QStringLiteral("probe-2")), QStringLiteral("probe-2 pw=") + password);
     }
 };
 

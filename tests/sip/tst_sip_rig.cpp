@@ -8,11 +8,15 @@
 #include "sip/SipEndpoint.h"
 #include "tests/support/LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <cmath>
@@ -23,9 +27,47 @@ using namespace ztl;
 namespace {
 
 constexpr int kQuickMs = 8000;
-// What the stack's log says when the registrar's certificate is not trusted.
-const QString kCertificateRefused =
-    QStringLiteral("SSL handshake failed : X509 - Certificate verification failed");
+// The events a far end reports on its control socket (netstring-framed JSON), as they come.
+class FarEndEvents
+{
+public:
+    explicit FarEndEvents(const QString& user)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"),
+                             quint16(qEnvironmentVariableIntValue(qPrintable("RIG_CTL_" + user))));
+        socket.waitForConnected(3000);
+    }
+
+    // The parameters of the events of one type received so far, in order.
+    QStringList params(const QString& type)
+    {
+        buffer += socket.readAll();
+        for (;;) {
+            const qsizetype colon = buffer.indexOf(':');
+            if (colon < 0)
+                break;
+            const qsizetype size = buffer.left(colon).toLongLong();
+            if (buffer.size() < colon + 1 + size + 1)
+                break;
+            const QJsonObject event = QJsonDocument::fromJson(buffer.mid(colon + 1, size)).object();
+            buffer.remove(0, colon + 1 + size + 1);
+            if (event.value(QStringLiteral("event")).toBool())
+                seen.append({event.value(QStringLiteral("type")).toString(),
+                             event.value(QStringLiteral("param")).toString()});
+        }
+        QStringList out;
+        for (const auto& [kind, param] : std::as_const(seen)) {
+            if (kind == type)
+                out << param;
+        }
+        return out;
+    }
+
+private:
+    QTcpSocket socket;
+    QByteArray buffer;
+    QList<std::pair<QString, QString>> seen;
+};
 
 } // namespace
 
@@ -98,6 +140,20 @@ private:
         return call->state() == SipCall::Confirmed ? call : nullptr;
     }
 
+    // A call from the far end 1001 to the given address, ringing at the registered client.
+    SipCall* ringingCallFrom1001(const QString& dialled = QStringLiteral("sip:1000@rig.test"))
+    {
+        SipAccount* account = registered();
+        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                             kQuickMs))
+            return nullptr;
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        if (!RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), dialled})
+            || !QTest::qWaitFor([&] { return incoming.count() == 1; }, kQuickMs))
+            return nullptr;
+        return incoming.at(0).at(0).value<SipCall*>();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -155,25 +211,31 @@ private Q_SLOTS:
         QCOMPARE(capture.count("wrong"), 0);
     }
 
+    void untrustedServerCertificateFails_data()
+    {
+        QTest::addColumn<bool>("trustRigCa");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untrusted") << false << RigPeer::proxyTls() << "certificate not trusted";
+        // The TLS layer checks host names only, not IP addresses, against the certificate.
+        QTest::newRow("host name") << true << "tls://127.0.0.1:5071" << "host name mismatch";
+    }
     void untrustedServerCertificateFails()
     {
+        QFETCH(bool, trustRigCa);
+        QFETCH(QString, proxy);
+        QFETCH(QString, reason);
         endpoint.reset();
         SipEndpoint::Settings settings = RigPeer::settings();
-        settings.extraCaFile.clear();
+        if (!trustRigCa)
+            settings.extraCaFile.clear();
         endpoint = std::make_unique<SipEndpoint>(settings);
         QVERIFY(endpoint->start());
         LogCapture capture;
-        SipAccount* account = registered();
+        SipAccount* account = registered(proxy);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
-        // No registrar answer (the stack's own 503 "io error"): the handshake was refused for the
-        // certificate.
-        QVERIFY2(capture.count("onRegState regStatus= 503") >= 1,
-                 qPrintable(capture.lines().join('\n')));
-        endpoint.reset();
-        QFile log(logsDirectory() + QStringLiteral("/pjsip.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY2(text.contains(kCertificateRefused), qPrintable(text.right(3000)));
+        QCOMPARE(account->failureReason(), reason);
+        QCOMPARE(capture.count(QStringLiteral("registration failed: 503 \"%1\"").arg(reason)), 1);
     }
 
     void outgoingSrtpCallWithStatistics()
@@ -264,6 +326,63 @@ private Q_SLOTS:
                  qPrintable(targetCalls.at(0)));
     }
 
+    void dtmfKeysInQuickSuccessionArriveInOrder()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        FarEndEvents farEnd(QStringLiteral("1001"));
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QTest::qWait(500);
+        // Keys pressed faster than one telephone event lasts, one by one and several at once.
+        for (const char* keys : {"1", "2", "3", "#*", "9", "0"})
+            QVERIFY(call->sendDtmf(QString::fromLatin1(keys)));
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.params(QStringLiteral("CALL_DTMF_START")).join(QString()),
+                                  QStringLiteral("123#*90"), kQuickMs);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    void holdIsIdempotentAndResumeWorksWhenOnlyTheFarEndHolds()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QSignalSpy holdChanges(call, &SipCall::onHoldChanged);
+        QVERIFY(call->hold());
+        QVERIFY(call->hold());
+        QTest::qWait(1000);
+        QVERIFY(call->hold());
+        QCOMPARE(holdChanges.count(), 3);
+        QVERIFY(call->onHold());
+        QVERIFY(call->resume());
+        QVERIFY(!call->onHold());
+        QTest::qWait(1000);
+
+        // The far end alone holds: resuming offers the media both ways again and succeeds.
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hold")}));
+        QTest::qWait(1000);
+        QVERIFY(call->resume());
+        QVERIFY(!call->onHold());
+        QCOMPARE(holdChanges.count(), 5);
+        QTest::qWait(1000);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    void incomingCallToADialledNumberReachesTheAccount()
+    {
+        SipCall* call = ringingCallFrom1001(QStringLiteral("sip:5550100@rig.test"));
+        QVERIFY(call);
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->answer());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
     void forceReconnectReachesReparentedAccounts()
     {
         QObject owner;
@@ -290,6 +409,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
     }
 
+    void registrarRestartIsRecoveredByTheStacksRetries()
+    {
+        // The watchdogs keep their 30 s: the stack's own retries must bring the account back.
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
+        QElapsedTimer sinceDown;
+        sinceDown.start();
+        QTest::qWait(2000);
+        QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
+        QElapsedTimer sinceBack;
+        sinceBack.start();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 15000);
+        qInfo() << "registered again" << sinceBack.elapsed() << "ms after the registrar and far ends"
+                << "were back," << sinceDown.elapsed() << "ms after it stopped";
+    }
+
     void incomingCallAnswered()
     {
         LogCapture capture;
@@ -314,12 +450,8 @@ private Q_SLOTS:
 
     void incomingCallCancelledByTheCaller()
     {
-        SipAccount* account = registered();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        QSignalSpy incoming(account, &SipAccount::incomingCall);
-        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
-        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
-        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -328,12 +460,8 @@ private Q_SLOTS:
 
     void incomingCallRefusedWhileRinging()
     {
-        SipAccount* account = registered();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        QSignalSpy incoming(account, &SipAccount::incomingCall);
-        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
-        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
-        SipCall* call = incoming.at(0).at(0).value<SipCall*>();
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
         QSignalSpy ended(call, &SipCall::disconnected);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -370,6 +498,42 @@ private Q_SLOTS:
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         QTRY_VERIFY_WITH_TIMEOUT(!pulseStreamOn("sink-inputs", "sinks", "rig_headset"), 3000);
+    }
+
+    void minusOneBringsBackTheSystemDefaultDevices()
+    {
+        const int speaker = endpoint->currentOutputDeviceId();
+        const int microphone = endpoint->currentInputDeviceId();
+        int headset = -1;
+        int mic = -1;
+        for (const QVariant& entry : endpoint->audioDevices()) {
+            const QVariantMap device = entry.toMap();
+            if (device.value("name") == "RigHeadset")
+                headset = device.value("id").toInt();
+            if (device.value("name") == "RigMic")
+                mic = device.value("id").toInt();
+        }
+        QVERIFY(headset >= 0 && mic >= 0 && headset != speaker && mic != microphone);
+        QVERIFY(endpoint->setOutputDevice(headset));
+        QVERIFY(endpoint->setInputDevice(mic));
+        QCOMPARE(endpoint->currentOutputDeviceId(), headset);
+        QVERIFY(endpoint->setOutputDevice(-1));
+        QVERIFY(endpoint->setInputDevice(-1));
+        QCOMPARE(endpoint->currentOutputDeviceId(), speaker);
+        QCOMPARE(endpoint->currentInputDeviceId(), microphone);
+    }
+
+    void incomingCallRingsUntilTheCallerGivesUp()
+    {
+        // Longer than the stack's own time-out for unanswered calls (30 s).
+        SipCall* call = ringingCallFrom1001();
+        QVERIFY(call);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTest::qWait(34000);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(call->state() == SipCall::Ringing || call->state() == SipCall::EarlyMedia);
+        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hangup")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kQuickMs);
     }
 
     void muteAndVolumeReachTheAudio()

@@ -101,6 +101,27 @@ private Q_SLOTS:
         QCOMPARE(SipEndpoint::codecPriority(id), priority);
     }
 
+    void stunAndTurnServers_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("stun");
+        QTest::addColumn<QString>("turn");
+        QTest::newRow("host name") << "stun.example.net" << "stun.example.net" << "stun.example.net:8000";
+        QTest::newRow("with a port") << "127.0.0.1:8000" << "127.0.0.1" << "127.0.0.1:8000";
+        QTest::newRow("other port") << "stun.example.net:3478" << "stun.example.net" << "stun.example.net:8000";
+        QTest::newRow("IPv6") << "::1" << "::1" << "[::1]:8000";
+        QTest::newRow("IPv6 with a port") << "[::1]:3478" << "[::1]" << "[::1]:8000";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void stunAndTurnServers()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, stun);
+        QFETCH(QString, turn);
+        QCOMPARE(SipEndpoint::stunHostOnly(setting), stun);
+        QCOMPARE(SipEndpoint::turnServer(setting), turn);
+    }
+
     void proxyNormalisation_data()
     {
         QTest::addColumn<QString>("proxy");
@@ -261,6 +282,72 @@ private Q_SLOTS:
         const double fresh = SipCall::lossPercent(received, lost);
         QVERIFY(qAbs(fresh - loss) < 1e-5);
         QCOMPARE(SipCall::qualityScore(fresh, jitter, rtt), score);
+    }
+
+    void stackSecondsToMilliseconds_data()
+    {
+        QTest::addColumn<float>("seconds");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("scoreAsRoundTrip");
+        // The float nearest 0.251 lies below it: cut off it would read 250, below the threshold.
+        QTest::newRow("251 ms") << 0.251f << 251 << 3;
+        QTest::newRow("250 ms") << 0.25f << 250 << 4;
+        QTest::newRow("601 ms") << 0.601f << 601 << 1;
+        QTest::newRow("35 ms") << 0.035f << 35 << 5;
+        QTest::newRow("0.4 ms") << 0.0004f << 0 << 5;
+        QTest::newRow("0.6 ms") << 0.0006f << 1 << 5;
+        QTest::newRow("nothing measured") << 0.0f << 0 << 5;
+    }
+    void stackSecondsToMilliseconds()
+    {
+        QFETCH(float, seconds);
+        QFETCH(int, ms);
+        QFETCH(int, scoreAsRoundTrip);
+        QCOMPARE(SipCall::millisecondsOf(seconds), ms);
+        QCOMPARE(SipCall::qualityScore(0.0, 0, SipCall::millisecondsOf(seconds)), scoreAsRoundTrip);
+    }
+
+    void tlsFailures_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untrusted chain") << "Found certificate depth=[1], flags=[not-trusted ]:"
+                                         << "certificate not trusted";
+        QTest::newRow("name mismatch") << "Found certificate depth=[0], flags=[cn-mismatch ]:"
+                                       << "host name mismatch";
+        QTest::newRow("two flags") << "Found certificate depth=[0], flags=[expired cn-mismatch ]:"
+                                   << "host name mismatch, certificate expired";
+        QTest::newRow("a good certificate") << "Found certificate depth=[0], flags=[]:" << "";
+        QTest::newRow("handshake, verification")
+            << "Channel [0x1]: SSL handshake failed : X509 - Certificate verification failed, e.g. CRL"
+            << "certificate verification failed";
+        QTest::newRow("handshake, other") << "Channel [0x1]: SSL handshake failed : SSL - timeout"
+                                          << "TLS handshake failed";
+        QTest::newRow("anything else") << "Channel [0x1]: entering state ERROR" << "";
+    }
+    void tlsFailures()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QCOMPARE(SipLogFilter::tlsFailure(message), reason);
+    }
+
+    void codecLabels_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<int>("clock");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("opus") << "opus" << 48000 << "opus/48000";
+        QTest::newRow("PCMA") << "PCMA" << 8000 << "PCMA/8000";
+        QTest::newRow("G.722 samples at 16 kHz") << "G722" << 8000 << "G722/16000";
+        QTest::newRow("speex wide band") << "speex" << 16000 << "speex/16000";
+    }
+    void codecLabels()
+    {
+        QFETCH(QString, mime);
+        QFETCH(int, clock);
+        QFETCH(QString, label);
+        QCOMPARE(SipCall::codecLabel(mime, clock), label);
     }
 
     void lossDamping()

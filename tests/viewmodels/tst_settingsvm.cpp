@@ -336,6 +336,23 @@ private Q_SLOTS:
         QTest::newRow("201 status 0")
             << reply(201, json({{QStringLiteral("status"), QStringLiteral("0")}})) << kPassword
             << "0" << false;
+        QTest::newRow("201 with a status of its own")
+            << reply(201, json({{QStringLiteral("status"), QStringLiteral("removed")}}))
+            << kPassword << done << true;
+        const auto refused201 = [&](const char* tag, const QString& status) {
+            QTest::newRow(tag) << reply(201, json({{QStringLiteral("status"), status}}))
+                               << kPassword << status.toLower() << false;
+        };
+        refused201("201 wrong_password", QStringLiteral("wrong_password"));
+        refused201("201 not_exist", QStringLiteral("not_exist"));
+        refused201("201 denied", QStringLiteral("denied"));
+        refused201("201 invalid_token", QStringLiteral("invalid_token"));
+        refused201("201 KO_BALANCE", QStringLiteral("KO_BALANCE"));
+        refused201("201 failure", QStringLiteral("failure"));
+        refused201("201 error_db", QStringLiteral("error_db"));
+        QTest::newRow("201 HTML error page")
+            << text(201, QStringLiteral("<html><body>Internal error</body></html>")) << kPassword
+            << "<html><body>Internal error</body></html>" << false;
         QTest::newRow("200 refused with message")
             << reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
                                 {QStringLiteral("message"), QStringLiteral("Not allowed")}}))

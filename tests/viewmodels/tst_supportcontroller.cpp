@@ -384,6 +384,30 @@ private Q_SLOTS:
         QVERIFY(readText(path).contains(QStringLiteral("User email:    ") + email));
     }
 
+    void topUpPinsAreMasked_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("delivery information")
+            << "deliveryinfo: Cameroon - MTN Cameroon - PIN: 4417-2210"
+            << "deliveryinfo: Cameroon - MTN Cameroon - PIN: [redacted]";
+        QTest::newRow("PIN code, spaced digits") << "PIN code: 4417 2210 9981 (valid 30 days)"
+                                                 << "PIN code: [redacted] (valid 30 days)";
+        QTest::newRow("JSON key") << "{\"pin_code\":\"88120044\",\"status\":\"1\"}"
+                                  << "{\"pin_code\":\"[redacted]\",\"status\":\"1\"}";
+        QTest::newRow("history dump row")
+            << "INF [default]   row 2 JSON: {\"deliveryinfo\":\"x - y - Voucher 55321\"}"
+            << "INF [default]   row 2 JSON: [redacted]";
+        QTest::newRow("spin is no PIN") << "spin: 12 rounds" << "spin: 12 rounds";
+    }
+
+    void topUpPinsAreMasked()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(ztl::SupportController::redact(line, {}), expected);
+    }
+
     void unwritableBundleOpensNothing()
     {
         // Directories in the way of every name the bundle could take in the next seconds.
@@ -398,6 +422,28 @@ private Q_SLOTS:
         QCOMPARE(support->composeSupportEmail(), QString());
         QVERIFY(desktop.opened.isEmpty());
         QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
+    }
+
+    void bundleOnAFullDiskOpensNothing()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full on this system");
+        // Every name the bundle could take in the next seconds leads to a device that is full.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QStringList names;
+        for (int s = 0; s < 10; ++s) {
+            names << ztl::logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
+                         .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), names.last()));
+        }
+        DesktopCatcher desktop;
+        LogCapture log;
+        QCOMPARE(support->composeSupportEmail(), QString());
+        QVERIFY(desktop.opened.isEmpty());
+        QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
+        QCOMPARE(log.count(QStringLiteral("wrote support bundle")), 0);
+        for (const QString& name : std::as_const(names))
+            QFile::remove(name);
     }
 
     // Last: it installs the application's file log for the rest of the process.
