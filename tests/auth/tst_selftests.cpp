@@ -167,7 +167,6 @@ private Q_SLOTS:
                  qPrintable(log));
         QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
     }
-    }
 
     void authTestWithAWrongPasswordFails()
     {
