@@ -437,6 +437,30 @@ Item {
             compare(fakeSip.tones, ["7", "#", "1"])
         }
 
+        function test_hangupInsideWithKeypadOpen_data() {
+            return [
+                { tag: "design window", size: 720, scrolls: false },
+                { tag: "smallest window", size: 480, scrolls: true }
+            ]
+        }
+
+        function test_hangupInsideWithKeypadOpen(data) {
+            const page = makePage(makeCall({ state: 4 }))
+            page.width = data.size
+            page.height = data.size
+            mouseClick(child(page, "keypadBtn"))
+            verify(child(page, "dtmfPad").visible)
+            waitForRendering(page)
+            const hangup = child(page, "hangupBtn")
+            const box = hangup.mapToItem(page, 0, 0, hangup.width, hangup.height)
+            compare(box.height, hangup.implicitHeight)
+            // Whole, and with the bottom gap kept beneath it.
+            verify(box.y >= 0 && box.y + box.height <= page.height - Theme.spacingXxl,
+                   "Hang up spans " + box.y + ".." + (box.y + box.height) + " of " + page.height)
+            // The design window shows all of it at once; a smaller one scrolls what lies above Hang up.
+            compare(child(page, "callBody").interactive, data.scrolls)
+        }
+
         function test_statsPanelKeptForNextCall() {
             const page = makePage(makeCall({ state: 4 }))
             mouseClick(child(page, "statsBtn"))
@@ -513,6 +537,10 @@ Item {
             wait(Theme.animMedium * 2)
             waitForRendering(page)
             verify(Harness.screenshot(page, "in-call-keypad") !== "")
+            page.width = 480
+            page.height = 480
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "in-call-keypad-small") !== "")
         }
     }
 }
