@@ -375,6 +375,8 @@ Item {
                         readonly property int score: root.call ? root.call.qualityScore : 0
                         readonly property color litColor: score >= 4 ? Theme.accentGreen
                                                                      : score === 3 ? Theme.accentOrange : Theme.accentRed
+                        // White at 18 % vanishes on the light palette's pale panel; the veil's edge reads there.
+                        readonly property color unlitColor: Theme.dark ? Qt.rgba(1, 1, 1, 0.18) : Theme.callOverlayEdge
 
                         anchors {
                             fill: parent
@@ -399,7 +401,7 @@ Item {
                                         width: 10
                                         height: 10
                                         radius: 5
-                                        color: index < statsCol.score ? statsCol.litColor : Qt.rgba(1, 1, 1, 0.18)
+                                        color: index < statsCol.score ? statsCol.litColor : statsCol.unlitColor
                                     }
                                 }
                             }

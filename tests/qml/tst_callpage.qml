@@ -401,15 +401,42 @@ Item {
             mouseClick(child(page, "statsBtn"))
             for (let i = 0; i < 5; ++i) {
                 const dot = child(page, "qualityDot" + i)
-                if (i < data.lit)
-                    verify(Qt.colorEqual(dot.color, data.colour), "dot " + i)
-                else
-                    verify(Qt.colorEqual(dot.color, Qt.rgba(1, 1, 1, 0.18)), "dot " + i)
+                verify(Qt.colorEqual(dot.color, data.colour) === (i < data.lit), "dot " + i)
             }
             compare(child(page, "codecValue").text, data.codecText)
             compare(child(page, "jitterValue").text, "12 ms")
             compare(child(page, "rttValue").text, "48 ms")
             compare(child(page, "lossValue").text, data.lossText)
+        }
+
+        // A colour painted with its alpha over an opaque one.
+        function over(top, under) {
+            return Qt.rgba(top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+                           top.b * top.a + under.b * (1 - top.a), 1)
+        }
+
+        function test_unlitDotsRead_data() {
+            return [
+                { tag: "light", mode: "light" },
+                { tag: "dark", mode: "dark" }
+            ]
+        }
+
+        function test_unlitDotsRead(data) {
+            Theme.mode = data.mode
+            const page = makePage(makeCall({ state: 4, qualityScore: 3 }))
+            mouseClick(child(page, "statsBtn"))
+            const unlit = child(page, "qualityDot4").color
+            if (Theme.dark)
+                verify(Qt.colorEqual(unlit, Qt.rgba(1, 1, 1, 0.18)))
+            // Against both ends of the background gradient, through the panel's veil.
+            for (const back of [Theme.callBgTop, Theme.callBgBottom]) {
+                const panel = over(Theme.callOverlay, back)
+                const dot = over(unlit, panel)
+                const difference = Math.max(Math.abs(dot.r - panel.r), Math.abs(dot.g - panel.g),
+                                            Math.abs(dot.b - panel.b))
+                verify(difference > 0.12, "unlit dot " + dot + " on " + panel)
+            }
         }
 
         function test_keypad() {
