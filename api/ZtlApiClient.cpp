@@ -28,10 +28,17 @@ void addField(QUrlQuery& form, const QString& key, const QString& value)
 
 // The service decodes the body as an HTML form, where '+' stands for a space; QUrlQuery keeps
 // '+' literal, so it is escaped here and reaches the service as typed. A '+' in the encoded
-// form can only come from a key or value: the separators are '&' and '='.
+// form can only come from a key or value: the separators are '&' and '='. The tariff lookup's
+// country key is the exception: its '+' has always reached the service raw (read there as
+// "33 FR"), and the service's tariff table is keyed that way.
 QByteArray formBody(const QUrlQuery& form)
 {
-    return form.toString(QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1String("%2B")).toUtf8();
+    QStringList items = form.toString(QUrl::FullyEncoded).split(QLatin1Char('&'));
+    for (QString& item : items) {
+        if (!item.startsWith(QLatin1String("codePays=")))
+            item.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    }
+    return items.join(QLatin1Char('&')).toUtf8();
 }
 
 } // namespace

@@ -300,7 +300,8 @@ private Q_SLOTS:
     }
 
     // The form goes out in the catalogue's order, encoded as the service decodes it: '+' is
-    // escaped (the service would read it as a space), as is everything that would break the form.
+    // escaped (the service would read it as a space) except in the tariff lookup's country key,
+    // as is everything that would break the form.
     void sendsExactForms()
     {
         const QString password = QStringLiteral("p+q r&s=t#u%41é\"");
@@ -342,9 +343,12 @@ private Q_SLOTS:
             api.airtimeSend(email, password, QStringLiteral("+221771234567"),
                             QStringLiteral("10"), QStringLiteral("EUR"), QString(), done);
         }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.getPrices(email, password, QStringLiteral("33+FR"), QStringLiteral("fr"), done);
+        }));
 
         const QJsonArray sent = service.requests(email);
-        QCOMPARE(sent.size(), 6);
+        QCOMPARE(sent.size(), 7);
         struct Expected
         {
             QString path;
@@ -364,6 +368,8 @@ private Q_SLOTS:
             {"/api/androidv3/airtime.php",
              "email=" + email + "&password=" + encoded
                  + "&phonenumber=%2B221771234567&amount=10&currency=EUR&sent=1&deviceId="},
+            // The country key's '+' is the service's own separator and goes out raw, as always.
+            {"/api/androidv3/get_prices.php", loginPair + "&codePays=33+FR&language=fr"},
         };
         for (int i = 0; i < expected.size(); ++i) {
             const QJsonObject request = sent.at(i).toObject();

@@ -55,16 +55,17 @@ private:
 
         void waitForReplies() { QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000); }
 
-        // The country keys of the tariff requests made for the account, oldest first, as the
-        // service read them.
+        // The country keys of the tariff requests made for the account, oldest first, as sent.
         QStringList keysAsked()
         {
             QStringList keys;
             const QJsonArray requests = service.requests(email, QLatin1String(script));
             for (const QJsonValue& request : requests) {
-                const QJsonObject fields = request.toObject().value(QStringLiteral("fields")).toObject();
-                if (fields.contains(QStringLiteral("codePays")))
-                    keys << fields.value(QStringLiteral("codePays")).toString();
+                const QString body = request.toObject().value(QStringLiteral("body")).toString();
+                for (const QString& pair : body.split(QLatin1Char('&'))) {
+                    if (pair.startsWith(QLatin1String("codePays=")))
+                        keys << pair.mid(9);
+                }
             }
             return keys;
         }

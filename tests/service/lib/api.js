@@ -374,7 +374,7 @@ class Api {
     });
   }
 
-  // The key is "33+FR"; a client that leaves the '+' unescaped has it decoded as a space ("33 FR").
+  // The key arrives as "33 FR": the client sends "33+FR" and PHP decodes the '+' as a space.
   getPrices(f) {
     return this.authed(f, () => {
       const key = String(f.codePays || '').trim().replace(/[ +]/, '+');
