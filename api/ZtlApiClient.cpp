@@ -26,6 +26,21 @@ void addField(QUrlQuery& form, const QString& key, const QString& value)
     form.addQueryItem(key, literal.replace(QLatin1Char('%'), QLatin1String("%25")));
 }
 
+// The service decodes the body as an HTML form, where '+' stands for a space; QUrlQuery keeps
+// '+' literal, so it is escaped here and reaches the service as typed. A '+' in the encoded
+// form can only come from a key or value: the separators are '&' and '='. The tariff lookup's
+// country key is the exception: its '+' has always reached the service raw (read there as
+// "33 FR"), and the service's tariff table is keyed that way.
+QByteArray formBody(const QUrlQuery& form)
+{
+    QStringList items = form.toString(QUrl::FullyEncoded).split(QLatin1Char('&'));
+    for (QString& item : items) {
+        if (!item.startsWith(QLatin1String("codePays=")))
+            item.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    }
+    return items.join(QLatin1Char('&')).toUtf8();
+}
+
 } // namespace
 
 ZtlApiClient::ZtlApiClient(QObject* parent)
@@ -68,7 +83,7 @@ void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallba
     request.setTransferTimeout(m_transferTimeoutMs);
     request.setSslConfiguration(tlsConfiguration);
 
-    const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray body = formBody(form);
     QNetworkReply* reply = networkAccessManager->post(request, body);
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();

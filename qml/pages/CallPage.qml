@@ -130,275 +130,307 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Item { Layout.fillHeight: true }
+        // Hang up stays in place whatever the window's height: what does not fit above it scrolls.
+        Flickable {
+            id: body
 
-        ColumnLayout {
-            Layout.alignment: Qt.AlignHCenter
+            objectName: "callBody"
             Layout.fillWidth: true
-            spacing: Theme.spacingL
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: bodyColumn.height
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
 
-            Rectangle {
-                Layout.preferredWidth: 140
-                Layout.preferredHeight: 140
-                Layout.alignment: Qt.AlignHCenter
-                radius: 70
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.brand }
-                    GradientStop { position: 1; color: Theme.accentOrange }
-                }
-
-                Label {
-                    objectName: "avatarLetter"
-                    anchors.centerIn: parent
-                    text: root.avatarLetter()
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 56
-                    font.weight: Font.Light
-                }
+            ScrollBar.vertical: ScrollBar {
+                policy: body.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 6
+                id: bodyColumn
 
-                Label {
-                    objectName: "nameLine"
+                width: body.width
+                height: Math.max(body.height, implicitHeight)
+                spacing: 0
+
+                Item { Layout.fillHeight: true }
+
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignHCenter
                     Layout.fillWidth: true
-                    Layout.leftMargin: Theme.spacingL
-                    Layout.rightMargin: Theme.spacingL
-                    text: root.contact.length > 0 ? root.contact : root.remote
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    horizontalAlignment: Text.AlignHCenter
-                    color: Theme.text
-                    font.pixelSize: 28
-                    font.weight: Font.Light
-                }
-                Label {
-                    objectName: "numberLine"
-                    Layout.alignment: Qt.AlignHCenter
-                    visible: root.contact.length > 0
-                    text: root.remote
-                    textFormat: Text.PlainText
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.fontSizeM
-                    font.family: Theme.monoFontFamily
-                }
-                Label {
-                    objectName: "stateLine"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: root.stateText()
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.fontSizeM
-                }
-                Label {
-                    objectName: "durationLine"
-                    Layout.alignment: Qt.AlignHCenter
-                    visible: root.callState === 4 /* Confirmed */
-                    text: root.formatDuration(root.elapsed)
-                    color: Theme.accentGreen
-                    font.pixelSize: 44
-                    font.family: Theme.monoFontFamily
-                    font.weight: Font.Light
-                }
-            }
-        }
+                    spacing: Theme.spacingL
 
-        Item { Layout.fillHeight: true }
+                    // The open keypad takes the room of the large avatar.
+                    Rectangle {
+                        readonly property int diameter: dtmfPad.visible ? 64 : 140
 
-        GridLayout {
-            id: dtmfPad
+                        objectName: "avatar"
+                        Layout.preferredWidth: diameter
+                        Layout.preferredHeight: diameter
+                        Layout.alignment: Qt.AlignHCenter
+                        radius: diameter / 2
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.brand }
+                            GradientStop { position: 1; color: Theme.accentOrange }
+                        }
 
-            objectName: "dtmfPad"
-            Layout.alignment: Qt.AlignHCenter
-            visible: false
-            columns: 3
-            columnSpacing: Theme.spacingM
-            rowSpacing: Theme.spacingS
-
-            Repeater {
-                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"]
-
-                Button {
-                    id: padKey
-
-                    required property string modelData
-
-                    objectName: "dtmf" + modelData
-                    Layout.preferredWidth: 60
-                    Layout.preferredHeight: 50
-                    text: modelData
-                    font.pixelSize: 22
-                    font.weight: Font.Light
-
-                    onClicked: {
-                        if (root.call)
-                            root.call.sendDtmf(modelData)
-                        App.sip.playDtmfTone(modelData)
+                        Label {
+                            objectName: "avatarLetter"
+                            anchors.centerIn: parent
+                            text: root.avatarLetter()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: parent.diameter * 0.4
+                            font.weight: Font.Light
+                        }
                     }
 
-                    background: Rectangle {
-                        radius: Theme.radiusLg
-                        color: padKey.down ? Theme.callOverlayHi : Theme.callOverlay
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        Label {
+                            objectName: "nameLine"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: Theme.spacingL
+                            Layout.rightMargin: Theme.spacingL
+                            text: root.contact.length > 0 ? root.contact : root.remote
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            horizontalAlignment: Text.AlignHCenter
+                            color: Theme.text
+                            font.pixelSize: 28
+                            font.weight: Font.Light
+                        }
+                        Label {
+                            objectName: "numberLine"
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: root.contact.length > 0
+                            text: root.remote
+                            textFormat: Text.PlainText
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeM
+                            font.family: Theme.monoFontFamily
+                        }
+                        Label {
+                            objectName: "stateLine"
+                            Layout.alignment: Qt.AlignHCenter
+                            text: root.stateText()
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeM
+                        }
+                        Label {
+                            objectName: "durationLine"
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: root.callState === 4 /* Confirmed */
+                            text: root.formatDuration(root.elapsed)
+                            color: Theme.accentGreen
+                            font.pixelSize: 44
+                            font.family: Theme.monoFontFamily
+                            font.weight: Font.Light
+                        }
                     }
-                    contentItem: Label {
-                        text: padKey.text
-                        font: padKey.font
-                        color: Theme.text
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
-            }
-        }
 
-        Item {
-            Layout.preferredHeight: Theme.spacingXl
-            visible: dtmfPad.visible
-        }
+                Item { Layout.fillHeight: true }
 
-        RowLayout {
-            objectName: "actionRow"
-            Layout.alignment: Qt.AlignHCenter
-            visible: !root.isIncoming && (root.callState === 3 || root.callState === 4)
-            spacing: Theme.spacingM
+                GridLayout {
+                    id: dtmfPad
 
-            CallTextButton {
-                objectName: "muteBtn"
-                label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
+                    objectName: "dtmfPad"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: false
+                    columns: 3
+                    columnSpacing: Theme.spacingM
+                    rowSpacing: Theme.spacingS
 
-                onTriggered: root.call.setMuted(!root.call.muted)
-            }
-            CallTextButton {
-                objectName: "holdBtn"
-                visible: root.callState === 4 /* Confirmed */
-                label: root.call && root.call.onHold ? qsTr("Resume") : qsTr("Hold")
+                    Repeater {
+                        model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"]
 
-                onTriggered: {
-                    if (root.call.onHold)
-                        root.call.resume()
-                    else
-                        root.call.hold()
-                }
-            }
-            CallTextButton {
-                objectName: "keypadBtn"
-                label: dtmfPad.visible ? qsTr("Hide keypad") : qsTr("Keypad")
+                        Button {
+                            id: padKey
 
-                onTriggered: dtmfPad.visible = !dtmfPad.visible
-            }
-            CallTextButton {
-                objectName: "statsBtn"
-                visible: root.callState === 4 /* Confirmed */
-                label: root.showStats ? qsTr("Hide stats") : qsTr("Stats")
+                            required property string modelData
 
-                onTriggered: root.showStats = !root.showStats
-            }
-        }
+                            objectName: "dtmf" + modelData
+                            Layout.preferredWidth: 60
+                            Layout.preferredHeight: 50
+                            text: modelData
+                            font.pixelSize: 22
+                            font.weight: Font.Light
 
-        RowLayout {
-            objectName: "volumeRow"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: Theme.spacingM
-            visible: root.callState === 4 /* Confirmed */
-            spacing: Theme.spacingS
+                            onClicked: {
+                                if (root.call)
+                                    root.call.sendDtmf(modelData)
+                                App.sip.playDtmfTone(modelData)
+                            }
 
-            CallTextButton {
-                objectName: "volumeDownBtn"
-                Layout.preferredWidth: 48
-                label: "\u2212"
-
-                onTriggered: root.call.adjustVolume(-10)
-            }
-            Label {
-                objectName: "volumeLabel"
-                Layout.preferredWidth: 110
-                text: qsTr("Volume %1%").arg(root.call ? root.call.volume : 100)
-                horizontalAlignment: Text.AlignHCenter
-                color: Theme.text
-                font.pixelSize: Theme.fontSizeS
-            }
-            CallTextButton {
-                objectName: "volumeUpBtn"
-                Layout.preferredWidth: 48
-                label: "+"
-
-                onTriggered: root.call.adjustVolume(10)
-            }
-        }
-
-        Rectangle {
-            objectName: "statsPanel"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: Theme.spacingM
-            Layout.preferredWidth: 320
-            Layout.preferredHeight: statsCol.implicitHeight + 2 * Theme.spacingM
-            visible: root.callState === 4 /* Confirmed */ && root.showStats
-            color: Theme.callOverlay
-            radius: Theme.radius
-            border.width: 1
-            border.color: Theme.callOverlayEdge
-
-            ColumnLayout {
-                id: statsCol
-
-                readonly property var values: root.statsValues()
-                readonly property int score: root.call ? root.call.qualityScore : 0
-                readonly property color litColor: score >= 4 ? Theme.accentGreen
-                                                             : score === 3 ? Theme.accentOrange : Theme.accentRed
-
-                anchors {
-                    fill: parent
-                    margins: Theme.spacingM
-                }
-                spacing: 4
-
-                RowLayout {
-                    Layout.fillWidth: true
-
-                    StatCaption { text: qsTr("Quality") }
-                    Row {
-                        spacing: 2
-
-                        Repeater {
-                            model: 5
-
-                            Rectangle {
-                                required property int index
-
-                                objectName: "qualityDot" + index
-                                width: 10
-                                height: 10
-                                radius: 5
-                                color: index < statsCol.score ? statsCol.litColor : Qt.rgba(1, 1, 1, 0.18)
+                            background: Rectangle {
+                                radius: Theme.radiusLg
+                                color: padKey.down ? Theme.callOverlayHi : Theme.callOverlay
+                            }
+                            contentItem: Label {
+                                text: padKey.text
+                                font: padKey.font
+                                color: Theme.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
                             }
                         }
                     }
                 }
-                RowLayout {
-                    Layout.fillWidth: true
 
-                    StatCaption { text: qsTr("Codec") }
-                    StatValue { objectName: "codecValue"; text: statsCol.values.codec }
+                Item {
+                    Layout.preferredHeight: Theme.spacingXl
+                    visible: dtmfPad.visible
                 }
-                RowLayout {
-                    Layout.fillWidth: true
 
-                    StatCaption { text: qsTr("Jitter") }
-                    StatValue { objectName: "jitterValue"; text: statsCol.values.jitter }
+                RowLayout {
+                    objectName: "actionRow"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: !root.isIncoming && (root.callState === 3 || root.callState === 4)
+                    spacing: Theme.spacingM
+
+                    CallTextButton {
+                        objectName: "muteBtn"
+                        label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
+
+                        onTriggered: root.call.setMuted(!root.call.muted)
+                    }
+                    CallTextButton {
+                        objectName: "holdBtn"
+                        visible: root.callState === 4 /* Confirmed */
+                        label: root.call && root.call.onHold ? qsTr("Resume") : qsTr("Hold")
+
+                        onTriggered: {
+                            if (root.call.onHold)
+                                root.call.resume()
+                            else
+                                root.call.hold()
+                        }
+                    }
+                    CallTextButton {
+                        objectName: "keypadBtn"
+                        label: dtmfPad.visible ? qsTr("Hide keypad") : qsTr("Keypad")
+
+                        onTriggered: dtmfPad.visible = !dtmfPad.visible
+                    }
+                    CallTextButton {
+                        objectName: "statsBtn"
+                        visible: root.callState === 4 /* Confirmed */
+                        label: root.showStats ? qsTr("Hide stats") : qsTr("Stats")
+
+                        onTriggered: root.showStats = !root.showStats
+                    }
                 }
-                RowLayout {
-                    Layout.fillWidth: true
 
-                    StatCaption { text: qsTr("Round-trip") }
-                    StatValue { objectName: "rttValue"; text: statsCol.values.rtt }
+                RowLayout {
+                    objectName: "volumeRow"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Theme.spacingM
+                    visible: root.callState === 4 /* Confirmed */
+                    spacing: Theme.spacingS
+
+                    CallTextButton {
+                        objectName: "volumeDownBtn"
+                        Layout.preferredWidth: 48
+                        label: "\u2212"
+
+                        onTriggered: root.call.adjustVolume(-10)
+                    }
+                    Label {
+                        objectName: "volumeLabel"
+                        Layout.preferredWidth: 110
+                        text: qsTr("Volume %1%").arg(root.call ? root.call.volume : 100)
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSizeS
+                    }
+                    CallTextButton {
+                        objectName: "volumeUpBtn"
+                        Layout.preferredWidth: 48
+                        label: "+"
+
+                        onTriggered: root.call.adjustVolume(10)
+                    }
                 }
-                RowLayout {
-                    Layout.fillWidth: true
 
-                    StatCaption { text: qsTr("Packet loss") }
-                    StatValue { objectName: "lossValue"; text: statsCol.values.loss }
+                Rectangle {
+                    objectName: "statsPanel"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Theme.spacingM
+                    Layout.preferredWidth: 320
+                    Layout.preferredHeight: statsCol.implicitHeight + 2 * Theme.spacingM
+                    visible: root.callState === 4 /* Confirmed */ && root.showStats
+                    color: Theme.callOverlay
+                    radius: Theme.radius
+                    border.width: 1
+                    border.color: Theme.callOverlayEdge
+
+                    ColumnLayout {
+                        id: statsCol
+
+                        readonly property var values: root.statsValues()
+                        readonly property int score: root.call ? root.call.qualityScore : 0
+                        readonly property color litColor: score >= 4 ? Theme.accentGreen
+                                                                     : score === 3 ? Theme.accentOrange : Theme.accentRed
+                        // White at 18 % vanishes on the light palette's pale panel; the veil's edge reads there.
+                        readonly property color unlitColor: Theme.dark ? Qt.rgba(1, 1, 1, 0.18) : Theme.callOverlayEdge
+
+                        anchors {
+                            fill: parent
+                            margins: Theme.spacingM
+                        }
+                        spacing: 4
+
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            StatCaption { text: qsTr("Quality") }
+                            Row {
+                                spacing: 2
+
+                                Repeater {
+                                    model: 5
+
+                                    Rectangle {
+                                        required property int index
+
+                                        objectName: "qualityDot" + index
+                                        width: 10
+                                        height: 10
+                                        radius: 5
+                                        color: index < statsCol.score ? statsCol.litColor : statsCol.unlitColor
+                                    }
+                                }
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            StatCaption { text: qsTr("Codec") }
+                            StatValue { objectName: "codecValue"; text: statsCol.values.codec }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            StatCaption { text: qsTr("Jitter") }
+                            StatValue { objectName: "jitterValue"; text: statsCol.values.jitter }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            StatCaption { text: qsTr("Round-trip") }
+                            StatValue { objectName: "rttValue"; text: statsCol.values.rtt }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            StatCaption { text: qsTr("Packet loss") }
+                            StatValue { objectName: "lossValue"; text: statsCol.values.loss }
+                        }
+                    }
                 }
             }
         }

@@ -299,23 +299,37 @@ private Q_SLOTS:
         QCOMPARE(api.inFlightCount(), 0);
     }
 
-    // The form goes out in the catalogue's order, encoded as the service decodes it: '+' stays
-    // literal (the service reads it as a space), everything that would break the form is escaped.
+    // The form goes out in the catalogue's order, encoded as the service decodes it: '+' is
+    // escaped (the service would read it as a space) except in the tariff lookup's country key,
+    // as is everything that would break the form.
     void sendsExactForms()
     {
-        const QString email = service.createAccount(QStringLiteral("form"));
         const QString password = QStringLiteral("p+q r&s=t#u%41é\"");
-        const QString encoded = QStringLiteral("p+q%20r%26s%3Dt%23u%2541%C3%A9%22");
+        const QString email = service.createAccount(
+            QStringLiteral("form"),
+            object({{"password", password}, {"phone", QStringLiteral("+33612345678")}}));
+        const QString encoded = QStringLiteral("p%2Bq%20r%26s%3Dt%23u%2541%C3%A9%22");
         ZtlApiClient api;
         // The account's address needs no escaping, so it appears as it is.
         const QString loginPair = QStringLiteral("login=%1&password=%2").arg(email, encoded);
 
-        QVERIFY(await([&](ResultCallback done) {
+        // The service takes the password with its '+' and offers the SMS channel under the masked
+        // number it gave, "+33…".
+        const auto signIn = await([&](ResultCallback done) {
             api.authAccount(email, password, QString(), done);
-        }));
-        QVERIFY(await([&](ResultCallback done) {
+        });
+        QVERIFY(signIn && signIn->ok);
+        const auto reset = await([&](ResultCallback done) {
             api.getResetPassword(email, QString(), done);
-        }));
+        });
+        QVERIFY(reset && reset->ok);
+        const QString maskedPhone = reset->data.object().value("phonenumber").toString();
+        QVERIFY2(maskedPhone.startsWith(QLatin1Char('+')), qPrintable(maskedPhone));
+        const auto smsChannel = await([&](ResultCallback done) {
+            api.setResetPassword(QStringLiteral("sms"), maskedPhone, QString(), done);
+        });
+        QVERIFY(smsChannel);
+        QVERIFY2(smsChannel->ok, qPrintable(smsChannel->message));
         QVERIFY(await([&](ResultCallback done) {
             api.setCallerId(email, QString(), QStringLiteral("+33612345678"), done);
         }));
@@ -329,9 +343,12 @@ private Q_SLOTS:
             api.airtimeSend(email, password, QStringLiteral("+221771234567"),
                             QStringLiteral("10"), QStringLiteral("EUR"), QString(), done);
         }));
+        QVERIFY(await([&](ResultCallback done) {
+            api.getPrices(email, password, QStringLiteral("33+FR"), QStringLiteral("fr"), done);
+        }));
 
         const QJsonArray sent = service.requests(email);
-        QCOMPARE(sent.size(), 6);
+        QCOMPARE(sent.size(), 7);
         struct Expected
         {
             QString path;
@@ -343,14 +360,16 @@ private Q_SLOTS:
             {"/api/androidv3/getResetPassword.php",
              "login=" + email + "&process=" + processCode},
             {"/api/androidv3/set_callerid.php",
-             "login=" + email + "&callerid=+33612345678&deviceId="},
+             "login=" + email + "&callerid=%2B33612345678&deviceId="},
             {"/api/androidv3/api_referral.php",
              loginPair + "&email_parrain=%20sponsor@x.test&email_beneficiaire="
                  + email},
             {"/api/desktop/buy_credit_send_url_v2.php", loginPair},
             {"/api/androidv3/airtime.php",
              "email=" + email + "&password=" + encoded
-                 + "&phonenumber=+221771234567&amount=10&currency=EUR&sent=1&deviceId="},
+                 + "&phonenumber=%2B221771234567&amount=10&currency=EUR&sent=1&deviceId="},
+            // The country key's '+' is the service's own separator and goes out raw, as always.
+            {"/api/androidv3/get_prices.php", loginPair + "&codePays=33+FR&language=fr"},
         };
         for (int i = 0; i < expected.size(); ++i) {
             const QJsonObject request = sent.at(i).toObject();
@@ -363,9 +382,9 @@ private Q_SLOTS:
                      QStringLiteral("application/json, text/plain, */*"));
             QCOMPARE(rawHeader(request, "User-Agent"), QStringLiteral("Zentaloop-Desktop/0.1.0"));
         }
-        // The service reads the '+' of a password as a space, as it always has.
+        // The service reads the password exactly as typed.
         const QJsonObject fields = sent.at(0).toObject().value("fields").toObject();
-        QCOMPARE(fields.value("password").toString(), QStringLiteral("p q r&s=t#u%41é\""));
+        QCOMPARE(fields.value("password").toString(), password);
     }
 
     // Replies that may carry credentials never put their body into a failure message, which

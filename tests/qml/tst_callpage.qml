@@ -401,15 +401,42 @@ Item {
             mouseClick(child(page, "statsBtn"))
             for (let i = 0; i < 5; ++i) {
                 const dot = child(page, "qualityDot" + i)
-                if (i < data.lit)
-                    verify(Qt.colorEqual(dot.color, data.colour), "dot " + i)
-                else
-                    verify(Qt.colorEqual(dot.color, Qt.rgba(1, 1, 1, 0.18)), "dot " + i)
+                verify(Qt.colorEqual(dot.color, data.colour) === (i < data.lit), "dot " + i)
             }
             compare(child(page, "codecValue").text, data.codecText)
             compare(child(page, "jitterValue").text, "12 ms")
             compare(child(page, "rttValue").text, "48 ms")
             compare(child(page, "lossValue").text, data.lossText)
+        }
+
+        // A colour painted with its alpha over an opaque one.
+        function over(top, under) {
+            return Qt.rgba(top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+                           top.b * top.a + under.b * (1 - top.a), 1)
+        }
+
+        function test_unlitDotsRead_data() {
+            return [
+                { tag: "light", mode: "light" },
+                { tag: "dark", mode: "dark" }
+            ]
+        }
+
+        function test_unlitDotsRead(data) {
+            Theme.mode = data.mode
+            const page = makePage(makeCall({ state: 4, qualityScore: 3 }))
+            mouseClick(child(page, "statsBtn"))
+            const unlit = child(page, "qualityDot4").color
+            if (Theme.dark)
+                verify(Qt.colorEqual(unlit, Qt.rgba(1, 1, 1, 0.18)))
+            // Against both ends of the background gradient, through the panel's veil.
+            for (const back of [Theme.callBgTop, Theme.callBgBottom]) {
+                const panel = over(Theme.callOverlay, back)
+                const dot = over(unlit, panel)
+                const difference = Math.max(Math.abs(dot.r - panel.r), Math.abs(dot.g - panel.g),
+                                            Math.abs(dot.b - panel.b))
+                verify(difference > 0.12, "unlit dot " + dot + " on " + panel)
+            }
         }
 
         function test_keypad() {
@@ -435,6 +462,30 @@ Item {
             mouseClick(child(page, "dtmf1"))
             compare(next.dtmf, ["1"])
             compare(fakeSip.tones, ["7", "#", "1"])
+        }
+
+        function test_hangupInsideWithKeypadOpen_data() {
+            return [
+                { tag: "design window", size: 720, scrolls: false },
+                { tag: "smallest window", size: 480, scrolls: true }
+            ]
+        }
+
+        function test_hangupInsideWithKeypadOpen(data) {
+            const page = makePage(makeCall({ state: 4 }))
+            page.width = data.size
+            page.height = data.size
+            mouseClick(child(page, "keypadBtn"))
+            verify(child(page, "dtmfPad").visible)
+            waitForRendering(page)
+            const hangup = child(page, "hangupBtn")
+            const box = hangup.mapToItem(page, 0, 0, hangup.width, hangup.height)
+            compare(box.height, hangup.implicitHeight)
+            // Whole, and with the bottom gap kept beneath it.
+            verify(box.y >= 0 && box.y + box.height <= page.height - Theme.spacingXxl,
+                   "Hang up spans " + box.y + ".." + (box.y + box.height) + " of " + page.height)
+            // The design window shows all of it at once; a smaller one scrolls what lies above Hang up.
+            compare(child(page, "callBody").interactive, data.scrolls)
         }
 
         function test_statsPanelKeptForNextCall() {
@@ -513,6 +564,10 @@ Item {
             wait(Theme.animMedium * 2)
             waitForRendering(page)
             verify(Harness.screenshot(page, "in-call-keypad") !== "")
+            page.width = 480
+            page.height = 480
+            waitForRendering(page)
+            verify(Harness.screenshot(page, "in-call-keypad-small") !== "")
         }
     }
 }

@@ -207,7 +207,7 @@ Rectangle {
             compare(dialog().step, 1)
         }
 
-        function test_resetThroughEmail() {
+        function test_resetThroughSms() {
             const email = Harness.createAccount("reset", { phone: "+33612345678" })
             child("passwordField").text = "forgotten"
             openReset(email)
@@ -220,8 +220,10 @@ Rectangle {
             compare(child("emailChannelBtn").text, "Email — " + dialog().maskedEmail)
             verify(dialog().maskedPhone !== "" && dialog().maskedPhone.indexOf("12345678") < 0)
 
-            mouseClick(child("emailChannelBtn"))
-            compare(child("emailChannelBtn").text, "Sending…")
+            // The masked number begins with "+", which must reach the service as it is.
+            verify(dialog().maskedPhone.startsWith("+"))
+            mouseClick(child("smsChannelBtn"))
+            compare(child("smsChannelBtn").text, "Sending…")
             verify(!child("smsChannelBtn").enabled && !child("emailChannelBtn").enabled)
             tryCompare(dialog(), "step", 3, 10000)
             waitForItemPolished(dialog().contentItem)

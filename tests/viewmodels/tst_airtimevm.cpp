@@ -126,15 +126,15 @@ private Q_SLOTS:
         const QJsonArray requests = f.service.requests(f.email, QStringLiteral("airtime.php"));
         QCOMPARE(requests.size(), 3);
         const QString login = QStringLiteral("email=") + f.email;
-        // The form decoder reads "+" as a blank, as the service's own scripts do.
+        // The recipient reaches the service with its "+".
         QCOMPARE(ServiceDouble::form(requests.at(0)),
-                 QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
+                 QStringList({login, "password=pw-airtime", "phonenumber=+33612345678",
                               "currency=EUR", "topups_list=1"}));
         QCOMPARE(ServiceDouble::form(requests.at(1)),
-                 QStringList({login, "password=pw-airtime", "phonenumber= 33612345678", "amount=10",
+                 QStringList({login, "password=pw-airtime", "phonenumber=+33612345678", "amount=10",
                               "currency=EUR", "estimation=1"}));
         const QStringList sent = ServiceDouble::form(requests.at(2));
-        QCOMPARE(sent.mid(0, 6), QStringList({login, "password=pw-airtime", "phonenumber= 33612345678",
+        QCOMPARE(sent.mid(0, 6), QStringList({login, "password=pw-airtime", "phonenumber=+33612345678",
                                               "amount=10", "currency=EUR", "sent=1"}));
         QCOMPARE(sent.size(), 7);
         QVERIFY(QRegularExpression(QStringLiteral("^deviceId=[0-9a-f]{64}$")).match(sent.at(6)).hasMatch());
