@@ -132,6 +132,7 @@ ApplicationWindow {
     OfflineBanner {
         id: offlineBanner
 
+        objectName: "offlineBanner"
         anchors {
             top: parent.top
             left: parent.left
@@ -143,6 +144,7 @@ ApplicationWindow {
     AppShell {
         id: shell
 
+        objectName: "shell"
         anchors.fill: parent
         visible: window.signedIn
         currentIndex: pages.currentIndex
@@ -157,6 +159,7 @@ ApplicationWindow {
         StackLayout {
             id: pages
 
+            objectName: "pages"
             anchors.fill: parent
             currentIndex: window.clampTab(navPrefs.lastPageIndex)
 
@@ -213,6 +216,7 @@ ApplicationWindow {
     Rectangle {
         id: callOverlay
 
+        objectName: "callOverlay"
         anchors.fill: parent
         z: 1000
         color: "transparent"
@@ -240,6 +244,7 @@ ApplicationWindow {
 
         property string text
 
+        objectName: "serverPopup"
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, window.width - 2 * Theme.spacingXl)
         modal: true
@@ -247,6 +252,7 @@ ApplicationWindow {
         standardButtons: Dialog.Ok
 
         Label {
+            objectName: "serverPopupText"
             width: parent.width
             text: serverPopup.text
             textFormat: Text.PlainText
