@@ -66,7 +66,7 @@ ApplicationWindow {
     // An introduction completed while nobody was signed in belongs to the first account that
     // signs in afterwards; a later account on this installation still gets to see it.
     function _handOverAnonymousOnboarding() {
-        if (!hasSeenOnboarding("_anon_") || App.session.email === "")
+        if (!signedIn || !hasSeenOnboarding("_anon_") || App.session.email === "")
             return
         markOnboardingSeen(App.session.email)
         onboardingPrefs.seenEmails = _withoutEntry("_anon_")
@@ -112,6 +112,8 @@ ApplicationWindow {
         else
             showSignUp = false
     }
+    // Once the stored values are read: a later change of the tab is stored, never read back.
+    Component.onCompleted: pages.currentIndex = clampTab(navPrefs.lastPageIndex)
 
     Settings {
         id: onboardingPrefs
@@ -161,8 +163,6 @@ ApplicationWindow {
 
             objectName: "pages"
             anchors.fill: parent
-            currentIndex: window.clampTab(navPrefs.lastPageIndex)
-
             onCurrentIndexChanged: navPrefs.lastPageIndex = currentIndex
 
             DialerPage {}
@@ -196,7 +196,10 @@ ApplicationWindow {
         visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
                                  : onboardingPrefs.seenEmails === ""
 
-        onCompleted: window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
+        onCompleted: {
+            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
+            window._handOverAnonymousOnboarding()
+        }
     }
 
     LoginPage {

@@ -24,6 +24,12 @@ Item {
             return window;
         }
 
+        // The window's settings reach the store a moment after they change.
+        function stored(key, value) {
+            tryVerify(() => String(Harness.storedValue(key)) === String(value), 3000,
+                      key + " stored as " + value);
+        }
+
         function item(window, name, page) {
             const found = findChild(page ? item(window, page) : window.contentItem, name);
             verify(found, name);
@@ -115,7 +121,7 @@ Item {
                 keyClick(Qt.Key_Escape);
             }
             tryCompare(onboarding, "visible", false);
-            compare(Harness.storedValue("onboarding/seenEmails"), "_anon_");
+            stored("onboarding/seenEmails", "_anon_");
             verify(item(window, "loginPage").visible);
         }
 
@@ -141,26 +147,26 @@ Item {
             window.markOnboardingSeen("");
             compare(Harness.storedValue("onboarding/seenEmails") || "", "");
             window.markOnboardingSeen("a@b.test");
-            compare(Harness.storedValue("onboarding/seenEmails"), "a@b.test");
+            stored("onboarding/seenEmails", "a@b.test");
             window.markOnboardingSeen("a@b.test");
             window.markOnboardingSeen("_anon_");
-            compare(Harness.storedValue("onboarding/seenEmails"), "a@b.test,_anon_");
+            stored("onboarding/seenEmails", "a@b.test,_anon_");
         }
 
         function test_forgetOnboarding() {
             const window = createWindow({});
-            const email = signIn("forget");
+            const email = signInAndRegister("forget");
             window.markOnboardingSeen("_anon_");
             window.markOnboardingSeen(email);
             window.markOnboardingSeen("b@zentaloop.test");
             window.forgetOnboardingForCurrentUser();
-            compare(Harness.storedValue("onboarding/seenEmails"), "_anon_,b@zentaloop.test");
+            stored("onboarding/seenEmails", "_anon_,b@zentaloop.test");
             verify(item(window, "onboardingPage").visible);
 
             App.auth.logout();
             tryCompare(App.session, "authenticated", false);
             window.forgetOnboardingForCurrentUser();
-            compare(Harness.storedValue("onboarding/seenEmails"), "b@zentaloop.test");
+            stored("onboarding/seenEmails", "b@zentaloop.test");
         }
 
         function test_storedTabClamped_data() {
@@ -174,7 +180,7 @@ Item {
         function test_storedTabClamped(data) {
             const window = createWindow({ "ui/lastPageIndex": data.stored });
             compare(item(window, "pages").currentIndex, data.tab);
-            compare(Number(Harness.storedValue("ui/lastPageIndex")), data.tab);
+            stored("ui/lastPageIndex", data.tab);
         }
 
         // The introduction completed before the first sign-in goes to that account alone: it
@@ -187,7 +193,7 @@ Item {
             verify(!layers.login && !layers.register);
             tryCompare(App.auth, "state", 3 /* Registered */, 20000);
             tryCompare(item(window, "onboardingPage"), "visible", false);
-            compare(Harness.storedValue("onboarding/seenEmails"), email);
+            stored("onboarding/seenEmails", email);
             compare(item(window, "pages").currentIndex, 2);
 
             App.auth.logout();
@@ -230,7 +236,7 @@ Item {
 
             window.handleRowAction("airtime", "+33611111111");
             compare(App.airtime.kind, 0 /* Airtime */);
-            compare(Number(Harness.storedValue("ui/lastPageIndex")), 3);
+            stored("ui/lastPageIndex", 3);
 
             window.handleRowAction("call", "1001");
             tryVerify(() => App.auth.currentCall !== null, 10000);
@@ -251,7 +257,7 @@ Item {
             shell.signOutRequested();
             tryCompare(App.session, "authenticated", false);
             compare(item(window, "pages").currentIndex, 0);
-            compare(Number(Harness.storedValue("ui/lastPageIndex")), 0);
+            stored("ui/lastPageIndex", 0);
         }
 
         function test_pushedEvents() {
