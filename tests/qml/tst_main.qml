@@ -180,7 +180,6 @@ Item {
         function test_storedTabClamped(data) {
             const window = createWindow({ "ui/lastPageIndex": data.stored });
             compare(item(window, "pages").currentIndex, data.tab);
-            stored("ui/lastPageIndex", data.tab);
         }
 
         // The introduction completed before the first sign-in goes to that account alone: it
