@@ -104,6 +104,33 @@ Item {
             compare(layers.call, false);
         }
 
+        // Signed in, the shell shows whatever the sign-up flag says; the introduction covers it
+        // while the account is not listed, the credit overlay whenever it is open.
+        function test_signedInLayers_data() {
+            return [
+                { tag: "listed", listed: true, signUp: false, credit: false, onboarding: false },
+                { tag: "not listed", listed: false, signUp: false, credit: false, onboarding: true },
+                { tag: "sign-up flag left on", listed: true, signUp: true, credit: false, onboarding: false },
+                { tag: "credit overlay open", listed: false, signUp: false, credit: true, onboarding: true }
+            ];
+        }
+
+        function test_signedInLayers(data) {
+            const window = createWindow({ "onboarding/seenEmails": "other@zentaloop.test" });
+            const email = signIn("layers");
+            if (data.listed)
+                window.markOnboardingSeen(email);
+            window.showSignUp = data.signUp;
+            window.buyCreditOpen = data.credit;
+            const layers = shown(window);
+            verify(layers.shell);
+            compare(layers.onboarding, data.onboarding);
+            compare(layers.login, false);
+            compare(layers.register, false);
+            compare(layers.credit, data.credit);
+            compare(layers.call, false);
+        }
+
         function test_introductionCompletedLeadsToSignIn_data() {
             return [
                 { tag: "skip button", how: "skip" },
