@@ -85,7 +85,7 @@ for look in "${looks[@]}"; do
     XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
     "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
   app_pid=$!
-  wid=$(xdotool search --sync --onlyvisible --name '^Zentaloop$' | head -1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zentaloop$' | head -1 || true)
   [ -n "$wid" ] || fail "no window"
   sleep 1.5
   shot introduction
