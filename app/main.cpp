@@ -97,6 +97,9 @@ int main(int argc, char* argv[])
     }
 
     QQmlApplicationEngine engine;
+    // Documents in the module's subfolders import "Zentaloop" by name; Qt 6.4 does not look for
+    // modules under the resource prefix they are compiled into unless told.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("App"), &root);
     root.i18n()->setEngine(&engine);
     QObject::connect(

@@ -683,6 +683,13 @@
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Zentaloop</source>
+        <translation>Zentaloop</translation>
+    </message>
+</context>
+<context>
     <name>OfflineBanner</name>
     <message>
         <source>No internet connection</source>

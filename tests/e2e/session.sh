@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# One subscriber's session with the real program on a private X display, against the service
+# double and the SIP rig of the namespace it runs in ("rig.sh exec"): introduction, sign-in,
+# balance, a call to the far end 1001 with its statistics, every tab, a pushed balance, a pushed
+# pop-up, a sign-out forced by the service. The session runs once per look (palette and
+# language) and leaves a screenshot of every step in SHOTS.
+# Usage: session.sh BUILD_DIR SHOTS_DIR [LOOK...]   (a look is "light-en", "dark-fr", ...)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shots=$2
+shift 2
+looks=("$@")
+[ ${#looks[@]} -gt 0 ] || looks=(light-en dark-en dark-fr)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+rig_dir=${RIG_RUN:?run inside the SIP rig namespace (rig.sh exec)}
+rig=$here/../siprig/rig.sh
+api=https://localhost:${ZTL_SERVICE_PORT:-8443}
+ca=${ZTL_TEST_PKI:-$build/test-pki}/ca.pem
+work=$(mktemp -d)
+app_pid= xvfb_pid=
+
+stop_all() {
+  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; }
+  [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+fail() {
+  echo "session: FAIL ($look): $*" >&2
+  [ -z "${log:-}" ] || { echo "--- app.log" >&2; tail -40 "$log" >&2; }
+  shot "failure" || true
+  exit 1
+}
+
+control() {   # control PATH JSON
+  curl -sS --fail --cacert "$ca" -H 'content-type: application/json' -d "$2" "$api/__control/$1"
+}
+
+wait_log() {   # wait_log TEXT [SECONDS]
+  local deadline=$((SECONDS + ${2:-15}))
+  until grep -qF -- "$1" "$log" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "no \"$1\" in the log"
+    sleep 0.2
+  done
+}
+
+click() {   # click X Y, window coordinates
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  sleep 0.4
+}
+
+type_text() {
+  xdotool type --delay 20 -- "$1"
+}
+
+shot() {
+  mkdir -p "$shots"
+  sleep 0.6
+  import -window "$wid" "$shots/$step-$1-$look.png"
+  step=$((step + 1))
+}
+
+# A private X display, on the first free number.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+unset QT_QPA_PLATFORM
+
+for look in "${looks[@]}"; do
+  palette=${look%-*} language=${look#*-}
+  step=10
+  home=$work/$look
+  mkdir -p "$home"/{home,config/Zentaloop,data,cache,runtime}
+  chmod 700 "$home/runtime"
+  printf '[ui]\nmode=%s\nlanguage=%s\n' "$palette" "$language" \
+    >"$home/config/Zentaloop/zentaloop-desktop.conf"
+  log=$home/data/Zentaloop/zentaloop-desktop/logs/app.log
+  email="session-$look-$$@zentaloop.test"
+  password="pw-session-$$"
+  control accounts "{\"email\":\"$email\",\"password\":\"$password\",\"balance\":12.5,\"currency\":\"EUR\"}" >/dev/null
+
+  HOME=$home/home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
+    "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
+  app_pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zentaloop$' | head -1 || true)
+  [ -n "$wid" ] || fail "no window"
+  sleep 1.5
+  shot introduction
+  click 674 37
+  shot sign-in
+  click 360 354
+  type_text "$email"
+  click 360 427
+  type_text "$password"
+  shot sign-in-filled
+  xdotool key Return
+  wait_log "state= ztl::SipAccount::Registered" 30
+  wait_log "connecting Socket.IO as \"$email\""
+  sleep 1
+  shot shell
+
+  click 460 110
+  type_text 1001
+  shot dialled
+  click 460 537
+  wait_log "placing call to"
+  for _ in $(seq 60); do
+    "$rig" ctl "$rig_dir" 1001 listcalls >"$work/calls" 2>&1 || true
+    grep -qi "established" "$work/calls" && break
+    sleep 0.5
+  done
+  grep -qi "established" "$work/calls" || fail "the far end 1001 holds no established call"
+  sleep 2
+  click 534 522
+  shot in-call
+  click 360 650
+  wait_log "call disconnected"
+  shot after-call
+
+  for entry in "143 history" "187 sms" "231 recharge" "275 contacts" "643 settings" "99 dialler"; do
+    click 100 ${entry% *}
+    shot "tab-${entry#* }"
+  done
+
+  control push/event "{\"email\":\"$email\",\"event\":\"update_balance\",\"payload\":{\"balance\":\"7.25\"}}" >/dev/null
+  wait_log "update_balance ="
+  shot balance-pushed
+
+  control push/event "{\"email\":\"$email\",\"event\":\"show_popup\",\"payload\":{\"title\":\"\",\"body\":\"<b>Bonus</b> &amp; <img src='$api/popup-image.png'> credited\"}}" >/dev/null
+  shot popup
+  if curl -sS --cacert "$ca" "$api/__control/requests?limit=100000" | grep -q popup-image; then
+    fail "the pop-up's markup made the program fetch an image"
+  fi
+  click 459 404
+
+  control push/event "{\"email\":\"$email\",\"event\":\"force_logout\"}" >/dev/null
+  # Signing out wipes the data folder, the log with it.
+  deadline=$((SECONDS + 15))
+  while grep -qF "connecting Socket.IO as" "$log" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the forced sign-out did not end the session"
+    sleep 0.2
+  done
+  shot forced-sign-out
+
+  # The password field looks as it did before anything was typed into it.
+  field=182x40+182+408
+  diff=$(compare -metric AE -fuzz 8% \
+           "$shots/11-sign-in-$look.png[$field]" "$shots/$((step - 1))-forced-sign-out-$look.png[$field]" \
+           null: 2>&1 || true)
+  [ "$diff" = 0 ] || fail "the password field is not empty after the forced sign-out ($diff pixels differ)"
+  kill "$app_pid"; wait "$app_pid" || true; app_pid=
+done
+echo "session: passed (${looks[*]})"
