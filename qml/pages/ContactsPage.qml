@@ -71,71 +71,97 @@ Item {
     }
 
     ColumnLayout {
+        id: column
+
         anchors {
             fill: parent
             margins: Theme.spacingL
         }
         spacing: Theme.spacingM
 
-        RowLayout {
+        // A row layout never shrinks a button below its label: where the title and the actions
+        // do not fit side by side (the French labels in the shell's width) the actions take a
+        // line of their own under the title, still at the right. Measured against the column,
+        // whose width does not depend on the header.
+        GridLayout {
+            readonly property bool stacked: titleRow.implicitWidth + columnSpacing
+                                            + actionsRow.implicitWidth > column.width
+
             Layout.fillWidth: true
-            spacing: Theme.spacingS
+            columns: stacked ? 1 : 2
+            columnSpacing: Theme.spacingS
+            rowSpacing: Theme.spacingS
 
-            Label {
-                text: qsTr("Contacts")
-                color: Theme.text
-                font.pixelSize: Theme.fontSizeL
-                font.weight: Font.DemiBold
-            }
+            RowLayout {
+                id: titleRow
 
-            Label {
-                objectName: "contactsCount"
-                visible: App.contacts.count > 0
-                text: "(" + App.contacts.count + ")"
-                color: Theme.textDim
-                font.pixelSize: Theme.fontSize
-            }
-
-            Item {
                 Layout.fillWidth: true
+                spacing: Theme.spacingS
+
+                Label {
+                    objectName: "headerTitle"
+                    text: qsTr("Contacts")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSizeL
+                    font.weight: Font.DemiBold
+                }
+
+                Label {
+                    objectName: "contactsCount"
+                    visible: App.contacts.count > 0
+                    text: "(" + App.contacts.count + ")"
+                    color: Theme.textDim
+                    font.pixelSize: Theme.fontSize
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
             }
 
-            ToolButton {
-                id: refreshButton
+            RowLayout {
+                id: actionsRow
 
-                objectName: "refreshButton"
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 32
-                hoverEnabled: true
-                Accessible.name: qsTr("Refresh")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Refresh")
-                onClicked: App.contacts.reload()
+                Layout.alignment: Qt.AlignRight
+                spacing: Theme.spacingS
 
-                background: Rectangle {
-                    radius: Theme.radius
-                    color: refreshButton.hovered ? Theme.surfaceAlt : "transparent"
-                }
-                contentItem: Item {
-                    AppIcon {
-                        anchors.centerIn: parent
-                        name: "refresh"
-                        size: 16
-                        color: Theme.textSecondary
+                ToolButton {
+                    id: refreshButton
+
+                    objectName: "refreshButton"
+                    Layout.preferredWidth: 32
+                    Layout.preferredHeight: 32
+                    hoverEnabled: true
+                    Accessible.name: qsTr("Refresh")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Refresh")
+                    onClicked: App.contacts.reload()
+
+                    background: Rectangle {
+                        radius: Theme.radius
+                        color: refreshButton.hovered ? Theme.surfaceAlt : "transparent"
+                    }
+                    contentItem: Item {
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "refresh"
+                            size: 16
+                            color: Theme.textSecondary
+                        }
                     }
                 }
-            }
 
-            SecondaryButton {
-                objectName: "importButton"
-                text: qsTr("Import vCard…")
-                onClicked: importPicker.open()
-            }
+                SecondaryButton {
+                    objectName: "importButton"
+                    text: qsTr("Import vCard…")
+                    onClicked: importPicker.open()
+                }
 
-            PrimaryButton {
-                objectName: "addButton"
-                text: qsTr("Add contact")
-                onClicked: page.openForm(-1)
+                PrimaryButton {
+                    objectName: "addButton"
+                    text: qsTr("Add contact")
+                    onClicked: page.openForm(-1)
+                }
             }
         }
 

@@ -291,7 +291,60 @@ PageStage {
             compare(child("emptyState").visible, true)
         }
 
+        function box(item) {
+            return item.mapToItem(page, 0, 0, item.width, item.height)
+        }
+
+        function overlap(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width
+                    && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+
+        function test_headerWithinShell_data() {
+            return [
+                { tag: "to French", languages: ["fr"], oneLine: false },
+                { tag: "back to English", languages: ["fr", "en"], oneLine: true }
+            ]
+        }
+
+        // The shell gives the page 520 px, and it gets them here just after the import has shown
+        // the count. A language switched while the page is shown must leave the header inside
+        // the page's margins, every control whole and clear of the others.
+        function test_headerWithinShell(data) {
+            page.width = 520
+            const field = child("searchField")
+            settle(field)
+            for (const language of data.languages)
+                Harness.setLanguage(language)
+            const importButton = child("importButton")
+            compare(importButton.text, data.languages[data.languages.length - 1] === "fr"
+                    ? "Importer une vCard…" : "Import vCard…")
+            settle(child("buttonLabel", importButton))
+            settle(child("buttonLabel", child("addButton")))
+            settle(field)
+
+            const items = ["headerTitle", "contactsCount", "refreshButton", "importButton",
+                           "addButton"].map(name => child(name))
+            for (let i = 0; i < items.length; ++i) {
+                const area = box(items[i])
+                const name = items[i].objectName
+                verify(area.x >= Theme.spacingL, name + " starts at " + area.x)
+                verify(area.x + area.width <= page.width - Theme.spacingL,
+                       name + " ends at " + (area.x + area.width))
+                verify(area.width >= items[i].implicitWidth - 1, name + " is squeezed")
+                for (let j = 0; j < i; ++j)
+                    verify(!overlap(area, box(items[j])), name + " overlaps " + items[j].objectName)
+                verify(area.y + area.height <= box(field).y, name + " reaches into the search field")
+            }
+            const middle = area => area.y + area.height / 2
+            compare(Math.abs(middle(box(items[4])) - middle(box(items[0]))) < 1, data.oneLine)
+            compare(box(field).x, Theme.spacingL)
+            compare(box(field).width, page.width - 2 * Theme.spacingL)
+        }
+
         function test_screenshots() {
+            // The width the shell gives the page.
+            page.width = 520
             App.contacts.importVCard(fixture("empty.vcf"))
             for (const look of [["light", "en"], ["dark", "en"], ["light", "fr"], ["dark", "fr"]]) {
                 Theme.mode = look[0]
