@@ -97,9 +97,12 @@ void SocketIoClient::setState(State state)
     Q_EMIT stateChanged();
 }
 
-// The watchdog's period, or the one the first open frame would give with the defaults.
-int SocketIoClient::watchdogIntervalMs() const
+// Unless set: the watchdog's period, or the one the first open frame would give with the
+// defaults.
+int SocketIoClient::attemptLimitMs() const
 {
+    if (attemptLimitOverrideMs)
+        return *attemptLimitOverrideMs;
     return pingTimer.interval() > 0
                ? pingTimer.interval()
                : kDefaultPingInterval + kDefaultPingTimeout + watchdogGraceMs;
@@ -110,7 +113,7 @@ int SocketIoClient::watchdogIntervalMs() const
 void SocketIoClient::openSocket()
 {
     reconnectTimer.stop();
-    attemptTimer.start(watchdogIntervalMs());
+    attemptTimer.start(attemptLimitMs());
     socket->open(url);
 }
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 class QJsonObject;
 class QJsonValue;
 class QWebSocket;
@@ -43,6 +45,10 @@ public:
     // server's ping pace (5 s); tests shorten them.
     void setBackOffMs(int initialMs, int maxMs);
     void setWatchdogGraceMs(int ms) { watchdogGraceMs = ms; }
+    // How long an attempt may take to reach the open frame: one watchdog period unless set
+    // (35 s before the first open frame with the program's values).
+    void setAttemptLimitMs(int ms) { attemptLimitOverrideMs = ms; }
+    int attemptLimitMs() const;
 
 Q_SIGNALS:
     void stateChanged();
@@ -64,7 +70,6 @@ private Q_SLOTS:
 private:
     void setState(State state);
     void openSocket();
-    int watchdogIntervalMs() const;
     void handleOpen(const QString& json);
     void handleEvent(const QString& json);
     void handleUserEvent(const QJsonObject& payload);
@@ -84,6 +89,7 @@ private:
     int maxReconnectDelayMs;
     int reconnectDelayMs;
     int watchdogGraceMs;
+    std::optional<int> attemptLimitOverrideMs;
     State m_state = Disconnected;
 };
 

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using ztl::SocketIoClient;
@@ -47,6 +48,49 @@ struct StateLog
     QElapsedTimer clock;
     QList<QPair<SocketIoClient::State, qint64>> entries;
     QObject context; // ends the recording when the log goes
+};
+
+// How far behind this process's event loop has fallen: the most a 10 ms ticker was late. The
+// bounds on the client's timers allow for it, so a machine that stops running the test for a
+// while does not fail it, while on one that keeps running it a timer off by a step still shows.
+class LoopLag
+{
+public:
+    LoopLag()
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] {
+            const qint64 now = clock.elapsed();
+            worst = qMax(worst, now - last - kTickMs);
+            last = now;
+        });
+        clock.start();
+        ticker.start(kTickMs);
+    }
+
+    // A wait measured around a timer of `ms`: Qt's default timers fire up to 5 % early or late;
+    // `extraMs` is work around the timer that takes time of its own (a closing handshake).
+    bool onTime(qint64 measured, int ms, int extraMs = 0) const
+    {
+        return measured >= ms * 94 / 100
+               && measured <= ms * 105 / 100 + worst + kSlackMs + extraMs;
+    }
+    QString report(qint64 measured, int ms) const
+    {
+        return QStringLiteral("%1 ms for a %2 ms timer, with the loop up to %3 ms late")
+            .arg(measured)
+            .arg(ms)
+            .arg(worst);
+    }
+
+private:
+    static constexpr int kTickMs = 10;
+    // Between a timer's expiry and the state change that records it.
+    static constexpr int kSlackMs = 100;
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
 };
 
 } // namespace
@@ -109,6 +153,8 @@ private Q_SLOTS:
         LogCapture log;
         const QString login = QStringLiteral("say\"hi\\") + uniqueLogin(QStringLiteral("join"));
         SocketIoClient client(origin(), nullptr);
+        constexpr int backOff = 200;
+        client.setBackOffMs(backOff, backOff);
         client.connectAs(login);
         QCOMPARE(client.state(), SocketIoClient::Connecting);
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
@@ -126,11 +172,11 @@ private Q_SLOTS:
                      "EIO open (pingInterval= 25000 , pingTimeout= 5000 ), sent connect + system")),
                  1);
 
-        // A deliberate disconnection is final.
+        // A deliberate disconnection is final: no reconnection after the back-off, or later.
         client.disconnectFromHost();
         QCOMPARE(client.state(), SocketIoClient::Disconnected);
         QTRY_VERIFY(connectionOf(login).isEmpty());
-        QTest::qWait(1500);
+        QTest::qWait(3 * backOff);
         QCOMPARE(client.state(), SocketIoClient::Disconnected);
     }
 
@@ -190,26 +236,37 @@ private Q_SLOTS:
     void watchdogClosesASilentChannel()
     {
         LogCapture log;
-        settings({{"pingInterval", 1000}, {"pingTimeout", 500}, {"silent", true}});
+        // The double's own limit of silence (pingInterval + pingTimeout) stays far beyond the
+        // client's ping pace, so that only the client ends this channel.
+        constexpr int pingInterval = 300;
+        constexpr int pingTimeout = 1200;
+        constexpr int grace = 200;
+        constexpr int period = pingInterval + pingTimeout + grace; // 5000 ms grace in the program
+        constexpr int backOff = 500;
+        settings({{"pingInterval", pingInterval}, {"pingTimeout", pingTimeout}, {"silent", true}});
         const QString login = uniqueLogin(QStringLiteral("watchdog"));
         SocketIoClient client(origin(), nullptr);
-        client.setWatchdogGraceMs(500);
+        client.setWatchdogGraceMs(grace);
+        client.setBackOffMs(backOff, backOff);
         StateLog states(client);
+        LoopLag lag;
         client.connectAs(login);
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
         const qint64 connectedAt = states.times(SocketIoClient::Connected).value(0);
+        // An attempt made from now on may take one watchdog period.
+        QCOMPARE(client.attemptLimitMs(), period);
 
         QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Disconnected).size(), 1, 12000);
         const qint64 idle = states.times(SocketIoClient::Disconnected).at(0) - connectedAt;
-        // pingInterval + pingTimeout + the grace (5000 ms in the program) of silence.
-        QVERIFY2(idle >= 1900 && idle <= 4500, qPrintable(QString::number(idle)));
+        // The closing handshake waits for the double, which may run late on a busy machine.
+        QVERIFY2(lag.onTime(idle, period, 2000), qPrintable(lag.report(idle, period)));
         QCOMPARE(log.count(QStringLiteral("watchdog timeout — server idle, reconnecting")), 1);
 
-        settings({{"pingInterval", 1000}, {"pingTimeout", 500}});
+        settings({{"pingInterval", pingInterval}, {"pingTimeout", pingTimeout}});
         QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connected).size(), 2, 5000);
         const qint64 wait = states.times(SocketIoClient::Connecting).at(1)
                             - states.times(SocketIoClient::Disconnected).at(0);
-        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
+        QVERIFY2(lag.onTime(wait, backOff), qPrintable(lag.report(wait, backOff)));
     }
 
     void backsOffWhileTheServerRefuses()
@@ -218,18 +275,20 @@ private Q_SLOTS:
         const QString login = uniqueLogin(QStringLiteral("backoff"));
         SocketIoClient client(origin(), nullptr);
         // 1 s doubling up to 30 s in the program; the same doubling, shorter, here.
-        client.setBackOffMs(500, 2000);
+        constexpr int backOff = 250;
+        client.setBackOffMs(backOff, 4 * backOff);
         StateLog states(client);
+        LoopLag lag;
         client.connectAs(login);
         QTRY_VERIFY_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size() >= 5, 15000);
         const auto connecting = states.times(SocketIoClient::Connecting);
         const auto disconnected = states.times(SocketIoClient::Disconnected);
-        const QList<qint64> expected{500, 1000, 2000, 2000};
+        const QList<int> expected{backOff, 2 * backOff, 4 * backOff, 4 * backOff};
         for (int i = 0; i < expected.size(); ++i) {
             const qint64 wait = connecting.at(i + 1) - disconnected.at(i);
-            // Qt's default timers may fire up to 5 % early.
-            QVERIFY2(wait >= expected.at(i) * 94 / 100 && wait <= expected.at(i) + 600,
-                     qPrintable(QStringLiteral("wait %1: %2 ms").arg(i).arg(wait)));
+            QVERIFY2(lag.onTime(wait, expected.at(i)),
+                     qPrintable(QStringLiteral("wait %1: ").arg(i)
+                                + lag.report(wait, expected.at(i))));
         }
 
         // An open frame brings the next wait back to the first one.
@@ -243,7 +302,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), SocketIoClient::Connected, 10000);
         const qint64 wait = states.times(SocketIoClient::Connecting).last()
                             - states.times(SocketIoClient::Disconnected).at(before);
-        QVERIFY2(wait >= 470 && wait <= 1100, qPrintable(QString::number(wait)));
+        QVERIFY2(lag.onTime(wait, backOff), qPrintable(lag.report(wait, backOff)));
     }
 
     // A server whose certificate nobody vouches for is a failed attempt like any other.
@@ -257,6 +316,7 @@ private Q_SLOTS:
         QVERIFY(server.listening());
         const QUrl url(QStringLiteral("wss://localhost:%1").arg(server.port()));
         SocketIoClient client(url, nullptr);
+        client.setBackOffMs(100, 100);
         StateLog states(client);
         // Every failed attempt says why, at warning level.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -271,8 +331,8 @@ private Q_SLOTS:
         client.disconnectFromHost();
     }
 
-    // A peer that accepts the connection and then says nothing: the attempt ends after the
-    // first watchdog period and is retried with the back-off.
+    // A peer that accepts the connection and then says nothing: the attempt ends after its time
+    // limit (the first watchdog period in the program) and is retried with the back-off.
     void anAttemptThatNeverOpensIsRetried()
     {
         LogCapture log;
@@ -285,19 +345,27 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
         SocketIoClient client(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(silent.serverPort())),
                               nullptr);
+        // 25000 + 5000 + 5000 ms, the watchdog period of an open frame with default values.
+        QCOMPARE(client.attemptLimitMs(), 35000);
+        constexpr int limit = 500;
+        constexpr int backOff = 300;
+        client.setAttemptLimitMs(limit);
+        client.setBackOffMs(backOff, backOff);
         StateLog states(client);
+        LoopLag lag;
         client.connectAs(uniqueLogin(QStringLiteral("silent")));
         QTRY_VERIFY(!held.isEmpty());
 
-        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 45000);
-        const qint64 limit = states.times(SocketIoClient::Disconnected).value(0);
-        // 25000 + 5000 + 5000 ms, the watchdog period of an open frame with default values (Qt's
-        // default timers may fire up to 5 % early).
-        QVERIFY2(limit >= 33250 && limit <= 37000, qPrintable(QString::number(limit)));
-        const qint64 wait = states.times(SocketIoClient::Connecting).at(1) - limit;
-        QVERIFY2(wait >= 940 && wait <= 1600, qPrintable(QString::number(wait)));
-        QCOMPARE(log.count(QStringLiteral("connection attempt timed out after 35000 ms")), 1);
-        QCOMPARE(held.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Connecting).size(), 2, 10000);
+        const qint64 endedAt = states.times(SocketIoClient::Disconnected).value(0);
+        const qint64 took = endedAt - states.times(SocketIoClient::Connecting).at(0);
+        QVERIFY2(lag.onTime(took, limit), qPrintable(lag.report(took, limit)));
+        const qint64 wait = states.times(SocketIoClient::Connecting).at(1) - endedAt;
+        QVERIFY2(lag.onTime(wait, backOff), qPrintable(lag.report(wait, backOff)));
+        QCOMPARE(log.count(QStringLiteral("connection attempt timed out after %1 ms").arg(limit)),
+                 1);
+        // The retry reaches the peer on a later turn of the loop.
+        QTRY_COMPARE(held.size(), 2);
         client.disconnectFromHost();
         qDeleteAll(held);
     }
@@ -309,9 +377,11 @@ private Q_SLOTS:
         settings({{"refuse", "http"}});
         const QString login = uniqueLogin(QStringLiteral("rearm"));
         SocketIoClient client(origin(), nullptr);
+        constexpr int backOff = 400;
+        client.setBackOffMs(backOff, 4 * backOff);
         StateLog states(client);
         client.connectAs(login);
-        // Two failures: the pending reconnection waits 2000 ms.
+        // Two failures: the pending reconnection waits twice the back-off.
         QTRY_COMPARE_WITH_TIMEOUT(states.times(SocketIoClient::Disconnected).size(), 2, 10000);
         settings({});
         client.connectAs(login);
@@ -320,7 +390,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!connectionOf(login).isEmpty());
         const QString sid = connectionOf(login).value(QStringLiteral("sid")).toString();
 
-        QTest::qWait(3000);
+        // Well past the moment the pending reconnection was due.
+        QTest::qWait(2 * 2 * backOff);
         QCOMPARE(states.times(SocketIoClient::Disconnected).size(), 2);
         QCOMPARE(client.state(), SocketIoClient::Connected);
         QCOMPARE(connectionOf(login).value(QStringLiteral("sid")).toString(), sid);
@@ -332,7 +403,11 @@ private Q_SLOTS:
     // client's own pings keep the channel up, and it still answers the server's pings.
     void staysConnectedByPinging()
     {
-        settings({{"pingInterval", 1000}, {"pingTimeout", 500}});
+        // The double's pingTimeout is what a late ping may take beyond the pace: well above
+        // anything a busy machine adds.
+        constexpr int pingInterval = 250;
+        constexpr int pingTimeout = 1500;
+        settings({{"pingInterval", pingInterval}, {"pingTimeout", pingTimeout}});
         const QString login = uniqueLogin(QStringLiteral("pings"));
         SocketIoClient client(origin(), nullptr);
         client.connectAs(login);
@@ -341,12 +416,15 @@ private Q_SLOTS:
         const QString sid = connectionOf(login).value(QStringLiteral("sid")).toString();
         QSignalSpy stateChanged(&client, &SocketIoClient::stateChanged);
 
-        QTest::qWait(4500);
+        // The last of these pings arrives after the silence the double allows from the
+        // client's frames before them: only the pings can have kept the channel open.
+        constexpr int pings = (pingInterval + pingTimeout) / pingInterval + 2;
+        QTRY_VERIFY_WITH_TIMEOUT(framesFrom(sid).count(QStringLiteral("2")) >= pings, 20000);
         QCOMPARE(stateChanged.size(), 0);
         QCOMPARE(connectionOf(login).value(QStringLiteral("sid")).toString(), sid);
-        QVERIFY(framesFrom(sid).count(QStringLiteral("2")) >= 3);
 
-        settings({{"pingInterval", 1000}, {"pingTimeout", 500}, {"serverPings", true}});
+        settings({{"pingInterval", pingInterval}, {"pingTimeout", pingTimeout},
+                  {"serverPings", true}});
         QTRY_VERIFY_WITH_TIMEOUT(framesFrom(sid).contains(QStringLiteral("3")), 5000);
         QCOMPARE(stateChanged.size(), 0);
     }
