@@ -1,5 +1,6 @@
 #include "api/ReplyClassifier.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -29,6 +30,10 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     facts.transportError = reply->error() != QNetworkReply::NoError;
     facts.errorText = reply->errorString();
+    // A request that may not be sent again ends so when its connection drops before the reply,
+    // with no text of its own: it is described as the dropped connection it is.
+    if (reply->error() == QNetworkReply::ContentReSendError && facts.httpStatus == 0)
+        facts.errorText = QCoreApplication::translate("QHttp", "Connection closed");
     // A reply that was aborted (time-out, TLS failure) has no body to read.
     if (reply->isOpen())
         facts.body = reply->readAll();

@@ -1,6 +1,7 @@
 #include "api/ZtlApiClient.h"
 
 #include "Deployment.h"
+#include "api/ReadOnceBody.h"
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
 
@@ -74,6 +75,18 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser)
 {
+    send(path, form, std::move(callback), std::move(parser), Resend::Allowed);
+}
+
+void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                            ReplyParser parser)
+{
+    send(path, form, std::move(callback), std::move(parser), Resend::Never);
+}
+
+void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                        ReplyParser parser, Resend resend)
+{
     QNetworkRequest request(urlFor(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -84,7 +97,21 @@ void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallba
     request.setSslConfiguration(tlsConfiguration);
 
     const QByteArray body = formBody(form);
-    QNetworkReply* reply = networkAccessManager->post(request, body);
+    QNetworkReply* reply = nullptr;
+    if (resend == Resend::Allowed) {
+        reply = networkAccessManager->post(request, body);
+    } else {
+        // The network layer sends a request again when its kept-alive connection drops before
+        // the reply, after rewinding the body. Left unbuffered, this body cannot be rewound, so
+        // the request fails instead: the service may already have taken the money or sent the
+        // SMS. HTTP/1.1 only, the protocol whose resending this is known to stop.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* device = new ReadOnceBody(body);
+        reply = networkAccessManager->post(request, device);
+        device->setParent(reply);
+    }
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
     connect(reply, &QNetworkReply::finished, this,
@@ -179,7 +206,7 @@ void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
     addField(form, QStringLiteral("id"), id);
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("codevalidation.php"), form, std::move(callback));
+    postOnce(QStringLiteral("codevalidation.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
@@ -212,7 +239,8 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
     addField(form, QStringLiteral("data"), data);
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("setResetPassword.php"), form, std::move(callback), &parseWithheldReply);
+    postOnce(QStringLiteral("setResetPassword.php"), form, std::move(callback),
+             &parseWithheldReply);
 }
 
 void ZtlApiClient::sendSms(const QString& login, const QString& password,
@@ -223,7 +251,7 @@ void ZtlApiClient::sendSms(const QString& login, const QString& password,
     addField(form, QStringLiteral("numero"), destination);
     addField(form, QStringLiteral("message"), message);
     addField(form, QStringLiteral("language"), systemLanguage());
-    post(QStringLiteral("sms.php"), form, std::move(callback));
+    postOnce(QStringLiteral("sms.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getSms(const QString& login, const QString& password, ResultCallback callback)
@@ -281,7 +309,7 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("airtime.php"), form, std::move(callback));
+    postOnce(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -319,7 +347,7 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("databundle.php"), form, std::move(callback));
+    postOnce(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)
@@ -380,7 +408,7 @@ void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
     addField(form, QStringLiteral("login"), login);
     addField(form, QStringLiteral("callerid"), callerId);
     addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("set_callerid.php"), form, std::move(callback));
+    postOnce(QStringLiteral("set_callerid.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,

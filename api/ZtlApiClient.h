@@ -116,6 +116,14 @@ Q_SIGNALS:
     void inFlightCountChanged();
 
 private:
+    // Whether the network layer may send a request again by itself after a dropped connection.
+    enum class Resend { Allowed, Never };
+
+    void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
+              ReplyParser parser, Resend resend);
+    // For the requests that spend the user's credit or send an SMS: they go out at most once.
+    void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                  ReplyParser parser = {});
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);

@@ -8,6 +8,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 
+#include <memory>
+
 TlsTestServer::TlsTestServer(const QString& certFile, const QString& keyFile,
                              const QHostAddress& address)
 {
@@ -26,13 +28,35 @@ TlsTestServer::TlsTestServer(const QString& certFile, const QString& keyFile,
 void TlsTestServer::onPendingConnection()
 {
     while (QTcpSocket* socket = nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            if (!isWholeRequest(*received))
+                return;
+            received->clear();
+            if (++m_requestsRead == 1 && m_dropFirst) {
+                socket->abort();
+                return;
+            }
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
             socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+bool TlsTestServer::isWholeRequest(const QByteArray& received)
+{
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    qsizetype bodyLength = 0;
+    for (const QByteArray& line : received.left(headEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            bodyLength = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    return received.size() - (headEnd + 4) >= bodyLength;
 }
 
 bool TlsTestServer::makeSelfSigned(const QString& folder, QString* certFile, QString* keyFile)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,9 @@ QString repeated(const QString& unit, int length)
         text += unit;
     return text.left(length);
 }
+
+// The network layer's description of a connection that dropped before the reply.
+const QString droppedConnectionText = QStringLiteral("Connection closed");
 
 // The raw header value as the client sent it.
 QString rawHeader(const QJsonObject& request, const QString& name)
@@ -274,6 +278,86 @@ private Q_SLOTS:
             QVERIFY(!result->message.isEmpty());
             QCOMPARE(networkError.size(), 1);
         }
+    }
+
+    // Sending money or an SMS again could spend the user's credit twice, so such a request goes
+    // out once: when the connection drops after the peer read it, it fails as a network failure.
+    // Every other request is sent again on a fresh connection, as a dropped kept-alive connection
+    // calls for.
+    void sendsAgainOnlyWhatSpendsNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("once");
+        for (const char* name : {"sendSms", "airtimeSend", "dataBundleSend", "sendValidationCode",
+                                 "setResetPassword", "setCallerId"})
+            QTest::newRow(name) << name << true;
+        for (const char* name : {"authAccount", "getLoyalty", "airtimeEstimate", "confirmCallerId"})
+            QTest::newRow(name) << name << false;
+    }
+
+    void sendsAgainOnlyWhatSpendsNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, once);
+        using Send = std::function<void(ZtlApiClient&, ResultCallback)>;
+        const QString a = QStringLiteral("a@b.test");
+        const QString pw = QStringLiteral("pw");
+        const QString phone = QStringLiteral("+221771234567");
+        const QHash<QString, Send> sends = {
+            {"sendSms", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.sendSms(a, pw, phone, QStringLiteral("hello"), done);
+             }},
+            {"airtimeSend", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.airtimeSend(a, pw, phone, "10", "EUR", "dev", done);
+             }},
+            {"dataBundleSend", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.dataBundleSend(a, pw, phone, "DB-1GB", "5.00", "EUR", "dev", done);
+             }},
+            {"sendValidationCode", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.sendValidationCode("42", phone, "dev", "en", done);
+             }},
+            {"setResetPassword", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.setResetPassword("phone", "+2217******67", "dev", done);
+             }},
+            {"setCallerId", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.setCallerId(a, "dev", phone, done);
+             }},
+            {"authAccount", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.authAccount(a, pw, "en", done);
+             }},
+            {"getLoyalty", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.getLoyalty(a, pw, done);
+             }},
+            {"airtimeEstimate", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.airtimeEstimate(a, pw, phone, "10", "EUR", done);
+             }},
+            {"confirmCallerId", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.confirmCallerId(a, "1234", done);
+             }},
+        };
+        QVERIFY(sends.contains(operation));
+
+        TlsTestServer peer(QStringLiteral(ZTL_TEST_PKI_DIR "/server.pem"),
+                           QStringLiteral(ZTL_TEST_PKI_DIR "/server.key"), QHostAddress::LocalHost);
+        QVERIFY(peer.listening());
+        peer.dropFirstRequest();
+        ZtlApiClient api(QUrl(QStringLiteral("https://localhost:%1").arg(peer.port())), nullptr);
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        const auto result = await([&](ResultCallback done) { sends.value(operation)(api, done); });
+        QVERIFY(result);
+        if (once) {
+            QCOMPARE(result->ok, false);
+            QCOMPARE(result->error, QStringLiteral("network"));
+            QCOMPARE(result->httpStatus, 0);
+            QCOMPARE(result->message, droppedConnectionText);
+            QCOMPARE(networkError.size(), 1);
+            QTest::qWait(300);
+            QCOMPARE(peer.requestsRead(), 1);
+        } else {
+            QVERIFY2(result->ok, qPrintable(result->message));
+            QCOMPARE(peer.requestsRead(), 2);
+        }
+        QCOMPARE(api.inFlightCount(), 0);
     }
 
     // A stalled request ends as a network failure instead of waiting for ever: after 30 s in

@@ -499,7 +499,9 @@ private Q_SLOTS:
         QTest::newRow("airtime, connection reset") << airtime << QJsonObject{{"reset", true}} << QString();
         QTest::newRow("airtime, no reply in time") << airtime << stalled << QString();
         // The other kind takes the same road from its own request.
-        QTest::newRow("data bundle, no reply in time") << int(AirtimeVM::DataBundle) << stalled << QString();
+        const int dataBundle = AirtimeVM::DataBundle;
+        QTest::newRow("data bundle, connection reset") << dataBundle << QJsonObject{{"reset", true}} << QString();
+        QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << QString();
     }
     void aFailedPurchaseIsNotSentAgain()
     {
@@ -532,8 +534,6 @@ private Q_SLOTS:
                 count += ServiceDouble::form(request).contains(QStringLiteral("sent=1")) ? 1 : 0;
             return count;
         };
-        if (QByteArray(QTest::currentDataTag()).endsWith("connection reset"))
-            QEXPECT_FAIL("", "the network layer sends a POST again on a connection reset", Abort);
         QCOMPARE(sends(), 1);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         if (expected.isEmpty())

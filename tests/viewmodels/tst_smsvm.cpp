@@ -257,6 +257,23 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(), expected);
     }
 
+    // The service may have sent an SMS whose connection dropped after it read the request: the
+    // send is reported as failed and never goes out again by itself.
+    void aSendOnADroppedConnectionGoesOutOnce()
+    {
+        Fixture f({{"balance", 5}});
+        f.service.force(f.email, QStringLiteral("sms.php"), {{"reset", true}, {"times", 1}});
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QCOMPARE(completed.at(0).at(0).toBool(), false);
+        QCOMPARE(f.vm.lastError(), QString::fromUtf8(offlineText));
+        QVERIFY(!f.vm.sending());
+        QTest::qWait(500);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("sms.php")).size(), 1);
+        QCOMPARE(completed.size(), 1);
+    }
+
     void removeTakesOnlyTheFirstMatchingRow()
     {
         Fixture f;
