@@ -201,9 +201,11 @@ private Q_SLOTS:
         SipAccount* account = registered(RigPeer::proxyTls(), QStringLiteral("wrong"));
         account->setWatchdogIntervals(5000, 500);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
-        // Refused by the registrar itself, not a registrar out of reach.
+        // Refused by the registrar itself, not a registrar out of reach, and it said why.
         QVERIFY2(capture.count("onRegState regStatus= 403") >= 1,
                  qPrintable(capture.lines().join('\n')));
+        QCOMPARE(account->failureReason(), QStringLiteral("403 Wrong password"));
+        QVERIFY(capture.count("registration failed: 403 \"Wrong password\"") >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.count("watchdog: retrying via SipEndpoint::forceReconnect") >= 1, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(capture.count("forceReconnect: resetDns") >= 1, 1000);
@@ -404,9 +406,11 @@ private Q_SLOTS:
         QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
         endpoint->forceReconnect();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
         QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
         registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
+        QVERIFY(account->failureReason().isEmpty());
     }
 
     void registrarRestartIsRecoveredByTheStacksRetries()
