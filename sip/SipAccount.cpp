@@ -23,6 +23,19 @@ constexpr int kFirstRetryMs = 5000;
 constexpr int kRetryMs = 15000;
 constexpr int kRetryRandomMs = 5000;
 
+// The reason phrase of the registrar's answer; empty when the stack made the status up itself
+// because no answer came (transport error, time-out).
+QString answerPhrase(const std::shared_ptr<const linphone::ErrorInfo>& error)
+{
+    if (!error || error->getProtocolCode() < 400)
+        return QString();
+    const linphone::Reason reason = error->getReason();
+    if (reason == linphone::Reason::IOError || reason == linphone::Reason::NoResponse)
+        return QString();
+    const QString phrase = QString::fromStdString(error->getPhrase()).trimmed();
+    return phrase.isEmpty() ? QStringLiteral("no reason given") : phrase;
+}
+
 class AccountReports : public linphone::AccountListener
 {
 public:
@@ -50,7 +63,7 @@ public:
             m_owner->onStackRegistration(200, false);
             break;
         case linphone::RegistrationState::Failed:
-            m_owner->onStackRegistration(code >= 400 ? code : 0, false);
+            m_owner->onStackRegistration(code >= 400 ? code : 0, false, answerPhrase(error));
             break;
         case linphone::RegistrationState::None:
             // Not an answer from the registrar (the account was reset locally): no report.
@@ -177,6 +190,7 @@ bool SipAccount::registerToServer()
     SipEndpoint* endpoint = SipEndpoint::instance();
     auto fail = [this](const QString& why) {
         qCCritical(lcSipAccount) << "create() failed:" << why;
+        m_failureReason = why;
         setRegState(Failed);
         return false;
     };
@@ -307,17 +321,22 @@ bool SipAccount::isRetryable(int regStatus)
         || regStatus == 503 || regStatus == 504 || regStatus >= 600;
 }
 
-void SipAccount::onStackRegistration(int regStatus, bool active)
+void SipAccount::onStackRegistration(int regStatus, bool active, const QString& answerPhrase)
 {
     const RegState state = stateForStatus(regStatus, active);
     qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
                          << "-> state=" << state;
     if (state == Failed) {
-        // A refused TLS server shows in the stack only as a transport error.
+        // A refused TLS server shows in the stack only as a transport error; the TLS layer's
+        // log said why.
         SipEndpoint* endpoint = SipEndpoint::instance();
-        m_failureReason = endpoint ? endpoint->takeTlsFailure() : QString();
-        if (!m_failureReason.isEmpty())
-            qCWarning(lcSipAccount) << "registration failed:" << regStatus << m_failureReason;
+        const QString tls = endpoint ? endpoint->takeTlsFailure() : QString();
+        if (!tls.isEmpty())
+            noteFailure(regStatus, tls);
+        else if (!answerPhrase.isEmpty())
+            noteFailure(regStatus, answerPhrase, true);
+        else
+            noteFailure(regStatus, QStringLiteral("registrar unreachable"));
     } else if (state == Registered) {
         m_failureReason.clear();
     }
@@ -327,6 +346,12 @@ void SipAccount::onStackRegistration(int regStatus, bool active)
         m_retryTimer.start((m_retries == 0 ? kFirstRetryMs : kRetryMs)
                            + int(QRandomGenerator::global()->bounded(kRetryRandomMs)));
     }
+}
+
+void SipAccount::noteFailure(int regStatus, const QString& why, bool registrarAnswer)
+{
+    m_failureReason = registrarAnswer ? QStringLiteral("%1 %2").arg(regStatus).arg(why) : why;
+    qCWarning(lcSipAccount) << "registration failed:" << regStatus << why;
 }
 
 void SipAccount::onRetryTimeout()
@@ -378,6 +403,7 @@ void SipAccount::onRegisteringTimeout()
     if (m_state != Registering)
         return;
     qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
+    noteFailure(0, QStringLiteral("no answer from the registrar"));
     setRegState(Failed);
 }
 

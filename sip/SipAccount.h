@@ -47,7 +47,8 @@ public:
     QString username() const { return m_username; }
     QString domain() const { return m_domain; }
     int transport() const { return m_transport; }
-    // Why the last registration failed, when the stack said more than a status code.
+    // Why the last registration failed: the registrar's status and reason phrase ("403
+    // Forbidden"), the TLS layer's reason for refusing the server, or that no answer came.
     QString failureReason() const { return m_failureReason; }
 
     void setRegState(RegState state);
@@ -67,8 +68,9 @@ public:
     // Whether a failed registration is retried (time-outs, server failures, no answer).
     static bool isRetryable(int regStatus);
 
-    // From the stack's reports (GUI thread).
-    void onStackRegistration(int regStatus, bool active);
+    // From the stack's reports (GUI thread); the phrase of the registrar's answer when a failure
+    // is one.
+    void onStackRegistration(int regStatus, bool active, const QString& answerPhrase = QString());
     // Whether the account is in the stack, and whether it is the stack's account of that key.
     bool inStack() const;
     bool ownsStackKey(const std::string& idkey) const;
@@ -86,6 +88,9 @@ private Q_SLOTS:
 private:
     void enterRegistering();
     void removeFromStack();
+    // Keeps why the registration failed, with the status when the registrar answered, and logs
+    // it (the registrar's phrase or the stack's reason; never a credential).
+    void noteFailure(int regStatus, const QString& why, bool registrarAnswer = false);
 
     std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::AccountListener> m_listener;

@@ -177,16 +177,19 @@ void AuthVM::onRegistrationStateChanged()
         setSipStatusText(tr("Contacting %1…").arg(account->domain()));
         break;
     case SipAccount::Registered:
+        // A registration failure shown before is over.
+        setErrorMessage(QString());
         setState(Registered);
         setSipStatusText(tr("Registered as %1@%2").arg(account->username(), account->domain()));
         Q_EMIT registrationCompleted();
         break;
     case SipAccount::Failed:
+        // Why, where the sign-in page shows errors: the registrar's answer, the refused server
+        // certificate or the registrar out of reach.
+        if (!account->failureReason().isEmpty())
+            setErrorMessage(tr("Registration failed: %1").arg(account->failureReason()));
         setState(Failed);
-        // The stack's reason, when it gave one (a refused server certificate).
-        setSipStatusText(account->failureReason().isEmpty()
-                             ? QString()
-                             : tr("Registration failed: %1").arg(account->failureReason()));
+        setSipStatusText(QString());
         break;
     }
 }

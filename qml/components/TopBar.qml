@@ -149,21 +149,41 @@ Rectangle {
         spacing: Theme.spacingS
 
         Rectangle {
+            id: registrationDot
+
             objectName: "registrationDot"
             // AuthVM::State: Registered = 3; every other state, signing in included, is red.
             readonly property bool registered: App.auth.state === 3 /* Registered */
+            // Signed in, the sign-in page is gone: a failed registration's reason shows here.
             readonly property string toolTipText: registered
-                ? qsTr("Registered with %1").arg(App.session.sipDomain) : qsTr("Not registered")
+                ? qsTr("Registered with %1").arg(App.session.sipDomain)
+                : App.auth.errorMessage.length > 0 ? qsTr("Not registered") + "\n" + App.auth.errorMessage
+                                                   : qsTr("Not registered")
 
             radius: 5
             color: registered ? Theme.accentGreen : Theme.accentRed
-            ToolTip.visible: dotHover.hovered
-            ToolTip.text: toolTipText
             Layout.preferredWidth: 10
             Layout.preferredHeight: 10
 
             HoverHandler {
                 id: dotHover
+            }
+
+            ToolTip {
+                id: registrationTip
+
+                objectName: "registrationToolTip"
+                visible: dotHover.hovered
+                text: registrationDot.toolTipText
+
+                // The reason comes from the registrar: never read as markup.
+                contentItem: Text {
+                    text: registrationTip.text
+                    textFormat: Text.PlainText
+                    font: registrationTip.font
+                    wrapMode: Text.Wrap
+                    color: registrationTip.palette.toolTipText
+                }
             }
         }
 

@@ -172,7 +172,8 @@ private Q_SLOTS:
         LogCapture log;
         auth()->login(email, QStringLiteral("pw-tlsname"));
         QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
-        QCOMPARE(auth()->sipStatusText(), QStringLiteral("Registration failed: host name mismatch"));
+        QCOMPARE(auth()->errorMessage(), QStringLiteral("Registration failed: host name mismatch"));
+        QVERIFY(auth()->sipStatusText().isEmpty());
         QCOMPARE(log.count(QStringLiteral("registration failed: 503 \"host name mismatch\"")), 1);
     }
 
@@ -221,14 +222,22 @@ private Q_SLOTS:
         QJsonObject credentials = rigCredentials();
         credentials.insert(QStringLiteral("sipPassword"), QStringLiteral("not-pw1000"));
         const QString email = service.createAccount(QStringLiteral("sipref"), credentials);
+        LogCapture log;
         auth()->login(email, QStringLiteral("pw-sipref"));
         QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
         QCOMPARE(app->session()->email(), email);
-        QEXPECT_FAIL("", "needs the account to report the stack's reason of a failed registration",
-                     Abort);
         QVERIFY2(auth()->errorMessage().contains(QLatin1String("403"))
                      || auth()->errorMessage().contains(QLatin1String("Wrong password")),
                  qPrintable(auth()->errorMessage()));
+        QVERIFY(auth()->sipStatusText().isEmpty());
+        QVERIFY2(log.count(QStringLiteral("ztl.sip.account: registration failed: 403")) >= 1,
+                 qPrintable(log.lines().join('\n')));
+        for (const QString& line : log.lines())
+            QVERIFY2(!line.contains(QLatin1String("not-pw1000")), qPrintable(line));
+
+        // Signing in again with credentials the registrar takes leaves no trace of it.
+        QVERIFY(!signedInAccount(QStringLiteral("sipok")).isEmpty());
+        QVERIFY(auth()->errorMessage().isEmpty());
     }
 
     // Signing out during a call ends it at the far end, gives the sound device back and leaves

@@ -7,7 +7,7 @@ Item {
     id: stage
 
     width: 520
-    height: 80
+    height: 120
 
     TestCase {
         function bar() {
@@ -20,6 +20,7 @@ Item {
             App.session.email = "jane@example.test";
             App.session.sipDomain = "sip.zentaloop.test";
             App.auth.state = 0;
+            App.auth.errorMessage = "";
             App.balance.formatted = "";
             App.balance.colorStatus = 0;
         }
@@ -138,6 +139,27 @@ Item {
                                                      : "Not registered");
             compare(dot.width, 10);
             compare(dot.radius, 5);
+        }
+
+        // Signed in, the sign-in page and its error line are gone: the dot tells why the
+        // registration failed, as plain text (the phrase is the registrar's), until it succeeds.
+        function test_registrationFailureReasonOnTheDot() {
+            App.auth.state = 4;
+            App.auth.errorMessage = "Registration failed: 403 <b>Wrong</b> password";
+            const item = bar();
+            const dot = findChild(item, "registrationDot");
+            compare(dot.toolTipText, "Not registered\nRegistration failed: 403 <b>Wrong</b> password");
+            const tip = findChild(item, "registrationToolTip");
+            mouseMove(dot);
+            tryCompare(tip, "opened", true);
+            compare(tip.contentItem.textFormat, Text.PlainText);
+            compare(tip.contentItem.text, dot.toolTipText);
+            verify(Harness.screenshot(stage, "failure-reason") !== "");
+            App.auth.state = 3;
+            App.auth.errorMessage = "";
+            compare(dot.toolTipText, "Registered with sip.zentaloop.test");
+            mouseMove(stage, 500, 70);
+            tryCompare(tip, "visible", false);
         }
 
         function test_emailElidedInTheMiddle() {

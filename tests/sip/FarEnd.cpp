@@ -86,3 +86,13 @@ int FarEnd::receivedPackets()
     static const QRegularExpression put(QStringLiteral("seq_put=(\\d+)"));
     return put.match(command(QStringLiteral("audio_debug"))).captured(1).toInt();
 }
+
+QJsonObject FarEnd::lastRtcpStats()
+{
+    read();
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (it->value("event").toBool() && it->value("type") == QLatin1String("CALL_RTCP"))
+            return it->value("rtcp_stats").toObject();
+    }
+    return {};
+}

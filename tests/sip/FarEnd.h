@@ -25,6 +25,9 @@ public:
     QString audioDirection();
     // Packets the far end has received on its current call, from its jitter buffer.
     int receivedPackets();
+    // Its statistics as of the last sender report it received: "rx" what it measured on our
+    // stream ("jit", its receive jitter in µs), "tx" what our reports said of its stream.
+    QJsonObject lastRtcpStats();
 
 private:
     void read();

@@ -169,10 +169,31 @@ private Q_SLOTS:
         QVERIFY(account->registerToServer());
         QVERIFY(endpoint.isIterating());
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, 15000);
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
 
         delete account;
         QTest::qWait(2000);
         QVERIFY(endpoint.isIterating());
+    }
+
+    // A registrar that takes the connection and never answers: the registering watchdog gives
+    // up and says so.
+    void aSilentRegistrarIsNamedWhenTheWatchdogGivesUp()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(endpoint.start());
+        LogCapture capture;
+        SipAccount* account = endpoint.createAccount(
+            "1000", "pw", "rig.test", QStringLiteral("tcp://127.0.0.1:%1").arg(silent.serverPort()),
+            "", 0, 60);
+        account->setWatchdogIntervals(1500, 30000);
+        QVERIFY(account->registerToServer());
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, 5000);
+        QCOMPARE(account->failureReason(), QStringLiteral("no answer from the registrar"));
+        QCOMPARE(capture.count("registration failed: 0 \"no answer from the registrar\""), 1);
     }
 
     void startFailsWhenTheTlsPortIsTaken()

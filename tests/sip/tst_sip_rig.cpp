@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 
 using namespace ztl;
@@ -67,6 +68,31 @@ private:
     QTcpSocket socket;
     QByteArray buffer;
     QList<std::pair<QString, QString>> seen;
+};
+
+// Pauses the rig's sound server for 200 ms out of every 400 ms while it lives, and leaves it
+// running.
+class SoundServerStutter
+{
+public:
+    explicit SoundServerStutter(pid_t pid)
+        : m_pid(pid)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            ::kill(m_pid, SIGSTOP);
+            QTimer::singleShot(200, &m_timer, [this] { ::kill(m_pid, SIGCONT); });
+        });
+        m_timer.start(400);
+    }
+    ~SoundServerStutter()
+    {
+        m_timer.stop();
+        ::kill(m_pid, SIGCONT);
+    }
+
+private:
+    pid_t m_pid;
+    QTimer m_timer;
 };
 
 } // namespace
@@ -201,9 +227,11 @@ private Q_SLOTS:
         SipAccount* account = registered(RigPeer::proxyTls(), QStringLiteral("wrong"));
         account->setWatchdogIntervals(5000, 500);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
-        // Refused by the registrar itself, not a registrar out of reach.
+        // Refused by the registrar itself, not a registrar out of reach, and it said why.
         QVERIFY2(capture.count("onRegState regStatus= 403") >= 1,
                  qPrintable(capture.lines().join('\n')));
+        QCOMPARE(account->failureReason(), QStringLiteral("403 Wrong password"));
+        QVERIFY(capture.count("registration failed: 403 \"Wrong password\"") >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.count("watchdog: retrying via SipEndpoint::forceReconnect") >= 1, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(capture.count("forceReconnect: resetDns") >= 1, 1000);
@@ -278,6 +306,63 @@ private Q_SLOTS:
         QVERIFY(text.contains("INVITE"));
         QVERIFY(!text.contains("INVITE sip:1001@rig.test SIP/2.0"));
         QVERIFY(!text.contains("a=crypto"));
+    }
+
+    // The jitter shown is the one we measure on the stream we receive (the figure our own
+    // reports carry), not the one the far end reports about the stream we send. Our capture
+    // comes from the rig's sound server; pausing that server again and again makes our sending
+    // uneven, while the far end's audio runs on its own clock: the far end then measures heavy
+    // jitter on our stream, and the stream we receive stays even.
+    void jitterShownIsOurOwnReceiveJitter()
+    {
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(farEnd.receivedPackets() > 0, kQuickMs);
+
+        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/pulseaudio.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t soundServer = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(soundServer > 0);
+        SoundServerStutter stutter(soundServer);
+
+        // The far end's statistics as of our latest sender report: what it measured on our
+        // stream, and what our reports said of its stream; both in microseconds.
+        int farEndMeasuredUs = 0;
+        int ourReportUs = -1;
+        auto readFarEnd = [&] {
+            const QJsonObject stats = farEnd.lastRtcpStats();
+            farEndMeasuredUs = stats.value("rx").toObject().value("jit").toInt();
+            const QJsonObject ours = stats.value("tx").toObject();
+            ourReportUs = ours.value("sent").toInt() > 0 ? ours.value("jit").toInt() : -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((readFarEnd(), farEndMeasuredUs >= 15000 && ourReportUs >= 0),
+                                 20000);
+        // Long enough for the far end's reports of that jitter to reach us (one every ~5 s).
+        int shownMostMs = 0;
+        int farEndLeastUs = farEndMeasuredUs;
+        for (int second = 0; second < 12; ++second) {
+            QTest::qWait(1000);
+            readFarEnd();
+            shownMostMs = qMax(shownMostMs, call->jitterMs());
+            farEndLeastUs = qMin(farEndLeastUs, farEndMeasuredUs);
+        }
+        const QString figures =
+            QStringLiteral("shown %1 ms (at most %2), our report %3 us, far end measured %4 us "
+                           "(at least %5)")
+                .arg(call->jitterMs())
+                .arg(shownMostMs)
+                .arg(ourReportUs)
+                .arg(farEndMeasuredUs)
+                .arg(farEndLeastUs);
+        qInfo().noquote() << figures;
+        // The two figures part clearly; ours is the one shown, the far end's never was.
+        QVERIFY2(ourReportUs / 1000 + 8 <= farEndLeastUs / 1000, qPrintable(figures));
+        QVERIFY2(std::abs(call->jitterMs() - ourReportUs / 1000) <= 2, qPrintable(figures));
+        QVERIFY2(shownMostMs + 4 < farEndLeastUs / 1000, qPrintable(figures));
     }
 
     // What the far end saw: the call held and resumed, the digits in the order sent (a local
@@ -404,9 +489,11 @@ private Q_SLOTS:
         QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
         endpoint->forceReconnect();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, kQuickMs);
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
         QVERIFY(RigPeer::rig({QStringLiteral("start-one"), QStringLiteral("kamailio")}));
         registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
+        QVERIFY(account->failureReason().isEmpty());
     }
 
     void registrarRestartIsRecoveredByTheStacksRetries()
