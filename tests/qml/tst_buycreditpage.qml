@@ -70,7 +70,7 @@ PageStage {
 
         // Clicks an item of the page where it is drawn, once layouts have settled.
         function click(page, name) {
-            waitForRendering(page);
+            Harness.waitForFrame(page);
             mouseClick(child(page, name));
         }
 
@@ -252,7 +252,7 @@ PageStage {
                 for (const mode of ["light", "dark"]) {
                     for (const language of ["en", "fr"]) {
                         Theme.mode = mode;
-                        waitForRendering(page);
+                        Harness.waitForFrame(page);
                         Harness.setLanguage(language);
                         wait(300);
                         verify(Harness.screenshot(page, state) !== "");
