@@ -265,6 +265,10 @@ PageStage {
             shoot("failed");
             fakeBuyCredit.lastError = "";
             fakeBalance.push(32.5, "32,50 €");
+            // The new balance pops; the picture is taken once it is back at its size.
+            const balance = child(page, "balanceLabel");
+            tryVerify(() => balance.scale > 1);
+            tryCompare(balance, "scale", 1);
             shoot("success");
         }
     }
