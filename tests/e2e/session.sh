@@ -45,9 +45,18 @@ wait_log() {   # wait_log TEXT [SECONDS]
   done
 }
 
+# What the window shows is read from the X server: an action is done once the picture changes,
+# a step is ready for its screenshot once the picture holds still (see window.py).
+picture() {
+  "$here/window.py" fingerprint "$wid"
+}
+
+changed_from() {   # changed_from PICTURE
+  "$here/window.py" await-change "$wid" "$1"
+}
+
 click() {   # click X Y, window coordinates
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  sleep 0.4
+  "$here/window.py" run "$wid" xdotool mousemove --window "$wid" "$1" "$2" click 1
 }
 
 type_text() {
@@ -56,8 +65,7 @@ type_text() {
 
 shot() {
   mkdir -p "$shots"
-  sleep 0.6
-  import -window "$wid" "$shots/$step-$1-$look.png"
+  "$here/window.py" shot "$wid" "$shots/$step-$1-$look.png"
   step=$((step + 1))
 }
 
@@ -87,7 +95,6 @@ for look in "${looks[@]}"; do
   app_pid=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zentaloop$' | head -1 || true)
   [ -n "$wid" ] || fail "no window"
-  sleep 1.5
   shot introduction
   click 674 37
   shot sign-in
@@ -99,7 +106,6 @@ for look in "${looks[@]}"; do
   xdotool key Return
   wait_log "state= ztl::SipAccount::Registered" 30
   wait_log "connecting Socket.IO as \"$email\""
-  sleep 1
   shot shell
 
   click 460 110
@@ -113,6 +119,7 @@ for look in "${looks[@]}"; do
     sleep 0.5
   done
   grep -qi "established" "$work/calls" || fail "the far end 1001 holds no established call"
+  # A few seconds of media, so the statistics in the screenshot have something to show.
   sleep 2
   click 534 522
   shot in-call
@@ -129,7 +136,9 @@ for look in "${looks[@]}"; do
   wait_log "update_balance ="
   shot balance-pushed
 
+  before=$(picture)
   control push/event "{\"email\":\"$email\",\"event\":\"show_popup\",\"payload\":{\"title\":\"\",\"body\":\"<b>Bonus</b> &amp; <img src='$api/popup-image.png'> credited\"}}" >/dev/null
+  changed_from "$before"
   shot popup
   if curl -sS --cacert "$ca" "$api/__control/requests?limit=100000" | grep -q popup-image; then
     fail "the pop-up's markup made the program fetch an image"

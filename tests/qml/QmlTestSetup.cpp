@@ -20,6 +20,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 QmlTestSetup::QmlTestSetup()
@@ -114,10 +115,28 @@ QString QmlTestSetup::paletteName(QQuickItem* item) const
     return dark.evaluate().toBool() ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
+QQuickWindow* QmlTestSetup::windowOf(QObject* target)
+{
+    auto* item = qobject_cast<QQuickItem*>(target);
+    return item ? item->window() : qobject_cast<QQuickWindow*>(target);
+}
+
+bool QmlTestSetup::waitForFrame(QObject* target)
+{
+    QQuickWindow* window = windowOf(target);
+    if (!window) {
+        qWarning("waitForFrame: neither a shown item nor a window");
+        return false;
+    }
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return swapped.wait(5000);
+}
+
 QString QmlTestSetup::screenshot(QObject* target, const QString& name)
 {
     auto* item = qobject_cast<QQuickItem*>(target);
-    QQuickWindow* window = item ? item->window() : qobject_cast<QQuickWindow*>(target);
+    QQuickWindow* window = windowOf(target);
     if (!window) {
         qWarning("screenshot %s: neither a shown item nor a window", qPrintable(name));
         return {};

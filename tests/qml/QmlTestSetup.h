@@ -11,6 +11,7 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QQuickWindow;
 
 namespace ztl {
 class App;
@@ -36,10 +37,14 @@ public:
     // The http and https addresses handed to the system browser; nothing is opened for real.
     QStringList openedUrls() const { return m_openedUrls; }
 
-    // Grabs a window, or the part of its window an item covers, into
-    // <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the file's path, or
-    // an empty string when nothing could be saved.
+    // Renders a window, or the part of its window an item covers, as it stands (layouts
+    // polished) into <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the
+    // file's path, or an empty string when nothing could be saved.
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
+    // Asks the window of an item (or a window) for a frame and waits until it is on screen, so
+    // layouts have settled where the test clicks. TestCase's waitForRendering waits its whole
+    // timeout when nothing has changed since the last frame; this never does.
+    Q_INVOKABLE bool waitForFrame(QObject* target);
     // Switches the interface language ("en", "fr", …) and retranslates the engine.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The application's default settings store, as the program's own settings objects see it.
@@ -68,6 +73,7 @@ public Q_SLOTS:
 private:
     ztl::I18nController* i18n() const;
     QString paletteName(QQuickItem* item) const;
+    static QQuickWindow* windowOf(QObject* target);
 
     bool m_realApp = false;
     QString m_testName = QStringLiteral("qml");

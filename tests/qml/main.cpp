@@ -12,7 +12,9 @@
 //       // harness: sip-rig
 //   it runs inside the network namespace of the SIP rig and the double (fixture auth_env).
 // - The context property "Harness" (QmlTestSetup) offers screenshot(itemOrWindow, name), which
-//   writes <build>/screenshots/<test>-<name>-<dark|light>-<language>.png, setLanguage(code),
+//   writes <build>/screenshots/<test>-<name>-<dark|light>-<language>.png from a fresh frame,
+//   waitForFrame(item) (a frame with the current layouts; waitForRendering would sit out its
+//   whole timeout when nothing changed), setLanguage(code),
 //   realApp, storedValue/setStoredValue/removeStoredValue on the settings store, and, for the
 //   real App, createAccount/serviceAccount/forceReply/pushEvent on the shared service double.
 // - Components come from "import Zentaloop"; items are found by objectName.

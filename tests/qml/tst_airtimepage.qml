@@ -26,7 +26,7 @@ PageStage {
 
         // Clicks an item of the page where it is drawn, once layouts have settled.
         function click(page, name) {
-            waitForRendering(page);
+            Harness.waitForFrame(page);
             mouseClick(child(page, name));
         }
 
@@ -47,7 +47,7 @@ PageStage {
             click(page, "lookUpButton");
             tryCompare(App.airtime, "inFlight", false, 10000);
             // The offers are clicked where they are drawn.
-            waitForRendering(page);
+            Harness.waitForFrame(page);
         }
 
         function toConfirmation(page) {
@@ -253,7 +253,7 @@ PageStage {
                 for (const mode of ["light", "dark"]) {
                     for (const language of ["en", "fr"]) {
                         Theme.mode = mode;
-                        waitForRendering(page);
+                        Harness.waitForFrame(page);
                         Harness.setLanguage(language);
                         wait(300);
                         verify(Harness.screenshot(page, state) !== "");

@@ -157,14 +157,13 @@ Item {
             for (let i = 0; i < names.length; ++i)
                 icons.push(gallery.children[0].children[i].children[0]);
             tryVerify(() => icons.every(glyph => glyph.status === Image.Ready));
-            waitForRendering(gallery);
             verify(Harness.screenshot(gallery, "gallery") !== "");
         }
 
         function test_glyphIsDrawnInItsTint() {
             const item = icon({ name: "chat-fill", size: 24, color: "#E04855" });
             tryCompare(item, "status", Image.Ready);
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             const image = grabImage(item);
             // The bubble's body, left of its three dots.
             const pixel = image.pixel(4, 6);

@@ -12,7 +12,7 @@ Item {
     TestCase {
         function shell() {
             const item = createTemporaryObject(shellComponent, stage);
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             return item;
         }
 
@@ -162,7 +162,6 @@ Item {
             if (data.offline)
                 tryCompare(item.banner, "height", 44);
             wait(Theme.animFast * 2);
-            waitForRendering(item);
             verify(Harness.screenshot(item, data.name) !== "");
         }
     }

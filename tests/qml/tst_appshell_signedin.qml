@@ -44,7 +44,6 @@ Item {
             tryCompare(pill, "color", expected[App.balance.colorStatus]);
             tryCompare(App.api, "busy", false, 10000);
             verify(!findChild(shell, "activityLine").visible);
-            waitForRendering(shell);
             verify(Harness.screenshot(shell, "signed-in") !== "");
 
             App.auth.logout();

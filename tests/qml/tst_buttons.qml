@@ -159,7 +159,6 @@ Item {
             Theme.mode = data.mode;
             const gallery = createTemporaryObject(galleryComponent, stage);
             wait(Theme.animFast * 2);
-            waitForRendering(gallery);
             verify(Harness.screenshot(gallery, "widgets") !== "");
         }
 

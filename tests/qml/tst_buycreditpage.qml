@@ -70,7 +70,7 @@ PageStage {
 
         // Clicks an item of the page where it is drawn, once layouts have settled.
         function click(page, name) {
-            waitForRendering(page);
+            Harness.waitForFrame(page);
             mouseClick(child(page, name));
         }
 
@@ -252,7 +252,7 @@ PageStage {
                 for (const mode of ["light", "dark"]) {
                     for (const language of ["en", "fr"]) {
                         Theme.mode = mode;
-                        waitForRendering(page);
+                        Harness.waitForFrame(page);
                         Harness.setLanguage(language);
                         wait(300);
                         verify(Harness.screenshot(page, state) !== "");
@@ -265,6 +265,10 @@ PageStage {
             shoot("failed");
             fakeBuyCredit.lastError = "";
             fakeBalance.push(32.5, "32,50 €");
+            // The new balance pops; the picture is taken once it is back at its size.
+            const balance = child(page, "balanceLabel");
+            tryVerify(() => balance.scale > 1);
+            tryCompare(balance, "scale", 1);
             shoot("success");
         }
     }

@@ -477,7 +477,7 @@ Item {
             page.height = data.size
             mouseClick(child(page, "keypadBtn"))
             verify(child(page, "dtmfPad").visible)
-            waitForRendering(page)
+            Harness.waitForFrame(page)
             const hangup = child(page, "hangupBtn")
             const box = hangup.mapToItem(page, 0, 0, hangup.width, hangup.height)
             compare(box.height, hangup.implicitHeight)
@@ -548,7 +548,6 @@ Item {
             fakeContacts.names = { "0033612345678": "Zoé Martin" }
             const incoming = makePage(makeCall({ state: 2 }))
             wait(Theme.animMedium * 2)
-            waitForRendering(incoming)
             verify(Harness.screenshot(incoming, "incoming") !== "")
             incoming.destroy()
 
@@ -557,16 +556,13 @@ Item {
             const page = makePage(call)
             mouseClick(child(page, "statsBtn"))
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "in-call-stats") !== "")
             mouseClick(child(page, "statsBtn"))
             mouseClick(child(page, "keypadBtn"))
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "in-call-keypad") !== "")
             page.width = 480
             page.height = 480
-            waitForRendering(page)
             verify(Harness.screenshot(page, "in-call-keypad-small") !== "")
         }
     }

@@ -309,7 +309,6 @@ Item {
             Harness.setLanguage(data.language)
             App.auth.state = 0
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "empty") !== "")
             App.auth.state = 3
             field().text = "+33 6 12 34 56 78"
@@ -320,7 +319,6 @@ Item {
             fakePrice.priceSms = "0.09 €"
             fakePrice.hasResult = true
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "tariff") !== "")
         }
     }

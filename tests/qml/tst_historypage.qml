@@ -235,7 +235,6 @@ PageStage {
             // Centred on the list, not on its empty content.
             const centre = empty.mapToItem(child(page, "callsList"), empty.width / 2, empty.height / 2);
             fuzzyCompare(centre.y, child(page, "callsList").height / 2, 1);
-            waitForRendering(page);
             verify(Harness.screenshot(page, "signed-out") !== "");
             App.auth.login(email, "pw-historypage");
             tryCompare(App.session, "authenticated", true, 15000);
@@ -247,7 +246,7 @@ PageStage {
             for (const mode of ["light", "dark"]) {
                 for (const language of ["en", "fr"]) {
                     Theme.mode = mode;
-                    waitForRendering(page);
+                    Harness.waitForFrame(page);
                     Harness.setLanguage(language);
                     tabs.currentIndex = 0;
                     wait(300);

@@ -362,19 +362,16 @@ Rectangle {
             mouseClick(child("signInBtn"))
             tryCompare(page, "busy", false, 10000)
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "error") !== "")
 
             const email = Harness.createAccount("shot", { phone: "+33612345678" })
             openReset(email)
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(stage.Window.window, "reset-step1") !== "")
             mouseClick(child("step1Btn"))
             tryCompare(dialog(), "step", 2, 10000)
             waitForItemPolished(dialog().contentItem)
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(stage.Window.window, "reset-step2") !== "")
             mouseClick(child("emailChannelBtn"))
             tryCompare(dialog(), "step", 3, 10000)
@@ -383,7 +380,6 @@ Rectangle {
             mouseClick(child("step3Btn"))
             tryVerify(() => dialog().lastMessage !== "", 10000)
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(stage.Window.window, "reset-step3") !== "")
         }
     }

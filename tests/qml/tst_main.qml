@@ -20,7 +20,7 @@ Item {
                 Harness.setStoredValue(key, stored[key]);
             const window = createTemporaryObject(mainComponent, null);
             verify(window);
-            waitForRendering(window.contentItem);
+            Harness.waitForFrame(window.contentItem);
             return window;
         }
 
@@ -269,7 +269,6 @@ Item {
             compare(pages.currentIndex, 3);
             verify(item(window, "callOverlay").visible);
             tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
-            waitForRendering(window.contentItem);
             Harness.screenshot(window, "in-call");
             App.auth.currentCall.hangup();
             tryVerify(() => App.auth.currentCall === null, 10000);

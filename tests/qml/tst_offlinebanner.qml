@@ -12,7 +12,7 @@ Item {
     TestCase {
         function banner(width) {
             const item = createTemporaryObject(bannerComponent, stage, { width: width });
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             return item;
         }
 

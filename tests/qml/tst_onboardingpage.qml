@@ -231,7 +231,6 @@ Item {
                 mouseClick(child("dot" + (i + 1)))
                 settleOn(i)
                 wait(Theme.animMedium * 2)
-                waitForRendering(page)
                 verify(Harness.screenshot(page, "slide" + (i + 1)) !== "")
             }
         }

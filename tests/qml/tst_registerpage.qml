@@ -313,12 +313,10 @@ Rectangle {
             child("emailField").text = "new@zentaloop.test"
             child("passwordField").text = "short"
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "step1") !== "")
             toPhoneStep()
             child("phoneField").text = "0033 6"
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "step2") !== "")
             typeInto(child("phoneField"), uniquePhone())
             mouseClick(child("sendCodeBtn"))
@@ -327,7 +325,6 @@ Rectangle {
             mouseClick(child("verifyBtn"))
             tryVerify(() => child("errorRow").visible, 10000)
             wait(Theme.animMedium * 2)
-            waitForRendering(page)
             verify(Harness.screenshot(page, "step3") !== "")
         }
     }

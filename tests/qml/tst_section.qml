@@ -40,7 +40,7 @@ Item {
 
         function make(properties) {
             const holder = createTemporaryObject(sectionComponent, stage, properties);
-            waitForRendering(holder);
+            Harness.waitForFrame(holder);
             return holder;
         }
 

@@ -225,13 +225,16 @@ PageStage {
             compare(message.color, Theme.accentRed)
             compare(step1.visible, true)
 
-            type(cidField, "+33 6 98 76 54 32")
+            // A number of this run's own: the service refuses one another account holds, and
+            // the accounts of earlier runs stay in the shared double.
+            const number = "+33 6 " + String(Date.now() % 100000000).padStart(8, "0").match(/../g).join(" ")
+            type(cidField, number)
             click(request)
             tryCompare(step2, "visible", true)
             compare(step1.visible, false)
-            compare(message.text, "A confirmation code has been sent to +33 6 98 76 54 32 by SMS. Enter it below to confirm.")
+            compare(message.text, "A confirmation code has been sent to " + number + " by SMS. Enter it below to confirm.")
             compare(message.color, Theme.accentGreen)
-            compare(child("codeFor").text, "Code for +33 6 98 76 54 32")
+            compare(child("codeFor").text, "Code for " + number)
 
             const codeField = child("codeField")
             const confirm = child("confirmCodeButton")
@@ -250,8 +253,8 @@ PageStage {
             tryCompare(message, "text", "Caller ID confirmed. New calls will use this number.")
             compare(message.color, Theme.accentGreen)
             compare(step1.visible, true)
-            compare(child("currentCallerId").text, "Current: +33 6 98 76 54 32")
-            compare(cidField.text, "+33 6 98 76 54 32")
+            compare(child("currentCallerId").text, "Current: " + number)
+            compare(cidField.text, number)
         }
 
         function test_callerIdCancel() {

@@ -12,7 +12,7 @@ Item {
     TestCase {
         function rail(properties) {
             const item = createTemporaryObject(railComponent, stage, properties);
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             return item;
         }
 
@@ -126,10 +126,10 @@ Item {
         function test_longAddressIsElided() {
             const item = rail({});
             App.session.email = "someone.with.a.rather.long.address@example.test";
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             verify(findChild(item, "chipEmail").truncated);
             App.session.email = "jo@ex.test";
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             verify(!findChild(item, "chipEmail").truncated);
         }
 
@@ -137,7 +137,7 @@ Item {
             const item = rail({});
             App.session.email = "jane@example.test";
             const chip = findChild(item, "userChip");
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             compare(chip.color, Qt.rgba(0, 0, 0, 0));
             mouseMove(findChild(item, "chipEmail"));
             tryCompare(chip, "color", Theme.surfaceAlt);

@@ -31,7 +31,7 @@ PageStage {
 
         // Clicks an item of the page where it is drawn, once layouts have settled.
         function click(page, name) {
-            waitForRendering(page);
+            Harness.waitForFrame(page);
             mouseClick(child(page, name));
         }
 
@@ -254,7 +254,7 @@ PageStage {
             for (const mode of ["light", "dark"]) {
                 for (const language of ["en", "fr"]) {
                     Theme.mode = mode;
-                    waitForRendering(page);
+                    Harness.waitForFrame(page);
                     Harness.setLanguage(language);
                     wait(300);
                     verify(Harness.screenshot(page, "page") !== "");

@@ -103,7 +103,6 @@ Item {
                                   model: [{ name: "Speakers" }, { name: "Headset" }, { name: "USB" }] });
             mouseMove(box.popup.contentItem.itemAtIndex(1));
             wait(Theme.animFast * 2);
-            waitForRendering(stage);
             verify(Harness.screenshot(stage, "open-list") !== "");
             Theme.mode = "auto";
         }

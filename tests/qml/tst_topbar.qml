@@ -12,7 +12,7 @@ Item {
     TestCase {
         function bar() {
             const item = createTemporaryObject(barComponent, stage);
-            waitForRendering(item);
+            Harness.waitForFrame(item);
             return item;
         }
 

@@ -397,18 +397,21 @@ cmd_exec() {  # replaces this shell, so "rig.sh exec ... &" yields the command's
 	exec "$@"
 }
 
+# bsctl.py runs by its own #! line (the system's python3), not the first python3 on PATH: that
+# may be a version manager's shim, which costs about a second a call, and the tests call it
+# around every case.
 cmd_ctl() {
 	[ $# -ge 2 ] || usage
 	local user=$1
 	shift
 	case " ${FAR_ENDS[*]} " in *" $user "*) ;; *) say "no far end $user"; exit 2 ;; esac
-	in_ns python3 "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" "$@"
+	in_ns "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" "$@"
 }
 
 cmd_hangup_all() {
 	local user status=0
 	for user in "${FAR_ENDS[@]}"; do
-		in_ns python3 "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" --hangup-all >/dev/null || status=1
+		in_ns "$RIG/tools/bsctl.py" --port "$(far_end_ctl_port "$user")" --hangup-all >/dev/null || status=1
 	done
 	return $status
 }
