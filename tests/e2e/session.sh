@@ -29,7 +29,7 @@ trap stop_all EXIT
 fail() {
   echo "session: FAIL ($look): $*" >&2
   [ -z "${log:-}" ] || { echo "--- app.log" >&2; tail -40 "$log" >&2; }
-  shot "failure" || true
+  [ -z "${wid:-}" ] || shot "failure" || true
   exit 1
 }
 
@@ -63,6 +63,19 @@ type_text() {
   xdotool type --delay 20 -- "$1"
 }
 
+# The program's main window once it is mapped. A search that meets a window being destroyed
+# at that moment (the program's own short-lived ones) ends in an X error, so search again
+# rather than trust one search with --sync.
+find_window() {
+  local deadline=$((SECONDS + 60)) found
+  while [ $SECONDS -lt $deadline ]; do
+    found=$(xdotool search --onlyvisible --name '^Zentaloop$' 2>/dev/null | head -1 || true)
+    [ -z "$found" ] || { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 shot() {
   mkdir -p "$shots"
   "$here/window.py" shot "$wid" "$shots/$step-$1-$look.png"
@@ -93,8 +106,7 @@ for look in "${looks[@]}"; do
     XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
     "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
   app_pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zentaloop$' | head -1 || true)
-  [ -n "$wid" ] || fail "no window"
+  wid=$(find_window) || fail "no window"
   shot introduction
   click 674 37
   shot sign-in
