@@ -125,30 +125,11 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 spacing: Theme.spacingS
 
-                ToolButton {
-                    id: refreshButton
-
+                IconToolButton {
                     objectName: "refreshButton"
-                    Layout.preferredWidth: 32
-                    Layout.preferredHeight: 32
-                    hoverEnabled: true
-                    Accessible.name: qsTr("Refresh")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Refresh")
+                    iconName: "refresh"
+                    text: qsTr("Refresh")
                     onClicked: App.contacts.reload()
-
-                    background: Rectangle {
-                        radius: Theme.radius
-                        color: refreshButton.hovered ? Theme.surfaceAlt : "transparent"
-                    }
-                    contentItem: Item {
-                        AppIcon {
-                            anchors.centerIn: parent
-                            name: "refresh"
-                            size: 16
-                            color: Theme.textSecondary
-                        }
-                    }
                 }
 
                 SecondaryButton {
