@@ -8,6 +8,7 @@ set(ZTL_QML_FILES
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
+  qml/components/FocusMark.qml
   qml/components/IconToolButton.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml

@@ -48,6 +48,9 @@ QtObject {
     readonly property color text: dark ? "#F4F5F7" : "#0F172A"
     readonly property color textSecondary: dark ? "#A8B0BB" : "#475569"
     readonly property color textDim: dark ? "#6E7682" : "#94A3B8"
+    // The keyboard-focus ring: a lighter blue reads on the dark surfaces, a deeper one on the
+    // light ones, and either stands apart from a primary fill across the ring's gap.
+    readonly property color focusRing: dark ? "#6FA3F7" : "#1B58B8"
 
     readonly property color textOnPrimary: "#FFFFFF"
     // The balance view model's colour statuses: Green = 0, Orange = 1, Red = 2.

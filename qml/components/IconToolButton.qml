@@ -27,4 +27,8 @@ ToolButton {
             size: control.iconSize
         }
     }
+
+    FocusMark {
+        shown: control.visualFocus
+    }
 }

@@ -51,4 +51,8 @@ Button {
 
         Item { Layout.fillWidth: true }
     }
+
+    FocusMark {
+        shown: root.visualFocus
+    }
 }

@@ -50,4 +50,8 @@ Button {
 
         Item { Layout.fillWidth: true }
     }
+
+    FocusMark {
+        shown: root.visualFocus
+    }
 }

@@ -23,4 +23,9 @@ TabButton {
             color: control.checked ? Theme.primary : "transparent"
         }
     }
+
+    FocusMark {
+        shown: control.visualFocus
+        gap: -2
+    }
 }

@@ -162,6 +162,34 @@ Item {
             verify(Harness.screenshot(gallery, "widgets") !== "");
         }
 
+        // The ring shows where the keyboard is, never where a click left the focus, in the focus
+        // colour of each palette.
+        function test_focusRing_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }];
+        }
+
+        function test_focusRing(data) {
+            Theme.mode = data.mode;
+            const row = createTemporaryObject(focusRowComponent, stage);
+            const buttons = [row.primary, row.secondary, row.tool];
+            const ring = button => findChild(button, "focusMark");
+            mouseClick(row.primary);
+            verify(row.primary.activeFocus);
+            verify(!ring(row.primary).visible, "no ring after a click");
+            keyClick(Qt.Key_Tab);
+            verify(row.secondary.activeFocus);
+            verify(ring(row.secondary).visible);
+            compare(ring(row.secondary).border.color, Theme.focusRing);
+            keyClick(Qt.Key_Tab);
+            verify(row.tool.activeFocus);
+            verify(ring(row.tool).visible && !ring(row.secondary).visible);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(ring(row.primary).visible);
+            wait(Theme.animFast * 2);
+            verify(Harness.screenshot(row, "focus-ring") !== "");
+        }
+
         function test_clickedOncePerClick() {
             const button = createTemporaryObject(primaryComponent, stage, { text: "Send" });
             const spy = createTemporaryObject(spyComponent, stage, { target: button, signalName: "clicked" });
@@ -177,6 +205,29 @@ Item {
             id: spyComponent
 
             SignalSpy {}
+        }
+
+        Component {
+            id: focusRowComponent
+
+            Rectangle {
+                property alias primary: primary
+                property alias secondary: secondary
+                property alias tool: tool
+
+                width: 360
+                height: 70
+                color: Theme.background
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 16
+
+                    PrimaryButton { id: primary; text: "Continue" }
+                    SecondaryButton { id: secondary; text: "Cancel" }
+                    IconToolButton { id: tool; text: "Refresh"; iconName: "refresh" }
+                }
+            }
         }
 
         Component {
