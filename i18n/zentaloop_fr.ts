@@ -246,6 +246,10 @@
         <translation>Perte de paquets</translation>
     </message>
     <message>
+        <source>Quality %1 of 5</source>
+        <translation>Qualité %1 sur 5</translation>
+    </message>
+    <message>
         <source>Hang up</source>
         <translation>Raccrocher</translation>
     </message>
@@ -1144,6 +1148,10 @@
 </context>
 <context>
     <name>TopBar</name>
+    <message>
+        <source>Balance %1, buy credit</source>
+        <translation>Solde %1, acheter du crédit</translation>
+    </message>
     <message>
         <source>Buy credit</source>
         <translation>Acheter du crédit</translation>

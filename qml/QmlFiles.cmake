@@ -8,8 +8,10 @@ set(ZTL_QML_FILES
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
+  qml/components/FocusInView.qml
   qml/components/FocusMark.qml
   qml/components/IconToolButton.qml
+  qml/components/LinkLabel.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml

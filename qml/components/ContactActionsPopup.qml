@@ -34,9 +34,18 @@ Popup {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 76
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: tile.triggered()
+        Keys.onSpacePressed: event => {
+            if (!event.isAutoRepeat)
+                tile.triggered()
+        }
+        Keys.onReturnPressed: event => {
+            if (!event.isAutoRepeat)
+                tile.triggered()
+        }
 
         Rectangle {
             anchors.fill: parent
@@ -46,6 +55,11 @@ Popup {
 
             Behavior on color {
                 ColorAnimation { duration: Theme.animFast }
+            }
+
+            FocusMark {
+                shown: tile.activeFocus
+                gap: 0
             }
         }
 
@@ -98,7 +112,13 @@ Popup {
         Layout.preferredWidth: 1
         implicitHeight: 38
         text: label
+        // Delegates take no focus by default; the sheet's actions are reached with Tab.
+        focusPolicy: Qt.StrongFocus
         onClicked: rowAction.triggered()
+        Keys.onReturnPressed: event => {
+            if (!event.isAutoRepeat)
+                rowAction.triggered()
+        }
 
         background: Rectangle {
             radius: Theme.radius
@@ -114,6 +134,11 @@ Popup {
             font.pixelSize: Theme.fontSizeS
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+        }
+
+        FocusMark {
+            shown: rowAction.visualFocus
+            gap: -2
         }
     }
 

@@ -203,6 +203,10 @@ Dialog {
                                 color: Theme.textSecondary
                             }
                         }
+
+                        FocusMark {
+                            shown: removeButton.visualFocus
+                        }
                     }
                 }
             }
@@ -222,6 +226,11 @@ Dialog {
                     color: Theme.primary
                     font.pixelSize: Theme.fontSizeS
                     font.weight: Font.Medium
+                }
+
+                FocusMark {
+                    shown: addPhoneButton.visualFocus
+                    controlRadius: 4
                 }
             }
         }

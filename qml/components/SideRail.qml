@@ -21,6 +21,17 @@ Rectangle {
     signal navigate(int index)
     signal signOutRequested()
 
+    // The entry of a tab index: the five upper ones, then Settings.
+    function entryAt(index) {
+        return index === settingsIndex ? settingsEntry.item : primaryEntries.itemAt(index)
+    }
+
+    // Up and Down move the keyboard focus along the entries, round from the last to the first.
+    function focusNeighbour(index, step) {
+        const count = settingsIndex + 1
+        entryAt((index + step + count) % count).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     implicitWidth: Theme.sidebarWidth
     width: Theme.sidebarWidth
     color: Theme.surface
@@ -95,6 +106,8 @@ Rectangle {
             Layout.rightMargin: Theme.spacingS
 
             Repeater {
+                id: primaryEntries
+
                 model: root.primaryItems
                 delegate: navDelegate
             }
@@ -105,6 +118,8 @@ Rectangle {
 
             // The entry reads modelData from the loader as it reads a repeater row.
             Loader {
+                id: settingsEntry
+
                 readonly property var modelData: ({
                     index: root.settingsIndex,
                     icon: "settings-fill",
@@ -210,6 +225,11 @@ Rectangle {
                         }
 
                         onClicked: root.signOutRequested()
+
+                        FocusMark {
+                            shown: signOut.visualFocus
+                            controlRadius: 6
+                        }
                     }
                 }
             }
@@ -231,7 +251,12 @@ Rectangle {
             implicitHeight: 40
             hoverEnabled: true
             highlighted: false
+            // Delegates take no focus by default; the rail is reached with Tab like any control.
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.PageTab
             Accessible.name: modelData.label
+            Accessible.selectable: true
+            Accessible.selected: selected
             Layout.fillWidth: true
             Layout.preferredHeight: 40
 
@@ -263,6 +288,13 @@ Rectangle {
             }
 
             onClicked: root.navigate(modelData.index)
+            Keys.onReturnPressed: root.navigate(modelData.index)
+            Keys.onUpPressed: root.focusNeighbour(modelData.index, -1)
+            Keys.onDownPressed: root.focusNeighbour(modelData.index, 1)
+
+            FocusMark {
+                shown: navItem.visualFocus
+            }
         }
     }
 }

@@ -30,6 +30,20 @@ Rectangle {
              : status === 1 /* Orange */ ? Theme.balanceOrange
              : status === 2 /* Red */ ? Theme.balanceRed : Theme.textDim
         scale: pillArea.containsMouse ? 1.04 : 1.0
+        activeFocusOnTab: true
+        // The colour says how healthy the balance is; the name says what the pill is and does.
+        Accessible.role: Accessible.Button
+        Accessible.name: balanceText !== "" ? qsTr("Balance %1, buy credit").arg(balanceText)
+                                            : qsTr("Buy credit")
+        Accessible.onPressAction: clicked()
+        Keys.onSpacePressed: event => {
+            if (!event.isAutoRepeat)
+                clicked()
+        }
+        Keys.onReturnPressed: event => {
+            if (!event.isAutoRepeat)
+                clicked()
+        }
         Layout.preferredHeight: 34
 
         Behavior on color {
@@ -116,13 +130,16 @@ Rectangle {
             hoverEnabled: true
             // 6.4's type information gives qmllint neither the cursor shape nor Qt's cursors.
             cursorShape: Qt.PointingHandCursor // qmllint disable
-            Accessible.role: Accessible.Button
-            Accessible.name: pill.balanceText !== "" ? pill.balanceText : qsTr("Buy credit")
             ToolTip.visible: containsMouse
             ToolTip.delay: 500
             ToolTip.text: pill.toolTipText
 
             onClicked: pill.clicked()
+        }
+
+        FocusMark {
+            shown: pill.activeFocus
+            controlRadius: pill.radius
         }
     }
 
@@ -162,6 +179,9 @@ Rectangle {
 
             radius: 5
             color: registered ? Theme.accentGreen : Theme.accentRed
+            // The colour alone says nothing to a screen reader: the dot reads as its tool tip.
+            Accessible.role: Accessible.Indicator
+            Accessible.name: toolTipText
             Layout.preferredWidth: 10
             Layout.preferredHeight: 10
 

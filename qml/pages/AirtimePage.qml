@@ -13,6 +13,18 @@ Rectangle {
     readonly property bool busy: App.airtime.inFlight
     // The number the flow on screen was looked up for, as typed and trimmed.
     property string _lookedUpPhone
+    // A step's first control takes the focus when the step shows: the number field, or the
+    // section of offers, of the confirmation or of the result, so the next Tab goes into it
+    // (Confirm & send is never pressed by a key meant for the step before). While a request
+    // runs nothing shown can take it (focusing a disabled or hidden item would drop the focus
+    // altogether), and it waits where it is.
+    readonly property Item _stepFocus: {
+        const target = phase === 1 /* Listing */ ? (kind === 1 /* DataBundle */ ? planSection : amountSection)
+                     : phase === 3 /* Confirming */ ? confirmSection
+                     : phase === 5 /* Sent */ ? sentSection
+                     : phase === 0 /* Idle */ || phase === 6 /* Failed */ ? phoneField : null
+        return target && target.visible && target.enabled ? target : null
+    }
 
     function _splitDescription(raw) {
         const parts = raw.split("=")
@@ -55,6 +67,16 @@ Rectangle {
     objectName: "airtimePage"
     color: Theme.background
 
+    // The window gives the page the focus when it shows; the number field takes it on.
+    onActiveFocusChanged: {
+        if (activeFocus && phoneField.enabled)
+            phoneField.forceActiveFocus()
+    }
+    on_StepFocusChanged: {
+        if (_stepFocus && visible && enabled)
+            _stepFocus.forceActiveFocus()
+    }
+
     onVisibleChanged: {
         if (visible && App.airtime.draftPhone !== "") {
             phoneField.text = App.airtime.draftPhone
@@ -72,6 +94,10 @@ Rectangle {
                 amountSection.pickedAmount = ""
             root._dropStaleFlow()
         }
+    }
+
+    FocusInView {
+        flickable: scroll.contentItem as Flickable
     }
 
     ScrollView {
@@ -217,10 +243,21 @@ Rectangle {
                             color: isPicked ? Theme.primaryMuted
                                             : (tileArea.containsMouse ? Theme.primarySoft : Theme.surface)
                             opacity: isDisabled ? 0.5 : 1.0
+                            activeFocusOnTab: !isDisabled
                             Accessible.role: Accessible.Button
                             Accessible.name: primaryText + " " + secondaryText
+                            Accessible.checkable: true
+                            Accessible.checked: isPicked
                             Accessible.onPressAction: {
                                 if (!isDisabled)
+                                    pick()
+                            }
+                            Keys.onSpacePressed: event => {
+                                if (!event.isAutoRepeat && !isDisabled)
+                                    pick()
+                            }
+                            Keys.onReturnPressed: event => {
+                                if (!event.isAutoRepeat && !isDisabled)
                                     pick()
                             }
 
@@ -281,12 +318,18 @@ Rectangle {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: tile.pick()
                             }
+
+                            FocusMark {
+                                shown: tile.activeFocus
+                            }
                         }
                     }
                 }
             }
 
             Section {
+                id: planSection
+
                 objectName: "planSection"
                 Layout.fillWidth: true
                 visible: root.kind === 1 /* DataBundle */ && root.phase === 1 /* Listing */
@@ -314,9 +357,18 @@ Rectangle {
                         border.width: 1
                         border.color: Theme.divider
                         color: planArea.containsMouse ? Theme.surfaceAlt : "transparent"
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.description
                         Accessible.onPressAction: pick()
+                        Keys.onSpacePressed: event => {
+                            if (!event.isAutoRepeat)
+                                pick()
+                        }
+                        Keys.onReturnPressed: event => {
+                            if (!event.isAutoRepeat)
+                                pick()
+                        }
 
                         Behavior on color {
                             ColorAnimation { duration: Theme.animFast }
@@ -354,11 +406,17 @@ Rectangle {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: plan.pick()
                         }
+
+                        FocusMark {
+                            shown: plan.activeFocus
+                        }
                     }
                 }
             }
 
             Section {
+                id: confirmSection
+
                 objectName: "confirmSection"
                 Layout.fillWidth: true
                 visible: root.phase === 3 /* Confirming */ || root.phase === 4 /* Sending */
@@ -457,6 +515,8 @@ Rectangle {
             }
 
             Section {
+                id: sentSection
+
                 objectName: "sentSection"
                 Layout.fillWidth: true
                 visible: root.phase === 5 /* Sent */

@@ -121,6 +121,11 @@ Rectangle {
                             font.pixelSize: Theme.fontSize
                         }
                     }
+
+                    FocusMark {
+                        shown: backButton.visualFocus
+                        gap: -1
+                    }
                 }
 
                 Label {
@@ -354,14 +359,30 @@ Rectangle {
                         linkColor: Theme.textDim
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSizeXs
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.Link
                         Accessible.name: qsTr("Trouble paying? Visit Zentaloop online")
+                        Accessible.onPressAction: root._openInBrowser(root.fallbackUrl)
                         onLinkActivated: link => root._openInBrowser(link)
+                        Keys.onSpacePressed: event => {
+                            if (!event.isAutoRepeat)
+                                root._openInBrowser(root.fallbackUrl)
+                        }
+                        Keys.onReturnPressed: event => {
+                            if (!event.isAutoRepeat)
+                                root._openInBrowser(root.fallbackUrl)
+                        }
 
                         MouseArea {
                             anchors.fill: parent
                             acceptedButtons: Qt.NoButton
                             cursorShape: Qt.PointingHandCursor
+                        }
+
+                        FocusMark {
+                            shown: helpLink.activeFocus
+                            controlRadius: 4
+                            gap: 1
                         }
                     }
                 }

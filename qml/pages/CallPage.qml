@@ -277,6 +277,11 @@ Item {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                             }
+
+                            FocusMark {
+                                shown: padKey.visualFocus
+                                controlRadius: Theme.radiusLg
+                            }
                         }
                     }
                 }
@@ -389,7 +394,10 @@ Item {
 
                             StatCaption { text: qsTr("Quality") }
                             Row {
+                                objectName: "qualityDots"
                                 spacing: 2
+                                Accessible.role: Accessible.Indicator
+                                Accessible.name: qsTr("Quality %1 of 5").arg(statsCol.score)
 
                                 Repeater {
                                     model: 5
@@ -527,6 +535,11 @@ Item {
         HoverHandler {
             cursorShape: Qt.PointingHandCursor
         }
+
+        FocusMark {
+            shown: ctb.visualFocus
+            controlRadius: Theme.radiusPill
+        }
     }
 
     component PillButton: Button {
@@ -556,6 +569,11 @@ Item {
 
         HoverHandler {
             cursorShape: pill.pointing ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+
+        FocusMark {
+            shown: pill.visualFocus
+            controlRadius: Theme.radiusPill
         }
     }
 

@@ -43,6 +43,12 @@ Item {
 
     objectName: "contactsPage"
 
+    // The window gives the page the focus when it shows; the search field takes it on.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            searchField.forceActiveFocus()
+    }
+
     onVisibleChanged: {
         if (visible)
             App.contacts.reload()
@@ -326,6 +332,14 @@ Item {
                 clip: true
                 spacing: 2
                 model: App.contacts
+                // One stop in the Tab chain: Up and Down move along the rows, Space or Return
+                // opens one.
+                activeFocusOnTab: true
+                // A list filled anew has no current row; the focus lands on the first.
+                onActiveFocusChanged: {
+                    if (activeFocus && currentIndex < 0 && count > 0)
+                        currentIndex = 0
+                }
 
                 delegate: Rectangle {
                     id: row
@@ -341,6 +355,17 @@ Item {
                     height: 56
                     radius: Theme.radius
                     color: hover.containsMouse ? Theme.surfaceAlt : "transparent"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: name !== "" ? name : phone
+                    Accessible.onPressAction: page.openRowActions(index, name, phone, initials)
+                    Keys.onSpacePressed: event => {
+                        if (!event.isAutoRepeat)
+                            page.openRowActions(index, name, phone, initials)
+                    }
+                    Keys.onReturnPressed: event => {
+                        if (!event.isAutoRepeat)
+                            page.openRowActions(index, name, phone, initials)
+                    }
 
                     Behavior on color {
                         ColorAnimation {
@@ -354,8 +379,6 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        Accessible.role: Accessible.Button
-                        Accessible.name: row.name !== "" ? row.name : row.phone
                         onClicked: page.openRowActions(row.index, row.name, row.phone, row.initials)
                     }
 
@@ -424,6 +447,12 @@ Item {
                                 }
                             }
                         }
+                    }
+
+                    // Inside: the list clips at its edges.
+                    FocusMark {
+                        shown: row.activeFocus
+                        gap: -2
                     }
                 }
             }

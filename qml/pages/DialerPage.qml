@@ -8,6 +8,11 @@ Rectangle {
 
     objectName: "dialerPage"
     color: Theme.background
+    // The window gives the page the focus when it shows; the number field takes it on.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            numberField.forceActiveFocus()
+    }
 
     ColumnLayout {
         id: content
@@ -116,6 +121,11 @@ Rectangle {
                             size: 18
                         }
                     }
+
+                    FocusMark {
+                        shown: backspaceBtn.visualFocus
+                        gap: -2
+                    }
                 }
             }
         }
@@ -175,13 +185,29 @@ Rectangle {
 
         Item { Layout.preferredHeight: Theme.spacingS }
 
+        // One stop in the Tab chain: the arrow keys move between the keys, Space or Return
+        // presses one, and Tab comes back to the key last used.
         GridLayout {
+            id: keypad
+
+            property int tabKey: 0
+
+            function focusNeighbour(index, columnStep, rowStep) {
+                const column = index % columns + columnStep
+                const row = Math.floor(index / columns) + rowStep
+                if (column < 0 || column >= columns || row < 0 || row * columns >= keys.count)
+                    return
+                keys.itemAt(row * columns + column).forceActiveFocus(Qt.TabFocusReason)
+            }
+
             Layout.alignment: Qt.AlignHCenter
             columns: 3
             columnSpacing: Theme.spacingL
             rowSpacing: Theme.spacingM
 
             Repeater {
+                id: keys
+
                 model: [
                     { digit: "1", letters: "" },
                     { digit: "2", letters: "ABC" },
@@ -201,14 +227,32 @@ Rectangle {
                     id: key
 
                     required property var modelData
+                    required property int index
 
                     objectName: "key" + modelData.digit
                     Layout.preferredWidth: 60
                     Layout.preferredHeight: 60
                     scale: tapArea.pressed ? 0.94 : 1.0
+                    activeFocusOnTab: index === keypad.tabKey
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.digit
                     Accessible.onPressAction: content.pressKey(modelData.digit)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            keypad.tabKey = index
+                    }
+                    Keys.onSpacePressed: event => {
+                        if (!event.isAutoRepeat)
+                            content.pressKey(modelData.digit)
+                    }
+                    Keys.onReturnPressed: event => {
+                        if (!event.isAutoRepeat)
+                            content.pressKey(modelData.digit)
+                    }
+                    Keys.onLeftPressed: keypad.focusNeighbour(index, -1, 0)
+                    Keys.onRightPressed: keypad.focusNeighbour(index, 1, 0)
+                    Keys.onUpPressed: keypad.focusNeighbour(index, 0, -1)
+                    Keys.onDownPressed: keypad.focusNeighbour(index, 0, 1)
 
                     Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
 
@@ -261,6 +305,11 @@ Rectangle {
                                 numberField.text += "+"
                         }
                     }
+
+                    FocusMark {
+                        shown: key.activeFocus
+                        controlRadius: Theme.radiusPill
+                    }
                 }
             }
         }
@@ -306,6 +355,11 @@ Rectangle {
                         font.weight: Font.DemiBold
                     }
                 }
+            }
+
+            FocusMark {
+                shown: callBtn.visualFocus
+                controlRadius: Theme.radiusPill
             }
         }
 

@@ -117,6 +117,13 @@ Rectangle {
 
         clip: true
         spacing: 2
+        // One stop in the Tab chain: Up and Down move along the rows, Space or Return opens one.
+        activeFocusOnTab: true
+        // A list filled anew has no current row; the focus lands on the first.
+        onActiveFocusChanged: {
+            if (activeFocus && currentIndex < 0 && count > 0)
+                currentIndex = 0
+        }
 
         // Inside an inline component the delegate must be an explicit Component (Qt 6.4).
         delegate: Component {
@@ -142,6 +149,18 @@ Rectangle {
                 implicitHeight: content.implicitHeight + 2 * Theme.spacingM
                 radius: Theme.radius
                 color: rowArea.containsMouse ? Theme.surfaceAlt : "transparent"
+                Accessible.role: Accessible.Button
+                Accessible.name: nameLine.text + (statusText !== "" ? ", " + statusText : "")
+                                 + (whenLabel.text !== "" ? ", " + whenLabel.text : "")
+                Accessible.onPressAction: root._openActions(number, resolvedName)
+                Keys.onSpacePressed: event => {
+                    if (!event.isAutoRepeat)
+                        root._openActions(number, resolvedName)
+                }
+                Keys.onReturnPressed: event => {
+                    if (!event.isAutoRepeat)
+                        root._openActions(number, resolvedName)
+                }
 
                 Behavior on color {
                     ColorAnimation { duration: Theme.animFast }
@@ -189,6 +208,8 @@ Rectangle {
                         spacing: 2
 
                         Label {
+                            id: nameLine
+
                             objectName: "nameLine"
                             Layout.fillWidth: true
                             text: row.resolvedName !== "" ? row.resolvedName : (row.number !== "" ? row.number : "?")
@@ -258,6 +279,8 @@ Rectangle {
                     }
 
                     Label {
+                        id: whenLabel
+
                         objectName: "whenLabel"
                         text: historyList.formatWhen(row.date)
                         textFormat: Text.PlainText
@@ -278,6 +301,12 @@ Rectangle {
                             ColorAnimation { duration: Theme.animFast }
                         }
                     }
+                }
+
+                // Inside: the list clips at its edges.
+                FocusMark {
+                    shown: row.activeFocus
+                    gap: -2
                 }
             }
         }

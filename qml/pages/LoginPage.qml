@@ -22,6 +22,18 @@ Item {
 
     objectName: "loginPage"
 
+    // The window gives the page the focus when it shows; the first field takes it on. A
+    // disabled field cannot: focusing it would drop the focus altogether.
+    onActiveFocusChanged: {
+        if (activeFocus && emailField.enabled)
+            emailField.forceActiveFocus()
+    }
+    // The fields are disabled while a sign-in runs, and the focus waits on the page: after a
+    // failure it goes back to the form, to the password once an e-mail is there.
+    onBusyChanged: {
+        if (!busy && activeFocus)
+            (emailField.text.length > 0 ? passwordField : emailField).forceActiveFocus()
+    }
     onSignedInChanged: {
         if (!signedIn) {
             passwordField.clear()
@@ -264,7 +276,23 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+        // Each step's field takes the focus; the channel step has none, and the next Tab goes
+        // to its first channel.
+        function focusStep() {
+            if (step === 1)
+                resetEmailField.forceActiveFocus()
+            else if (step === 2)
+                channelStep.forceActiveFocus()
+            else
+                resetCodeField.forceActiveFocus()
+        }
+
         onEmailGuessChanged: resetEmailField.text = emailGuess
+        onOpened: focusStep()
+        onStepChanged: {
+            if (opened)
+                focusStep()
+        }
         onClosed: {
             step = 1
             lastMessage = ""
@@ -345,6 +373,8 @@ Item {
             }
 
             ColumnLayout {
+                id: channelStep
+
                 Layout.fillWidth: true
                 visible: resetDialog.step === 2
                 spacing: Theme.spacingS
@@ -461,6 +491,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
+
+        FocusMark {
+            shown: formButton.visualFocus
+        }
     }
 
     // A view model's text under the form, hidden while empty.
@@ -471,27 +505,6 @@ Item {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Theme.fontSizeS
-    }
-
-    component LinkLabel: Label {
-        id: link
-
-        property bool inert: false
-
-        signal activated()
-
-        color: Theme.primary
-        font.pixelSize: Theme.fontSizeS
-        Accessible.role: Accessible.Link
-        Accessible.name: text
-        Accessible.onPressAction: if (!inert) activated()
-
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-
-            onClicked: if (!link.inert) link.activated()
-        }
     }
 
     component Instruction: Label {
@@ -545,6 +558,10 @@ Item {
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
             }
+        }
+
+        FocusMark {
+            shown: channel.visualFocus
         }
     }
 }

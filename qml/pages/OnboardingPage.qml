@@ -51,6 +51,9 @@ Rectangle {
         event.accepted = true
         completed()
     }
+    // The arrow keys page through the slides from wherever the focus is on the page.
+    Keys.onLeftPressed: swipe.currentIndex = Math.max(0, swipe.currentIndex - 1)
+    Keys.onRightPressed: swipe.currentIndex = Math.min(slides.length - 1, swipe.currentIndex + 1)
     Component.onCompleted: forceActiveFocus()
 
     // Nothing of the pointer's reaches the pages beneath the introduction.
@@ -107,6 +110,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // No stop of its own in the Tab chain, where it would show nothing: the arrow keys
+            // page through the slides from anywhere on the page.
+            activeFocusOnTab: false
 
             Repeater {
                 model: page.slides
@@ -243,6 +249,10 @@ Rectangle {
             color: flat.hovered ? Theme.text : Theme.textSecondary
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+        }
+
+        FocusMark {
+            shown: flat.visualFocus
         }
     }
 }

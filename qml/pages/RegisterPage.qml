@@ -28,7 +28,29 @@ Item {
         return s.replace(/[\s().-]/g, "")
     }
 
+    // A disabled field cannot take the focus: focusing it would drop the focus altogether.
+    function focusStep() {
+        const field = [emailField, phoneField, codeField][currentStep - 1]
+        if (field.enabled)
+            field.forceActiveFocus()
+    }
+
     objectName: "registerPage"
+
+    // The window gives the page the focus when it shows; the step's first field takes it on,
+    // as it does on every change of step and, after a failure, once the fields are enabled again.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            focusStep()
+    }
+    onCurrentStepChanged: {
+        if (visible)
+            focusStep()
+    }
+    onBusyChanged: {
+        if (!busy && activeFocus)
+            focusStep()
+    }
 
     onSignedInChanged: {
         passwordField.clear()
@@ -305,6 +327,7 @@ Item {
                     LinkLabel {
                         objectName: "resendLink"
                         text: qsTr("Resend")
+                        font.weight: Font.DemiBold
                         inert: page.busy
 
                         onActivated: App.auth.resendSignUpCode()
@@ -350,6 +373,7 @@ Item {
                 LinkLabel {
                     objectName: "signInLink"
                     text: qsTr("Sign in")
+                    font.weight: Font.DemiBold
                     inert: page.busy
 
                     onActivated: {
@@ -387,6 +411,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
+
+        FocusMark {
+            shown: action.visualFocus
+        }
     }
 
     component Caption: Label {
@@ -417,27 +445,5 @@ Item {
         font.pixelSize: Theme.fontSizeS
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-    }
-
-    component LinkLabel: Label {
-        id: link
-
-        property bool inert: false
-
-        signal activated()
-
-        color: Theme.primary
-        font.pixelSize: Theme.fontSizeS
-        font.weight: Font.DemiBold
-        Accessible.role: Accessible.Link
-        Accessible.name: text
-        Accessible.onPressAction: if (!inert) activated()
-
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-
-            onClicked: if (!link.inert) link.activated()
-        }
     }
 }

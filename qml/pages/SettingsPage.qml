@@ -46,6 +46,16 @@ Item {
         function onAccountDeleted() {
             page.accountDeleted()
         }
+
+        // Each caller-ID step's field takes the focus when the step shows on the page in use.
+        function onCallerIdStateChanged() {
+            if (!page.visible || !page.enabled)
+                return
+            if (App.settings.callerIdState === 0 /* Idle */)
+                cidField.forceActiveFocus()
+            else if (App.settings.callerIdState === 2 /* AwaitingCode */)
+                codeField.forceActiveFocus()
+        }
     }
 
     // What one user typed in the caller-ID steps is not left for the next one to see.
@@ -63,6 +73,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.background
+    }
+
+    FocusInView {
+        flickable: scroller.contentItem as Flickable
     }
 
     ScrollView {
@@ -109,6 +123,9 @@ Item {
                             Layout.preferredHeight: 38
                             hoverEnabled: true
                             text: modelData.label
+                            // The choice in force is shown by colour and weight; it is read as checked.
+                            Accessible.checkable: true
+                            Accessible.checked: selected
                             onClicked: Theme.mode = modelData.key
 
                             background: Rectangle {
@@ -133,6 +150,10 @@ Item {
                                 color: schemeButton.selected ? Theme.primary : Theme.text
                                 font.pixelSize: Theme.fontSize
                                 font.weight: schemeButton.selected ? Font.DemiBold : Font.Medium
+                            }
+
+                            FocusMark {
+                                shown: schemeButton.visualFocus
                             }
                         }
                     }

@@ -51,6 +51,13 @@ Rectangle {
     objectName: "smsPage"
     color: Theme.background
 
+    // The window gives the page the focus when it shows: the destination takes it, or the
+    // message once a destination is there.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            (destField.text === "" ? destField : bodyField).forceActiveFocus()
+    }
+
     onVisibleChanged: {
         if (!visible)
             return
@@ -183,6 +190,13 @@ Rectangle {
                         topPadding: Theme.spacingS
                         bottomPadding: Theme.spacingS
                         background: null
+                        // Tab moves on, as in every other field; a message holds no tab character.
+                        Keys.onTabPressed: event => {
+                            const back = (event.modifiers & Qt.ShiftModifier) !== 0
+                            nextItemInFocusChain(!back).forceActiveFocus(back ? Qt.BacktabFocusReason
+                                                                              : Qt.TabFocusReason)
+                        }
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     }
                 }
             }
@@ -264,6 +278,14 @@ Rectangle {
                 clip: true
                 spacing: 4
                 model: App.sms
+                // One stop in the Tab chain: Up and Down move along the rows, Space or Return
+                // opens one.
+                activeFocusOnTab: true
+                // A list filled anew has no current row; the focus lands on the first.
+                onActiveFocusChanged: {
+                    if (activeFocus && currentIndex < 0 && count > 0)
+                        currentIndex = 0
+                }
 
                 delegate: Rectangle {
                     id: row
@@ -283,6 +305,17 @@ Rectangle {
                     height: msgCol.implicitHeight + 2 * Theme.spacingM
                     radius: Theme.radius
                     color: msgArea.containsMouse ? Theme.surfaceAlt : "transparent"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: partyLine.text + ", " + row.body
+                    Accessible.onPressAction: root._openActions(destination)
+                    Keys.onSpacePressed: event => {
+                        if (!event.isAutoRepeat)
+                            root._openActions(destination)
+                    }
+                    Keys.onReturnPressed: event => {
+                        if (!event.isAutoRepeat)
+                            root._openActions(destination)
+                    }
 
                     Behavior on color {
                         ColorAnimation { duration: Theme.animFast }
@@ -312,6 +345,8 @@ Rectangle {
                                 Layout.fillWidth: true
 
                                 Label {
+                                    id: partyLine
+
                                     objectName: "partyLine"
                                     Layout.fillWidth: true
                                     text: (row.direction === "out" ? qsTr("To ") : qsTr("From "))
@@ -396,6 +431,12 @@ Rectangle {
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root._openActions(row.destination)
+                    }
+
+                    // Inside: the list clips at its edges.
+                    FocusMark {
+                        shown: row.activeFocus
+                        gap: -2
                     }
                 }
             }

@@ -14,7 +14,13 @@ PageStage {
         }
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
+        id: test
+
         property string email
         readonly property string ivoryCoast: "+225 07 12 34 56 78"
 
@@ -245,6 +251,64 @@ PageStage {
             tryCompare(App.airtime, "inFlight", false, 10000);
             compare(page.phase, 0);
             verify(!child(page, "confirmSection").visible);
+        }
+
+        // A top-up by keyboard alone: each step's first control (or the step, so that the next
+        // Tab, which the window sends on from it, goes into it) takes the focus when it shows,
+        // Tab reaches the amounts, and Space or Return picks one; Confirm & send is a Tab away
+        // from the confirmation, never the focus a key meant for the amounts lands on.
+        function test_topUpByKeyboard() {
+            const page = newPage();
+            page.forceActiveFocus();
+            verify(child(page, "phoneField").activeFocus);
+            for (const c of "+2250712345678")
+                keyClick(c);
+            keyClick(Qt.Key_Return);
+            tryCompare(page, "phase", 1, 10000);
+            tryVerify(() => child(page, "amountSection").activeFocus);
+            compare(child(page, "amountSection").nextItemInFocusChain(true), child(page, "amountTile0"));
+            child(page, "amountTile0").forceActiveFocus();
+            compare(chain.namesReached(test, child(page, "amountSection"), 3),
+                    ["amountTile1", "amountTile2", "amountTile3"]);
+            child(page, "amountTile1").forceActiveFocus();
+            verify(findChild(child(page, "amountTile1"), "focusMark").visible);
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                tryCompare(child(page, "amountTile0"), "color", Theme.surface);
+                verify(Harness.screenshot(child(page, "amountSection"), "focus-ring-tile") !== "");
+            }
+            keyClick(Qt.Key_Return);
+            tryCompare(page, "phase", 3, 10000);
+            tryVerify(() => child(page, "confirmSection").activeFocus);
+            compare(child(page, "confirmSection").nextItemInFocusChain(true), child(page, "cancelButton"));
+            child(page, "cancelButton").forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            verify(child(page, "confirmButton").activeFocus);
+            keyClick(Qt.Key_Space);
+            tryCompare(page, "phase", 5, 10000);
+            tryVerify(() => child(page, "sentSection").activeFocus);
+            compare(child(page, "sentSection").nextItemInFocusChain(true), child(page, "sendAnotherButton"));
+            child(page, "sendAnotherButton").forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            compare(page.phase, 0);
+            tryVerify(() => child(page, "phoneField").activeFocus);
+        }
+
+        function test_plansByKeyboard() {
+            const page = newPage();
+            App.airtime.setKind(1);
+            child(page, "phoneField").text = ivoryCoast;
+            child(page, "phoneField").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            tryCompare(page, "phase", 1, 10000);
+            tryVerify(() => child(page, "planSection").activeFocus);
+            compare(child(page, "planSection").nextItemInFocusChain(true), child(page, "planRow0"));
+            child(page, "planRow0").forceActiveFocus();
+            compare(chain.namesReached(test, child(page, "planSection"), 2), ["planRow1", "planRow2"]);
+            child(page, "planRow2").forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            tryCompare(page, "phase", 3, 10000);
+            tryVerify(() => child(page, "confirmSection").activeFocus);
         }
 
         function test_screenshots() {

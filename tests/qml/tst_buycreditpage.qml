@@ -59,7 +59,13 @@ PageStage {
         signalName: "closed"
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
+        id: test
+
         readonly property string payUrl: "https://localhost:8443/pay/checkout?token=abc"
 
         function child(item, name) {
@@ -178,6 +184,26 @@ PageStage {
             link.linkActivated("http://www.zentaloop.test/");
             compare(opened(), before + 1);
             compare(Harness.openedUrls[before], "https://www.zentaloop.test/");
+        }
+
+        // Tab reaches the back button, both buttons and the help link; Space or Return on the
+        // link opens the web site, as a click on it does.
+        function test_keyboard() {
+            const page = newPage();
+            page.forceActiveFocus();
+            compare(chain.namesReached(test, page, 5).sort(),
+                    ["backButton", "helpLink", "primaryButton", "secondaryButton"]);
+            const link = child(page, "helpLink");
+            link.forceActiveFocus();
+            verify(findChild(link, "focusMark").visible);
+            const before = opened();
+            keyClick(Qt.Key_Space);
+            keyClick(Qt.Key_Return);
+            compare(opened(), before + 2);
+            compare(Harness.openedUrls[before], "https://www.zentaloop.test/");
+            child(page, "secondaryButton").forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            compare(closedSpy.count, 1);
         }
 
         function test_presentations() {

@@ -133,6 +133,10 @@ Item {
         }
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: test
 
@@ -403,6 +407,8 @@ Item {
                 const dot = child(page, "qualityDot" + i)
                 verify(Qt.colorEqual(dot.color, data.colour) === (i < data.lit), "dot " + i)
             }
+            // The dots' colours say the score; their name says it in words.
+            compare(child(page, "qualityDots").Accessible.name, "Quality " + data.score + " of 5")
             compare(child(page, "codecValue").text, data.codecText)
             compare(child(page, "jitterValue").text, "12 ms")
             compare(child(page, "rttValue").text, "48 ms")
@@ -522,12 +528,43 @@ Item {
             compare(fakeSip.tones, [])
         }
 
+        // Tab reaches every button the screen shows, the keypad's keys once it is open, and
+        // Space presses the one with the focus, which shows its ring.
+        function test_keyboard_data() {
+            return [
+                { tag: "incoming", state: 2, keypad: false, names: ["acceptBtn", "declineBtn"] },
+                { tag: "connected", state: 4, keypad: false,
+                  names: ["hangupBtn", "holdBtn", "keypadBtn", "muteBtn", "statsBtn", "volumeDownBtn",
+                          "volumeUpBtn"] },
+                { tag: "connected, keypad open", state: 4, keypad: true,
+                  names: ["dtmf#", "dtmf*", "dtmf0", "dtmf1", "dtmf2", "dtmf3", "dtmf4", "dtmf5", "dtmf6",
+                          "dtmf7", "dtmf8", "dtmf9", "hangupBtn", "holdBtn", "keypadBtn", "muteBtn",
+                          "statsBtn", "volumeDownBtn", "volumeUpBtn"] }
+            ]
+        }
+
+        function test_keyboard(data) {
+            const call = makeCall({ state: data.state })
+            const page = makePage(call)
+            if (data.keypad)
+                mouseClick(child(page, "keypadBtn"))
+            page.forceActiveFocus()
+            compare(chain.namesReached(test, page, data.names.length + 1).sort(), data.names.sort())
+            if (data.state !== 4)
+                return
+            child(page, "muteBtn").forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(child(page, "muteBtn"), "focusMark").visible)
+            keyClick(Qt.Key_Space)
+            verify(call.muted)
+        }
+
         function test_french() {
             Harness.setLanguage("fr")
             const call = makeCall({ state: 4, volume: 110 })
             const page = makePage(call)
             compare(child(page, "stateLine").text, "En communication")
             compare(child(page, "muteBtn").label, "Muet")
+            compare(child(page, "qualityDots").Accessible.name, "Qualité 5 sur 5")
             compare(child(page, "hangupBtn").text, "Raccrocher")
             compare(child(page, "volumeLabel").text, "Volume 110 %")
             call.state = 5

@@ -7,6 +7,10 @@ import Zentaloop
 PageStage {
     id: stage
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: testCase
 
@@ -283,6 +287,47 @@ PageStage {
 
         // Signing out empties the model's filter; the field follows, so the next user sees no
         // search that is not applied.
+        // Given the focus, the page hands it to the search field; Tab reaches the header's
+        // buttons, the field and the list. The row's sheet, the contact form and the delete
+        // question each hold Tab and Backtab inside them, and are worked by keyboard alone.
+        function test_keyboard() {
+            page.forceActiveFocus()
+            verify(child("searchField").activeFocus)
+            compare(chain.namesReached(testCase, page, 6).sort(),
+                    ["addButton", "contactRow0", "importButton", "refreshButton", "searchField"])
+            const list = child("contactsList")
+            list.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Space)
+            const sheet = child("actionsPopup")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.contactIndex, 1)
+            compare(chain.namesReached(testCase, sheet.contentItem, 7).sort(),
+                    ["airtimeAction", "callAction", "databundleAction", "deleteAction", "editAction",
+                     "smsAction"])
+            child("editAction", sheet.contentItem).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            const form = child("formDialog")
+            tryCompare(form, "opened", true)
+            verify(child("nameField", form.contentItem).activeFocus)
+            for (const backwards of [false, true]) {
+                for (const stop of chain.walk(testCase, page, 8, backwards))
+                    verify(chain.inside(form.contentItem.parent, stop), "the form let the focus go to " + stop)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(form, "visible", false)
+            tryCompare(sheet, "visible", false)
+
+            rowAction(0, "deleteAction")
+            const question = child("deleteDialog")
+            tryCompare(question, "opened", true)
+            for (const stop of chain.walk(testCase, page, 4, false))
+                verify(chain.inside(question.contentItem.parent, stop), "the question let the focus go to " + stop)
+            keyClick(Qt.Key_Escape)
+            tryCompare(question, "visible", false)
+            compare(App.contacts.total, 6)
+        }
+
         function test_signOutClearsSearch() {
             search("bob")
             App.contacts.resetAll()

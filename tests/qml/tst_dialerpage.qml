@@ -60,6 +60,10 @@ Item {
         }
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: test
 
@@ -269,6 +273,36 @@ Item {
             fakePrice.hasResult = data.hasResult
             compare(child("tariffLine").visible, data.line)
             compare(child("priceCol").visible, data.result)
+        }
+
+        // Given the focus, the page hands it to the number field. The keypad is one stop of the
+        // Tab chain: the arrow keys move between its keys, never off its edges, and Space or
+        // Return presses the key as a click does.
+        function test_keyboard() {
+            page.forceActiveFocus()
+            verify(field().activeFocus)
+            for (const c of "0033612")
+                keyClick(c)
+            compare(chain.namesReached(test, page, 5).sort(), ["backspaceBtn", "callBtn", "key1", "numberField"])
+            child("key1").forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(child("key1"), "focusMark").visible)
+            const moves = [[Qt.Key_Left, "key1"], [Qt.Key_Up, "key1"], [Qt.Key_Right, "key2"],
+                           [Qt.Key_Down, "key5"], [Qt.Key_Down, "key8"], [Qt.Key_Down, "key0"],
+                           [Qt.Key_Down, "key0"], [Qt.Key_Right, "key#"], [Qt.Key_Right, "key#"]]
+            for (const move of moves) {
+                keyClick(move[0])
+                verify(child(move[1]).activeFocus, move[1])
+            }
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+            compare(field().text, "0033612#9")
+            compare(fakeSip.tones, ["#", "9"])
+            // Tab leaves the keypad and comes back to the key last used.
+            keyClick(Qt.Key_Tab)
+            verify(child("callBtn").activeFocus)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(child("key9").activeFocus)
         }
 
         function test_refusedCallShowsWhy() {

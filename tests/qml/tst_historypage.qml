@@ -20,7 +20,13 @@ PageStage {
         signalName: "actionRequested"
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
+        id: test
+
         property string email
 
         function child(item, name) {
@@ -191,6 +197,33 @@ PageStage {
             compare(actionSpy.count, 1);
             compare(actionSpy.signalArguments[0][0], data.action);
             compare(actionSpy.signalArguments[0][1], "00221771234567");
+            tryCompare(sheet, "visible", false);
+        }
+
+        // Tab reaches the refresh button, the tabs and the list; in the list the arrow keys move
+        // along the rows, and Space or Return opens the sheet of the row with the focus, whose
+        // actions Tab and Return reach in turn.
+        function test_rowsByKeyboard() {
+            const page = loadedPage();
+            page.forceActiveFocus();
+            compare(chain.namesReached(test, page, 4).sort(), ["callsList", "historyTabs", "refreshButton"]);
+            const list = child(page, "callsList");
+            list.forceActiveFocus();
+            verify(list.itemAtIndex(0).activeFocus);
+            verify(findChild(list.itemAtIndex(0), "focusMark").visible);
+            keyClick(Qt.Key_Down);
+            verify(list.itemAtIndex(1).activeFocus);
+            compare(list.itemAtIndex(1).Accessible.name.indexOf("00221771234567"), 0);
+            keyClick(Qt.Key_Return);
+            const sheet = child(page, "actionsSheet");
+            tryCompare(sheet, "opened", true);
+            compare(sheet.contactPhone, "00221771234567");
+            for (const stop of chain.walk(test, page, 6, false))
+                verify(chain.inside(sheet.contentItem, stop), "Tab left the sheet for " + stop);
+            child(sheet.contentItem, "smsAction").forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            compare(actionSpy.count, 1);
+            compare(actionSpy.signalArguments[0][0], "sms");
             tryCompare(sheet, "visible", false);
         }
 

@@ -40,6 +40,10 @@ Rectangle {
         SignalSpy {}
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: test
 
@@ -165,6 +169,63 @@ Rectangle {
             signOut()
             compare(child("emailField").text, email)
             compare(child("passwordField").text, "")
+        }
+
+        // Shown, the page gives its first field the focus; Tab reaches every field, the button and
+        // both links, and Space or Return follows a link.
+        function test_keyboard() {
+            page.forceActiveFocus()
+            verify(child("emailField").activeFocus)
+            child("emailField").text = "a@b.test"
+            child("passwordField").text = "secret"
+            compare(chain.namesReached(test, page, 6).sort(),
+                    ["emailField", "forgotLink", "passwordField", "signInBtn", "signUpLink"])
+            const signUps = createTemporaryObject(spyComponent, test, { target: page, signalName: "signUpRequested" })
+            child("signUpLink").forceActiveFocus()
+            verify(findChild(child("signUpLink"), "focusMark").visible, "the link shows the focus ring")
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            compare(signUps.count, 2)
+            child("forgotLink").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(dialog(), "opened", true)
+        }
+
+        // After a failed sign-in the form has the keyboard again (the fields were disabled while
+        // it ran and the window parked the focus on the page).
+        function test_focusBackAfterAFailedSignIn() {
+            child("emailField").text = "nobody-" + Date.now() + "@zentaloop.test"
+            child("passwordField").text = "secret"
+            child("passwordField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(page.busy)
+            page.forceActiveFocus()
+            tryCompare(page, "busy", false, 10000)
+            verify(child("passwordField").activeFocus)
+        }
+
+        // The reset dialog holds the keyboard, and each step's field (or, on the channel step,
+        // the step itself) takes the focus when it shows.
+        function test_resetDialogByKeyboard() {
+            const email = Harness.createAccount("keys", { phone: "+33612345678" })
+            openReset(email)
+            verify(child("resetEmailField").activeFocus)
+            for (const stop of chain.walk(test, page, 8, false))
+                verify(chain.inside(dialog().contentItem, stop), "Tab left the dialog for " + stop)
+            for (const stop of chain.walk(test, page, 8, true))
+                verify(chain.inside(dialog().contentItem, stop), "Backtab left the dialog for " + stop)
+            child("resetEmailField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog(), "step", 2, 10000)
+            keyClick(Qt.Key_Tab)
+            verify(child("emailChannelBtn").activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(child("smsChannelBtn").activeFocus)
+            keyClick(Qt.Key_Space)
+            tryCompare(dialog(), "step", 3, 10000)
+            verify(child("resetCodeField").activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog(), "opened", false)
         }
 
         function test_continueEnabling_data() {

@@ -6,6 +6,10 @@ import Zentaloop
 PageStage {
     id: stage
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: testCase
 
@@ -139,6 +143,13 @@ PageStage {
             compare(result.color, Theme.balanceGreen)
             compare(field.text, "  " + sponsor + " ")
             compare(child("submitButton").text, "Submit")
+        }
+
+        function test_keyboard() {
+            openFor("loyalty-keys", {})
+            child("sponsorField").text = "friend@example.test"
+            child("backButton").forceActiveFocus(Qt.TabFocusReason)
+            compare(chain.namesReached(testCase, page, 4).sort(), ["backButton", "sponsorField", "submitButton"])
         }
 
         function test_back() {

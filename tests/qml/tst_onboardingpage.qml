@@ -64,6 +64,10 @@ Item {
         }
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: test
 
@@ -149,6 +153,31 @@ Item {
             verify(page.visible)
             keyClick(Qt.Key_Escape)
             compare(spy.count, 2)
+        }
+
+        // Left and Right page through the slides from the page or any of its buttons, never past
+        // either end; Tab reaches every button of the slide and Space presses it.
+        function test_keyboard() {
+            verify(page.activeFocus)
+            keyClick(Qt.Key_Right)
+            settleOn(1)
+            compare(chain.namesReached(test, page, 4).sort(), ["backBtn", "nextBtn", "skipBtn"])
+            child("nextBtn").forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(child("nextBtn"), "focusMark").visible)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            settleOn(3)
+            keyClick(Qt.Key_Left)
+            settleOn(2)
+            keyClick(Qt.Key_Space)
+            settleOn(3)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            settleOn(0)
+            compare(spy.count, 0)
         }
 
         function test_swipe() {

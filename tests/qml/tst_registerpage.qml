@@ -40,6 +40,10 @@ Rectangle {
         SignalSpy {}
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: test
 
@@ -251,6 +255,35 @@ Rectangle {
             compare(child("passwordField").text, "")
             compare(code.text, "")
             compare(child("emailField").text, email)
+        }
+
+        // Each step's field takes the focus when the step shows, with the keyboard alone from the
+        // first field to the code; Tab reaches every field, button and link of a step.
+        function test_stepsByKeyboard() {
+            page.forceActiveFocus()
+            verify(child("emailField").activeFocus)
+            for (const c of "keys-" + Date.now() + "@zentaloop.test")
+                keyClick(c)
+            keyClick(Qt.Key_Tab)
+            verify(child("passwordField").activeFocus)
+            for (const c of "longenough")
+                keyClick(c)
+            compare(chain.namesReached(test, page, 5).sort(),
+                    ["emailField", "nextStep1Btn", "passwordField", "signInLink"])
+            child("passwordField").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            showsStep(2)
+            tryVerify(() => child("phoneField").activeFocus, 5000, "the phone field on step 2")
+            for (const c of uniquePhone())
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            showsStep(3)
+            tryVerify(() => child("codeField").activeFocus, 5000, "the code field on step 3")
+            compare(chain.namesReached(test, page, 5).sort(), ["codeField", "resendLink", "signInLink"])
+            const back = createTemporaryObject(spyComponent, test, { target: page, signalName: "signInRequested" })
+            child("signInLink").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(back.count, 1)
         }
 
         function test_signInLinkCancels() {

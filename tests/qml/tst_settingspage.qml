@@ -7,6 +7,10 @@ import Zentaloop
 PageStage {
     id: stage
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: testCase
 
@@ -255,6 +259,34 @@ PageStage {
             compare(step1.visible, true)
             compare(child("currentCallerId").text, "Current: " + number)
             compare(cidField.text, number)
+        }
+
+        // Tab reaches every control of the page, and the scroll view brings each into sight;
+        // each caller-ID step's field takes the focus when the step shows.
+        function test_keyboard() {
+            signIn("settings-keys")
+            child("cidField").text = "+33 6 " + String(Date.now() % 100000000).padStart(8, "0").match(/../g).join(" ")
+            child("scheme_auto").forceActiveFocus(Qt.TabFocusReason)
+            const flickable = child("settingsScroller").contentItem
+            const names = []
+            for (let i = 0; i < 12; ++i) {
+                const stop = chain.walk(testCase, page, 1, false)[0]
+                if (!chain.inside(page, stop))
+                    continue
+                names.push(stop.objectName)
+                const box = stop.mapToItem(flickable, 0, 0, stop.width, stop.height)
+                verify(box.y >= 0 && box.y + box.height <= flickable.height, stop.objectName + " is in sight")
+            }
+            for (const name of ["scheme_dark", "scheme_light", "languageBox", "microphoneBox", "speakerBox",
+                                "cidField", "requestButton", "supportButton", "replayOnboardingButton",
+                                "deleteAccountButton"])
+                verify(names.indexOf(name) >= 0, name + " reached; reached " + names)
+            child("requestButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => child("codeField").activeFocus, 10000, "the code field on step 2")
+            child("cancelCodeButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(child("cidField").activeFocus)
         }
 
         function test_callerIdCancel() {

@@ -9,7 +9,13 @@ Item {
     width: 240
     height: 720
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
+        id: test
+
         function rail(properties) {
             const item = createTemporaryObject(railComponent, stage, properties);
             Harness.waitForFrame(item);
@@ -23,6 +29,7 @@ Item {
         function cleanup() {
             App.session.email = "";
             Harness.setLanguage("en");
+            Theme.mode = "auto";
         }
 
         name: "SideRail"
@@ -151,6 +158,56 @@ Item {
             compare(spy.count, 1);
             mouseMove(stage, 230, 5);
             tryCompare(chip, "color", Qt.rgba(0, 0, 0, 0));
+        }
+
+        // Tab reaches every entry and the sign-out button; Up and Down go round the entries,
+        // Space and Return ask for the entry's tab.
+        function test_keyboard() {
+            App.session.email = "jane@example.test";
+            const item = rail({ currentIndex: 0 });
+            const spy = createTemporaryObject(spyComponent, stage, { target: item, signalName: "navigate" });
+            entry(item, 0).forceActiveFocus(Qt.TabFocusReason);
+            compare(chain.namesReached(test, item, 7).sort(),
+                    ["navEntry0", "navEntry1", "navEntry2", "navEntry3", "navEntry4", "navEntry5",
+                     "signOutButton"].sort());
+
+            entry(item, 0).forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Up);
+            verify(entry(item, 5).activeFocus, "Up from the first entry goes round to Settings");
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            verify(entry(item, 1).activeFocus);
+            compare(spy.count, 0);
+            keyClick(Qt.Key_Space);
+            keyClick(Qt.Key_Return);
+            compare(spy.count, 2);
+            compare(spy.signalArguments[0][0], 1);
+            compare(spy.signalArguments[1][0], 1);
+            compare(item.currentIndex, 0);
+        }
+
+        // The ring marks the keyboard's entry, not the clicked one; the selection is a state a
+        // screen reader reads, not only a colour.
+        function test_focusRingAndSelectedState() {
+            const item = rail({ currentIndex: 2 });
+            mouseClick(entry(item, 3));
+            verify(entry(item, 3).activeFocus);
+            verify(!findChild(entry(item, 3), "focusMark").visible, "no ring after a click");
+            keyClick(Qt.Key_Tab);
+            verify(entry(item, 4).activeFocus);
+            verify(findChild(entry(item, 4), "focusMark").visible, "a ring after Tab");
+            for (let i = 0; i <= 5; ++i) {
+                compare(entry(item, i).Accessible.selected, i === 2, "entry " + i);
+                compare(entry(item, i).Accessible.role, Accessible.PageTab);
+            }
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                compare(findChild(entry(item, 4), "focusMark").border.color, Theme.focusRing);
+                // The recoloured icons load anew.
+                for (let i = 0; i <= 5; ++i)
+                    tryCompare(findChild(entry(item, i), "navIcon"), "status", Image.Ready);
+                verify(Harness.screenshot(item, "focus-ring") !== "");
+            }
         }
 
         function test_frenchLabels() {

@@ -20,7 +20,13 @@ PageStage {
         signalName: "actionRequested"
     }
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
+        id: test
+
         property string email
 
         function child(item, name) {
@@ -191,6 +197,35 @@ PageStage {
             page.visible = true;
             compare(dest.text, "+447700900123");
             compare(App.sms.draftDestination, "");
+        }
+
+        // Given the focus, the page hands it to the destination, or to the message once a
+        // destination is there. Tab moves on from the message instead of typing a tab into it,
+        // and reaches every control and the list, whose rows Space or Return opens.
+        function test_keyboard() {
+            const page = loadedPage();
+            page.forceActiveFocus();
+            verify(child(page, "destField").activeFocus);
+            for (const c of "+33612345678")
+                keyClick(c);
+            page.forceActiveFocus();
+            verify(child(page, "bodyField").activeFocus);
+            keyClick("h");
+            keyClick("i");
+            keyClick(Qt.Key_Tab);
+            compare(child(page, "bodyField").text, "hi");
+            verify(child(page, "sendButton").activeFocus);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(child(page, "bodyField").activeFocus);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(child(page, "destField").activeFocus);
+            compare(chain.namesReached(test, page, 6).sort(),
+                    ["bodyField", "destField", "refreshButton", "sendButton", "smsList"]);
+            child(page, "smsList").forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            tryCompare(child(page, "actionsSheet"), "opened", true);
+            keyClick(Qt.Key_Escape);
+            tryCompare(child(page, "actionsSheet"), "visible", false);
         }
 
         function test_returnInMessageNeverSends() {

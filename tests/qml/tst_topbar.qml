@@ -112,6 +112,51 @@ Item {
             compare(spy.count, 2);
         }
 
+        // The pill is a control of its own for the keyboard: Tab reaches it and shows the ring,
+        // Space and Return each ask for credit once.
+        function test_pillByKeyboard() {
+            const item = bar();
+            const spy = createTemporaryObject(spyComponent, stage,
+                                              { target: item, signalName: "buyCreditRequested" });
+            const pill = findChild(item, "balancePill");
+            verify(!findChild(pill, "focusMark").visible);
+            keyClick(Qt.Key_Tab);
+            verify(pill.activeFocus);
+            verify(findChild(pill, "focusMark").visible);
+            keyClick(Qt.Key_Space);
+            keyClick(Qt.Key_Return);
+            compare(spy.count, 2);
+        }
+
+        // What the colours say is also said in words: the pill's balance and what it does, the
+        // dot's registration state with the reason of a failure.
+        function test_accessibleNames_data() {
+            return [
+                { tag: "no balance yet", balance: "", pill: "Buy credit", state: 1, error: "",
+                  dot: "Not registered" },
+                { tag: "balance known, registered", balance: "12.50 €", pill: "Balance 12.50 €, buy credit",
+                  state: 3, error: "", dot: "Registered with sip.zentaloop.test" },
+                { tag: "registration failed", balance: "12.50 €", pill: "Balance 12.50 €, buy credit",
+                  state: 4, error: "Registration failed: 403 Forbidden",
+                  dot: "Not registered\nRegistration failed: 403 Forbidden" },
+                { tag: "French", language: "fr", balance: "12,50 €",
+                  pill: "Solde 12,50 €, acheter du crédit", state: 0, error: "", dot: "Non enregistré" }
+            ];
+        }
+
+        function test_accessibleNames(data) {
+            Harness.setLanguage(data.language || "en");
+            App.balance.formatted = data.balance;
+            App.auth.state = data.state;
+            App.auth.errorMessage = data.error;
+            const item = bar();
+            const pill = findChild(item, "balancePill");
+            compare(pill.Accessible.role, Accessible.Button);
+            compare(pill.Accessible.name, data.pill);
+            const dot = findChild(item, "registrationDot");
+            compare(dot.Accessible.name, data.dot);
+        }
+
         function test_hoverGrowsThePill() {
             const pill = findChild(bar(), "balancePill");
             mouseMove(pill);
