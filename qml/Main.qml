@@ -15,8 +15,79 @@ ApplicationWindow {
     readonly property bool signedIn: App.session.authenticated
     readonly property int lastTab: 5
 
+    // A layer holds the keyboard while nothing is shown above it. Qt's Tab chain runs through
+    // every item of the window, covered or not, so what lies beneath a layer is disabled: it
+    // takes neither the focus nor a key, a click or an accessibility action.
+    readonly property bool _underCall: callOverlay.visible
+    readonly property bool _underCredit: _underCall || buyCreditOverlay.visible
+    readonly property bool _underIntro: _underCredit || onboarding.visible
+    readonly property Item _topLayer: callOverlay.visible ? callPage
+                                    : buyCreditOverlay.visible ? buyCreditOverlay
+                                    : onboarding.visible ? onboarding
+                                    : loginPage.visible ? loginPage
+                                    : registerPage.visible ? registerPage
+                                    : shell.visible ? shell : null
+    // Where the keyboard was in the shell, to go back there when a layer above it goes away.
+    property Item _shellFocus: null
+    property int _shellFocusReason: Qt.OtherFocusReason
+    // The layer last given the keyboard, and the last one that covered the shell.
+    property Item _focusedLayer: null
+    property Item _lastCover: null
+
     function clampTab(index) {
         return Math.max(0, Math.min(index, lastTab))
+    }
+
+    function _contains(ancestor, item) {
+        for (let it = item; it; it = it.parent) {
+            if (it === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // The page of the current tab takes the focus and hands it on to its first field.
+    function _focusCurrentPage() {
+        pages.children[pages.currentIndex].forceActiveFocus()
+    }
+
+    // Gives the keyboard to the topmost layer: the in-call screen, the credit overlay and the
+    // introduction hold it themselves; the sign-in and sign-up pages pass it to their first
+    // field; the shell goes back to where it was before it was covered, or, after a call and
+    // when that control is gone, to the current page (the dialler's number field).
+    function _focusTopLayer() {
+        const layer = _topLayer
+        _focusedLayer = layer
+        if (!layer)
+            return
+        if (layer !== shell) {
+            layer.forceActiveFocus()
+            return
+        }
+        const back = _shellFocus
+        const afterCall = _lastCover === callPage
+        _lastCover = null
+        if (!afterCall && back && back.visible && back.enabled && _contains(shell, back))
+            back.forceActiveFocus(_shellFocusReason)
+        else
+            _focusCurrentPage()
+    }
+
+    function _tabOn(forward) {
+        activeFocusItem.nextItemInFocusChain(forward)
+                       .forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
+    // Run once things have settled after a change of layer or of focus. A new top layer takes
+    // the keyboard. Focus that fell back to the window, or stays on something hidden, because
+    // the control that held it was disabled or hidden (a button while its request runs, a
+    // closed dialog, a layer that went), goes on to the top layer, so keys never go nowhere; a
+    // window that is not active keeps its focus for when it comes back.
+    function _settleFocus() {
+        const item = activeFocusItem
+        const lost = !item || item === contentItem || item === contentItem.parent || !item.visible
+        if (_topLayer !== _focusedLayer || (active && lost))
+            _focusTopLayer()
     }
 
     function handleRowAction(action, number) {
@@ -106,14 +177,41 @@ ApplicationWindow {
     }
 
     onClosing: navPrefs.lastPageIndex = pages.currentIndex
-    onSignedInChanged: {
-        if (!signedIn)
-            buyCreditOpen = false
-        else
-            showSignUp = false
+    on_TopLayerChanged: {
+        if (_topLayer && _topLayer !== shell)
+            _lastCover = _topLayer
+        focusSettler.restart()
     }
+    onActiveFocusItemChanged: {
+        const item = activeFocusItem
+        if (item && _contains(shell, item)) {
+            _shellFocus = item
+            _shellFocusReason = item.focusReason ?? Qt.OtherFocusReason
+        }
+        focusSettler.restart()
+    }
+    onSignedInChanged: {
+        if (!signedIn) {
+            buyCreditOpen = false
+            _shellFocus = null
+        } else {
+            showSignUp = false
+        }
+    }
+    onActiveChanged: focusSettler.restart()
     // Once the stored values are read: a later change of the tab is stored, never read back.
-    Component.onCompleted: pages.currentIndex = clampTab(navPrefs.lastPageIndex)
+    Component.onCompleted: {
+        pages.currentIndex = clampTab(navPrefs.lastPageIndex)
+        focusSettler.restart()
+    }
+
+    Timer {
+        id: focusSettler
+
+        interval: 0
+
+        onTriggered: window._settleFocus()
+    }
 
     Settings {
         id: onboardingPrefs
@@ -149,8 +247,13 @@ ApplicationWindow {
         objectName: "shell"
         anchors.fill: parent
         visible: window.signedIn
+        enabled: !window._underIntro
         currentIndex: pages.currentIndex
 
+        // A page or a step waiting for its next control holds the focus outside the Tab chain;
+        // Tab goes on from there, where Qt would start again from the top of the window.
+        Keys.onTabPressed: event => window._tabOn((event.modifiers & Qt.ShiftModifier) === 0)
+        Keys.onBacktabPressed: window._tabOn(false)
         onNavigate: index => pages.currentIndex = index
         onBuyCreditRequested: App.buyCredit.requestCreditUrl()
         onSignOutRequested: {
@@ -163,7 +266,11 @@ ApplicationWindow {
 
             objectName: "pages"
             anchors.fill: parent
-            onCurrentIndexChanged: navPrefs.lastPageIndex = currentIndex
+            onCurrentIndexChanged: {
+                navPrefs.lastPageIndex = currentIndex
+                if (window._topLayer === shell)
+                    window._focusCurrentPage()
+            }
 
             DialerPage {}
 
@@ -193,6 +300,7 @@ ApplicationWindow {
 
         anchors.fill: parent
         z: 800
+        enabled: !window._underCredit
         visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
                                  : onboardingPrefs.seenEmails === ""
 
@@ -203,14 +311,20 @@ ApplicationWindow {
     }
 
     LoginPage {
+        id: loginPage
+
         anchors.fill: parent
+        enabled: !window._underIntro
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
 
         onSignUpRequested: window.showSignUp = true
     }
 
     RegisterPage {
+        id: registerPage
+
         anchors.fill: parent
+        enabled: !window._underIntro
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
 
         onSignInRequested: window.showSignUp = false
@@ -226,6 +340,8 @@ ApplicationWindow {
         visible: App.auth.currentCall !== null
 
         CallPage {
+            id: callPage
+
             anchors.fill: parent
         }
     }
@@ -235,6 +351,7 @@ ApplicationWindow {
 
         anchors.fill: parent
         z: 900
+        enabled: !window._underCall
         visible: window.buyCreditOpen
 
         onClosed: window.buyCreditOpen = false
