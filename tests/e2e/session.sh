@@ -3,14 +3,17 @@
 # double and the SIP rig of the namespace it runs in ("rig.sh exec"): introduction, sign-in,
 # balance, a call to the far end 1001 with its statistics, every tab, a pushed balance, a pushed
 # pop-up, a sign-out forced by the service. The session runs once per look (palette and
-# language) and leaves a screenshot of every step in SHOTS.
+# language) and leaves a screenshot of every step in SHOTS. Then, once per palette, a session by
+# keyboard alone, the pointer never used: sign-in, a call hung up, an airtime top-up bought from
+# the double, a sign-out, with the focus ring on a button, a rail entry and a tile.
 # Usage: session.sh BUILD_DIR SHOTS_DIR [LOOK...]   (a look is "light-en", "dark-fr", ...)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=$2
 shift 2
 looks=("$@")
-[ ${#looks[@]} -gt 0 ] || looks=(light-en dark-en dark-fr)
+keyboard_looks=()
+[ ${#looks[@]} -gt 0 ] || { looks=(light-en dark-en dark-fr); keyboard_looks=(light-en dark-en); }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rig_dir=${RIG_RUN:?run inside the SIP rig namespace (rig.sh exec)}
 rig=$here/../siprig/rig.sh
@@ -63,6 +66,50 @@ type_text() {
   xdotool type --delay 20 -- "$1"
 }
 
+# Keys go to the window that has the X input focus (there is no window manager to give it).
+keys() {   # keys KEY... (xdotool names: Tab, shift+Tab, space, Return, Up, ...)
+  "$here/window.py" run "$wid" xdotool key --delay 60 "$@"
+}
+
+# The far end 1001 holds an established call.
+wait_far_end_call() {
+  for _ in $(seq 60); do
+    "$rig" ctl "$rig_dir" 1001 listcalls >"$work/calls" 2>&1 || true
+    grep -qi "established" "$work/calls" && return 0
+    sleep 0.5
+  done
+  fail "the far end 1001 holds no established call"
+}
+
+# The log lives in the data folder, which a sign-out wipes: signed out once it is gone.
+wait_signed_out() {
+  local deadline=$((SECONDS + 15))
+  while grep -qF "connecting Socket.IO as" "$log" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "$1"
+    sleep 0.2
+  done
+}
+
+# The program in a home of its own for the look, with a new account at the double holding
+# 12.50 EUR; sets home, log, email, password, app_pid and wid.
+start_program() {   # start_program LOOK-TAG
+  home=$work/$1
+  mkdir -p "$home"/{home,config/Zentaloop,data,cache,runtime}
+  chmod 700 "$home/runtime"
+  printf '[ui]\nmode=%s\nlanguage=%s\n' "$palette" "$language" \
+    >"$home/config/Zentaloop/zentaloop-desktop.conf"
+  log=$home/data/Zentaloop/zentaloop-desktop/logs/app.log
+  email="session-$1-$$@zentaloop.test"
+  password="pw-session-$$"
+  control accounts "{\"email\":\"$email\",\"password\":\"$password\",\"balance\":12.5,\"currency\":\"EUR\"}" >/dev/null
+
+  HOME=$home/home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
+    "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
+  app_pid=$!
+  wid=$(find_window) || fail "no window"
+}
+
 # The program's main window once it is mapped. A search that meets a window being destroyed
 # at that moment (the program's own short-lived ones) ends in an X error, so search again
 # rather than trust one search with --sync.
@@ -92,21 +139,7 @@ unset QT_QPA_PLATFORM
 for look in "${looks[@]}"; do
   palette=${look%-*} language=${look#*-}
   step=10
-  home=$work/$look
-  mkdir -p "$home"/{home,config/Zentaloop,data,cache,runtime}
-  chmod 700 "$home/runtime"
-  printf '[ui]\nmode=%s\nlanguage=%s\n' "$palette" "$language" \
-    >"$home/config/Zentaloop/zentaloop-desktop.conf"
-  log=$home/data/Zentaloop/zentaloop-desktop/logs/app.log
-  email="session-$look-$$@zentaloop.test"
-  password="pw-session-$$"
-  control accounts "{\"email\":\"$email\",\"password\":\"$password\",\"balance\":12.5,\"currency\":\"EUR\"}" >/dev/null
-
-  HOME=$home/home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-    XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
-    "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
-  app_pid=$!
-  wid=$(find_window) || fail "no window"
+  start_program "$look"
   shot introduction
   click 674 37
   shot sign-in
@@ -125,12 +158,7 @@ for look in "${looks[@]}"; do
   shot dialled
   click 460 537
   wait_log "placing call to"
-  for _ in $(seq 60); do
-    "$rig" ctl "$rig_dir" 1001 listcalls >"$work/calls" 2>&1 || true
-    grep -qi "established" "$work/calls" && break
-    sleep 0.5
-  done
-  grep -qi "established" "$work/calls" || fail "the far end 1001 holds no established call"
+  wait_far_end_call
   # A few seconds of media, so the statistics in the screenshot have something to show.
   sleep 2
   click 534 522
@@ -158,12 +186,7 @@ for look in "${looks[@]}"; do
   click 459 404
 
   control push/event "{\"email\":\"$email\",\"event\":\"force_logout\"}" >/dev/null
-  # Signing out wipes the data folder, the log with it.
-  deadline=$((SECONDS + 15))
-  while grep -qF "connecting Socket.IO as" "$log" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the forced sign-out did not end the session"
-    sleep 0.2
-  done
+  wait_signed_out "the forced sign-out did not end the session"
   shot forced-sign-out
 
   # The password field looks as it did before anything was typed into it.
@@ -174,4 +197,70 @@ for look in "${looks[@]}"; do
   [ "$diff" = 0 ] || fail "the password field is not empty after the forced sign-out ($diff pixels differ)"
   kill "$app_pid"; wait "$app_pid" || true; app_pid=
 done
-echo "session: passed (${looks[*]})"
+
+# By keyboard alone. Each step names the keys it presses; the focus moves as the window puts it
+# (the first field of a page, the dialler after a call, a step's section after a reply).
+for look in "${keyboard_looks[@]}"; do
+  palette=${look%-*} language=${look#*-}
+  step=50
+  start_program "keys-$look"
+  look=keys-$look
+  xdotool windowfocus --sync "$wid"
+  shot introduction
+  # Escape ends the introduction; the sign-in page's e-mail field has the keyboard.
+  keys Escape
+  type_text "$email"
+  keys Tab
+  type_text "$password"
+  keys Return
+  wait_log "state= ztl::SipAccount::Registered" 30
+  wait_log "connecting Socket.IO as \"$email\""
+  # The dialler's number field has the keyboard after the sign-in.
+  type_text 1001
+  shot dialled
+  keys Return
+  wait_log "placing call to"
+  wait_far_end_call
+  # The call screen has the keyboard; Hang up is its last control, a Backtab away.
+  keys shift+Tab
+  shot hang-up-focused
+  keys space
+  wait_log "call disconnected"
+  # Back on the number field: Backtab to the balance pill and the sign-out button, to the
+  # Settings entry, then Up along the rail to Mobile Recharge, and Return opens it.
+  keys shift+Tab shift+Tab shift+Tab Up Up
+  shot rail-entry-focused
+  keys Return
+  type_text "+2250712345678"
+  keys Return
+  wait_log "airtime list:"
+  # The amounts' section has the keyboard: Tab to the second amount, Space picks it.
+  keys Tab Tab
+  shot tile-focused
+  keys space
+  wait_log "estimate: deliver"
+  # The confirmation has the keyboard: Cancel is a Tab away, Confirm & send two.
+  keys Tab Tab
+  shot confirm-focused
+  keys space
+  wait_log "sent: delivered"
+  shot sent
+  account=$(curl -sS --fail --cacert "$ca" "$api/__control/accounts/$email")
+  python3 - "$account" <<'PY' || fail "the top-up did not reach the service double"
+import json, sys
+account = json.loads(sys.argv[1])
+sent = [row for row in account["airtime"] if row.get("number") == "2250712345678"]
+assert len(sent) == 1 and float(sent[0]["montant"]) == 10, sent
+assert abs(float(account["balance"]) - 2.5) < 0.001, account["balance"]
+PY
+  # Send another gives the number field the keyboard; Backtab over the two kind tabs and the
+  # balance pill to the sign-out button, and Space signs out.
+  keys Tab space
+  keys shift+Tab shift+Tab shift+Tab shift+Tab
+  shot sign-out-focused
+  keys space
+  wait_signed_out "signing out by keyboard did not end the session"
+  shot signed-out
+  kill "$app_pid"; wait "$app_pid" || true; app_pid=
+done
+echo "session: passed (${looks[*]}${keyboard_looks[*]:+; by keyboard: ${keyboard_looks[*]}})"
