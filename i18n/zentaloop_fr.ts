@@ -156,7 +156,7 @@
     </message>
     <message>
         <source>Trouble paying? Visit Zentaloop online</source>
-        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
+        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
     </message>
 </context>
 <context>
@@ -755,11 +755,11 @@
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
-        <translation>La recharge n’a pas pu aboutir : crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
+        <translation>La recharge n&apos;a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
     </message>
     <message>
         <source>Network error. Please check your connection and try again.</source>
-        <translation>Erreur réseau. Vérifiez votre connexion et réessayez.</translation>
+        <translation>Erreur réseau. Veuillez vérifier votre connexion et réessayer.</translation>
     </message>
     <message>
         <source>Unexpected server response. Please try again.</source>
@@ -1352,7 +1352,7 @@
     <name>ztl::BuyCreditVM</name>
     <message>
         <source>Server returned no URL</source>
-        <translation>Le serveur n’a renvoyé aucune adresse</translation>
+        <translation>Le serveur n&apos;a renvoyé aucune URL</translation>
     </message>
     <message>
         <source>Server returned an invalid payment address</source>
@@ -1390,11 +1390,11 @@
     <name>ztl::LoyaltyVM</name>
     <message>
         <source>Referral submitted successfully.</source>
-        <translation>Parrainage envoyé avec succès.</translation>
+        <translation>Parrainage enregistré avec succès.</translation>
     </message>
     <message>
         <source>Referral submission failed. Check the email and try again.</source>
-        <translation>L’envoi du parrainage a échoué. Vérifiez l’adresse e-mail et réessayez.</translation>
+        <translation>L&apos;enregistrement du parrainage a échoué. Vérifiez l&apos;email et réessayez.</translation>
     </message>
 </context>
 <context>
