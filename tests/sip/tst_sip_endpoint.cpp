@@ -196,6 +196,28 @@ private Q_SLOTS:
         QCOMPARE(capture.count("registration failed: 0 \"no answer from the registrar\""), 1);
     }
 
+    // The TLS layer's verdict is the endpoint's, whichever connection it came from: it names
+    // only a failure the registrar did not answer, never a refusal the registrar answered.
+    void aRegistrarsAnswerIsNotLabelledByAnotherConnectionsTlsFailure()
+    {
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(endpoint.start());
+        SipAccount* account =
+            endpoint.createAccount("1000", "pw", "rig.test", "tcp://127.0.0.1:9", "", 0, 60);
+        // As the TLS layer reports a refused server, on some other connection.
+        linphone::LoggingService::get()->error(
+            "Found certificate depth=[0], flags=[not-trusted], subject=[CN=elsewhere]");
+
+        account->onStackRegistration(403, false, QStringLiteral("Wrong password"));
+        QCOMPARE(account->failure(), SipAccount::Failure::Refused);
+        QCOMPARE(account->failureReason(), QStringLiteral("403 Wrong password"));
+
+        account->onStackRegistration(503, false);
+        QCOMPARE(account->failure(), SipAccount::Failure::Tls);
+        QCOMPARE(account->failureReason(), QStringLiteral("certificate not trusted"));
+        delete account;
+    }
+
     void startFailsWhenTheTlsPortIsTaken()
     {
         QTcpServer squatter;
