@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <openssl/x509.h>
+
+#include <linphone++/core.hh>
 #include <linphone++/logging_service.hh>
 
 #include <memory>
@@ -216,6 +221,43 @@ private Q_SLOTS:
         QCOMPARE(account->failure(), SipAccount::Failure::Tls);
         QCOMPARE(account->failureReason(), QStringLiteral("certificate not trusted"));
         delete account;
+    }
+
+    // With an extra CA the stack reads a folder of links to the trusted roots; when they cannot
+    // be made, it says so and trusts the system bundle rather than an empty folder.
+    void unlinkableTrustFolderFallsBackToTheSystemBundle()
+    {
+        const QString stackDir =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sip");
+        QDir(stackDir + QStringLiteral("/trust")).removeRecursively();
+        QVERIFY(QDir().mkpath(stackDir));
+        QFile blocker(stackDir + QStringLiteral("/trust"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTemporaryFile extraCa;
+        QVERIFY(extraCa.open());
+
+        SipEndpoint::Settings settings = localSettings();
+        settings.extraCaFile = extraCa.fileName();
+        LogCapture capture;
+        {
+            SipEndpoint endpoint(settings);
+            QVERIFY(endpoint.start());
+            const QByteArray fromEnvironment = qgetenv(X509_get_default_cert_file_env());
+            const QString bundle = QFile::decodeName(
+                fromEnvironment.isEmpty() ? QByteArray(X509_get_default_cert_file())
+                                          : fromEnvironment);
+            QCOMPARE(QString::fromStdString(endpoint.core()->getRootCa()), bundle);
+            QCOMPARE(capture.count(QStringLiteral("couldn't link the trusted roots into")), 1);
+        }
+        QVERIFY(blocker.remove());
+
+        // Once the folder can be made, the stack reads it.
+        SipEndpoint endpoint(settings);
+        QVERIFY(endpoint.start());
+        QCOMPARE(QString::fromStdString(endpoint.core()->getRootCa()),
+                 stackDir + QStringLiteral("/trust"));
+        QVERIFY(QFileInfo(stackDir + QStringLiteral("/trust/extra.pem")).isSymLink());
     }
 
     void startFailsWhenTheTlsPortIsTaken()
