@@ -219,8 +219,10 @@ bool SipAccount::registerToServer()
     params->setIdentityAddress(identityAddress);
     params->setServerAddress(registrarAddress);
     if (!proxy.isEmpty()) {
-        // The stack sends REGISTER to its server address and ignores routes for it: with an
-        // outbound proxy, the proxy is that address and every request goes through it.
+        // With an outbound proxy the proxy is the stack's server address: every request goes
+        // to it as the next hop, and REGISTER still names the domain in its Request-URI (the
+        // stack adds no Route header for the proxy). Set as a route instead, the proxy would be
+        // ignored for REGISTER.
         auto proxyAddress = factory->createAddress(proxy.toStdString());
         if (!proxyAddress)
             return fail(QStringLiteral("invalid proxy URI"));
