@@ -151,6 +151,10 @@ Dialog {
                 font.pixelSize: Theme.fontSizeXs
             }
 
+            FocusInView {
+                flickable: phoneScroll.contentItem as Flickable
+            }
+
             // Takes what the other fields leave of the dialog's height and scrolls beyond it.
             ScrollView {
                 id: phoneScroll
@@ -236,11 +240,11 @@ Dialog {
                                         color: Theme.textSecondary
                                     }
                                 }
-                            }
-                        }
 
-                        FocusMark {
-                            shown: removeButton.visualFocus
+                                FocusMark {
+                                    shown: removeButton.visualFocus
+                                }
+                            }
                         }
                     }
                 }

@@ -6,6 +6,10 @@ import Zentaloop
 PageStage {
     id: stage
 
+    TabChain {
+        id: chain
+    }
+
     TestCase {
         id: testCase
 
@@ -194,6 +198,33 @@ PageStage {
             verify(newest.mapToItem(null, 0, newest.height).y <= add.mapToItem(null, 0, 0).y)
             verify(newest.mapToItem(null, 0, 0).y >= child("phoneNumbersCaption").mapToItem(null, 0, 0).y)
             verify(Harness.screenshot(stage, "many-numbers") !== "")
+            // Tab to the first number, scrolled out of sight above, brings it back into view.
+            child("nameField").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            const first = child("phoneField0")
+            verify(first.activeFocus)
+            verify(first.mapToItem(null, 0, 0).y >= child("phoneNumbersCaption").mapToItem(null, 0, 0).y)
+        }
+
+        // Tab goes round every field and button of the form and never leaves it; a button
+        // reached with Tab shows its ring.
+        function test_keyboard() {
+            openForm(0)
+            verify(child("nameField").activeFocus)
+            const names = []
+            for (const backwards of [false, true]) {
+                for (const stop of chain.walk(testCase, stage, 10, backwards)) {
+                    verify(chain.inside(form.contentItem.parent, stop), "the form let the focus go to " + stop)
+                    if (names.indexOf(stop.objectName) < 0)
+                        names.push(stop.objectName)
+                }
+            }
+            compare(names.sort(), ["addPhoneButton", "cancelButton", "confirmButton", "emailField", "nameField",
+                                   "phoneField0", "phoneField1", "removePhone0", "removePhone1"])
+            child("removePhone1").forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(child("removePhone1"), "focusMark").visible)
+            keyClick(Qt.Key_Space)
+            compare(phoneFields(), ["+33612345678"])
         }
 
         function test_keepingOwnNumberIsAccepted() {
