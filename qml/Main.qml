@@ -51,22 +51,25 @@ ApplicationWindow {
         pages.children[pages.currentIndex].forceActiveFocus()
     }
 
-    // Gives the keyboard to the topmost layer: the in-call screen, the credit overlay and the
-    // introduction hold it themselves; the sign-in and sign-up pages pass it to their first
+    // Gives the keyboard to the topmost layer, unless it has it already (the layer took it
+    // itself, or a key or a click moved it on since): the in-call screen, the credit overlay and
+    // the introduction hold it themselves; the sign-in and sign-up pages pass it to their first
     // field; the shell goes back to where it was before it was covered, or, after a call and
     // when that control is gone, to the current page (the dialler's number field).
     function _focusTopLayer() {
         const layer = _topLayer
         _focusedLayer = layer
-        if (!layer)
+        const item = activeFocusItem
+        const afterCall = _lastCover === callPage
+        if (layer === shell)
+            _lastCover = null
+        if (!layer || (item && item.visible && _contains(layer, item)))
             return
         if (layer !== shell) {
             layer.forceActiveFocus()
             return
         }
         const back = _shellFocus
-        const afterCall = _lastCover === callPage
-        _lastCover = null
         if (!afterCall && back && back.visible && back.enabled && _contains(shell, back))
             back.forceActiveFocus(_shellFocusReason)
         else
