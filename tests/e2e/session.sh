@@ -66,7 +66,16 @@ type_text() {
   xdotool type --delay 20 -- "$1"
 }
 
-# Keys go to the window that has the X input focus (there is no window manager to give it).
+# Keys go to the window that has the X input focus; there is no window manager to give it.
+focus_window() {
+  local deadline=$((SECONDS + 15))
+  until [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null || true)" = "$wid" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the window did not take the keyboard"
+    timeout 5 xdotool windowfocus "$wid" 2>/dev/null || true
+    sleep 0.2
+  done
+}
+
 keys() {   # keys KEY... (xdotool names: Tab, shift+Tab, space, Return, Up, ...)
   "$here/window.py" run "$wid" xdotool key --delay 60 "$@"
 }
@@ -111,12 +120,13 @@ start_program() {   # start_program LOOK-TAG
 }
 
 # The program's main window once it is mapped. A search that meets a window being destroyed
-# at that moment (the program's own short-lived ones) ends in an X error, so search again
-# rather than trust one search with --sync.
+# at that moment (the program's own short-lived ones) ends in an X error, or now and then waits
+# for an answer that never comes, so search again, each search bounded, rather than trust one
+# search with --sync.
 find_window() {
   local deadline=$((SECONDS + 60)) found
   while [ $SECONDS -lt $deadline ]; do
-    found=$(xdotool search --onlyvisible --name '^Zentaloop$' 2>/dev/null | head -1 || true)
+    found=$(timeout 5 xdotool search --onlyvisible --name '^Zentaloop$' 2>/dev/null | head -1 || true)
     [ -z "$found" ] || { echo "$found"; return 0; }
     sleep 0.2
   done
@@ -205,7 +215,7 @@ for look in "${keyboard_looks[@]}"; do
   step=50
   start_program "keys-$look"
   look=keys-$look
-  xdotool windowfocus --sync "$wid"
+  focus_window
   shot introduction
   # Escape ends the introduction; the sign-in page's e-mail field has the keyboard.
   keys Escape
