@@ -15,6 +15,7 @@ set(ZTL_QML_FILES
   qml/components/Section.qml
   qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
+  qml/components/ThemedScrollBar.qml
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
   qml/pages/AirtimePage.qml
