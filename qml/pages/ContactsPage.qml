@@ -327,6 +327,8 @@ Item {
                 spacing: 2
                 model: App.contacts
 
+                ScrollBar.vertical: ThemedScrollBar {}
+
                 delegate: Rectangle {
                     id: row
 

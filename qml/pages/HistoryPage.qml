@@ -118,6 +118,8 @@ Rectangle {
         clip: true
         spacing: 2
 
+        ScrollBar.vertical: ThemedScrollBar {}
+
         // Inside an inline component the delegate must be an explicit Component (Qt 6.4).
         delegate: Component {
             Rectangle {

@@ -265,6 +265,8 @@ Rectangle {
                 spacing: 4
                 model: App.sms
 
+                ScrollBar.vertical: ThemedScrollBar {}
+
                 delegate: Rectangle {
                     id: row
 
