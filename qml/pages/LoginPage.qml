@@ -106,9 +106,7 @@ Item {
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96
                 Layout.alignment: Qt.AlignHCenter
-                source: "../images/zentaloop-logo.png"
-                sourceSize.width: 288
-                sourceSize.height: 288
+                source: "../images/zentaloop-logo-96.png"
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true

@@ -411,11 +411,7 @@ Item {
                     Image {
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48
-                        source: "../images/zentaloop-logo.png"
-                        sourceSize {
-                            width: 144
-                            height: 144
-                        }
+                        source: "../images/zentaloop-logo-48.png"
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                         mipmap: true
