@@ -6,9 +6,11 @@
 //   first_paint_watch [--timeout MS] [--log FILE] -- COMMAND ARGS...
 //
 // Prints one line, "pid=PID mapped_ms=M painted_ms=P cpu_ms=C" (times counted from just before
-// the program is started; C is the CPU time its threads had used by the paint) or "error: WHY", then stays until the program ends, so that the caller can
-// measure the running program and then stop it by its pid. The exit status is 1 when the
-// program ended or did not paint within the time limit.
+// the program is started; C is the CPU time its threads had used by the paint) or "error: WHY",
+// then stays until the program ends, so that the caller can measure the running program and
+// then stop it by its pid. The exit status is 1 when the program ended or did not paint within
+// the time limit. The program finds the moment the times count from, in CLOCK_MONOTONIC
+// nanoseconds, in its environment variable STARTUP_PROBE_T0_NS.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -175,6 +177,10 @@ int main(int argc, char* argv[])
             close(log);
         }
         close(ConnectionNumber(display));
+        // The origin of the times, for a probe inside the program (bench/startup_probe.cpp).
+        const auto originNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        setenv("STARTUP_PROBE_T0_NS", std::to_string(originNs).c_str(), 1);
         execvp(argv[first], argv + first);
         std::perror("first_paint_watch: exec");
         _exit(127);
