@@ -44,8 +44,9 @@ if [ -z "${ZTL_BENCH_PRIVATE_NET:-}" ] && unshare -n true 2>/dev/null; then
 fi
 
 work=$(mktemp -d)
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A private X display on the first free number: a number of our own choosing may be another
+# run's display, which the programs would then be measured on.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 # The programs measured: the program and the bare window, each with either renderer.
 names='app-gl bare-gl app-sw bare-sw'
@@ -63,7 +64,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "startup: Xvfb did not start (its log below)"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
 
