@@ -18,6 +18,7 @@ set(ZTL_QML_FILES
   qml/components/ThemedScrollBar.qml
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
+  qml/components/VCardFileDialog.qml
   qml/pages/AirtimePage.qml
   qml/pages/BuyCreditPage.qml
   qml/pages/CallPage.qml

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zentaloop
 
@@ -18,6 +17,15 @@ Item {
         actionsPopup.contactInitials = initials !== "" ? initials : "?"
         actionsPopup.contactIndex = index
         actionsPopup.open()
+    }
+
+    // The texts are set at each opening, so the picker speaks the language of the moment.
+    function openImportPicker() {
+        importPickerLoader.active = true
+        const picker = importPickerLoader.item
+        picker.title = qsTr("Import contacts from vCard")
+        picker.nameFilters = [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
+        picker.open()
     }
 
     function openForm(index) {
@@ -135,7 +143,7 @@ Item {
                 SecondaryButton {
                     objectName: "importButton"
                     text: qsTr("Import vCard…")
-                    onClicked: importPicker.open()
+                    onClicked: page.openImportPicker()
                 }
 
                 PrimaryButton {
@@ -481,14 +489,20 @@ Item {
         objectName: "formDialog"
     }
 
-    FileDialog {
-        id: importPicker
+    Loader {
+        id: importPickerLoader
 
-        objectName: "importPicker"
-        title: qsTr("Import contacts from vCard")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
-        onAccepted: page.importChosenFile(selectedFile)
+        active: false
+        source: "../components/VCardFileDialog.qml"
+    }
+
+    Connections {
+        target: importPickerLoader.item
+
+        function onAccepted() {
+            // Loaded by address, the picker's type is not known here.
+            page.importChosenFile(importPickerLoader.item.selectedFile) // qmllint disable
+        }
     }
 
     ConfirmDialog {

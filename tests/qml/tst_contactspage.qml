@@ -60,8 +60,11 @@ PageStage {
 
         // The file dialog as if the user had chosen the fixture and pressed Open.
         function importFile(name) {
+            page.openImportPicker()
             const picker = child("importPicker")
+            verify(picker.visible)
             picker.selectedFile = fixture(name)
+            picker.close()
             picker.accepted()
         }
 
