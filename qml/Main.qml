@@ -14,9 +14,27 @@ ApplicationWindow {
 
     readonly property bool signedIn: App.session.authenticated
     readonly property int lastTab: 5
+    // The parts of the window its first frame does not show are built right after that frame
+    // (or each at once, should it be shown before then): the window opens without waiting for
+    // them, and each exists, its creation code run, before the window takes any input.
+    property bool layersBuilt: false
 
     function clampTab(index) {
         return Math.max(0, Math.min(index, lastTab))
+    }
+
+    // In document order, all in one turn of the event loop. A part built hidden takes no
+    // keyboard from what the window shows.
+    function buildLayers() {
+        if (layersBuilt)
+            return
+        const focused = activeFocusItem
+        for (const layer of [dialerTab, historyTab, smsTab, airtimeTab, contactsTab, settingsTab,
+                             onboardingLayer, loginLayer, registerLayer, callLayer, buyCreditLayer])
+            layer.active = true
+        layersBuilt = true
+        if (focused && activeFocusItem !== focused)
+            focused.forceActiveFocus()
     }
 
     function handleRowAction(action, number) {
@@ -106,6 +124,7 @@ ApplicationWindow {
     }
 
     onClosing: navPrefs.lastPageIndex = pages.currentIndex
+    onFrameSwapped: buildLayers()
     onSignedInChanged: {
         if (!signedIn)
             buyCreditOpen = false
@@ -165,55 +184,68 @@ ApplicationWindow {
             anchors.fill: parent
             onCurrentIndexChanged: navPrefs.lastPageIndex = currentIndex
 
-            DialerPage {}
+            LayerLoader {
+                id: dialerTab
 
-            HistoryPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+                source: "pages/DialerPage.qml"
             }
 
-            SmsPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+            LayerLoader {
+                id: historyTab
+
+                source: "pages/HistoryPage.qml"
             }
 
-            AirtimePage {}
+            LayerLoader {
+                id: smsTab
 
-            ContactsPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+                source: "pages/SmsPage.qml"
             }
 
-            SettingsPage {
-                onAccountDeleted: App.auth.logout()
-                onReplayOnboardingRequested: window.forgetOnboardingForCurrentUser()
+            LayerLoader {
+                id: airtimeTab
+
+                source: "pages/AirtimePage.qml"
+            }
+
+            LayerLoader {
+                id: contactsTab
+
+                source: "pages/ContactsPage.qml"
+            }
+
+            LayerLoader {
+                id: settingsTab
+
+                source: "pages/SettingsPage.qml"
             }
         }
     }
 
-    OnboardingPage {
-        id: onboarding
+    LayerLoader {
+        id: onboardingLayer
 
         anchors.fill: parent
         z: 800
         visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
                                  : onboardingPrefs.seenEmails === ""
-
-        onCompleted: {
-            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
-            window._handOverAnonymousOnboarding()
-        }
+        source: "pages/OnboardingPage.qml"
     }
 
-    LoginPage {
+    LayerLoader {
+        id: loginLayer
+
         anchors.fill: parent
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
-
-        onSignUpRequested: window.showSignUp = true
+        source: "pages/LoginPage.qml"
     }
 
-    RegisterPage {
+    LayerLoader {
+        id: registerLayer
+
         anchors.fill: parent
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
-
-        onSignInRequested: window.showSignUp = false
+        source: "pages/RegisterPage.qml"
     }
 
     Rectangle {
@@ -225,19 +257,21 @@ ApplicationWindow {
         color: "transparent"
         visible: App.auth.currentCall !== null
 
-        CallPage {
+        LayerLoader {
+            id: callLayer
+
             anchors.fill: parent
+            source: "pages/CallPage.qml"
         }
     }
 
-    BuyCreditPage {
-        id: buyCreditOverlay
+    LayerLoader {
+        id: buyCreditLayer
 
         anchors.fill: parent
         z: 900
         visible: window.buyCreditOpen
-
-        onClosed: window.buyCreditOpen = false
+        source: "pages/BuyCreditPage.qml"
     }
 
     // A pushed pop-up carries the service's text: shown as plain text in a dialog of our own,
@@ -277,7 +311,9 @@ ApplicationWindow {
         target: App.buyCredit
 
         function onCreditUrlReady(url) {
-            buyCreditOverlay.loadUrl(url)
+            buyCreditLayer.active = true
+            // Loaded by address, the overlay's type is not known here.
+            buyCreditLayer.item.loadUrl(url) // qmllint disable
             window.buyCreditOpen = true
         }
     }
@@ -289,6 +325,77 @@ ApplicationWindow {
             window.showSignUp = false
             window._handOverAnonymousOnboarding()
             pages.currentIndex = window.clampTab(navPrefs.lastPageIndex)
+        }
+    }
+
+    // The layers and tabs are loaded by address, so that none is even compiled before it is
+    // built; their signals are taken here.
+    Connections {
+        target: historyTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: smsTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: contactsTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: settingsTab.item
+
+        function onAccountDeleted() {
+            App.auth.logout()
+        }
+
+        function onReplayOnboardingRequested() {
+            window.forgetOnboardingForCurrentUser()
+        }
+    }
+
+    Connections {
+        target: onboardingLayer.item
+
+        function onCompleted() {
+            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
+            window._handOverAnonymousOnboarding()
+        }
+    }
+
+    Connections {
+        target: loginLayer.item
+
+        function onSignUpRequested() {
+            window.showSignUp = true
+        }
+    }
+
+    Connections {
+        target: registerLayer.item
+
+        function onSignInRequested() {
+            window.showSignUp = false
+        }
+    }
+
+    Connections {
+        target: buyCreditLayer.item
+
+        function onClosed() {
+            window.buyCreditOpen = false
         }
     }
 }

@@ -9,6 +9,7 @@ set(ZTL_QML_FILES
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
   qml/components/IconToolButton.qml
+  qml/components/LayerLoader.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml

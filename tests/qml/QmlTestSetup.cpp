@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -201,4 +203,25 @@ void QmlTestSetup::forceReply(const QVariantMap& rule)
 int QmlTestSetup::pushEvent(const QString& email, const QString& event, const QVariantMap& payload)
 {
     return ServiceDouble().pushEvent(email, event, QJsonObject::fromVariantMap(payload));
+}
+
+QStringList QmlTestSetup::requestedScripts(const QString& email)
+{
+    QStringList scripts;
+    for (const QJsonValue& request : ServiceDouble().requests(email))
+        scripts.append(request.toObject().value(QStringLiteral("script")).toString());
+    return scripts;
+}
+
+bool QmlTestSetup::libraryLoaded(const QString& fileName) const
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray prefix = '/' + fileName.toUtf8();
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains(prefix))
+            return true;
+    }
+    return false;
 }

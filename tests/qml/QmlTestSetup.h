@@ -60,6 +60,10 @@ public:
     Q_INVOKABLE void forceReply(const QVariantMap& rule);
     Q_INVOKABLE int pushEvent(const QString& email, const QString& event,
                               const QVariantMap& payload = {});
+    // The scripts the shared service double was asked for on the account's behalf, oldest first.
+    Q_INVOKABLE QStringList requestedScripts(const QString& email);
+    // Whether a shared object whose file name begins with this is loaded in this process.
+    Q_INVOKABLE bool libraryLoaded(const QString& fileName) const;
 
 Q_SIGNALS:
     void openedUrlsChanged();
