@@ -157,6 +157,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // A bound on the whole watch, round trips to an X server that stopped answering included;
+    // lifted once the result is out.
+    alarm(unsigned(timeoutMs / 1000) + 10);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_paint_watch: cannot open the display\n");
@@ -222,6 +225,7 @@ int main(int argc, char* argv[])
     std::printf("pid=%d mapped_ms=%.0f painted_ms=%.0f cpu_ms=%.0f\n", int(child), mappedMs,
                 paintedMs, paintCpuMs);
     std::fflush(stdout);
+    alarm(0);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
