@@ -83,7 +83,7 @@ launch() { # name run command...
     env QT_QUICK_BACKEND=$backend LD_PRELOAD="$probe" STARTUP_PROBE_OUT="$work/marks-$name" \
     "$@" >"$work/result" &
   watcher[$name]=$!
-  read -r line <"$work/result"
+  read -r line <"$work/result" || true
   rm -f "$work/result"
   case $line in
     pid=*) ;;
