@@ -257,6 +257,10 @@
         <source>Accept</source>
         <translation>Accepter</translation>
     </message>
+    <message>
+        <source>No sound from the other side for %1 s. The call will end at %2 s.</source>
+        <translation>Aucun son de votre correspondant depuis %1 s. L’appel sera coupé à %2 s.</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmDialog</name>
@@ -1346,6 +1350,10 @@
     <message>
         <source>Wrong code. Please double-check the email/SMS and try again.</source>
         <translation>Code incorrect. Vérifiez l’e-mail ou le SMS et réessayez.</translation>
+    </message>
+    <message>
+        <source>The call was ended: no sound came from the other side for %1 s.</source>
+        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
     </message>
 </context>
 <context>

@@ -350,8 +350,12 @@ void AuthVM::onIncomingCall(SipCall* call)
 void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
 {
     qCInfo(lcAuth) << "call disconnected:" << reason;
-    // A placed call that the network or the far end refused (busy, unknown number, declined).
-    if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
+    if (m_currentCall && m_currentCall->mediaTimedOut()) {
+        // Nothing more came from the far end: the call ended by itself, whoever placed it.
+        setCallError(tr("The call was ended: no sound came from the other side for %1 s.")
+                         .arg(m_currentCall->mediaTimeoutSec()));
+    } else if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
+        // A placed call that the network or the far end refused (busy, unknown number, declined).
         setCallError(reason.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)
                                       : tr("The call failed: %1").arg(reason));
     }

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using ztl::AuthVM;
@@ -463,6 +464,31 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(auth()->callError(), QStringLiteral("The call failed: Not Found"));
+    }
+
+    // A far end that falls silent mid-call (frozen here, as a dead one would be): the call ends
+    // by itself, and the dialler says why, whoever placed the call.
+    void callWhoseFarEndFallsSilentEndsWithAReason()
+    {
+        QVERIFY(!signedInAccount(QStringLiteral("silent")).isEmpty());
+        auth()->placeCall(QStringLiteral("1001"));
+        QPointer<ztl::SipCall> call = auth()->currentCall();
+        QVERIFY(call);
+        call->setMediaTimeoutSec(3);
+        QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
+                                kReplyMs));
+        QTest::qWait(1000);
+
+        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/baresip-1001.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t farEnd = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
+        const bool released =
+            QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
+        ::kill(farEnd, SIGCONT);
+        QVERIFY(released);
+        QCOMPARE(auth()->callError(),
+                 QStringLiteral("The call was ended: no sound came from the other side for 3 s."));
     }
 };
 

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <utility>
 
 using namespace ztl;
 
@@ -104,6 +105,27 @@ class TestSipRig : public QObject
 private:
     std::unique_ptr<SipEndpoint> endpoint;
     bool registrarStopped = false;
+    QStringList farEndsDown;
+
+    static pid_t pidOf(const QString& process)
+    {
+        QFile file(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/%1.pid").arg(process));
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    }
+
+    // Sends a signal to one of the rig's far ends ("1001"); a far end killed or stopped here is
+    // brought back by cleanup().
+    bool signalFarEnd(const QString& user, int signal)
+    {
+        const pid_t pid = pidOf(QStringLiteral("baresip-") + user);
+        if (pid <= 0 || ::kill(pid, signal) != 0)
+            return false;
+        if (signal == SIGKILL || signal == SIGSTOP)
+            farEndsDown << user;
+        else if (signal == SIGCONT)
+            farEndsDown.removeAll(user);
+        return true;
+    }
 
     SipAccount* registered(const QString& proxy = RigPeer::proxyTls(),
                            const QString& password = QStringLiteral("pw1000"))
@@ -198,6 +220,11 @@ private Q_SLOTS:
     void cleanup()
     {
         endpoint.reset();
+        for (const QString& user : std::exchange(farEndsDown, {})) {
+            const QString process = QStringLiteral("baresip-") + user;
+            ::kill(pidOf(process), SIGKILL);
+            QVERIFY(RigPeer::rig({QStringLiteral("start-one"), process}, 60000));
+        }
         QVERIFY(RigPeer::rig({QStringLiteral("hangup-all")}, 45000));
         if (registrarStopped) {
             registrarStopped = false;
@@ -323,9 +350,7 @@ private Q_SLOTS:
         QVERIFY(call);
         QTRY_VERIFY_WITH_TIMEOUT(farEnd.receivedPackets() > 0, kQuickMs);
 
-        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/pulseaudio.pid"));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t soundServer = pid_t(pidFile.readAll().trimmed().toInt());
+        const pid_t soundServer = pidOf(QStringLiteral("pulseaudio"));
         QVERIFY(soundServer > 0);
         SoundServerStutter stutter(soundServer);
 
@@ -363,6 +388,95 @@ private Q_SLOTS:
         QVERIFY2(ourReportUs / 1000 + 8 <= farEndLeastUs / 1000, qPrintable(figures));
         QVERIFY2(std::abs(call->jitterMs() - ourReportUs / 1000) <= 2, qPrintable(figures));
         QVERIFY2(shownMostMs + 4 < farEndLeastUs / 1000, qPrintable(figures));
+    }
+
+    // A far end that dies mid-call sends no BYE, and nothing more arrives from it: the quality
+    // shown falls at once, and the call ends by itself once 30 s have passed without any RTP
+    // or RTCP.
+    void callEndsWhenTheFarEndDies()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTest::qWait(3000);
+        QCOMPARE(call->qualityScore(), 5);
+        QCOMPARE(call->noMediaSec(), 0);
+
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGKILL));
+        QElapsedTimer sinceDeath;
+        sinceDeath.start();
+        QTRY_COMPARE_WITH_TIMEOUT(call->qualityScore(), 1, 5000);
+        const qint64 scoreFellMs = sinceDeath.elapsed();
+        QCOMPARE(call->packetLossPercent(), 100.0);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QTRY_VERIFY_WITH_TIMEOUT(call->noMediaSec() >= 10, 15000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 40000);
+        const qint64 endedMs = sinceDeath.elapsed();
+        const QString figures = QStringLiteral("score fell after %1 ms, call ended after %2 ms")
+                                    .arg(scoreFellMs)
+                                    .arg(endedMs);
+        QVERIFY2(endedMs <= 35000 && endedMs >= 29000, qPrintable(figures));
+        QVERIFY2(scoreFellMs < endedMs - 20000, qPrintable(figures));
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QVERIFY(call->mediaTimedOut());
+        QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("no media received for 30 s"));
+        QCOMPARE(capture.count("no RTP or RTCP received for 30 s — ending the call"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
+        QTest::qWait(1000);
+        QCOMPARE(ended.count(), 1);
+    }
+
+    // A held call is quiet by design, whichever side holds it: it outlives the media
+    // time-out, and after the resume the silence is counted afresh.
+    void heldCallOutlivesTheMediaTimeout_data()
+    {
+        QTest::addColumn<bool>("farEndHolds");
+        QTest::newRow("we hold") << false;
+        QTest::newRow("the far end holds") << true;
+    }
+    void heldCallOutlivesTheMediaTimeout()
+    {
+        QFETCH(bool, farEndHolds);
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = account->makeCall(QStringLiteral("sip:1001@rig.test"));
+        call->setMediaTimeoutSec(4);
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+        if (farEndHolds)
+            QVERIFY(!farEnd.command(QStringLiteral("hold")).isNull());
+        else
+            QVERIFY(call->hold());
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(),
+                                  farEndHolds ? QStringLiteral("sendonly")
+                                              : QStringLiteral("recvonly"),
+                                  kQuickMs);
+        // Not a packet of any kind from the far end from here on.
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
+        QTest::qWait(7000);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY(!call->mediaTimedOut());
+        QCOMPARE(call->noMediaSec(), 0);
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGCONT));
+
+        if (farEndHolds)
+            QVERIFY(!farEnd.command(QStringLiteral("resume")).isNull());
+        else
+            QVERIFY(call->resume());
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
+        QElapsedTimer sinceResume;
+        sinceResume.start();
+        QTest::qWait(2000);
+        QCOMPARE(call->state(), SipCall::Confirmed);
+        QVERIFY2(call->noMediaSec() <= sinceResume.elapsed() / 1000,
+                 qPrintable(QString::number(call->noMediaSec())));
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
     }
 
     // What the far end saw: the call held and resumed, the digits in the order sent (a local
