@@ -13,6 +13,9 @@
 namespace ztl {
 namespace {
 
+// A re-check of the service while offline is answered at once or not at all.
+constexpr int kProbeTimeoutMs = 10000;
+
 QString systemLanguage()
 {
     return QLocale::system().bcp47Name().left(2);
@@ -84,8 +87,7 @@ void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCa
     send(path, form, std::move(callback), std::move(parser), Resend::Never);
 }
 
-void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Resend resend)
+QNetworkRequest ZtlApiClient::requestFor(const QString& path) const
 {
     QNetworkRequest request(urlFor(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -95,7 +97,37 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     // A stalled request must end, as a network failure, rather than hold its caller for ever.
     request.setTransferTimeout(m_transferTimeoutMs);
     request.setSslConfiguration(tlsConfiguration);
+    return request;
+}
 
+void ZtlApiClient::checkReachable()
+{
+    // One at a time, and not counted in flight: nothing the user asked for is on its way.
+    if (m_probe)
+        return;
+    QNetworkRequest request = requestFor(QStringLiteral("discover_services.php"));
+    request.setTransferTimeout(qMin(m_transferTimeoutMs, kProbeTimeoutMs));
+    QNetworkReply* reply = networkAccessManager->post(request, QByteArray());
+    m_probe = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        const ZtlResult result = parseReply(reply);
+        reply->deleteLater();
+        reportNetwork(result);
+    });
+}
+
+void ZtlApiClient::reportNetwork(const ZtlResult& result)
+{
+    if (!result.ok && result.error == QLatin1String("network"))
+        Q_EMIT networkError(result.message);
+    else
+        Q_EMIT networkOk();
+}
+
+void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                        ReplyParser parser, Resend resend)
+{
+    QNetworkRequest request = requestFor(path);
     const QByteArray body = formBody(form);
     QNetworkReply* reply = nullptr;
     if (resend == Resend::Allowed) {
@@ -127,10 +159,7 @@ void ZtlApiClient::onFinished(QNetworkReply* reply, const ResultCallback& callba
     reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();
-    if (!result.ok && result.error == QLatin1String("network"))
-        Q_EMIT networkError(result.message);
-    else
-        Q_EMIT networkOk();
+    reportNetwork(result);
     if (callback)
         callback(result);
 }

@@ -11,6 +11,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace ztl {
 
@@ -50,6 +51,9 @@ public:
 
     void post(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser = {});
+    // One cheap request whose only outcome is networkOk or networkError (a re-check after a
+    // network failure); at most one at a time.
+    void checkReachable();
     static ZtlResult parseReply(QNetworkReply* reply);
     static ZtlResult parseSmsReply(QNetworkReply* reply);
 
@@ -128,6 +132,8 @@ private:
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
+    QNetworkRequest requestFor(const QString& path) const;
+    void reportNetwork(const ZtlResult& result);
     void onFinished(QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser);
 
@@ -135,6 +141,7 @@ private:
     QString baseUrl;
     QNetworkAccessManager* networkAccessManager = nullptr;
     QSslConfiguration tlsConfiguration;
+    QPointer<QNetworkReply> m_probe;
     int m_inFlightCount = 0;
     int m_transferTimeoutMs = 30000;
 };

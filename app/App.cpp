@@ -48,6 +48,13 @@ App::App(QObject* parent)
 
     connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
+    connect(m_network, &NetworkStatus::recheckRequested, m_api, &ZtlApiClient::checkReachable);
+    connect(m_socket, &SocketIoClient::stateChanged, m_network, [this] {
+        if (m_socket->state() == SocketIoClient::Connected)
+            m_network->networkSeen(QStringLiteral("push channel connected"));
+    });
+    connect(m_auth, &AuthVM::registrationCompleted, m_network,
+            [this] { m_network->networkSeen(QStringLiteral("SIP registered")); });
 }
 
 App::~App()
