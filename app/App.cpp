@@ -83,13 +83,21 @@ bool App::start()
     qCInfo(lcApp) << "Zentaloop" << version() << "starting up";
     m_i18n->loadSavedLanguage();
     m_session->load();
+    m_cacheOwner = m_session->unresumedEmail();
     return m_sip->start();
 }
 
 void App::onSessionChanged()
 {
-    if (!m_session->email().isEmpty())
+    const QString email = m_session->email();
+    if (!email.isEmpty()) {
+        // The user whose stored session could not be resumed has signed in again: the contacts
+        // this machine keeps are theirs, and are shown (and kept) as before.
+        if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
+            m_contacts->restoreFromCache();
+        m_cacheOwner.clear();
         return;
+    }
     // Signed out (or never signed in): nothing of the last user stays in the list, and the
     // stack log, whose folder the sign-out wiped, is opened again.
     m_contacts->resetAll();

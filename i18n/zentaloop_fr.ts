@@ -1355,6 +1355,14 @@
         <source>The call was ended: no sound came from the other side for %1 s.</source>
         <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
     </message>
+    <message>
+        <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
+        <translation>Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter.</translation>
+    </message>
+    <message>
+        <source>Your saved sign-in is incomplete. Please sign in again.</source>
+        <translation>Votre connexion enregistrée est incomplète. Veuillez vous reconnecter.</translation>
+    </message>
 </context>
 <context>
     <name>ztl::BuyCreditVM</name>

@@ -205,8 +205,22 @@ void AuthVM::connectPushWhenRegistered()
 
 void AuthVM::resumeFromSession()
 {
-    if (app->session()->email().isEmpty())
+    const ZtlSession* session = app->session();
+    if (session->email().isEmpty()) {
+        // A stored session that could not be resumed: the sign-in page says why.
+        switch (session->unresumed()) {
+        case ZtlSession::Unresumed::SecretUnreadable:
+            setErrorMessage(tr("Your saved sign-in could not be read on this computer (its key "
+                               "file is missing or damaged). Please sign in again."));
+            break;
+        case ZtlSession::Unresumed::Incomplete:
+            setErrorMessage(tr("Your saved sign-in is incomplete. Please sign in again."));
+            break;
+        case ZtlSession::Unresumed::No:
+            break;
+        }
         return;
+    }
     setState(Registering);
     startSipRegistration();
 }

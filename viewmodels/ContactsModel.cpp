@@ -76,6 +76,12 @@ void ContactsModel::resetAll()
     setAll({});
 }
 
+void ContactsModel::restoreFromCache()
+{
+    if (m_all.isEmpty())
+        loadCache();
+}
+
 void ContactsModel::reload()
 {
     setLastError(QString());

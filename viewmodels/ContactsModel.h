@@ -60,6 +60,9 @@ public:
     void setFilterText(const QString& text);
 
     Q_INVOKABLE void resetAll();
+    // Reads the cache again into an empty list (its owner signed in again after a start that
+    // could not resume their session).
+    void restoreFromCache();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestPermission();
     Q_INVOKABLE bool importVCard(const QString& filePath);

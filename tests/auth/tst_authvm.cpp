@@ -1,5 +1,6 @@
 // AuthVM against the service double and the SIP rig: sign-in errors, the registration road with
 // the push channel, forced sign-out, resume, sign-up and password reset, call placing rules.
+#include "api/SecretBox.h"
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -8,6 +9,7 @@
 #include "tests/sip/FarEnd.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/ContactsModel.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -214,6 +216,45 @@ private Q_SLOTS:
         QSignalSpy states(auth(), &AuthVM::stateChanged);
         auth()->resumeFromSession();
         QCOMPARE(states.size(), 0);
+    }
+
+    // A stored session whose passwords cannot be opened (the key file is gone) is not resumed:
+    // the program starts signed out, the sign-in page says why, the log says which file, and
+    // the same user signing in again finds the contacts this machine keeps.
+    void anUnreadableStoredSessionIsNotResumed()
+    {
+        const QString email = signedInAccount(QStringLiteral("nokey"));
+        QVERIFY(!email.isEmpty());
+        QVERIFY(app->contacts()->addContact(QStringLiteral("Zoé"), {QStringLiteral("0612345678")},
+                                            QString()));
+        app.reset();
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        QVERIFY(QFile::remove(keyFile));
+
+        LogCapture log;
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QVERIFY(!app->session()->isAuthenticated());
+        QCOMPARE(app->session()->unresumedEmail(), email);
+        QSignalSpy states(auth(), &AuthVM::stateChanged);
+        auth()->resumeFromSession();
+        QCOMPARE(states.size(), 0);
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Your saved sign-in could not be read on this computer (its key "
+                                "file is missing or damaged). Please sign in again."));
+        QCOMPARE(log.count(QStringLiteral("ztl.app: stored session for %1 not resumed: "
+                                          "session/password cannot be opened: the key file %2 "
+                                          "is missing")
+                               .arg(email, keyFile)),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("pw-nokey")), 0);
+        QCOMPARE(app->contacts()->count(), 0);
+
+        auth()->login(email, QStringLiteral("pw-nokey"));
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(auth()->errorMessage(), QString());
+        QCOMPARE(app->contacts()->count(), 1);
+        QCOMPARE(app->contacts()->displayNameFor(QStringLiteral("0612345678")), QStringLiteral("Zoé"));
     }
 
     // The service signs in, then the registrar refuses the SIP credentials it handed out: the
