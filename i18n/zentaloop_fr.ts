@@ -461,6 +461,10 @@
         <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
         <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d&apos;adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
     </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Fermer</translation>
+    </message>
 </context>
 <context>
     <name>DialerPage</name>
@@ -1400,6 +1404,10 @@
     <message>
         <source>Couldn&apos;t save the contacts: %1</source>
         <translation>Impossible d’enregistrer les contacts : %1</translation>
+    </message>
+    <message>
+        <source>Your saved contacts could not be read whole. Contacts recovered: %1. The damaged file was kept as %2.</source>
+        <translation>Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : %1. Le fichier endommagé a été conservé sous %2.</translation>
     </message>
 </context>
 <context>

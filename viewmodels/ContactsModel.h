@@ -38,6 +38,8 @@ class ContactsModel : public QAbstractListModel
     Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionStateChanged)
     Q_PROPERTY(bool importOnly READ importOnly CONSTANT)
     Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
+    // What became of a cache file that could not be read whole; empty once the user has seen it.
+    Q_PROPERTY(QString cacheNotice READ cacheNotice NOTIFY cacheNoticeChanged)
 
 public:
     enum Role {
@@ -58,6 +60,7 @@ public:
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
     void setFilterText(const QString& text);
+    QString cacheNotice() const { return m_cacheNotice; }
 
     Q_INVOKABLE void resetAll();
     // Reads the cache again into an empty list (its owner signed in again after a start that
@@ -74,6 +77,7 @@ public:
     Q_INVOKABLE bool removeContact(int visibleIndex);
     Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
+    Q_INVOKABLE void dismissCacheNotice();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -90,6 +94,7 @@ Q_SIGNALS:
     void lastErrorChanged();
     void permissionStateChanged();
     void filterTextChanged();
+    void cacheNoticeChanged();
 
 private:
     // A prepared add or update: the record, or the message that refuses it.
@@ -109,6 +114,9 @@ private:
     void setLastError(const QString& text);
     void setLoading(bool loading);
     void loadCache();
+    // A cache that cannot be read whole: what can be read is kept, the file is set aside.
+    void recoverCache(const QString& path, const QByteArray& text, const QString& damage);
+    void setCacheNotice(const QString& text);
     bool saveCache(const QList<Contact>& contacts);
     // Saves the list as the cache and, only when that worked, installs it.
     bool saveAndInstall(const QList<Contact>& contacts);
@@ -129,6 +137,7 @@ private:
     bool m_loading = false;
     QString m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
+    QString m_cacheNotice;
 };
 
 } // namespace ztl
