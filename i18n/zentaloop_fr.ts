@@ -1043,6 +1043,10 @@
         <source>No</source>
         <translation>Non</translation>
     </message>
+    <message>
+        <source>No mail program could be opened. Please write to %1 and attach the log bundle.</source>
+        <translation>Aucun programme de messagerie n’a pu être ouvert. Écrivez à %1 et joignez l’archive de logs.</translation>
+    </message>
 </context>
 <context>
     <name>SideRail</name>
@@ -1472,6 +1476,10 @@
     <message>
         <source>Zentaloop support — </source>
         <translation>Assistance Zentaloop — </translation>
+    </message>
+    <message>
+        <source>The support bundle could not be written: %1</source>
+        <translation>L’archive de logs n’a pas pu être écrite : %1</translation>
     </message>
 </context>
 </TS>
