@@ -134,7 +134,7 @@ private:
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path) const;
     void reportNetwork(const ZtlResult& result);
-    void onFinished(QNetworkReply* reply, const ResultCallback& callback,
+    void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser);
 
     QString apiOrigin;

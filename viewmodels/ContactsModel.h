@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QLoggingCategory>
@@ -55,7 +57,7 @@ public:
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     QString permissionState() const { return m_permissionState; }
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
@@ -79,6 +81,9 @@ public:
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
     Q_INVOKABLE void dismissCacheNotice();
 
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -101,7 +106,7 @@ private:
     struct Draft
     {
         Contact contact;
-        QString error;
+        LocalText error;
     };
 
     static QString digitsOnly(const QString& text);
@@ -111,7 +116,7 @@ private:
     bool validRow(int visibleIndex) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
     void setLoading(bool loading);
     void loadCache();
     // A cache that cannot be read whole: what can be read is kept, the file is set aside.
@@ -135,7 +140,7 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
-    QString m_lastError;
+    LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
     QString m_cacheNotice;
 };
