@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
 namespace ztl {
 namespace {
 
@@ -75,17 +77,23 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser), Resend::Allowed);
+    send(path, form, std::move(callback), std::move(parser), Delivery::Resendable);
 }
 
 void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                             ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser), Resend::Never);
+    send(path, form, std::move(callback), std::move(parser), Delivery::Once);
+}
+
+void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form,
+                               ResultCallback callback)
+{
+    send(path, form, std::move(callback), {}, Delivery::Charged);
 }
 
 void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Resend resend)
+                        ReplyParser parser, Delivery delivery)
 {
     QNetworkRequest request(urlFor(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -93,12 +101,13 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     request.setRawHeader("Accept", "application/json, text/plain, */*");
     request.setRawHeader("User-Agent", "Zentaloop-Desktop/0.1.0");
     // A stalled request must end, as a network failure, rather than hold its caller for ever.
-    request.setTransferTimeout(m_transferTimeoutMs);
+    request.setTransferTimeout(delivery == Delivery::Charged ? m_chargedTimeoutMs
+                                                             : m_transferTimeoutMs);
     request.setSslConfiguration(tlsConfiguration);
 
     const QByteArray body = formBody(form);
     QNetworkReply* reply = nullptr;
-    if (resend == Resend::Allowed) {
+    if (delivery == Delivery::Resendable) {
         reply = networkAccessManager->post(request, body);
     } else {
         // The network layer sends a request again when its kept-alive connection drops before
@@ -114,20 +123,32 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     }
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
+    // Until some of the body has left, a lost connection means the service never saw the
+    // request; from then on it may have carried it out.
+    auto bodyLeft = std::make_shared<bool>(false);
+    if (delivery == Delivery::Charged) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [bodyLeft](qint64 sent, qint64) {
+            if (sent > 0)
+                *bodyLeft = true;
+        });
+    }
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, callback = std::move(callback), parser = std::move(parser)]() {
-                onFinished(reply, callback, parser);
+            [this, reply, callback = std::move(callback), parser = std::move(parser), bodyLeft]() {
+                onFinished(reply, callback, parser, *bodyLeft);
             });
 }
 
 void ZtlApiClient::onFinished(QNetworkReply* reply, const ResultCallback& callback,
-                              const ReplyParser& parser)
+                              const ReplyParser& parser, bool outcomeUnknownOnLoss)
 {
-    const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    const bool lost = !result.ok && result.error == QLatin1String("network");
+    if (lost && outcomeUnknownOnLoss)
+        result.error = QLatin1String(kOutcomeUnknown);
     reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();
-    if (!result.ok && result.error == QLatin1String("network"))
+    if (lost)
         Q_EMIT networkError(result.message);
     else
         Q_EMIT networkOk();
@@ -251,7 +272,7 @@ void ZtlApiClient::sendSms(const QString& login, const QString& password,
     addField(form, QStringLiteral("numero"), destination);
     addField(form, QStringLiteral("message"), message);
     addField(form, QStringLiteral("language"), systemLanguage());
-    postOnce(QStringLiteral("sms.php"), form, std::move(callback));
+    postCharged(QStringLiteral("sms.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getSms(const QString& login, const QString& password, ResultCallback callback)
@@ -309,7 +330,7 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("airtime.php"), form, std::move(callback));
+    postCharged(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -347,7 +368,7 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("databundle.php"), form, std::move(callback));
+    postCharged(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)

@@ -96,8 +96,18 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
     return trimmed;
 }
 
-QString AirtimeVM::errorText(const ZtlResult& result)
+QString AirtimeVM::errorText(const ZtlResult& result) const
 {
+    // The purchase went out and no reply came: it may have gone through.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        if (m_kind == DataBundle)
+            return QCoreApplication::translate(
+                "QObject", "No reply came from the service, so this data plan may have been "
+                           "bought. Check History before buying it again.");
+        return QCoreApplication::translate(
+            "QObject", "No reply came from the service, so this recharge may have gone through. "
+                       "Check History before sending it again.");
+    }
     const QString message = cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;

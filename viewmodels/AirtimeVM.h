@@ -88,7 +88,7 @@ private:
     void setPhase(Phase p, const QString& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
-    static QString errorText(const ZtlResult& result);
+    QString errorText(const ZtlResult& result) const;
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);

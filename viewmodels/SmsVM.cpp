@@ -176,6 +176,9 @@ void SmsVM::onSendReply(const ZtlResult& result, const QString& account)
                   "balance, then try again.");
     else if (code == QLatin1String("network"))
         text = tr("No internet connection — your SMS will need to be sent once you're back online.");
+    else if (code == QLatin1String(kOutcomeUnknown))
+        text = tr("No reply came from the service, so your SMS may have been sent. Check the SMS "
+                  "list before sending it again.");
     else if (!result.message.isEmpty()
              && result.message.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0)
         text = result.message;

@@ -20,6 +20,11 @@ namespace {
 
 const char* const topupFailed = "The top-up could not be completed. Insufficient credit, invalid "
                                 "number, or operator unavailable.";
+// A purchase that went out and got no reply: it may have gone through.
+const char* const rechargeUnknown = "No reply came from the service, so this recharge may have "
+                                    "gone through. Check History before sending it again.";
+const char* const dataPlanUnknown = "No reply came from the service, so this data plan may have "
+                                    "been bought. Check History before buying it again.";
 
 // Every signal of the view model, in the order emitted.
 struct SignalLog
@@ -493,15 +498,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: a description of the failure's own
         const QJsonObject refused{{"json", QJsonObject{{"status", "failed"}, {"message", "Operator down"}}}};
         const QJsonObject stalled{{"delayMs", 6000}};
+        const QJsonObject reset{{"reset", true}};
         const int airtime = AirtimeVM::Airtime;
         QTest::newRow("airtime, refused") << airtime << refused << "Operator down";
         QTest::newRow("airtime, server error") << airtime << QJsonObject{{"http500", true}} << QString();
-        QTest::newRow("airtime, connection reset") << airtime << QJsonObject{{"reset", true}} << QString();
-        QTest::newRow("airtime, no reply in time") << airtime << stalled << QString();
+        // The purchase went out and no reply came: nobody knows whether it went through.
+        QTest::newRow("airtime, connection reset") << airtime << reset << rechargeUnknown;
+        QTest::newRow("airtime, no reply in time") << airtime << stalled << rechargeUnknown;
         // The other kind takes the same road from its own request.
         const int dataBundle = AirtimeVM::DataBundle;
-        QTest::newRow("data bundle, connection reset") << dataBundle << QJsonObject{{"reset", true}} << QString();
-        QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << QString();
+        QTest::newRow("data bundle, connection reset") << dataBundle << reset << dataPlanUnknown;
+        QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << dataPlanUnknown;
     }
     void aFailedPurchaseIsNotSentAgain()
     {
@@ -510,6 +517,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Fixture f;
         f.app.api()->setTransferTimeoutMs(1000);
+        f.app.api()->setChargedTimeoutMs(1000);
         const QString script = kind == AirtimeVM::Airtime ? QStringLiteral("airtime.php")
                                                            : QStringLiteral("databundle.php");
         f.vm.setKind(AirtimeVM::Kind(kind));
