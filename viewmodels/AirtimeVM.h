@@ -91,6 +91,7 @@ private:
     QString errorText(const ZtlResult& result) const;
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
+    void clearDialogue();
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
     void onDataBundleListReply(const ZtlResult& result);
@@ -99,6 +100,10 @@ private:
     void onSessionChanged();
 
     App* app;
+    // The number of the request whose reply the dialogue waits for (0: none); every request
+    // takes the next number of m_lastRequest.
+    quint64 m_awaited = 0;
+    quint64 m_lastRequest = 0;
     Kind m_kind = Airtime;
     Phase m_phase = Idle;
     bool m_inFlight = false;

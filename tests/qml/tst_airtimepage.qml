@@ -150,6 +150,31 @@ PageStage {
             compare(child(page, "phoneField").text, ivoryCoast);
         }
 
+        // A double click on an amount asks for its estimate once, and while the purchase is on
+        // its way the other kind's tab cannot end the flow.
+        function test_oneEstimatePerPickOnePurchasePerConfirmation() {
+            const page = newPage();
+            lookUp(page, ivoryCoast);
+            const before = Harness.requestCount(email, "airtime.php");
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 600 });
+            Harness.waitForFrame(page);
+            mouseDoubleClickSequence(child(page, "amountTile0"));
+            mouseClick(child(page, "amountTile0"));
+            verify(child(page, "amountTile0").isPicked);
+            tryCompare(page, "phase", 3, 10000);
+            compare(Harness.requestCount(email, "airtime.php"), before + 1);
+
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 600 });
+            click(page, "confirmButton");
+            compare(page.phase, 4 /* Sending */);
+            verify(!child(page, "kindTabs").enabled);
+            mouseClick(child(page, "dataTab"));
+            compare(App.airtime.kind, 0 /* Airtime */);
+            tryCompare(page, "phase", 5, 10000);
+            verify(child(page, "kindTabs").enabled);
+            compare(Harness.requestCount(email, "airtime.php"), before + 2);
+        }
+
         function test_failureShowsTheServiceMessage() {
             const page = newPage();
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: { status: "failed", message: "Operator unavailable" } });
