@@ -5,6 +5,7 @@
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
 
+#include <QJsonDocument>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -169,6 +170,20 @@ ZtlResult ZtlApiClient::parseSmsReply(QNetworkReply* reply)
 ZtlResult ZtlApiClient::parseWithheldReply(QNetworkReply* reply)
 {
     return ReplyClassifier::classifyWithheld(ReplyClassifier::factsOf(reply));
+}
+
+// The caller judges an account deletion by every field of the reply (HTTP 201 with a status of
+// the service's own), so a refused deletion keeps its JSON object too.
+ZtlResult ZtlApiClient::parseDeletionReply(QNetworkReply* reply)
+{
+    const ReplyFacts facts = ReplyClassifier::factsOf(reply);
+    ZtlResult result = ReplyClassifier::classify(facts);
+    if (!result.ok && result.data.isNull()) {
+        const QJsonDocument document = QJsonDocument::fromJson(facts.body);
+        if (document.isObject())
+            result.data = document;
+    }
+    return result;
 }
 
 QUrlQuery ZtlApiClient::loginQuery(const QString& login, const QString& password)
@@ -444,7 +459,8 @@ void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
 void ZtlApiClient::deleteAccount(const QString& login, const QString& password,
                                  ResultCallback callback)
 {
-    post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback));
+    post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback),
+         &parseDeletionReply);
 }
 
 } // namespace ztl

@@ -139,6 +139,7 @@ private:
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
+    static ZtlResult parseDeletionReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
     void onFinished(QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser, bool outcomeUnknownOnLoss);
