@@ -226,7 +226,9 @@ void AuthVM::signOut()
 {
     if (m_currentCall) {
         m_currentCall->hangup();
-        releaseCall();
+        // The stack may report the end at once, and onCallDisconnected has then released it.
+        if (m_currentCall)
+            releaseCall();
     }
     if (account) {
         account->unregisterFromServer();

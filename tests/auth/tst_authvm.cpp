@@ -253,9 +253,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.calls().size(), 1, kReplyMs);
         QCOMPARE(log.count(QStringLiteral("audio device acquired (refcount=1)")), 1);
 
+        // The stack reports the end at once; the call is released once, not again after it.
+        QSignalSpy callChanged(auth(), &AuthVM::currentCallChanged);
         auth()->logout();
         QCOMPARE(auth()->state(), AuthVM::Idle);
         QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(callChanged.size(), 1);
+        QCOMPARE(log.count(QStringLiteral("Unexpected nullptr")), 0);
+        QCOMPARE(log.count(QStringLiteral("ztl.auth: call disconnected:")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_CLOSED")).size(), 1, kReplyMs);
         QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
         QTRY_VERIFY_WITH_TIMEOUT(call.isNull(), kReplyMs);
