@@ -128,14 +128,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("hangUp"); // the far end hangs up once the call is up
         QTest::newRow("answered") << "1001" << 0 << "sip:1001@rig.test"
-                                  << "[auth-test] call state -> Confirmed";
+                                  << "[auth-test] call state -> Confirmed" << true;
+        // The call is still up when the time limit ends the mode; the program hangs it up on
+        // its way out, after the mode has returned.
+        QTest::newRow("up at the time limit") << "1001" << 0 << "sip:1001@rig.test"
+                                              << "[auth-test] global timeout — exiting" << false;
         // 1003 exists but is not registered: the registrar rejects the call.
         QTest::newRow("rejected") << "1003" << 1 << "sip:1003@rig.test"
-                                  << "[auth-test] call disconnected, sipStatus= 404";
+                                  << "[auth-test] call disconnected, sipStatus= 404" << false;
         QTest::newRow("refused by the stack")
             << "sip:1001 x@rig.test" << 1 << "sip:1001 x@rig.test"
-            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"";
+            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"" << false;
     }
 
     void authTestCallsTheFarEnd()
@@ -144,6 +149,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, remote);
         QFETCH(QString, outcome);
+        QFETCH(bool, hangUp);
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());
         const QString email = service.createAccount(QStringLiteral("authcall"), rigCredentials());
@@ -151,10 +157,11 @@ private Q_SLOTS:
         auto p = startWithSecret(
             app, {"--auth-test", "--email", email, "--pass", "-", "--call", destination, "--sip-wait", "12"},
             QStringLiteral("pw-authcall"));
-        if (status == 0) {
-            // The far end answers and, once the call is up, hangs up: the mode ends soon after
-            // the call instead of at its time limit.
+        // The far end answers; hanging up once the call is up ends the mode soon after the
+        // call instead of at its time limit.
+        if (status == 0)
             QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_ESTABLISHED")).size(), 1, 20000);
+        if (hangUp) {
             QVERIFY(farEnd.calls().value(0).contains(QStringLiteral("sip:1000@rig.test")));
             QTest::qWait(500);
             farEnd.command(QStringLiteral("hangup"));
@@ -166,6 +173,10 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("[auth-test] call started, remote= \"%1\"").arg(remote)),
                  qPrintable(log));
         QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
+        // Nothing of the mode runs once it has returned.
+        const qsizetype end = log.indexOf(QStringLiteral("[auth-test] global timeout"));
+        if (end >= 0)
+            QVERIFY2(!log.mid(end + 1).contains(QStringLiteral("[auth-test]")), qPrintable(log.mid(end)));
     }
 
     void authTestWithAWrongPasswordFails()
