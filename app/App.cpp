@@ -42,6 +42,7 @@ App::App(QObject* parent)
     m_price = new PriceVM(this, this);
     m_settings = new SettingsVM(this, this);
     m_contacts = new ContactsModel(this);
+    m_contacts->setSignedIn(false);
     m_i18n = new I18nController(this);
     m_network = new NetworkStatus(this);
     m_support = new SupportController(this, this);
@@ -81,7 +82,9 @@ bool App::start()
 
 void App::onSessionChanged()
 {
-    if (!m_session->email().isEmpty())
+    const bool signedIn = !m_session->email().isEmpty();
+    m_contacts->setSignedIn(signedIn);
+    if (signedIn)
         return;
     // Signed out (or never signed in): nothing of the last user stays in the list, and the
     // stack log, whose folder the sign-out wiped, is opened again.

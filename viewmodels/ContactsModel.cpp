@@ -93,6 +93,8 @@ void ContactsModel::requestPermission()
 
 bool ContactsModel::importVCard(const QString& filePath)
 {
+    if (refusedWhileSignedOut("import"))
+        return false;
     setLastError(QString());
     const QString path = filePath.startsWith(u"file:")
         ? QUrl(filePath, QUrl::TolerantMode).toLocalFile()
@@ -129,6 +131,8 @@ void ContactsModel::clearImport()
 bool ContactsModel::addContact(const QString& name, const QStringList& phones,
                                const QString& email)
 {
+    if (refusedWhileSignedOut("add"))
+        return false;
     setLastError(QString());
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -151,6 +155,8 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
 bool ContactsModel::updateContact(int visibleIndex, const QString& name,
                                   const QStringList& phones, const QString& email)
 {
+    if (refusedWhileSignedOut("update"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError(tr("Contact not found."));
@@ -184,6 +190,8 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
 
 bool ContactsModel::removeContact(int visibleIndex)
 {
+    if (refusedWhileSignedOut("remove"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError(tr("Contact not found."));
@@ -337,6 +345,14 @@ int ContactsModel::indexOfFirstPhone(const QString& key) const
             return i;
     }
     return -1;
+}
+
+bool ContactsModel::refusedWhileSignedOut(const char* change) const
+{
+    if (m_signedIn)
+        return false;
+    qCWarning(lcContacts) << change << "refused: nobody is signed in";
+    return true;
 }
 
 bool ContactsModel::validRow(int visibleIndex) const

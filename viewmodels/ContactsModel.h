@@ -50,6 +50,11 @@ public:
 
     explicit ContactsModel(QObject* parent = nullptr);
 
+    // While nobody is signed in the address book takes no change (import, add, update,
+    // remove): a dialog left open over the sign-in page must not write into the next
+    // account's book. A model of its own, outside the program, takes changes from the start.
+    void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
@@ -101,6 +106,7 @@ private:
     static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
     int indexOfFirstPhone(const QString& key) const;
     bool validRow(int visibleIndex) const;
+    bool refusedWhileSignedOut(const char* change) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
     void setLastError(const QString& text);
@@ -124,6 +130,7 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
+    bool m_signedIn = true;
     QString m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
 };

@@ -302,6 +302,10 @@ Popup {
         }
     }
 
+    ClosesAtSignOut {
+        dialog: root
+    }
+
     enter: Transition {
         ParallelAnimation {
             NumberAnimation {

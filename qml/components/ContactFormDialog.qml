@@ -109,6 +109,10 @@ Dialog {
         }
     }
 
+    ClosesAtSignOut {
+        dialog: dialog
+    }
+
     ListModel {
         id: phonesModel
     }

@@ -487,6 +487,10 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
         onAccepted: page.importChosenFile(selectedFile)
+
+        ClosesAtSignOut {
+            dialog: importPicker
+        }
     }
 
     ConfirmDialog {

@@ -50,9 +50,10 @@ PageStage {
 
         function initTestCase() {
             email = Harness.createAccount("historypage");
-            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
             App.auth.login(email, "pw-historypage");
             tryCompare(App.session, "authenticated", true, 15000);
+            // The address book takes contacts once someone is signed in.
+            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
         }
 
         function cleanup() {

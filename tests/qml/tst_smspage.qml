@@ -50,9 +50,10 @@ PageStage {
 
         function initTestCase() {
             email = Harness.createAccount("smspage", { balance: 20 });
-            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
             App.auth.login(email, "pw-smspage");
             tryCompare(App.session, "authenticated", true, 15000);
+            // The address book takes contacts once someone is signed in.
+            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
         }
 
         function cleanup() {

@@ -1,5 +1,7 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/ZtlSession.h"
+#include "app/App.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
@@ -595,6 +597,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(cache));
         QCOMPARE(model.filterText(), QStringLiteral("b"));
         QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+    }
+
+    // In the program the address book follows the session: while nobody is signed in, no
+    // change reaches it, such as a contact form or file picker left open over the sign-in page.
+    void refusesChangesWhileSignedOut()
+    {
+        const QString vcf = writeVcf(QStringLiteral("two.vcf"),
+                                     card(QStringLiteral("One"), QStringLiteral("0611111111"))
+                                         + card(QStringLiteral("Two"), QStringLiteral("0622222222")));
+        const QString cache = ContactsModel::cacheFilePath();
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        const auto refusesEverything = [&] {
+            const QByteArray saved = readAll(cache);
+            LogCapture log;
+            QVERIFY(!model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.importVCard(vcf));
+            QVERIFY(!model.updateContact(0, QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.removeContact(0));
+            QCOMPARE(model.total(), 0);
+            QCOMPARE(readAll(cache), saved);
+            QCOMPARE(log.count(QStringLiteral("refused: nobody is signed in")), 4);
+        };
+        refusesEverything();
+
+        ztl::SessionData data;
+        data.email = QStringLiteral("contacts@vm.test");
+        data.password = QStringLiteral("pw-contacts");
+        app.session()->save(data);
+        QVERIFY(model.importVCard(vcf));
+        QVERIFY(model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+        QVERIFY(model.updateContact(0, QStringLiteral("Anne"), {"0633333333"}, {}));
+        QVERIFY(model.removeContact(0));
+        QCOMPARE(model.total(), 2);
+
+        app.session()->clear();
+        refusesEverything();
     }
 
     void logLines()
