@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
+#include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
 #include "sip/SipEndpoint.h"
@@ -86,10 +87,16 @@ void App::onSessionChanged()
     m_contacts->setSignedIn(signedIn);
     if (signedIn)
         return;
-    // Signed out (or never signed in): nothing of the last user stays in the list, and the
-    // stack log, whose folder the sign-out wiped, is opened again.
+    // Signed out (or never signed in): nothing of the last user stays in the list. Both logs,
+    // whose folder the sign-out wiped, are opened again only once the SIP stack has finished
+    // with the last user's account and call: the lines of their un-REGISTER and hang-up (the
+    // user's name, SIP identity and numbers) go with the wiped files and never reach the
+    // next user's logs, which a support e-mail attaches.
     m_contacts->resetAll();
-    m_sip->reopenLog();
+    m_sip->afterSettling(this, [this] {
+        reopenFileLog();
+        m_sip->reopenLog();
+    });
 }
 
 } // namespace ztl

@@ -41,6 +41,12 @@ public:
     Q_INVOKABLE bool registerToServer();
     bool reRegister();
     Q_INVOKABLE bool unregisterFromServer();
+    // Signs the account out for good: unregisters it and deletes it once the registrar has
+    // answered (or the stack gave up), so that nothing of it happens in the stack afterwards;
+    // an account that is not registered goes at once. It then takes no call and no
+    // reconnection, and reports no state.
+    void retire();
+    bool isRetiring() const { return m_retiring; }
     Q_INVOKABLE ztl::SipCall* makeCall(const QString& destinationUri);
 
     RegState registrationState() const { return m_state; }
@@ -110,6 +116,7 @@ private:
     QTimer m_retryTimer;
     int m_retries = 0;
     QString m_failureReason;
+    bool m_retiring = false;
 };
 
 } // namespace ztl

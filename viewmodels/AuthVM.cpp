@@ -231,8 +231,8 @@ void AuthVM::signOut()
             releaseCall();
     }
     if (account) {
-        account->unregisterFromServer();
-        account->deleteLater();
+        disconnect(account, nullptr, this, nullptr);
+        account->retire();
         account = nullptr;
     }
     app->socket()->disconnectFromHost();

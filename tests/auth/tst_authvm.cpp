@@ -3,11 +3,14 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/FileLogger.h"
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/SupportController.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -61,9 +64,9 @@ private:
         return call->state() == ztl::SipCall::Confirmed ? call : nullptr;
     }
 
-    QString signedInAccount(const QString& tag)
+    QString signedInAccount(const QString& tag, QJsonObject fields = rigCredentials())
     {
-        const QString email = service.createAccount(tag, rigCredentials());
+        const QString email = service.createAccount(tag, fields);
         auth()->login(email, QStringLiteral("pw-") + tag);
         return waitForState(AuthVM::Registered, kRegisterMs) ? email : QString();
     }
@@ -266,6 +269,60 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(call.isNull(), kReplyMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             log.count(QStringLiteral("audio device released (refcount=0, back to null)")), 1, kReplyMs);
+    }
+
+    // The support bundle of a user holds nothing written for the user before, on this machine:
+    // neither the lines of the last user's sign-out (the un-REGISTER of its SIP account, its
+    // hang-up) nor its e-mail or display name.
+    void theNextUsersBundleHoldsNothingOfTheLast()
+    {
+        // The program's own names: sign-out wipes only the program's own data folder.
+        const QString organization = QCoreApplication::organizationName();
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+        QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+        const auto restoreNames = qScopeGuard([&] {
+            app.reset();
+            QCoreApplication::setOrganizationName(organization);
+            QCoreApplication::setApplicationName(name);
+        });
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        ztl::installFileLogger();
+        ztl::reopenFileLog();
+        DesktopSink desktop;
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+
+        QJsonObject leaving = rigCredentials();
+        leaving.insert(QStringLiteral("displayName"), QStringLiteral("Alice Leaving"));
+        const QString last = signedInAccount(QStringLiteral("leaving"), leaving);
+        QVERIFY(!last.isEmpty());
+        QVERIFY(confirmedCallTo1001());
+        auth()->logout();
+
+        QJsonObject arriving = rigCredentials();
+        arriving.insert(QStringLiteral("displayName"), QStringLiteral("Bob Arriving"));
+        const QString next = signedInAccount(QStringLiteral("arriving"), arriving);
+        QVERIFY(!next.isEmpty());
+        // A call of the new user, whose lines are the new user's own.
+        ztl::SipCall* call = confirmedCallTo1001();
+        QVERIFY(call);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(auth()->currentCall(), nullptr, kReplyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
+
+        const auto bundle = [this] {
+            QFile file(app->support()->composeSupportEmail());
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT((text = bundle()).contains(QStringLiteral("Bob Arriving")), kReplyMs);
+        QVERIFY(text.contains(QStringLiteral("User email:    ") + next));
+        for (const QString& trace : {last, QStringLiteral("Alice Leaving"), QStringLiteral("leaving")}) {
+            const qsizetype at = text.indexOf(trace, 0, Qt::CaseInsensitive);
+            QVERIFY2(at < 0, qPrintable(trace + QStringLiteral(" in: ") + text.mid(qMax(0, at - 300), 600)));
+        }
     }
 
     // After a registered call the stack's working folder holds neither the SIP password nor the

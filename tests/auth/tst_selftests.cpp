@@ -4,9 +4,9 @@
 #include "tests/api/ServiceDouble.h"
 #include "tests/app/AppProcess.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/support/DesktopSink.h"
 #include "viewmodels/SupportController.h"
 
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -42,27 +42,6 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
     }
     return process;
 }
-
-// Swallows the mail draft and folder a support bundle opens.
-class DesktopSink : public QObject
-{
-    Q_OBJECT
-
-public:
-    DesktopSink()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-    }
-    ~DesktopSink() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    }
-
-public Q_SLOTS:
-    void open(const QUrl&) {}
-};
 
 // The support bundle the program would write from the logs it left in the given home.
 QString supportBundleOf(const AppProcess& app)

@@ -496,6 +496,56 @@ private Q_SLOTS:
         QVERIFY(account->failureReason().isEmpty());
     }
 
+    // A retired account (the user signed out) leaves the stack once its un-REGISTER has an
+    // answer, with its call's BYE answered too; whatever waits for the stack to settle (the
+    // logs of the next user) runs only then, and at once when the registrar is out of reach.
+    void retiredAccountLetsTheStackSettle_data()
+    {
+        QTest::addColumn<bool>("withCall");
+        QTest::addColumn<bool>("registrarGone");
+        QTest::newRow("registered") << false << false;
+        QTest::newRow("in a call") << true << false;
+        QTest::newRow("registrar gone") << false << true;
+    }
+    void retiredAccountLetsTheStackSettle()
+    {
+        QFETCH(bool, withCall);
+        QFETCH(bool, registrarGone);
+        LogCapture capture;
+        QPointer<SipAccount> account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = withCall ? confirmedCallTo(account, QStringLiteral("sip:1001@rig.test")) : nullptr;
+        QCOMPARE(call != nullptr, withCall);
+        if (registrarGone) {
+            registrarStopped = true;
+            QVERIFY(RigPeer::rig({QStringLiteral("stop-one"), QStringLiteral("kamailio")}));
+        }
+        if (call) {
+            call->setParent(endpoint.get());
+            QVERIFY(call->hangup());
+            delete call;
+        }
+        QSignalSpy states(account.data(), &SipAccount::registrationStateChanged);
+        account->retire();
+        QVERIFY(account->isRetiring());
+        bool settled = false;
+        QObject context;
+        endpoint->afterSettling(&context, [&settled] { settled = true; });
+        QVERIFY(!settled);
+        QTRY_VERIFY_WITH_TIMEOUT(settled, 10000);
+        QVERIFY(account.isNull());
+        QCOMPARE(states.size(), 0);
+        // The registrar's answer, or the stack's report that it could not deliver it.
+        const QStringList reports = capture.lines().filter(QStringLiteral("onRegState"));
+        QVERIFY2(reports.last().contains(registrarGone ? QStringLiteral("regStatus= 100 regIsActive= false")
+                                                       : QStringLiteral("regStatus= 200 regIsActive= false")),
+                 qPrintable(reports.join('\n')));
+        // Nothing waits any longer: a new wait ends at once.
+        bool again = false;
+        endpoint->afterSettling(&context, [&again] { again = true; });
+        QVERIFY(again);
+    }
+
     void registrarRestartIsRecoveredByTheStacksRetries()
     {
         // The watchdogs keep their 30 s: the stack's own retries must bring the account back.
