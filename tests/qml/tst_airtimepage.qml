@@ -168,11 +168,38 @@ PageStage {
             click(page, "confirmButton");
             compare(page.phase, 4 /* Sending */);
             verify(!child(page, "kindTabs").enabled);
+            verify(Harness.screenshot(page, "sending") !== "");
             mouseClick(child(page, "dataTab"));
             compare(App.airtime.kind, 0 /* Airtime */);
             tryCompare(page, "phase", 5, 10000);
             verify(child(page, "kindTabs").enabled);
             compare(Harness.requestCount(email, "airtime.php"), before + 2);
+        }
+
+        // A purchase whose reply never came says that it may have gone through, in the user's
+        // language, and offers no confirmation again.
+        function test_unknownOutcome_data() {
+            return [
+                { tag: "en", language: "en", text: "No reply came from the service, so this recharge may have gone through. Check History before sending it again." },
+                { tag: "fr", language: "fr", text: "Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
+            ];
+        }
+
+        function test_unknownOutcome(data) {
+            Harness.setLanguage(data.language);
+            const page = newPage();
+            toConfirmation(page);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, reset: true });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            compare(child(page, "errorLine").text, data.text);
+            verify(child(page, "errorLine").visible);
+            verify(!child(page, "confirmSection").visible);
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                Harness.waitForFrame(page);
+                verify(Harness.screenshot(page, "unknown-outcome") !== "");
+            }
         }
 
         function test_failureShowsTheServiceMessage() {
