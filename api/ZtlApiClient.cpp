@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,6 +16,7 @@
 
 namespace ztl {
 namespace {
+Q_LOGGING_CATEGORY(lcNet, "ztl.net")
 
 QString systemLanguage()
 {
@@ -134,16 +136,23 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
         });
     }
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, callback = std::move(callback), parser = std::move(parser), bodyLeft]() {
-                onFinished(reply, callback, parser, *bodyLeft);
-            });
+            [this, path, reply, callback = std::move(callback), parser = std::move(parser),
+             bodyLeft]() { onFinished(path, reply, callback, parser, *bodyLeft); });
 }
 
-void ZtlApiClient::onFinished(QNetworkReply* reply, const ResultCallback& callback,
-                              const ReplyParser& parser, bool outcomeUnknownOnLoss)
+void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
+                              const ResultCallback& callback, const ReplyParser& parser,
+                              bool outcomeUnknownOnLoss)
 {
     ZtlResult result = parser ? parser(reply) : parseReply(reply);
     const bool lost = !result.ok && result.error == QLatin1String("network");
+    // The user is shown a sentence of the program's own; the network layer's words and what an
+    // unreadable reply held (an error page, cut-off data, shortened) are kept here.
+    if (lost)
+        qCWarning(lcNet).noquote() << "request to" << path << "failed:" << result.message;
+    else if (!result.detail.isEmpty())
+        qCWarning(lcNet).noquote() << "unreadable reply to" << path << "HTTP"
+                                   << result.httpStatus << "-" << result.detail;
     if (lost && outcomeUnknownOnLoss)
         result.error = QLatin1String(kOutcomeUnknown);
     reply->deleteLater();

@@ -141,7 +141,7 @@ private:
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     static ZtlResult parseDeletionReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
-    void onFinished(QNetworkReply* reply, const ResultCallback& callback,
+    void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser, bool outcomeUnknownOnLoss);
 
     QString apiOrigin;

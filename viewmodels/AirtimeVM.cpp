@@ -58,7 +58,7 @@ void AirtimeVM::setDraftPhone(const QString& value)
     Q_EMIT draftPhoneChanged();
 }
 
-void AirtimeVM::setPhase(Phase p, const QString& error)
+void AirtimeVM::setPhase(Phase p, const LocalText& error)
 {
     m_lastError = error;
     if (m_phase != p) {
@@ -67,6 +67,12 @@ void AirtimeVM::setPhase(Phase p, const QString& error)
     } else if (!error.isEmpty()) {
         Q_EMIT phaseChanged();
     }
+}
+
+void AirtimeVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT phaseChanged();
 }
 
 void AirtimeVM::setInFlight(bool value)
@@ -96,27 +102,40 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
     return trimmed;
 }
 
-QString AirtimeVM::errorText(const ZtlResult& result) const
+LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
     // The purchase went out and no reply came: it may have gone through.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        if (m_kind == DataBundle)
+        if (m_kind == DataBundle) {
+            return [] {
+                return QCoreApplication::translate(
+                    "QObject", "No reply came from the service, so this data plan may have been "
+                               "bought. Check History before buying it again.");
+            };
+        }
+        return [] {
             return QCoreApplication::translate(
-                "QObject", "No reply came from the service, so this data plan may have been "
-                           "bought. Check History before buying it again.");
-        return QCoreApplication::translate(
-            "QObject", "No reply came from the service, so this recharge may have gone through. "
-                       "Check History before sending it again.");
+                "QObject", "No reply came from the service, so this recharge may have gone "
+                           "through. Check History before sending it again.");
+        };
+    }
+    // A network failure's message is the network layer's own English text, not the service's.
+    if (result.error == QLatin1String("network")) {
+        return [] {
+            return QCoreApplication::translate(
+                "QObject", "Network error. Please check your connection and try again.");
+        };
     }
     const QString message = cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;
-    if (result.error == QLatin1String("network"))
-        return QCoreApplication::translate(
-            "QObject", "Network error. Please check your connection and try again.");
-    if (result.error == QLatin1String("parse"))
-        return QCoreApplication::translate("QObject", "Unexpected server response. Please try again.");
-    return topupFailedText();
+    if (result.error == QLatin1String("parse")) {
+        return [] {
+            return QCoreApplication::translate("QObject",
+                                               "Unexpected server response. Please try again.");
+        };
+    }
+    return [] { return topupFailedText(); };
 }
 
 // The guarded callback of a request, which becomes the one request the dialogue waits for.
@@ -147,7 +166,10 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
     reply = result.data.isObject() ? result.data.object() : QJsonObject();
     if (stringOf(reply, "status").toLower() == QLatin1String("failed")) {
         const QString message = cleanServerMessage(stringOf(reply, "message"));
-        setPhase(Failed, message.isEmpty() ? topupFailedText() : message);
+        if (message.isEmpty())
+            setPhase(Failed, [] { return topupFailedText(); });
+        else
+            setPhase(Failed, message);
         return false;
     }
     return true;
@@ -347,7 +369,7 @@ void AirtimeVM::clearDialogue()
     m_recipient.clear();
     m_deliveredFinalAmount.clear();
     m_pinCode.clear();
-    m_lastError.clear();
+    m_lastError = LocalText();
     setPhase(Idle, QString());
     Q_EMIT listingReady();
     Q_EMIT estimateReady();

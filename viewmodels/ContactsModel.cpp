@@ -103,7 +103,9 @@ bool ContactsModel::importVCard(const QString& filePath)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        setLastError(tr("Couldn't open %1: %2").arg(fileName, file.errorString()));
+        setLastError([fileName, why = file.errorString()] {
+            return tr("Couldn't open %1: %2").arg(fileName, why);
+        });
         return false;
     }
     // Any CHARSET parameter is ignored: the file is read as UTF-8 (a byte order mark is dropped).
@@ -113,7 +115,7 @@ bool ContactsModel::importVCard(const QString& filePath)
 
     const QList<Contact> contacts = VCardParser::parse(text);
     if (contacts.isEmpty()) {
-        setLastError(tr("No contacts found in %1.").arg(fileName));
+        setLastError([fileName] { return tr("No contacts found in %1.").arg(fileName); });
         return false;
     }
     if (!saveAndInstall(contacts))
@@ -140,7 +142,7 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
         return false;
     }
     if (!displayNameFor(draft.contact.phones.first()).isEmpty()) {
-        setLastError(tr("A contact with this number already exists."));
+        setLastError([] { return tr("A contact with this number already exists."); });
         return false;
     }
     QList<Contact> contacts = m_all;
@@ -159,7 +161,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
         return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
-        setLastError(tr("Contact not found."));
+        setLastError([] { return tr("Contact not found."); });
         return false;
     }
     // The row itself is the target: several contacts may share a first phone, or have none.
@@ -175,7 +177,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     if (newKey != oldKey) {
         const int holder = indexOfFirstPhone(newKey);
         if (holder != -1 && holder != target) {
-            setLastError(tr("A contact with this number already exists."));
+            setLastError([] { return tr("A contact with this number already exists."); });
             return false;
         }
     }
@@ -194,7 +196,7 @@ bool ContactsModel::removeContact(int visibleIndex)
         return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
-        setLastError(tr("Contact not found."));
+        setLastError([] { return tr("Contact not found."); });
         return false;
     }
     const int target = m_visible.at(visibleIndex);
@@ -330,7 +332,7 @@ ContactsModel::Draft ContactsModel::prepare(const QString& name, const QStringLi
     draft.contact.email = email.trimmed();
     draft.contact.phones = normalizePhones(phones);
     if (draft.contact.phones.isEmpty())
-        draft.error = tr("A phone number is required.");
+        draft.error = [] { return tr("A phone number is required."); };
     else if (draft.contact.name.isEmpty())
         draft.contact.name = draft.contact.phones.first();
     return draft;
@@ -395,12 +397,16 @@ void ContactsModel::rebuildVisible()
     Q_EMIT countChanged();
 }
 
-void ContactsModel::setLastError(const QString& text)
+void ContactsModel::setLastError(const LocalText& text)
 {
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
+}
+
+void ContactsModel::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
 }
 
 void ContactsModel::setLoading(bool loading)
@@ -449,7 +455,7 @@ bool ContactsModel::saveCache(const QList<Contact>& contacts)
     if (failure.isEmpty())
         return true;
     qCWarning(lcContacts) << "could not write" << path << ":" << failure;
-    setLastError(tr("Couldn't save the contacts: %1").arg(failure));
+    setLastError([failure] { return tr("Couldn't save the contacts: %1").arg(failure); });
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QLoggingCategory>
@@ -58,7 +60,7 @@ public:
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     QString permissionState() const { return m_permissionState; }
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
@@ -76,6 +78,9 @@ public:
     Q_INVOKABLE bool removeContact(int visibleIndex);
     Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
+
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -98,7 +103,7 @@ private:
     struct Draft
     {
         Contact contact;
-        QString error;
+        LocalText error;
     };
 
     static QString digitsOnly(const QString& text);
@@ -109,7 +114,7 @@ private:
     bool refusedWhileSignedOut(const char* change) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
     void setLoading(bool loading);
     void loadCache();
     bool saveCache(const QList<Contact>& contacts);
@@ -131,7 +136,7 @@ private:
     QString m_filterText;
     bool m_loading = false;
     bool m_signedIn = true;
-    QString m_lastError;
+    LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
 };
 

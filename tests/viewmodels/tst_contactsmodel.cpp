@@ -2,12 +2,14 @@
 
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/I18nController.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +55,15 @@ QStringList names(const ContactsModel& model)
 int rowOf(const ContactsModel& model, const QString& name)
 {
     return int(names(model).indexOf(name));
+}
+
+// Someone signed in to the program, so that its address book takes changes.
+void signIn(ztl::App& app)
+{
+    ztl::SessionData data;
+    data.email = QStringLiteral("contacts@vm.test");
+    data.password = QStringLiteral("pw-contacts");
+    app.session()->save(data);
 }
 
 QByteArray card(const QString& name, const QString& phone)
@@ -539,6 +550,25 @@ private Q_SLOTS:
         QCOMPARE(readAll(ContactsModel::cacheFilePath()), cache);
     }
 
+    // The window's banner reads the message in the language of the moment, also one chosen
+    // after the import failed.
+    void importMessageFollowsTheLanguage()
+    {
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        // The address book takes an import only while someone is signed in.
+        signIn(app);
+        QVERIFY(!model.importVCard(kVCards + QStringLiteral("no-cards.txt")));
+        QSignalSpy changed(&model, &ContactsModel::lastErrorChanged);
+        app.i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(model.lastError(), QStringLiteral("Aucun contact trouvé dans no-cards.txt."));
+        app.i18n()->setLanguage(QStringLiteral("de"));
+        QCOMPARE(model.lastError(), QStringLiteral("No contacts found in no-cards.txt."));
+        QCOMPARE(changed.size(), 2);
+        QSettings().remove(QStringLiteral("ui/language"));
+        app.session()->clear();
+    }
+
     void importPathForms_data()
     {
         QTest::addColumn<QString>("argument");
@@ -622,10 +652,7 @@ private Q_SLOTS:
         };
         refusesEverything();
 
-        ztl::SessionData data;
-        data.email = QStringLiteral("contacts@vm.test");
-        data.password = QStringLiteral("pw-contacts");
-        app.session()->save(data);
+        signIn(app);
         QVERIFY(model.importVCard(vcf));
         QVERIFY(model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
         QVERIFY(model.updateContact(0, QStringLiteral("Anne"), {"0633333333"}, {}));
