@@ -394,6 +394,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCarrier"
                         Layout.fillWidth: true
                         text: App.airtime.carrier
                         textFormat: Text.PlainText
@@ -408,6 +409,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCountry"
                         Layout.fillWidth: true
                         text: App.airtime.country
                         textFormat: Text.PlainText
