@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QVariant>
 
 namespace ztl {
@@ -22,6 +23,14 @@ QString textOf(const QJsonValue& value)
     return value.toVariant().toString();
 }
 
+// Enough of a body for the log to tell an error page, a portal or cut-off data apart.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype kShown = 120;
+    const QString line = text.simplified();
+    return line.size() <= kShown ? line : line.left(kShown) + QStringLiteral("…");
+}
+
 } // namespace
 
 ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
@@ -29,6 +38,7 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     ReplyFacts facts;
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     facts.transportError = reply->error() != QNetworkReply::NoError;
+    facts.networkError = int(reply->error());
     facts.errorText = reply->errorString();
     // A request that may not be sent again ends so when its connection drops before the reply,
     // with no text of its own: it is described as the dropped connection it is.
@@ -52,6 +62,47 @@ ZtlResult ReplyClassifier::failure(const ReplyFacts& facts, const QString& error
     result.httpStatus = facts.httpStatus;
     result.error = error;
     result.message = message;
+    if (error == QLatin1String("network"))
+        result.transportError = facts.networkError;
+    return result;
+}
+
+bool ReplyClassifier::isPlainSentence(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 300)
+        return false;
+    // A tag or a character entity: a page, not a sentence.
+    static const QRegularExpression markup(QStringLiteral("<\\s*[A-Za-z!/?]|&#?\\w+;"));
+    if (markup.match(text).hasMatch())
+        return false;
+    // JSON, whole or cut short, and anything else written in braces.
+    if (text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char('"'))
+        || text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('}')))
+        return false;
+    // A trace or a listing runs over several lines.
+    if (text.count(QLatin1Char('\n')) > 2)
+        return false;
+    bool letter = false;
+    for (const QChar c : text) {
+        if (c.isLetter())
+            letter = true;
+        else if (c.category() == QChar::Other_Control && c != QLatin1Char('\n')
+                 && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+            return false;
+    }
+    return letter;
+}
+
+ZtlResult ReplyClassifier::unreadable(const ReplyFacts& facts, const QString& error,
+                                      const QString& text, const QString& parserText)
+{
+    if (isPlainSentence(text))
+        return failure(facts, error, text);
+    ZtlResult result = failure(facts, error, QString());
+    if (text.isEmpty())
+        result.detail = QStringLiteral("empty body (%1)").arg(parserText);
+    else
+        result.detail = QStringLiteral("%1 bytes: %2").arg(facts.body.size()).arg(shortened(text));
     return result;
 }
 
@@ -74,11 +125,8 @@ ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        const bool showText = !text.isEmpty() && text.size() <= 300;
-        return failure(facts, QStringLiteral("parse"),
-                       showText ? text : parseError.errorString());
-    }
+    if (parseError.error != QJsonParseError::NoError)
+        return unreadable(facts, QStringLiteral("parse"), text, parseError.errorString());
     if (document.isObject()) {
         const QJsonObject object = document.object();
         const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
@@ -91,7 +139,7 @@ ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
         success.data = document;
         return success;
     }
-    return failure(facts, QStringLiteral("unexpected"), text);
+    return unreadable(facts, QStringLiteral("unexpected"), text, QString());
 }
 
 ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
@@ -136,8 +184,13 @@ ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
             }
         }
     }
-    if (records.isEmpty())
-        return failure(facts, QStringLiteral("parse"), QStringLiteral("no SMS records"));
+    if (records.isEmpty()) {
+        ZtlResult result = failure(facts, QStringLiteral("parse"), QString());
+        result.detail = QStringLiteral("no SMS records in %1 bytes: %2")
+                            .arg(facts.body.size())
+                            .arg(shortened(QString::fromUtf8(facts.body)));
+        return result;
+    }
 
     ZtlResult result;
     result.ok = true;
@@ -149,10 +202,11 @@ ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
 ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
 {
     ZtlResult result = classify(facts);
-    const bool unreadable =
+    const bool bodyUnread =
         result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected");
-    if (!result.ok && unreadable) {
-        result.message = QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size());
+    if (!result.ok && bodyUnread) {
+        result.message.clear();
+        result.detail = QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size());
     }
     return result;
 }

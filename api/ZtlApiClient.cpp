@@ -6,12 +6,14 @@
 #include "api/ServiceTls.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace ztl {
 namespace {
+Q_LOGGING_CATEGORY(lcNet, "ztl.net")
 
 QString systemLanguage()
 {
@@ -115,15 +117,22 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, callback = std::move(callback), parser = std::move(parser)]() {
-                onFinished(reply, callback, parser);
+            [this, path, reply, callback = std::move(callback), parser = std::move(parser)]() {
+                onFinished(path, reply, callback, parser);
             });
 }
 
-void ZtlApiClient::onFinished(QNetworkReply* reply, const ResultCallback& callback,
-                              const ReplyParser& parser)
+void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
+                              const ResultCallback& callback, const ReplyParser& parser)
 {
     const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    // The user is shown a sentence of the program's own; the network layer's words and what an
+    // unreadable reply held (an error page, cut-off data, shortened) are kept here.
+    if (!result.ok && result.error == QLatin1String("network"))
+        qCWarning(lcNet).noquote() << "request to" << path << "failed:" << result.message;
+    else if (!result.detail.isEmpty())
+        qCWarning(lcNet).noquote() << "unreadable reply to" << path << "HTTP"
+                                   << result.httpStatus << "-" << result.detail;
     reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();

@@ -128,7 +128,7 @@ private:
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
-    void onFinished(QNetworkReply* reply, const ResultCallback& callback,
+    void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser);
 
     QString apiOrigin;

@@ -17,6 +17,11 @@ struct ZtlResult
     QString error;        // "network", "KO", "parse", "unexpected" or the lower-cased status
     QString message;      // detail of a failure; empty on success
     QJsonDocument data;   // the parsed reply of a JSON success; null otherwise
+    // The network layer's error (QNetworkReply::NetworkError) of a "network" failure; 0 otherwise.
+    int transportError = 0;
+    // For the log only: what an unreadable reply held, shortened. Such a body (an error page,
+    // cut-off JSON) is never a message for the user.
+    QString detail;
 };
 
 using ResultCallback = std::function<void(const ZtlResult&)>;

@@ -47,6 +47,15 @@ App::App(QObject* parent)
     m_support = new SupportController(this, this);
 
     connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
+    // The messages the view models hold follow a change of language like the window's texts.
+    connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_sms, &SmsVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_buyCredit, &BuyCreditVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_airtime, &AirtimeVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_history, &HistoryVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_loyalty, &LoyaltyVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_settings, &SettingsVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_contacts, &ContactsModel::retranslate);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
 }
 

@@ -156,7 +156,7 @@
     </message>
     <message>
         <source>Trouble paying? Visit Zentaloop online</source>
-        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
+        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
     </message>
 </context>
 <context>
@@ -762,11 +762,11 @@
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
-        <translation>La recharge n’a pas pu aboutir : crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
+        <translation>La recharge n&apos;a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
     </message>
     <message>
         <source>Network error. Please check your connection and try again.</source>
-        <translation>Erreur réseau. Vérifiez votre connexion et réessayez.</translation>
+        <translation>Erreur réseau. Veuillez vérifier votre connexion et réessayer.</translation>
     </message>
     <message>
         <source>Unexpected server response. Please try again.</source>
@@ -1354,16 +1354,32 @@
         <source>Wrong code. Please double-check the email/SMS and try again.</source>
         <translation>Code incorrect. Vérifiez l’e-mail ou le SMS et réessayez.</translation>
     </message>
+    <message>
+        <source>Sign-in failed. Please check your email and password and try again.</source>
+        <translation>Échec de la connexion. Vérifiez votre email et votre mot de passe, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed: the service&apos;s answer could not be read. Please try again later.</source>
+        <translation>Échec de la connexion : la réponse du service est illisible. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed: %1</source>
+        <translation>Échec de la connexion : %1</translation>
+    </message>
 </context>
 <context>
     <name>ztl::BuyCreditVM</name>
     <message>
         <source>Server returned no URL</source>
-        <translation>Le serveur n’a renvoyé aucune adresse</translation>
+        <translation>Le serveur n&apos;a renvoyé aucune URL</translation>
     </message>
     <message>
         <source>Server returned an invalid payment address</source>
         <translation>Le serveur a renvoyé une adresse de paiement invalide</translation>
+    </message>
+    <message>
+        <source>The payment page could not be prepared. Please try again later.</source>
+        <translation>La page de paiement n’a pas pu être préparée. Veuillez réessayer plus tard.</translation>
     </message>
 </context>
 <context>
@@ -1394,14 +1410,144 @@
     </message>
 </context>
 <context>
+    <name>ztl::FailureText</name>
+    <message>
+        <source>the service refused the connection. Please try again in a moment.</source>
+        <translation>le service a refusé la connexion. Veuillez réessayer dans un instant.</translation>
+    </message>
+    <message>
+        <source>the connection was closed before the service answered. Please try again.</source>
+        <translation>la connexion a été fermée avant la réponse du service. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>the service&apos;s address could not be found. Check your internet connection.</source>
+        <translation>l’adresse du service est introuvable. Vérifiez votre connexion Internet.</translation>
+    </message>
+    <message>
+        <source>the service did not answer in time. Check your internet connection and try again.</source>
+        <translation>le service n’a pas répondu à temps. Vérifiez votre connexion Internet et réessayez.</translation>
+    </message>
+    <message>
+        <source>a secure connection to the service could not be set up. If this network asks you to sign in first (a hotel or public Wi-Fi), do that and try again.</source>
+        <translation>impossible d’établir une connexion sécurisée avec le service. Si ce réseau vous demande d’abord de vous identifier (hôtel, Wi-Fi public), faites-le puis réessayez.</translation>
+    </message>
+    <message>
+        <source>this computer has no network connection. Check your internet connection.</source>
+        <translation>cet ordinateur n’a aucune connexion réseau. Vérifiez votre connexion Internet.</translation>
+    </message>
+    <message>
+        <source>the network proxy could not be used. Check your proxy settings.</source>
+        <translation>le proxy réseau n’a pas pu être utilisé. Vérifiez vos paramètres de proxy.</translation>
+    </message>
+    <message>
+        <source>the service could not be reached. Check your internet connection and try again.</source>
+        <translation>le service est injoignable. Vérifiez votre connexion Internet et réessayez.</translation>
+    </message>
+    <message>
+        <source>Network error: %1</source>
+        <translation>Erreur réseau : %1</translation>
+    </message>
+    <message>
+        <source>the calling service could not be set up on this computer. Please restart the app.</source>
+        <translation>le service d’appel n’a pas pu être préparé sur cet ordinateur. Veuillez redémarrer l’application.</translation>
+    </message>
+    <message>
+        <source>the calling server could not be reached. Check your internet connection; the app keeps trying.</source>
+        <translation>le serveur d’appel est injoignable. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
+    </message>
+    <message>
+        <source>the calling server did not answer. Check your internet connection; the app keeps trying.</source>
+        <translation>le serveur d’appel n’a pas répondu. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
+    </message>
+    <message>
+        <source>the calling server&apos;s certificate has expired. Check this computer&apos;s date and time, or contact support.</source>
+        <translation>le certificat du serveur d’appel a expiré. Vérifiez la date et l’heure de cet ordinateur, ou contactez le support.</translation>
+    </message>
+    <message>
+        <source>the calling server&apos;s identity could not be verified. The network you are on may be intercepting secure connections; try another network or contact support.</source>
+        <translation>l’identité du serveur d’appel n’a pas pu être vérifiée. Votre réseau intercepte peut-être les connexions sécurisées ; essayez un autre réseau ou contactez le support.</translation>
+    </message>
+    <message>
+        <source>a secure connection to the calling server could not be set up. Try another network or contact support.</source>
+        <translation>impossible d’établir une connexion sécurisée avec le serveur d’appel. Essayez un autre réseau ou contactez le support.</translation>
+    </message>
+    <message>
+        <source>the calling server did not accept this account&apos;s password. Sign out and sign in again; if it goes on, contact support.</source>
+        <translation>le serveur d’appel n’a pas accepté le mot de passe de ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
+    </message>
+    <message>
+        <source>the calling server does not know this account. Sign out and sign in again; if it goes on, contact support.</source>
+        <translation>le serveur d’appel ne connaît pas ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
+    </message>
+    <message>
+        <source>the calling server is not available right now; the app keeps trying.</source>
+        <translation>le serveur d’appel n’est pas disponible pour le moment ; l’application continue d’essayer.</translation>
+    </message>
+    <message>
+        <source>your balance is too low for this call. Buy credit and try again.</source>
+        <translation>votre solde est insuffisant pour cet appel. Achetez du crédit et réessayez.</translation>
+    </message>
+    <message>
+        <source>the service refused this call. Check the number and your balance.</source>
+        <translation>le service a refusé cet appel. Vérifiez le numéro et votre solde.</translation>
+    </message>
+    <message>
+        <source>this number does not exist or is incomplete. Check the number.</source>
+        <translation>ce numéro n’existe pas ou est incomplet. Vérifiez le numéro.</translation>
+    </message>
+    <message>
+        <source>this number is no longer in service.</source>
+        <translation>ce numéro n’est plus attribué.</translation>
+    </message>
+    <message>
+        <source>the service did not accept this account. Sign out and sign in again.</source>
+        <translation>le service n’a pas accepté ce compte. Déconnectez-vous puis reconnectez-vous.</translation>
+    </message>
+    <message>
+        <source>the person you called cannot be reached right now. Try again later.</source>
+        <translation>votre correspondant est injoignable pour le moment. Réessayez plus tard.</translation>
+    </message>
+    <message>
+        <source>the line is busy. Try again later.</source>
+        <translation>la ligne est occupée. Réessayez plus tard.</translation>
+    </message>
+    <message>
+        <source>the call was cancelled.</source>
+        <translation>l’appel a été annulé.</translation>
+    </message>
+    <message>
+        <source>the other side cannot take a secure audio call.</source>
+        <translation>votre correspondant ne peut pas recevoir d’appel audio sécurisé.</translation>
+    </message>
+    <message>
+        <source>the call was declined.</source>
+        <translation>l’appel a été refusé.</translation>
+    </message>
+    <message>
+        <source>the service cannot put calls through right now. Try again in a moment.</source>
+        <translation>le service ne peut pas acheminer d’appels pour le moment. Réessayez dans un instant.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::HistoryVM</name>
+    <message>
+        <source>Your history could not be loaded. Please try again later.</source>
+        <translation>Votre historique n’a pas pu être chargé. Veuillez réessayer plus tard.</translation>
+    </message>
+</context>
+<context>
     <name>ztl::LoyaltyVM</name>
     <message>
         <source>Referral submitted successfully.</source>
-        <translation>Parrainage envoyé avec succès.</translation>
+        <translation>Parrainage enregistré avec succès.</translation>
     </message>
     <message>
         <source>Referral submission failed. Check the email and try again.</source>
-        <translation>L’envoi du parrainage a échoué. Vérifiez l’adresse e-mail et réessayez.</translation>
+        <translation>L&apos;enregistrement du parrainage a échoué. Vérifiez l&apos;email et réessayez.</translation>
+    </message>
+    <message>
+        <source>Your loyalty points could not be loaded. Please try again later.</source>
+        <translation>Vos points de fidélité n’ont pas pu être chargés. Veuillez réessayer plus tard.</translation>
     </message>
 </context>
 <context>
@@ -1448,6 +1594,14 @@
     <message>
         <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>
         <translation>Impossible d’envoyer le SMS. Veuillez réessayer dans un instant.</translation>
+    </message>
+    <message>
+        <source>Your messages could not be loaded. Please try again later.</source>
+        <translation>Vos messages n’ont pas pu être chargés. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>The message could not be deleted. Please try again.</source>
+        <translation>Le message n’a pas pu être supprimé. Veuillez réessayer.</translation>
     </message>
 </context>
 <context>

@@ -250,16 +250,29 @@ ApplicationWindow {
         objectName: "serverPopup"
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, window.width - 2 * Theme.spacingXl)
+        // A long text scrolls inside the dialog, which never outgrows the window.
+        height: Math.min(implicitHeight, window.height - 2 * Theme.spacingXl)
         modal: true
         title: qsTr("Zentaloop")
         standardButtons: Dialog.Ok
 
-        Label {
-            objectName: "serverPopupText"
+        ScrollView {
+            id: serverPopupScroll
+
+            objectName: "serverPopupScroll"
             width: parent.width
-            text: serverPopup.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            height: parent.height
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn
+                                                             : ScrollBar.AsNeeded
+
+            Label {
+                objectName: "serverPopupText"
+                width: serverPopupScroll.availableWidth
+                text: serverPopup.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+            }
         }
     }
 

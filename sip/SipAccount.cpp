@@ -191,6 +191,9 @@ bool SipAccount::registerToServer()
     auto fail = [this](const QString& why) {
         qCCritical(lcSipAccount) << "create() failed:" << why;
         m_failureReason = why;
+        m_failure = Failure::CannotStart;
+        m_failureStatus = 0;
+        m_failurePhrase.clear();
         setRegState(Failed);
         return false;
     };
@@ -216,8 +219,10 @@ bool SipAccount::registerToServer()
     params->setIdentityAddress(identityAddress);
     params->setServerAddress(registrarAddress);
     if (!proxy.isEmpty()) {
-        // The stack sends REGISTER to its server address and ignores routes for it: with an
-        // outbound proxy, the proxy is that address and every request goes through it.
+        // With an outbound proxy the proxy is the stack's server address: every request goes
+        // to it as the next hop, and REGISTER still names the domain in its Request-URI (the
+        // stack adds no Route header for the proxy). Set as a route instead, the proxy would be
+        // ignored for REGISTER.
         auto proxyAddress = factory->createAddress(proxy.toStdString());
         if (!proxyAddress)
             return fail(QStringLiteral("invalid proxy URI"));
@@ -327,18 +332,24 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
     qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
                          << "-> state=" << state;
     if (state == Failed) {
-        // A refused TLS server shows in the stack only as a transport error; the TLS layer's
-        // log said why.
+        // The registrar's own answer says why. Without one, a refused TLS server shows in the
+        // stack only as a transport error; the TLS layer's log said why. That verdict is the
+        // endpoint's, whichever connection it came from, so it may explain only a failure
+        // without an answer.
         SipEndpoint* endpoint = SipEndpoint::instance();
-        const QString tls = endpoint ? endpoint->takeTlsFailure() : QString();
-        if (!tls.isEmpty())
-            noteFailure(regStatus, tls);
-        else if (!answerPhrase.isEmpty())
-            noteFailure(regStatus, answerPhrase, true);
+        const QString tls =
+            answerPhrase.isEmpty() && endpoint ? endpoint->takeTlsFailure() : QString();
+        if (!answerPhrase.isEmpty())
+            noteFailure(Failure::Refused, regStatus, answerPhrase);
+        else if (!tls.isEmpty())
+            noteFailure(Failure::Tls, regStatus, tls);
         else
-            noteFailure(regStatus, QStringLiteral("registrar unreachable"));
+            noteFailure(Failure::Unreachable, regStatus, QStringLiteral("registrar unreachable"));
     } else if (state == Registered) {
         m_failureReason.clear();
+        m_failure = Failure::None;
+        m_failureStatus = 0;
+        m_failurePhrase.clear();
     }
     setRegState(state);
     // The stack itself would only try again after a minute.
@@ -348,9 +359,12 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
     }
 }
 
-void SipAccount::noteFailure(int regStatus, const QString& why, bool registrarAnswer)
+void SipAccount::noteFailure(Failure kind, int regStatus, const QString& why)
 {
-    m_failureReason = registrarAnswer ? QStringLiteral("%1 %2").arg(regStatus).arg(why) : why;
+    m_failure = kind;
+    m_failureStatus = kind == Failure::Refused ? regStatus : 0;
+    m_failurePhrase = kind == Failure::Refused || kind == Failure::Tls ? why : QString();
+    m_failureReason = kind == Failure::Refused ? QStringLiteral("%1 %2").arg(regStatus).arg(why) : why;
     qCWarning(lcSipAccount) << "registration failed:" << regStatus << why;
 }
 
@@ -403,7 +417,7 @@ void SipAccount::onRegisteringTimeout()
     if (m_state != Registering)
         return;
     qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
-    noteFailure(0, QStringLiteral("no answer from the registrar"));
+    noteFailure(Failure::NoAnswer, 0, QStringLiteral("no answer from the registrar"));
     setRegState(Failed);
 }
 

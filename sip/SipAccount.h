@@ -30,6 +30,15 @@ class SipAccount : public QObject
 public:
     enum RegState { Unregistered = 0, Registering = 1, Registered = 2, Failed = 3 };
     Q_ENUM(RegState)
+    // What kind of failure the last one was.
+    enum class Failure {
+        None,
+        CannotStart, // the account could not be put into the stack
+        Refused,     // the registrar answered with a failure status
+        Tls,         // the TLS layer refused the server
+        Unreachable, // no answer came: connection refused or dropped, time-out
+        NoAnswer,    // 30 s in Registering without any report
+    };
 
     explicit SipAccount(QObject* parent = nullptr);
     ~SipAccount() override;
@@ -50,6 +59,11 @@ public:
     // Why the last registration failed: the registrar's status and reason phrase ("403
     // Forbidden"), the TLS layer's reason for refusing the server, or that no answer came.
     QString failureReason() const { return m_failureReason; }
+    Failure failure() const { return m_failure; }
+    // The registrar's status of a Refused failure; 0 otherwise.
+    int failureStatus() const { return m_failureStatus; }
+    // The registrar's reason phrase of a Refused failure, or the TLS layer's reason.
+    QString failurePhrase() const { return m_failurePhrase; }
 
     void setRegState(RegState state);
     // Puts this account's digest credentials (back) into the stack.
@@ -90,7 +104,7 @@ private:
     void removeFromStack();
     // Keeps why the registration failed, with the status when the registrar answered, and logs
     // it (the registrar's phrase or the stack's reason; never a credential).
-    void noteFailure(int regStatus, const QString& why, bool registrarAnswer = false);
+    void noteFailure(Failure kind, int regStatus, const QString& why);
 
     std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::AccountListener> m_listener;
@@ -110,6 +124,9 @@ private:
     QTimer m_retryTimer;
     int m_retries = 0;
     QString m_failureReason;
+    Failure m_failure = Failure::None;
+    int m_failureStatus = 0;
+    QString m_failurePhrase;
 };
 
 } // namespace ztl

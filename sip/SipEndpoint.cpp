@@ -88,19 +88,24 @@ QString trustedRootsPath(const QString& extraCaFile, const QString& stackDir)
         return bundle;
 
     const QString folder = stackDir + QStringLiteral("/trust");
-    QDir().mkpath(folder);
     const QString systemLink = folder + QStringLiteral("/system.pem");
     const QString extraLink = folder + QStringLiteral("/extra.pem");
     QFile::remove(systemLink);
     QFile::remove(extraLink);
-    // A dangling link would fail the whole folder, so only files that exist are linked.
-    if (haveBundle)
-        QFile::link(bundle, systemLink);
+    // A dangling link would fail the whole folder, so only files that exist are linked. A
+    // folder that misses a link would refuse every server its roots vouch for: without all of
+    // them, the system bundle alone is used.
     const QFileInfo extra(extraCaFile);
-    if (extra.isReadable())
-        QFile::link(extra.absoluteFilePath(), extraLink);
-    else
+    if (!extra.isReadable()) {
         qCWarning(lcSip) << "extra CA file not readable:" << extraCaFile;
+        return bundle;
+    }
+    if (!QDir().mkpath(folder) || (haveBundle && !QFile::link(bundle, systemLink))
+        || !QFile::link(extra.absoluteFilePath(), extraLink)) {
+        qCWarning(lcSip) << "couldn't link the trusted roots into" << folder
+                         << "— using the system CA bundle alone";
+        return bundle;
+    }
     return folder;
 }
 

@@ -58,7 +58,7 @@ void AirtimeVM::setDraftPhone(const QString& value)
     Q_EMIT draftPhoneChanged();
 }
 
-void AirtimeVM::setPhase(Phase p, const QString& error)
+void AirtimeVM::setPhase(Phase p, const LocalText& error)
 {
     m_lastError = error;
     if (m_phase != p) {
@@ -67,6 +67,12 @@ void AirtimeVM::setPhase(Phase p, const QString& error)
     } else if (!error.isEmpty()) {
         Q_EMIT phaseChanged();
     }
+}
+
+void AirtimeVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT phaseChanged();
 }
 
 void AirtimeVM::setInFlight(bool value)
@@ -96,17 +102,25 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
     return trimmed;
 }
 
-QString AirtimeVM::errorText(const ZtlResult& result)
+LocalText AirtimeVM::errorText(const ZtlResult& result)
 {
+    // A network failure's message is the network layer's own English text, not the service's.
+    if (result.error == QLatin1String("network")) {
+        return [] {
+            return QCoreApplication::translate(
+                "QObject", "Network error. Please check your connection and try again.");
+        };
+    }
     const QString message = cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;
-    if (result.error == QLatin1String("network"))
-        return QCoreApplication::translate(
-            "QObject", "Network error. Please check your connection and try again.");
-    if (result.error == QLatin1String("parse"))
-        return QCoreApplication::translate("QObject", "Unexpected server response. Please try again.");
-    return topupFailedText();
+    if (result.error == QLatin1String("parse")) {
+        return [] {
+            return QCoreApplication::translate("QObject",
+                                               "Unexpected server response. Please try again.");
+        };
+    }
+    return [] { return topupFailedText(); };
 }
 
 // The guarded callback of a request: a reply that arrives once its account is no longer signed
@@ -133,7 +147,10 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
     reply = result.data.isObject() ? result.data.object() : QJsonObject();
     if (stringOf(reply, "status").toLower() == QLatin1String("failed")) {
         const QString message = cleanServerMessage(stringOf(reply, "message"));
-        setPhase(Failed, message.isEmpty() ? topupFailedText() : message);
+        if (message.isEmpty())
+            setPhase(Failed, [] { return topupFailedText(); });
+        else
+            setPhase(Failed, message);
         return false;
     }
     return true;
@@ -321,7 +338,7 @@ void AirtimeVM::reset()
     m_recipient.clear();
     m_deliveredFinalAmount.clear();
     m_pinCode.clear();
-    m_lastError.clear();
+    m_lastError = LocalText();
     setPhase(Idle, QString());
     Q_EMIT listingReady();
     Q_EMIT estimateReady();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include "api/ZtlResult.h"
 
 #include <QJsonObject>
@@ -63,7 +65,7 @@ public:
     QString recipient() const { return m_recipient; }
     QString deliveredFinalAmount() const { return m_deliveredFinalAmount; }
     QString pinCode() const { return m_pinCode; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     QString draftPhone() const { return m_draftPhone; }
     void setDraftPhone(const QString& value);
 
@@ -73,6 +75,9 @@ public:
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void setKind(ztl::AirtimeVM::Kind k);
+
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void kindChanged();
@@ -85,10 +90,10 @@ Q_SIGNALS:
 
 private:
     bool signedIn() const;
-    void setPhase(Phase p, const QString& error);
+    void setPhase(Phase p, const LocalText& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
-    static QString errorText(const ZtlResult& result);
+    static LocalText errorText(const ZtlResult& result);
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
@@ -118,7 +123,7 @@ private:
     QString m_recipient;
     QString m_deliveredFinalAmount;
     QString m_pinCode;
-    QString m_lastError;
+    LocalText m_lastError;
     QString m_draftPhone;
 };
 

@@ -7,6 +7,7 @@
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
+#include "viewmodels/FailureText.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -83,7 +84,7 @@ void AuthVM::login(const QString& email, const QString& password)
         return;
     setErrorMessage(QString());
     setState(Authenticating);
-    setSipStatusText(tr("Signing in…"));
+    setSipStatusText([] { return tr("Signing in…"); });
     app->api()->authAccount(email, password, requestLanguage(),
                             ZtlApiClient::guarded(this, [this, email, password](const ZtlResult& r) {
                                 onLoginReply(r, email, password);
@@ -93,19 +94,8 @@ void AuthVM::login(const QString& email, const QString& password)
 void AuthVM::onLoginReply(const ZtlResult& result, const QString& email, const QString& password)
 {
     if (!result.ok) {
-        QString text;
-        if (result.error == QLatin1String("not_exist"))
-            text = tr("This account does not exist.");
-        else if (result.error == QLatin1String("exist"))
-            text = tr("Wrong password.");
-        else if (result.error == QLatin1String("disabled"))
-            text = tr("Phone number not yet validated.");
-        else if (result.error == QLatin1String("network"))
-            text = tr("Network error: %1").arg(result.message);
-        else
-            text = tr("Sign-in failed (%1)").arg(result.error);
         qCWarning(lcAuth) << "auth failed:" << result.error << result.message;
-        setErrorMessage(text);
+        setErrorMessage([result] { return signInFailureText(result); });
         setState(Failed);
         setSipStatusText(QString());
         return;
@@ -136,7 +126,7 @@ void AuthVM::onLoginReply(const ZtlResult& result, const QString& email, const Q
             missing << QStringLiteral("Domain");
         qCCritical(lcAuth).noquote()
             << "auth_account.php response missing SIP credentials:" << missing.join(QLatin1Char(' '));
-        setErrorMessage(tr("Server response is missing SIP credentials."));
+        setErrorMessage([] { return tr("Server response is missing SIP credentials."); });
         setState(Failed);
         setSipStatusText(QString());
         return;
@@ -149,7 +139,7 @@ void AuthVM::startSipRegistration()
 {
     const SessionData& s = app->session()->data();
     setState(Registering);
-    setSipStatusText(tr("Registering on %1…").arg(s.sipDomain));
+    setSipStatusText([domain = s.sipDomain] { return tr("Registering on %1…").arg(domain); });
     if (account) {
         account->deleteLater();
         account = nullptr;
@@ -161,7 +151,7 @@ void AuthVM::startSipRegistration()
             &AuthVM::onRegistrationStateChanged);
     connect(account, &SipAccount::incomingCall, this, &AuthVM::onIncomingCall);
     if (!account->registerToServer()) {
-        setErrorMessage(tr("Could not start SIP registration."));
+        setErrorMessage([] { return tr("Could not start SIP registration."); });
         setState(Failed);
     }
 }
@@ -174,20 +164,28 @@ void AuthVM::onRegistrationStateChanged()
     case SipAccount::Unregistered:
         break;
     case SipAccount::Registering:
-        setSipStatusText(tr("Contacting %1…").arg(account->domain()));
+        setSipStatusText(
+            [domain = account->domain()] { return tr("Contacting %1…").arg(domain); });
         break;
     case SipAccount::Registered:
         // A registration failure shown before is over.
         setErrorMessage(QString());
         setState(Registered);
-        setSipStatusText(tr("Registered as %1@%2").arg(account->username(), account->domain()));
+        setSipStatusText([user = account->username(), domain = account->domain()] {
+            return tr("Registered as %1@%2").arg(user, domain);
+        });
         Q_EMIT registrationCompleted();
         break;
     case SipAccount::Failed:
         // Why, where the sign-in page shows errors: the registrar's answer, the refused server
-        // certificate or the registrar out of reach.
-        if (!account->failureReason().isEmpty())
-            setErrorMessage(tr("Registration failed: %1").arg(account->failureReason()));
+        // certificate or the registrar out of reach (the account logged its own words).
+        if (account->failure() != SipAccount::Failure::None) {
+            setErrorMessage([cause = account->failure(), status = account->failureStatus(),
+                             phrase = account->failurePhrase()] {
+                return tr("Registration failed: %1")
+                    .arg(FailureText::registration(cause, status, phrase));
+            });
+        }
         setState(Failed);
         setSipStatusText(QString());
         break;
@@ -269,8 +267,9 @@ void AuthVM::placeCall(const QString& destination)
     bool foreign = false;
     const QString uri = buildDestinationUri(destination, &foreign);
     if (foreign) {
-        setCallError(tr("Only numbers and addresses of %1 can be called.")
-                         .arg(app->session()->data().sipDomain));
+        setCallError([domain = app->session()->data().sipDomain] {
+            return tr("Only numbers and addresses of %1 can be called.").arg(domain);
+        });
         return;
     }
     if (uri.isEmpty()) {
@@ -328,7 +327,7 @@ void AuthVM::adoptCall(SipCall* call, bool placed)
     // A call the stack refused at once has already ended: release it like any other.
     if (m_currentCall == call && call->state() == SipCall::Disconnected) {
         if (placed)
-            setCallError(tr("The call could not be started."));
+            setCallError([] { return tr("The call could not be started."); });
         onCallDisconnected(0, QString());
     }
 }
@@ -352,8 +351,11 @@ void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
     qCInfo(lcAuth) << "call disconnected:" << reason;
     // A placed call that the network or the far end refused (busy, unknown number, declined).
     if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
-        setCallError(reason.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)
-                                      : tr("The call failed: %1").arg(reason));
+        setCallError([sipStatus, reason] {
+            const QString why = FailureText::call(sipStatus, reason);
+            return why.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)
+                                 : tr("The call failed: %1").arg(why);
+        });
     }
     if (m_currentCall)
         releaseCall();
@@ -380,7 +382,7 @@ void AuthVM::startSignUp(const QString& email, const QString& password)
     signUpPhone.clear();
     signUpId.clear();
     setState(SigningUp);
-    setSipStatusText(tr("Creating your account…"));
+    setSipStatusText([] { return tr("Creating your account…"); });
     app->api()->simpleRegister(signUpEmail, signUpPassword, QString(), requestCountry(),
                                requestLanguage(),
                                ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
@@ -393,12 +395,13 @@ void AuthVM::onSignUpReply(const ZtlResult& result)
     setState(Idle);
     setSipStatusText(QString());
     if (!result.ok) {
-        const QString text = result.error == QLatin1String("network")
-                                 ? tr("Network error: %1").arg(result.message)
-                                 : tr("Sign-up failed. Please try again.");
         qCWarning(lcAuth) << "register step1 (simple_register) failed:" << result.error
                           << result.message;
-        setErrorMessage(text);
+        setErrorMessage([result] {
+            return result.error == QLatin1String("network")
+                       ? tr("Network error: %1").arg(FailureText::networkReason(result))
+                       : tr("Sign-up failed. Please try again.");
+        });
         setRegisterStep(EmailPasswordStep);
         return;
     }
@@ -431,7 +434,7 @@ bool AuthVM::signUpExpired()
 {
     if (!signUpId.isEmpty())
         return false;
-    setErrorMessage(tr("Sign-up session expired. Please start over."));
+    setErrorMessage([] { return tr("Sign-up session expired. Please start over."); });
     setRegisterStep(EmailPasswordStep);
     return true;
 }
@@ -443,10 +446,12 @@ void AuthVM::submitSignUpPhone(const QString& phone)
     if (m_state == SigningUp)
         return;
     signUpPhone = phone.trimmed();
-    sendSignUpCode(tr("Sending verification code…"), &AuthVM::onSendValidationCodeReply);
+    sendSignUpCode([] { return tr("Sending verification code…"); },
+                   &AuthVM::onSendValidationCodeReply);
 }
 
-void AuthVM::sendSignUpCode(const QString& statusText, void (AuthVM::*onReply)(const ZtlResult&))
+void AuthVM::sendSignUpCode(const LocalText& statusText,
+                            void (AuthVM::*onReply)(const ZtlResult&))
 {
     setErrorMessage(QString());
     setState(SigningUp);
@@ -467,12 +472,17 @@ void AuthVM::onSendValidationCodeReply(const ZtlResult& result)
         return;
     }
     qCWarning(lcAuth) << "sendValidationCode failed:" << result.error << result.message;
-    const QString message = result.message.trimmed();
+    const QString message = FailureText::serviceMessage(result);
     const bool sentence = message.size() >= 4 && message.size() <= 200
                           && message.contains(QLatin1Char(' '));
-    setErrorMessage(sentence ? message
-                             : tr("We couldn't send the verification SMS. Please check the number "
-                                  "and try again."));
+    if (sentence) {
+        setErrorMessage(message);
+        return;
+    }
+    setErrorMessage([] {
+        return tr("We couldn't send the verification SMS. Please check the number and try "
+                  "again.");
+    });
 }
 
 void AuthVM::submitSignUpCode(const QString& code)
@@ -483,7 +493,7 @@ void AuthVM::submitSignUpCode(const QString& code)
         return;
     setErrorMessage(QString());
     setState(SigningUp);
-    setSipStatusText(tr("Verifying code…"));
+    setSipStatusText([] { return tr("Verifying code…"); });
     app->api()->confirmValidationCode(signUpId, code.trimmed(), requestLanguage(),
                                       ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
                                           onConfirmValidationCodeReply(r);
@@ -494,7 +504,8 @@ void AuthVM::onConfirmValidationCodeReply(const ZtlResult& result)
 {
     if (!result.ok) {
         qCWarning(lcAuth) << "confirmValidationCode failed:" << result.error << result.message;
-        setErrorMessage(tr("Wrong code. Please double-check the SMS and try again."));
+        setErrorMessage(
+            [] { return tr("Wrong code. Please double-check the SMS and try again."); });
         setState(Idle);
         setSipStatusText(QString());
         return;
@@ -504,8 +515,10 @@ void AuthVM::onConfirmValidationCodeReply(const ZtlResult& result)
     const QString newPassword = o.value(QStringLiteral("password")).toString();
     if (newLogin.isEmpty() || newPassword.isEmpty()) {
         qCWarning(lcAuth) << "confirmValidationCode: missing login/password in response";
-        setErrorMessage(tr("Verification succeeded but the server didn't return credentials. "
-                           "Please sign in manually."));
+        setErrorMessage([] {
+            return tr("Verification succeeded but the server didn't return credentials. "
+                      "Please sign in manually.");
+        });
         setState(Idle);
         setSipStatusText(QString());
         setRegisterStep(NoStep);
@@ -524,7 +537,7 @@ void AuthVM::resendSignUpCode()
 {
     if (signUpId.isEmpty() || signUpPhone.isEmpty() || m_state == SigningUp)
         return;
-    sendSignUpCode(tr("Resending verification code…"), &AuthVM::onResendCodeReply);
+    sendSignUpCode([] { return tr("Resending verification code…"); }, &AuthVM::onResendCodeReply);
 }
 
 void AuthVM::onResendCodeReply(const ZtlResult& result)
@@ -532,9 +545,10 @@ void AuthVM::onResendCodeReply(const ZtlResult& result)
     setState(Idle);
     setSipStatusText(QString());
     if (result.ok)
-        setSipStatusText(tr("Verification code sent."));
+        setSipStatusText([] { return tr("Verification code sent."); });
     else
-        setErrorMessage(tr("We couldn't resend the verification SMS. Please try again."));
+        setErrorMessage(
+            [] { return tr("We couldn't resend the verification SMS. Please try again."); });
 }
 
 void AuthVM::cancelSignUp()
@@ -673,6 +687,27 @@ void AuthVM::cancelPasswordReset()
 
 // ---- helpers --------------------------------------------------------------------------------
 
+QString AuthVM::signInFailureText(const ZtlResult& result)
+{
+    if (result.error == QLatin1String("not_exist"))
+        return tr("This account does not exist.");
+    if (result.error == QLatin1String("exist"))
+        return tr("Wrong password.");
+    if (result.error == QLatin1String("disabled"))
+        return tr("Phone number not yet validated.");
+    if (result.error == QLatin1String("network"))
+        return tr("Network error: %1").arg(FailureText::networkReason(result));
+    if (result.error == QLatin1String("KO"))
+        return tr("Sign-in failed. Please check your email and password and try again.");
+    // A reply that could not be read (an error page, cut-off data) is no status of the service.
+    if (!isServerStatus(result))
+        return tr("Sign-in failed: the service's answer could not be read. Please try again "
+                  "later.");
+    const QString message = FailureText::serviceMessage(result);
+    return message.isEmpty() ? tr("Sign-in failed (%1)").arg(result.error)
+                             : tr("Sign-in failed: %1").arg(message);
+}
+
 QString AuthVM::maskOrEmpty(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -720,28 +755,32 @@ void AuthVM::setPasswordResetBusy(bool busy)
     Q_EMIT passwordResetBusyChanged();
 }
 
-void AuthVM::setErrorMessage(const QString& text)
+void AuthVM::setErrorMessage(const LocalText& text)
 {
-    if (m_errorMessage == text)
-        return;
-    m_errorMessage = text;
-    Q_EMIT errorMessageChanged();
+    if (m_errorMessage.replaceWith(text))
+        Q_EMIT errorMessageChanged();
 }
 
-void AuthVM::setCallError(const QString& text)
+void AuthVM::setCallError(const LocalText& text)
 {
-    if (m_callError == text)
-        return;
-    m_callError = text;
-    Q_EMIT callErrorChanged();
+    if (m_callError.replaceWith(text))
+        Q_EMIT callErrorChanged();
 }
 
-void AuthVM::setSipStatusText(const QString& text)
+void AuthVM::setSipStatusText(const LocalText& text)
 {
-    if (m_sipStatusText == text)
-        return;
-    m_sipStatusText = text;
-    Q_EMIT sipStatusTextChanged();
+    if (m_sipStatusText.replaceWith(text))
+        Q_EMIT sipStatusTextChanged();
+}
+
+void AuthVM::retranslate()
+{
+    if (m_errorMessage.retranslate())
+        Q_EMIT errorMessageChanged();
+    if (m_sipStatusText.retranslate())
+        Q_EMIT sipStatusTextChanged();
+    if (m_callError.retranslate())
+        Q_EMIT callErrorChanged();
 }
 
 } // namespace ztl

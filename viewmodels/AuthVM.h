@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QObject>
 #include <QString>
 
@@ -37,10 +39,10 @@ public:
     State state() const { return m_state; }
     RegisterStep registerStep() const { return m_registerStep; }
     bool passwordResetBusy() const { return m_passwordResetBusy; }
-    QString errorMessage() const { return m_errorMessage; }
-    QString sipStatusText() const { return m_sipStatusText; }
+    QString errorMessage() const { return m_errorMessage.text(); }
+    QString sipStatusText() const { return m_sipStatusText.text(); }
     SipCall* currentCall() const { return m_currentCall; }
-    QString callError() const { return m_callError; }
+    QString callError() const { return m_callError.text(); }
 
     Q_INVOKABLE void login(const QString& email, const QString& password);
     Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
@@ -55,6 +57,9 @@ public:
     Q_INVOKABLE void resumeFromSession();
     Q_INVOKABLE void logout();
     Q_INVOKABLE void placeCall(const QString& destination);
+
+    // Makes the texts shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void stateChanged();
@@ -88,7 +93,7 @@ private:
     // Without a sign-up id the later steps send the user back to the first one.
     bool signUpExpired();
     // The SMS code request of the phone step, first sent or sent again.
-    void sendSignUpCode(const QString& statusText, void (AuthVM::*onReply)(const ZtlResult&));
+    void sendSignUpCode(const LocalText& statusText, void (AuthVM::*onReply)(const ZtlResult&));
     void onSignUpReply(const ZtlResult& result);
     void onSendValidationCodeReply(const ZtlResult& result);
     void onConfirmValidationCodeReply(const ZtlResult& result);
@@ -102,6 +107,8 @@ private:
     void adoptCall(SipCall* call, bool placed = false);
     void releaseCall();
 
+    // The sign-in page's sentence for a refused or failed sign-in.
+    static QString signInFailureText(const ZtlResult& result);
     static QString maskOrEmpty(const QString& text);
     static QString requestLanguage();
     static QString requestCountry();
@@ -109,19 +116,19 @@ private:
     void setState(State state);
     void setRegisterStep(RegisterStep step);
     void setPasswordResetBusy(bool busy);
-    void setErrorMessage(const QString& text);
-    void setSipStatusText(const QString& text);
-    void setCallError(const QString& text);
+    void setErrorMessage(const LocalText& text);
+    void setSipStatusText(const LocalText& text);
+    void setCallError(const LocalText& text);
 
     App* app;
     SipAccount* account = nullptr;
     SipCall* m_currentCall = nullptr;
     bool m_currentCallPlaced = false;
-    QString m_callError;
+    LocalText m_callError;
     State m_state = Idle;
     RegisterStep m_registerStep = NoStep;
-    QString m_errorMessage;
-    QString m_sipStatusText;
+    LocalText m_errorMessage;
+    LocalText m_sipStatusText;
     QString signUpEmail;
     QString signUpPassword;
     QString signUpPhone;

@@ -4,6 +4,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -57,12 +58,15 @@ void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefo
         Q_EMIT loadingChanged();
     }
     if (!result.ok) {
-        setLastError(result.message.isEmpty() ? result.error : result.message);
+        setLastError([result] {
+            return FailureText::of(
+                result, tr("The payment page could not be prepared. Please try again later."));
+        });
         return;
     }
     const QString url = result.data.object().value(QLatin1String("url")).toString();
     if (url.isEmpty()) {
-        setLastError(tr("Server returned no URL"));
+        setLastError([] { return tr("Server returned no URL"); });
         return;
     }
     // The link carries a one-time token for the user's payment session: only its host is logged,
@@ -71,7 +75,7 @@ void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefo
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty()) {
         qCWarning(lcBuyCredit) << "credit URL rejected: not an https address, scheme"
                                << parsed.scheme();
-        setLastError(tr("Server returned an invalid payment address"));
+        setLastError([] { return tr("Server returned an invalid payment address"); });
         return;
     }
     qCInfo(lcBuyCredit) << "credit URL received for host" << parsed.host();
@@ -84,17 +88,21 @@ void BuyCreditVM::onSessionChanged()
         return;
     ++signOutCount;
     m_loading = false;
-    m_lastError.clear();
+    m_lastError = LocalText();
     Q_EMIT loadingChanged();
     Q_EMIT lastErrorChanged();
 }
 
-void BuyCreditVM::setLastError(const QString& text)
+void BuyCreditVM::setLastError(const LocalText& text)
 {
-    if (m_lastError == text)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
+}
+
+void BuyCreditVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
 }
 
 } // namespace ztl

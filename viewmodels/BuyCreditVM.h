@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,11 +24,14 @@ public:
     ~BuyCreditVM() override;
 
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     // The service's public web site, a deployment setting: where a user who cannot pay is sent.
     static QString webUrl();
 
     Q_INVOKABLE void requestCreditUrl();
+
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void loadingChanged();
@@ -36,11 +41,11 @@ Q_SIGNALS:
 private:
     void onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefore);
     void onSessionChanged();
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
 
     App* app;
     bool m_loading = false;
-    QString m_lastError;
+    LocalText m_lastError;
     // Counts sign-outs, so a reply to a request made before one is recognised and dropped.
     quint64 signOutCount = 0;
 };

@@ -101,7 +101,9 @@ bool ContactsModel::importVCard(const QString& filePath)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        setLastError(tr("Couldn't open %1: %2").arg(fileName, file.errorString()));
+        setLastError([fileName, why = file.errorString()] {
+            return tr("Couldn't open %1: %2").arg(fileName, why);
+        });
         return false;
     }
     // Any CHARSET parameter is ignored: the file is read as UTF-8 (a byte order mark is dropped).
@@ -111,7 +113,7 @@ bool ContactsModel::importVCard(const QString& filePath)
 
     const QList<Contact> contacts = VCardParser::parse(text);
     if (contacts.isEmpty()) {
-        setLastError(tr("No contacts found in %1.").arg(fileName));
+        setLastError([fileName] { return tr("No contacts found in %1.").arg(fileName); });
         return false;
     }
     if (!saveAndInstall(contacts))
@@ -136,7 +138,7 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
         return false;
     }
     if (!displayNameFor(draft.contact.phones.first()).isEmpty()) {
-        setLastError(tr("A contact with this number already exists."));
+        setLastError([] { return tr("A contact with this number already exists."); });
         return false;
     }
     QList<Contact> contacts = m_all;
@@ -153,7 +155,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
 {
     setLastError(QString());
     if (!validRow(visibleIndex)) {
-        setLastError(tr("Contact not found."));
+        setLastError([] { return tr("Contact not found."); });
         return false;
     }
     // The row itself is the target: several contacts may share a first phone, or have none.
@@ -169,7 +171,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     if (newKey != oldKey) {
         const int holder = indexOfFirstPhone(newKey);
         if (holder != -1 && holder != target) {
-            setLastError(tr("A contact with this number already exists."));
+            setLastError([] { return tr("A contact with this number already exists."); });
             return false;
         }
     }
@@ -186,7 +188,7 @@ bool ContactsModel::removeContact(int visibleIndex)
 {
     setLastError(QString());
     if (!validRow(visibleIndex)) {
-        setLastError(tr("Contact not found."));
+        setLastError([] { return tr("Contact not found."); });
         return false;
     }
     const int target = m_visible.at(visibleIndex);
@@ -322,7 +324,7 @@ ContactsModel::Draft ContactsModel::prepare(const QString& name, const QStringLi
     draft.contact.email = email.trimmed();
     draft.contact.phones = normalizePhones(phones);
     if (draft.contact.phones.isEmpty())
-        draft.error = tr("A phone number is required.");
+        draft.error = [] { return tr("A phone number is required."); };
     else if (draft.contact.name.isEmpty())
         draft.contact.name = draft.contact.phones.first();
     return draft;
@@ -379,12 +381,16 @@ void ContactsModel::rebuildVisible()
     Q_EMIT countChanged();
 }
 
-void ContactsModel::setLastError(const QString& text)
+void ContactsModel::setLastError(const LocalText& text)
 {
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
+}
+
+void ContactsModel::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
 }
 
 void ContactsModel::setLoading(bool loading)
@@ -433,7 +439,7 @@ bool ContactsModel::saveCache(const QList<Contact>& contacts)
     if (failure.isEmpty())
         return true;
     qCWarning(lcContacts) << "could not write" << path << ":" << failure;
-    setLastError(tr("Couldn't save the contacts: %1").arg(failure));
+    setLastError([failure] { return tr("Couldn't save the contacts: %1").arg(failure); });
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QLoggingCategory>
@@ -53,7 +55,7 @@ public:
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     QString permissionState() const { return m_permissionState; }
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
@@ -71,6 +73,9 @@ public:
     Q_INVOKABLE bool removeContact(int visibleIndex);
     Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
+
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -93,7 +98,7 @@ private:
     struct Draft
     {
         Contact contact;
-        QString error;
+        LocalText error;
     };
 
     static QString digitsOnly(const QString& text);
@@ -103,7 +108,7 @@ private:
     bool validRow(int visibleIndex) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
     void setLoading(bool loading);
     void loadCache();
     bool saveCache(const QList<Contact>& contacts);
@@ -124,7 +129,7 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
-    QString m_lastError;
+    LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
 };
 

@@ -3,6 +3,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 #include "viewmodels/HistoryModel.h"
 
 #include <QLoggingCategory>
@@ -11,9 +12,12 @@ namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcHistory, "ztl.history")
 
-QString failureText(const ZtlResult& result)
+LocalText failureText(const ZtlResult& result)
 {
-    return result.message.isEmpty() ? result.error : result.message;
+    return [result] {
+        return FailureText::of(
+            result, HistoryVM::tr("Your history could not be loaded. Please try again later."));
+    };
 }
 } // namespace
 
@@ -47,12 +51,16 @@ bool HistoryVM::isCurrentAccount(const QString& account) const
     return account == app->session()->data().email;
 }
 
-void HistoryVM::setLastError(const QString& text)
+void HistoryVM::setLastError(const LocalText& text)
 {
-    if (m_lastError == text)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
+}
+
+void HistoryVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
 }
 
 void HistoryVM::setLoadingCalls(bool value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QObject>
 #include <QString>
@@ -28,10 +30,13 @@ public:
     QAbstractListModel* airtimeModel() const;
     bool loadingCalls() const { return m_loadingCalls; }
     bool loadingAirtime() const { return m_loadingAirtime; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
 
     Q_INVOKABLE void loadCalls();
     Q_INVOKABLE void loadAirtime();
+
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void loadingCallsChanged();
@@ -40,7 +45,7 @@ Q_SIGNALS:
 
 private:
     bool signedIn() const;
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
     bool isCurrentAccount(const QString& account) const;
     void setLoadingCalls(bool value);
     void setLoadingAirtime(bool value);
@@ -53,7 +58,7 @@ private:
     Model* m_airtimeModel = nullptr;
     bool m_loadingCalls = false;
     bool m_loadingAirtime = false;
-    QString m_lastError;
+    LocalText m_lastError;
 };
 
 } // namespace ztl

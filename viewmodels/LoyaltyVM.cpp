@@ -3,6 +3,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -183,15 +184,25 @@ void LoyaltyVM::onReferralReply(const ZtlResult& result)
     const bool accepted = result.ok
         && (status.isEmpty() || status == QLatin1String("ok") || status == QLatin1String("success"));
     if (accepted) {
-        setReferralResult(message.isEmpty() ? tr("Referral submitted successfully.") : message, true);
+        if (message.isEmpty())
+            setReferralResult([] { return tr("Referral submitted successfully."); }, true);
+        else
+            setReferralResult(message, true);
         return;
     }
-    QString text = message;
-    if (text.isEmpty())
-        text = result.message;
-    if (text.isEmpty())
-        text = tr("Referral submission failed. Check the email and try again.");
-    setReferralResult(text, false);
+    if (!message.isEmpty()) {
+        setReferralResult(message, false);
+        return;
+    }
+    setReferralResult(
+        [result] {
+            if (result.error == QLatin1String("network"))
+                return FailureText::network(result);
+            return result.message.isEmpty()
+                       ? tr("Referral submission failed. Check the email and try again.")
+                       : result.message;
+        },
+        false);
 }
 
 void LoyaltyVM::clearReferralResult()
@@ -227,26 +238,34 @@ void LoyaltyVM::setSubmittingReferral(bool value)
     Q_EMIT submittingReferralChanged();
 }
 
-void LoyaltyVM::setReferralResult(const QString& text, bool ok)
+void LoyaltyVM::setReferralResult(const LocalText& text, bool ok)
 {
-    if (m_referralResult == text && m_referralOk == ok)
-        return;
-    m_referralResult = text;
+    const bool okChanged = m_referralOk != ok;
     m_referralOk = ok;
-    Q_EMIT referralResultChanged();
+    if (m_referralResult.replaceWith(text) || okChanged)
+        Q_EMIT referralResultChanged();
 }
 
-void LoyaltyVM::setLastError(const QString& text)
+void LoyaltyVM::setLastError(const LocalText& text)
 {
-    if (m_lastError == text)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
 }
 
 void LoyaltyVM::setFailure(const ZtlResult& result)
 {
-    setLastError(result.message.isEmpty() ? result.error : result.message);
+    setLastError([result] {
+        return FailureText::of(result,
+                               tr("Your loyalty points could not be loaded. Please try again later."));
+    });
+}
+
+void LoyaltyVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
+    if (m_referralResult.retranslate())
+        Q_EMIT referralResultChanged();
 }
 
 } // namespace ztl

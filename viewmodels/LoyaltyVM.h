@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,14 +66,17 @@ public:
     QAbstractListModel* logsModel() const { return m_logsModel; }
     bool loading() const { return infoInFlight || logsInFlight; }
     bool submittingReferral() const { return m_submittingReferral; }
-    QString referralResult() const { return m_referralResult; }
+    QString referralResult() const { return m_referralResult.text(); }
     bool referralOk() const { return m_referralOk; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
 
     Q_INVOKABLE void loadInfo();
     Q_INVOKABLE void loadLogs();
     Q_INVOKABLE void submitReferral(const QString& sponsorEmail);
     Q_INVOKABLE void clearReferralResult();
+
+    // Makes the messages shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void infoChanged();
@@ -89,8 +94,8 @@ private:
     // Sets one load's flag, notifying when the combined `loading` changes.
     void setInFlight(bool& flag, bool value);
     void setSubmittingReferral(bool value);
-    void setReferralResult(const QString& text, bool ok);
-    void setLastError(const QString& text);
+    void setReferralResult(const LocalText& text, bool ok);
+    void setLastError(const LocalText& text);
     void setFailure(const ZtlResult& result);
 
     App* app;
@@ -101,9 +106,9 @@ private:
     bool infoInFlight = false;
     bool logsInFlight = false;
     bool m_submittingReferral = false;
-    QString m_referralResult;
+    LocalText m_referralResult;
     bool m_referralOk = false;
-    QString m_lastError;
+    LocalText m_lastError;
 };
 
 } // namespace ztl

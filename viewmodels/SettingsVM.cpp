@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "sip/SipEndpoint.h"
+#include "viewmodels/FailureText.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -172,24 +173,35 @@ void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& 
     const QString status = reply.value(QLatin1String("status")).toString();
     if (result.ok && status.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
         enterCallerIdState(AwaitingCode);
-        setCallerIdMessage(tr("A confirmation code has been sent to %1 by SMS. Enter it below to "
-                              "confirm.")
-                               .arg(number),
-                           true);
+        setCallerIdMessage(
+            [number] {
+                return tr("A confirmation code has been sent to %1 by SMS. Enter it below to "
+                          "confirm.")
+                    .arg(number);
+            },
+            true);
         return;
     }
     enterCallerIdState(Idle);
     // A refused reply carries no data; the service's status arrives as the result's error code.
     if (result.error == QLatin1String("ko_num_exi")) {
-        setCallerIdMessage(tr("This number is already used by another account."), false);
+        setCallerIdMessage([] { return tr("This number is already used by another account."); }, false);
         return;
     }
     QString text = reply.value(QLatin1String("message")).toString();
-    if (text.isEmpty())
+    if (text.isEmpty() && result.error != QLatin1String("network"))
         text = result.message;
-    if (text.isEmpty() || text == QLatin1String("0") || text == QLatin1String("failed"))
-        text = tr("Invalid phone number or the operator is unavailable.");
-    setCallerIdMessage(text, false);
+    if (!text.isEmpty() && text != QLatin1String("0") && text != QLatin1String("failed")) {
+        setCallerIdMessage(text, false);
+        return;
+    }
+    setCallerIdMessage(
+        [result] {
+            return result.error == QLatin1String("network")
+                       ? FailureText::network(result)
+                       : tr("Invalid phone number or the operator is unavailable.");
+        },
+        false);
 }
 
 void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& number)
@@ -200,25 +212,22 @@ void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& 
             storeCallerId(number);
         setPendingCallerId(QString());
         enterCallerIdState(Idle);
-        setCallerIdMessage(tr("Caller ID confirmed. New calls will use this number."), true);
+        setCallerIdMessage([] { return tr("Caller ID confirmed. New calls will use this number."); }, true);
         return;
     }
     enterCallerIdState(AwaitingCode);
-    setCallerIdMessage(tr("Invalid code — please double-check the SMS and retry."), false);
+    setCallerIdMessage([] { return tr("Invalid code — please double-check the SMS and retry."); }, false);
 }
 
 void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
 {
     setDeletingAccount(false);
     if (deletionDone(result)) {
-        setDeleteResult(tr("Account deleted."));
+        setDeleteResult([] { return tr("Account deleted."); });
         Q_EMIT accountDeleted();
         return;
     }
-    QString text = result.message.isEmpty() ? result.error : result.message;
-    if (text.isEmpty())
-        text = tr("Account deletion failed.");
-    setDeleteResult(text);
+    setDeleteResult([result] { return FailureText::of(result, tr("Account deletion failed.")); });
 }
 
 ResultCallback SettingsVM::forCurrentUser(ResultCallback handler)
@@ -260,13 +269,12 @@ void SettingsVM::setPendingCallerId(const QString& number)
     Q_EMIT callerIdStateChanged();
 }
 
-void SettingsVM::setCallerIdMessage(const QString& text, bool ok)
+void SettingsVM::setCallerIdMessage(const LocalText& text, bool ok)
 {
-    if (text == m_callerIdMessage && ok == m_callerIdOk)
-        return;
-    m_callerIdMessage = text;
+    const bool okChanged = ok != m_callerIdOk;
     m_callerIdOk = ok;
-    Q_EMIT callerIdMessageChanged();
+    if (m_callerIdMessage.replaceWith(text) || okChanged)
+        Q_EMIT callerIdMessageChanged();
 }
 
 void SettingsVM::storeCallerId(const QString& callerId)
@@ -287,12 +295,18 @@ void SettingsVM::setDeletingAccount(bool deleting)
     Q_EMIT deletingAccountChanged();
 }
 
-void SettingsVM::setDeleteResult(const QString& text)
+void SettingsVM::setDeleteResult(const LocalText& text)
 {
-    if (text == m_deleteResult)
-        return;
-    m_deleteResult = text;
-    Q_EMIT deleteResultChanged();
+    if (m_deleteResult.replaceWith(text))
+        Q_EMIT deleteResultChanged();
+}
+
+void SettingsVM::retranslate()
+{
+    if (m_callerIdMessage.retranslate())
+        Q_EMIT callerIdMessageChanged();
+    if (m_deleteResult.retranslate())
+        Q_EMIT deleteResultChanged();
 }
 
 void SettingsVM::resetForOtherUser()

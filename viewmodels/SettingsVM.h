@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include "api/ZtlResult.h"
 
 #include <QObject>
@@ -41,10 +43,10 @@ public:
     QString callerId() const { return m_callerId; }
     CallerIdState callerIdState() const { return m_callerIdState; }
     QString pendingCallerId() const { return m_pendingCallerId; }
-    QString callerIdMessage() const { return m_callerIdMessage; }
+    QString callerIdMessage() const { return m_callerIdMessage.text(); }
     bool callerIdOk() const { return m_callerIdOk; }
     bool deletingAccount() const { return m_deletingAccount; }
-    QString deleteResult() const { return m_deleteResult; }
+    QString deleteResult() const { return m_deleteResult.text(); }
     QString appVersion() const;
 
     Q_INVOKABLE void refreshAudioDevices();
@@ -55,6 +57,9 @@ public:
     Q_INVOKABLE void confirmCallerIdCode(const QString& code);
     Q_INVOKABLE void cancelCallerIdChange();
     Q_INVOKABLE void deleteAccount();
+
+    // Makes the messages shown again in the interface language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void audioDevicesChanged();
@@ -82,10 +87,10 @@ private:
     void readAudioDevices();
     void enterCallerIdState(CallerIdState state);
     void setPendingCallerId(const QString& number);
-    void setCallerIdMessage(const QString& text, bool ok);
+    void setCallerIdMessage(const LocalText& text, bool ok);
     void storeCallerId(const QString& callerId);
     void setDeletingAccount(bool deleting);
-    void setDeleteResult(const QString& text);
+    void setDeleteResult(const LocalText& text);
     void resetForOtherUser();
 
     App* m_app;
@@ -95,10 +100,10 @@ private:
     QString m_callerId;
     CallerIdState m_callerIdState = Idle;
     QString m_pendingCallerId;
-    QString m_callerIdMessage;
+    LocalText m_callerIdMessage;
     bool m_callerIdOk = false;
     bool m_deletingAccount = false;
-    QString m_deleteResult;
+    LocalText m_deleteResult;
     // Whose session the state above belongs to, and a counter that moves on with every change
     // of user so replies to the previous user's requests can be recognised.
     QString m_sessionEmail;

@@ -3,6 +3,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,11 +40,6 @@ QJsonArray recordsOf(const QJsonDocument& document)
     if (document.isObject())
         return document.object().value(QLatin1String("get_sms")).toArray();
     return {};
-}
-
-QString failureText(const ZtlResult& result)
-{
-    return result.message.isEmpty() ? result.error : result.message;
 }
 } // namespace
 
@@ -93,12 +89,16 @@ QList<SmsItem> SmsVM::itemsOf(const QJsonDocument& reply)
     return rows;
 }
 
-void SmsVM::setLastError(const QString& text)
+void SmsVM::setLastError(const LocalText& text)
 {
-    if (m_lastError == text)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
+    if (m_lastError.replaceWith(text))
+        Q_EMIT lastErrorChanged();
+}
+
+void SmsVM::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT lastErrorChanged();
 }
 
 void SmsVM::setDraftDestination(const QString& value)
@@ -135,7 +135,10 @@ void SmsVM::onReloadReply(const ZtlResult& result, const QString& account)
         return;
     setLoading(false);
     if (!result.ok) {
-        setLastError(failureText(result));
+        setLastError([result] {
+            return FailureText::of(result,
+                                   tr("Your messages could not be loaded. Please try again later."));
+        });
         return;
     }
     beginResetModel();
@@ -169,19 +172,18 @@ void SmsVM::onSendReply(const ZtlResult& result, const QString& account)
             startReload();
         return;
     }
-    const QString code = result.error.toLower();
-    QString text;
-    if (code == QLatin1String("ko"))
-        text = tr("We couldn't send your SMS. Please check the recipient number and your Zentaloop "
-                  "balance, then try again.");
-    else if (code == QLatin1String("network"))
-        text = tr("No internet connection — your SMS will need to be sent once you're back online.");
-    else if (!result.message.isEmpty()
-             && result.message.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0)
-        text = result.message;
-    else
-        text = tr("Couldn't send the SMS. Please try again in a moment.");
-    setLastError(text);
+    setLastError([result] {
+        const QString code = result.error.toLower();
+        if (code == QLatin1String("ko"))
+            return tr("We couldn't send your SMS. Please check the recipient number and your "
+                      "Zentaloop balance, then try again.");
+        if (code == QLatin1String("network"))
+            return tr("No internet connection — your SMS will need to be sent once you're back "
+                      "online.");
+        const QString message = FailureText::serviceMessage(result);
+        return message.isEmpty() ? tr("Couldn't send the SMS. Please try again in a moment.")
+                                 : message;
+    });
     Q_EMIT sendCompleted(false);
 }
 
@@ -202,7 +204,9 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id, const QStr
     if (!isCurrentAccount(account))
         return;
     if (!result.ok) {
-        setLastError(failureText(result));
+        setLastError([result] {
+            return FailureText::of(result, tr("The message could not be deleted. Please try again."));
+        });
         return;
     }
     for (int i = 0; i < items.size(); ++i) {

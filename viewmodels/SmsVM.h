@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -50,7 +52,7 @@ public:
 
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     QString draftDestination() const { return m_draftDestination; }
     void setDraftDestination(const QString& value);
 
@@ -65,6 +67,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
+
 Q_SIGNALS:
     void loadingChanged();
     void sendingChanged();
@@ -78,7 +83,7 @@ private:
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
-    void setLastError(const QString& text);
+    void setLastError(const LocalText& text);
     void onReloadReply(const ZtlResult& result, const QString& account);
     void onSendReply(const ZtlResult& result, const QString& account);
     void onRemoveReply(const ZtlResult& result, const QString& id, const QString& account);
@@ -88,7 +93,7 @@ private:
     QList<SmsItem> items;
     bool m_loading = false;
     bool m_sending = false;
-    QString m_lastError;
+    LocalText m_lastError;
     QString m_draftDestination;
 };
 

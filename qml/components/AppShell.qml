@@ -48,6 +48,9 @@ Item {
                 visible: App.api.busy
                 implicitHeight: 2
                 indeterminate: true
+                // The style draws its track 6 px high around the bar's middle; only the bar's own
+                // 2 px may show, or the track covers the top bar's divider and the content.
+                clip: true
                 Layout.fillWidth: true
             }
 

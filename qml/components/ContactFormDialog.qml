@@ -48,6 +48,8 @@ Dialog {
     }
 
     width: 380
+    // However many numbers there are, the dialog fits its parent: the number rows scroll.
+    height: parent ? Math.min(implicitHeight, parent.height - 2 * Theme.spacingL) : implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: Theme.spacingL
@@ -114,10 +116,7 @@ Dialog {
     }
 
     ColumnLayout {
-        anchors {
-            left: parent.left
-            right: parent.right
-        }
+        anchors.fill: parent
         spacing: Theme.spacingM
 
         ColumnLayout {
@@ -142,65 +141,101 @@ Dialog {
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: true
             spacing: 4
 
             Label {
+                objectName: "phoneNumbersCaption"
                 text: qsTr("Phone number(s)")
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSizeXs
             }
 
-            Repeater {
-                id: phoneRows
+            // Takes what the other fields leave of the dialog's height and scrolls beyond it.
+            ScrollView {
+                id: phoneScroll
 
-                model: phonesModel
+                // A row just added is brought into view once the rows are laid out again.
+                property bool showNewRow: false
 
-                delegate: RowLayout {
-                    id: phoneRow
+                objectName: "phoneScroll"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: phoneRowsColumn.implicitHeight
+                Layout.minimumHeight: Math.min(phoneRowsColumn.implicitHeight, 40)
+                // Room for the scroll bar beside the rows while they scroll, not over them.
+                rightPadding: contentHeight > height ? ScrollBar.vertical.width : 0
+                contentWidth: availableWidth
+                clip: true
+                ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn
+                                                                 : ScrollBar.AsNeeded
 
-                    required property int index
-                    required property string value
+                onContentHeightChanged: {
+                    if (!showNewRow)
+                        return
+                    showNewRow = false
+                    contentItem.contentY = Math.max(0, contentHeight - height)
+                }
 
-                    Layout.fillWidth: true
-                    spacing: Theme.spacingS
+                ColumnLayout {
+                    id: phoneRowsColumn
 
-                    TextField {
-                        objectName: "phoneField" + phoneRow.index
-                        Layout.fillWidth: true
-                        font.pixelSize: Theme.fontSize
-                        placeholderText: phoneRow.index === 0 ? qsTr("+33 6 12 34 56 78")
-                                                              : qsTr("Additional number")
-                        inputMethodHints: Qt.ImhDialableCharactersOnly
-                        text: phoneRow.value
-                        onTextChanged: {
-                            if (text !== phoneRow.value)
-                                phonesModel.setProperty(phoneRow.index, "value", text)
-                        }
-                    }
+                    width: phoneScroll.availableWidth
+                    spacing: 4
 
-                    ToolButton {
-                        id: removeButton
+                    Repeater {
+                        id: phoneRows
 
-                        objectName: "removePhone" + phoneRow.index
-                        Layout.preferredWidth: 30
-                        Layout.preferredHeight: 30
-                        visible: phonesModel.count > 1
-                        hoverEnabled: true
-                        Accessible.name: qsTr("Remove this number")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Remove this number")
-                        onClicked: phonesModel.remove(phoneRow.index)
+                        model: phonesModel
 
-                        background: Rectangle {
-                            radius: Theme.radius
-                            color: removeButton.hovered ? Theme.surfaceAlt : "transparent"
-                        }
-                        contentItem: Item {
-                            AppIcon {
-                                anchors.centerIn: parent
-                                name: "x"
-                                size: 14
-                                color: Theme.textSecondary
+                        delegate: RowLayout {
+                            id: phoneRow
+
+                            required property int index
+                            required property string value
+
+                            Layout.fillWidth: true
+                            spacing: Theme.spacingS
+
+                            TextField {
+                                objectName: "phoneField" + phoneRow.index
+                                Layout.fillWidth: true
+                                font.pixelSize: Theme.fontSize
+                                placeholderText: phoneRow.index === 0 ? qsTr("+33 6 12 34 56 78")
+                                                                      : qsTr("Additional number")
+                                inputMethodHints: Qt.ImhDialableCharactersOnly
+                                text: phoneRow.value
+                                onTextChanged: {
+                                    if (text !== phoneRow.value)
+                                        phonesModel.setProperty(phoneRow.index, "value", text)
+                                }
+                            }
+
+                            ToolButton {
+                                id: removeButton
+
+                                objectName: "removePhone" + phoneRow.index
+                                Layout.preferredWidth: 30
+                                Layout.preferredHeight: 30
+                                visible: phonesModel.count > 1
+                                hoverEnabled: true
+                                Accessible.name: qsTr("Remove this number")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Remove this number")
+                                onClicked: phonesModel.remove(phoneRow.index)
+
+                                background: Rectangle {
+                                    radius: Theme.radius
+                                    color: removeButton.hovered ? Theme.surfaceAlt : "transparent"
+                                }
+                                contentItem: Item {
+                                    AppIcon {
+                                        anchors.centerIn: parent
+                                        name: "x"
+                                        size: 14
+                                        color: Theme.textSecondary
+                                    }
+                                }
                             }
                         }
                     }
@@ -214,7 +249,10 @@ Dialog {
                 Layout.alignment: Qt.AlignLeft
                 flat: true
                 text: qsTr("+ Add another number")
-                onClicked: phonesModel.append({ value: "" })
+                onClicked: {
+                    phoneScroll.showNewRow = true
+                    phonesModel.append({ value: "" })
+                }
 
                 background: Item {}
                 contentItem: Label {

@@ -65,7 +65,9 @@ Rectangle {
             const when = parseWhen(raw.replace(" ", "T"))
             if (isNaN(when.getTime()))
                 return raw
-            const time = Qt.formatDateTime(when, "HH:mm")
+            // Month names in the window's language, not the system's.
+            const locale = Qt.locale(App.i18n.effectiveLanguage)
+            const time = when.toLocaleString(locale, "HH:mm")
             const now = new Date()
             const sameDay = (a, b) => a.getFullYear() === b.getFullYear()
                                       && a.getMonth() === b.getMonth() && a.getDate() === b.getDate()
@@ -73,7 +75,7 @@ Rectangle {
                 return qsTr("Today") + " " + time
             if (sameDay(when, new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1)))
                 return qsTr("Yesterday") + " " + time
-            return Qt.formatDateTime(when, "MMM d") + " · " + time
+            return when.toLocaleString(locale, "MMM d") + " · " + time
         }
 
         function statusLabel(missed, duration) {

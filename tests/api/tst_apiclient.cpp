@@ -1,8 +1,10 @@
 #include "Deployment.h"
+#include "api/ReplyClassifier.h"
 #include "api/ZtlApiClient.h"
 
 #include "tests/api/ServiceDouble.h"
 #include "tests/api/TlsTestServer.h"
+#include "tests/support/LogCapture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -75,7 +77,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QString>("error");
-        // "*" = any text; "<parser>" = the JSON parser's own text, not the body.
+        // "*" = any text; "<unshown>" = no message: what the reply held goes to the log only.
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("data");
 
@@ -99,7 +101,7 @@ private Q_SLOTS:
         QTest::newRow("201 with blanks") << text(201, QStringLiteral(" \n\t")) << true << 201
                                          << "" << "" << "none";
         QTest::newRow("200 without a body") << text(200, QString()) << false << 200 << "parse"
-                                            << "<parser>" << "none";
+                                            << "<unshown>" << "none";
         QTest::newRow("status ok") << json(object({{"status", "ok"}, {"points", "5"}})) << true
                                    << 200 << "" << "" << "object";
         QTest::newRow("status SUCCESS") << json(object({{"status", "SUCCESS"}})) << true << 200
@@ -127,15 +129,18 @@ private Q_SLOTS:
         QTest::newRow("array") << json(QJsonArray{1, "x", QJsonObject()}) << true << 200 << ""
                                << "" << "array";
         QTest::newRow("404 page of 120 characters") << text(404, html120) << false << 404
-                                                    << "parse" << html120 << "none";
+                                                    << "parse" << "<unshown>" << "none";
         QTest::newRow("404 page of 301 characters") << text(404, html301) << false << 404
-                                                    << "parse" << "<parser>" << "none";
+                                                    << "parse" << "<unshown>" << "none";
         QTest::newRow("HTTP 500 error page") << object({{"http500", true}}) << false << 500
-                                             << "parse" << "*" << "none";
+                                             << "parse" << "<unshown>" << "none";
         QTest::newRow("truncated JSON") << object({{"malformed", true}}) << false << 200
-                                        << "parse" << "*" << "none";
+                                        << "parse" << "<unshown>" << "none";
         QTest::newRow("garbage text") << text(200, QStringLiteral("<b>maintenance</b>")) << false
-                                      << 200 << "parse" << "<b>maintenance</b>" << "none";
+                                      << 200 << "parse" << "<unshown>" << "none";
+        QTest::newRow("a sentence for people") << text(503, QStringLiteral("Back in 5 minutes."))
+                                               << false << 503 << "parse" << "Back in 5 minutes."
+                                               << "none";
         QTest::newRow("connection reset") << object({{"reset", true}}) << false << 0 << "network"
                                           << "*" << "none";
     }
@@ -157,6 +162,7 @@ private Q_SLOTS:
         ZtlApiClient api;
         QSignalSpy networkError(&api, &ZtlApiClient::networkError);
         QSignalSpy networkOk(&api, &ZtlApiClient::networkOk);
+        LogCapture log;
         const auto result = await([&](ResultCallback done) {
             api.getLoyalty(email, QStringLiteral("pw-classify"), done);
         });
@@ -164,17 +170,72 @@ private Q_SLOTS:
         QCOMPARE(result->ok, ok);
         QCOMPARE(result->httpStatus, httpStatus);
         QCOMPARE(result->error, error);
-        if (message == QLatin1String("<parser>")) {
-            QVERIFY(!result->message.isEmpty());
-            QVERIFY(!result->message.contains(QLatin1String("<html>")));
-        } else if (message != QLatin1String("*")) {
+        const bool unshown = message == QLatin1String("<unshown>");
+        if (unshown)
+            QCOMPARE(result->message, QString());
+        else if (message != QLatin1String("*"))
             QCOMPARE(result->message, message);
-        }
+        QCOMPARE(log.count(QStringLiteral("ztl.net: unreadable reply to get_loyalty.php HTTP %1 - ")
+                               .arg(httpStatus)),
+                 unshown ? 1 : 0);
         QCOMPARE(result->data.isObject(), data == QLatin1String("object"));
         QCOMPARE(result->data.isArray(), data == QLatin1String("array"));
         QCOMPARE(result->data.isNull(), data == QLatin1String("none"));
         QCOMPARE(networkError.size(), error == QLatin1String("network") ? 1 : 0);
         QCOMPARE(networkOk.size(), error == QLatin1String("network") ? 0 : 1);
+    }
+
+    // A body the service could not read becomes the user's message only when it is a sentence
+    // written for people; anything else (pages, portals, cut-off data, the parser's own words)
+    // leaves the message empty and is described, shortened, for the log.
+    void showsOnlySentencesForPeople_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("500 page") << 500
+            << QByteArray("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head>"
+                          "<title>500 Internal Server Error</title></head></html>")
+            << false;
+        QTest::newRow("502 page") << 502
+            << QByteArray("<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n</html>")
+            << false;
+        QTest::newRow("captive portal") << 200
+            << QByteArray("<meta http-equiv=\"refresh\" content=\"0;url=http://portal.test/\">")
+            << false;
+        QTest::newRow("truncated JSON object") << 200 << QByteArray("{\"status\":\"ok\",\"bal") << false;
+        QTest::newRow("truncated JSON list") << 200 << QByteArray("[{\"id\":\"1\"},") << false;
+        QTest::newRow("JSON member cut loose") << 200 << QByteArray("\"status\":\"ok\"") << false;
+        QTest::newRow("empty body") << 200 << QByteArray() << false;
+        QTest::newRow("XML") << 500 << QByteArray("<?xml version=\"1.0\"?><error/>") << false;
+        QTest::newRow("character entity") << 500 << QByteArray("Not&nbsp;found") << false;
+        QTest::newRow("program trace") << 500
+            << QByteArray("Fatal error: Uncaught Exception\nStack trace:\n#0 /srv/a.php(3)\n#1 main")
+            << false;
+        QTest::newRow("no letters") << 500 << QByteArray("500 - 1") << false;
+        QTest::newRow("over 300 characters") << 503 << QByteArray(301, 'a') << false;
+        QTest::newRow("sentence") << 503
+            << QByteArray("Service temporarily unavailable, please try again later.") << true;
+        QTest::newRow("sentence with a comparison") << 400
+            << QByteArray("The amount must be > 0.") << true;
+        QTest::newRow("two lines") << 503 << QByteArray("Maintenance.\nBack at 14:00.") << true;
+    }
+    void showsOnlySentencesForPeople()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, shown);
+        ztl::ReplyFacts facts;
+        facts.httpStatus = status;
+        facts.transportError = status >= 400;
+        facts.body = body;
+        const ZtlResult result = ztl::ReplyClassifier::classify(facts);
+        QCOMPARE(result.error, QStringLiteral("parse"));
+        QCOMPARE(result.message, shown ? QString::fromUtf8(body).trimmed() : QString());
+        QCOMPARE(result.detail.isEmpty(), shown);
+        // Enough for the log to tell one page from another, never the whole of it.
+        QVERIFY2(result.detail.size() <= 140, qPrintable(result.detail));
     }
 
     // An SMS list is taken from whatever JSON objects the body holds; an HTTP error page is a
@@ -226,8 +287,12 @@ private Q_SLOTS:
         QCOMPARE(result->error, error);
         if (records >= 0 && ok)
             QCOMPARE(result->data.array().size(), records);
-        if (!ok && error == QLatin1String("parse") && records == 0 && !rule.contains("http500"))
-            QCOMPARE(result->message, QStringLiteral("no SMS records"));
+        // Neither the page nor the program's own words reach the user.
+        if (!ok && error == QLatin1String("parse")) {
+            QCOMPARE(result->message, QString());
+            if (!rule.contains("http500"))
+                QVERIFY(result->detail.startsWith(QStringLiteral("no SMS records")));
+        }
         QCOMPARE(networkError.size(), error == QLatin1String("network") ? 1 : 0);
     }
 
@@ -484,8 +549,9 @@ private Q_SLOTS:
         });
         QVERIFY(result);
         QCOMPARE(result->error, QStringLiteral("parse"));
-        QVERIFY(!result->message.contains(QLatin1String("s3cr3t")));
-        QVERIFY(result->message.contains(QString::number(body.toUtf8().size())));
+        QCOMPARE(result->message, QString());
+        QVERIFY(!result->detail.contains(QLatin1String("s3cr3t")));
+        QVERIFY(result->detail.contains(QString::number(body.toUtf8().size())));
     }
 
     void dropsRepliesOfAnOwnerThatIsGone()

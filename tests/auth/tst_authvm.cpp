@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/I18nController.h"
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
@@ -100,8 +101,18 @@ private Q_SLOTS:
             << QJsonObject() << ""
             << QJsonObject{{"json", QJsonObject{{"status", "ok"}, {"Username", "1000"}}}}
             << "Server response is missing SIP credentials.";
-        QTest::newRow("connection reset") << QJsonObject() << "" << QJsonObject{{"reset", true}}
-                                          << "Network error: ";
+        // Why, in the program's own words, never the network layer's or an internal one.
+        QTest::newRow("connection reset")
+            << QJsonObject() << "" << QJsonObject{{"reset", true}}
+            << "Network error: the connection was closed before the service answered. Please "
+               "try again.";
+        QTest::newRow("error page")
+            << QJsonObject() << "" << QJsonObject{{"http500", true}}
+            << "Sign-in failed: the service's answer could not be read. Please try again later.";
+        QTest::newRow("status with the service's words")
+            << QJsonObject() << ""
+            << QJsonObject{{"json", QJsonObject{{"status", "blocked"}, {"message", "Call us."}}}}
+            << "Sign-in failed: Call us.";
     }
 
     void signInFailures()
@@ -172,9 +183,19 @@ private Q_SLOTS:
         LogCapture log;
         auth()->login(email, QStringLiteral("pw-tlsname"));
         QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
-        QCOMPARE(auth()->errorMessage(), QStringLiteral("Registration failed: host name mismatch"));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Registration failed: the calling server's identity could not be "
+                                "verified. The network you are on may be intercepting secure "
+                                "connections; try another network or contact support."));
         QVERIFY(auth()->sipStatusText().isEmpty());
         QCOMPARE(log.count(QStringLiteral("registration failed: 503 \"host name mismatch\"")), 1);
+        // A switch of language shows the reason in the new language at once.
+        app->i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Échec de l’enregistrement : l’identité du serveur d’appel n’a pas "
+                                "pu être vérifiée. Votre réseau intercepte peut-être les "
+                                "connexions sécurisées ; essayez un autre réseau ou contactez le "
+                                "support."));
     }
 
     void pushedForcedLogoutSignsOut()
@@ -226,9 +247,10 @@ private Q_SLOTS:
         auth()->login(email, QStringLiteral("pw-sipref"));
         QVERIFY(waitForState(AuthVM::Failed, kRegisterMs));
         QCOMPARE(app->session()->email(), email);
-        QVERIFY2(auth()->errorMessage().contains(QLatin1String("403"))
-                     || auth()->errorMessage().contains(QLatin1String("Wrong password")),
-                 qPrintable(auth()->errorMessage()));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Registration failed: the calling server did not accept this "
+                                "account's password. Sign out and sign in again; if it goes on, "
+                                "contact support."));
         QVERIFY(auth()->sipStatusText().isEmpty());
         QVERIFY2(log.count(QStringLiteral("ztl.sip.account: registration failed: 403")) >= 1,
                  qPrintable(log.lines().join('\n')));
@@ -462,7 +484,13 @@ private Q_SLOTS:
         QVERIFY(auth()->currentCall() != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(auth()->callError(), QStringLiteral("The call failed: Not Found"));
+        QCOMPARE(auth()->callError(),
+                 QStringLiteral("The call failed: this number does not exist or is incomplete. "
+                                "Check the number."));
+        app->i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(auth()->callError(),
+                 QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
+                                "Vérifiez le numéro."));
     }
 
     // What the dialler's text becomes: the line logged names the address dialled, or says that

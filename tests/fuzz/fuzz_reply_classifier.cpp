@@ -16,6 +16,12 @@ void check(const ztl::ZtlResult& result, const ztl::ReplyFacts& facts)
         std::abort();
     if (!result.ok && (result.error.isEmpty() || !result.data.isNull()))
         std::abort();
+    // What the body held reaches the user only as a plain sentence.
+    const bool unreadable =
+        result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected");
+    if (unreadable && !result.message.isEmpty()
+        && !ztl::ReplyClassifier::isPlainSentence(result.message))
+        std::abort();
 }
 
 } // namespace
@@ -44,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool unreadable = withheld.error == QLatin1String("parse")
                             || withheld.error == QLatin1String("unexpected");
     if (unreadable
-        && withheld.message
-               != QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size()))
+        && (!withheld.message.isEmpty()
+            || withheld.detail
+                   != QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size())))
         std::abort();
     return 0;
 }

@@ -111,6 +111,23 @@ Item {
             compare(content.mapToItem(item, 0, 0).y, 56);
         }
 
+        // The line is drawn in its own two rows: the top bar above it (its divider included) and
+        // the content below it look as they do without it.
+        function test_activityLineDrawsInItsTwoRows() {
+            const item = shell().shell;
+            const idle = grabImage(item);
+            App.api.inFlightCount = 1;
+            tryCompare(findChild(item, "contentArea"), "height", 720 - 58);
+            Harness.waitForFrame(item);
+            const busy = grabImage(item);
+            for (let x = 200; x < 720; x += 3) {
+                for (const y of [52, 53, 54, 55])
+                    verify(Qt.colorEqual(busy.pixel(x, y), idle.pixel(x, y)), `top bar at ${x},${y}`);
+                for (const y of [58, 59, 60])
+                    verify(Qt.colorEqual(busy.pixel(x, y), idle.pixel(x, 62)), `content at ${x},${y}`);
+            }
+        }
+
         function test_signalsLeaveTheShell() {
             const item = shell().shell;
             const navigate = createTemporaryObject(spyComponent, stage, { target: item, signalName: "navigate" });

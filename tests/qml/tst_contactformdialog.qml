@@ -171,6 +171,31 @@ PageStage {
             compare(App.contacts.contactAt(0).name, "Ann Existing")
         }
 
+        // Numbers are added without limit: past what the window holds the rows scroll, and the
+        // e-mail field, the error line and "+ Add another number" stay above Cancel and Add.
+        function test_manyNumbersScroll() {
+            openForm(-1)
+            for (let i = 1; i < 12; ++i)
+                click("addPhoneButton")
+            compare(phoneFields().length, 12)
+            confirm()
+            compare(child("errorLabel").text, "A phone number is required.")
+            settle(child("errorLabel"))
+            verify(form.height <= stage.height, form.height)
+            const footerTop = child("cancelButton").mapToItem(null, 0, 0).y
+            for (const name of ["addPhoneButton", "emailField", "errorLabel"]) {
+                const item = child(name)
+                verify(item.visible, name)
+                verify(item.mapToItem(null, 0, item.height).y <= footerTop, name + " above Cancel")
+            }
+            // The newest row was brought into view when it was added.
+            const newest = child("phoneField11")
+            const add = child("addPhoneButton")
+            verify(newest.mapToItem(null, 0, newest.height).y <= add.mapToItem(null, 0, 0).y)
+            verify(newest.mapToItem(null, 0, 0).y >= child("phoneNumbersCaption").mapToItem(null, 0, 0).y)
+            verify(Harness.screenshot(stage, "many-numbers") !== "")
+        }
+
         function test_keepingOwnNumberIsAccepted() {
             openForm(0)
             child("nameField").text = "Ann Renamed"

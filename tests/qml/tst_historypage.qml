@@ -76,14 +76,41 @@ PageStage {
                 { tag: "short", raw: "2026-05", shown: "2026-05" },
                 { tag: "empty", raw: "", shown: "" },
                 { tag: "not a date", raw: "sometime last week", shown: "sometime last week" },
-                { tag: "impossible day", raw: "2026-02-30 10:00:00", shown: "2026-02-30 10:00:00" }
+                { tag: "impossible day", raw: "2026-02-30 10:00:00", shown: "2026-02-30 10:00:00" },
+                // In the window's language, whatever the system's.
+                { tag: "French month", raw: "2026-05-15 16:16:30", shown: "mai 15 · 16:16",
+                  language: "fr" },
+                { tag: "French abbreviation", raw: "2019-01-03 07:05:00", shown: "janv. 3 · 07:05",
+                  language: "fr" },
+                { tag: "French today", raw: today + " 09:05:00", shown: "Aujourd'hui 09:05",
+                  language: "fr" },
+                { tag: "French yesterday", raw: yesterday + " 23:59:59", shown: "Hier 23:59",
+                  language: "fr" }
             ];
         }
 
         function test_formatWhen(data) {
             verify(new Date(2026, 4, 15).getTimezoneOffset() > 0, "runs west of UTC");
+            Harness.setLanguage(data.language || "en");
             const page = createTemporaryObject(pageComponent, stage);
             compare(child(page, "callsList").formatWhen(data.raw), data.shown);
+        }
+
+        // A row shown before a switch of language reads its date in the new language.
+        function test_rowDatesFollowTheLanguage() {
+            const page = loadedPage();
+            const list = child(page, "callsList");
+            let row = -1;
+            for (let i = 0; i < list.count && row < 0; ++i) {
+                if (/^[A-Z][a-z]{2} \d/.test(child(list.itemAtIndex(i), "whenLabel").text))
+                    row = i;
+            }
+            verify(row >= 0, "a row dated before yesterday");
+            const label = child(list.itemAtIndex(row), "whenLabel");
+            const english = label.text;
+            Harness.setLanguage("fr");
+            verify(label.text !== english, label.text);
+            compare(label.text.split(" · ")[1], english.split(" · ")[1]);
         }
 
         function test_statusLabel_data() {

@@ -156,6 +156,25 @@ Rectangle {
             compare(signUps.count, 1)
         }
 
+        // A sign-in answered by an error page says so in the window's language, also after a
+        // switch of language, never with the program's internal word for it.
+        function test_unreadableReplyInTheWindowsLanguage() {
+            const email = Harness.createAccount("unreadable")
+            Harness.forceReply({ login: email, script: "auth_account.php", http500: true, times: 1 })
+            Harness.setLanguage("fr")
+            child("emailField").text = email
+            child("passwordField").text = "pw-unreadable"
+            mouseClick(child("signInBtn"))
+            tryCompare(page, "busy", false, 10000)
+            compare(child("errorLine").text, "Échec de la connexion : la réponse du service est "
+                                             + "illisible. Veuillez réessayer plus tard.")
+            wait(Theme.animMedium * 2)
+            verify(Harness.screenshot(page, "unreadable-reply") !== "")
+            Harness.setLanguage("en")
+            compare(child("errorLine").text, "Sign-in failed: the service's answer could not be "
+                                             + "read. Please try again later.")
+        }
+
         function test_signInThenSignOutClearsSecrets() {
             const email = Harness.createAccount("login")
             typeInto(child("emailField"), email)

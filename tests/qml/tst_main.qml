@@ -299,6 +299,28 @@ Item {
             tryCompare(item(window, "serverPopupText"), "text", "two", 10000);
             compare(popup.title, "Second");
             popup.close();
+            tryCompare(popup, "visible", false);
+
+            // A long text scrolls to its end inside a dialog that fits the window.
+            const sentences = [];
+            for (let i = 1; i <= 59; ++i)
+                sentences.push("Sentence " + i + " of a long notice from the service.");
+            verify(Harness.pushEvent(email, "show_popup", { title: "Notice", body: sentences.join(" ") }) > 0);
+            tryCompare(popup, "opened", true, 10000);
+            Harness.waitForFrame(window.contentItem);
+            verify(popup.height <= window.height, popup.height + " > " + window.height);
+            const body = item(window, "serverPopupText");
+            let flick = body.parent;
+            while (flick && flick.contentY === undefined)
+                flick = flick.parent;
+            if (flick)
+                flick.contentY = flick.contentHeight - flick.height;
+            Harness.waitForFrame(window.contentItem);
+            const bodyEnd = body.mapToItem(null, 0, body.height).y;
+            verify(bodyEnd <= popup.footer.mapToItem(null, 0, 0).y, "the last line shows above OK");
+            verify(bodyEnd <= flick.mapToItem(null, 0, flick.height).y + 1, "and in the view");
+            verify(Harness.screenshot(window, "long-popup") !== "");
+            popup.close();
 
             window.buyCreditOpen = true;
             verify(item(window, "buyCreditPage").visible);

@@ -247,6 +247,38 @@ PageStage {
             compare(child(page, "destField").text, "+33612345678");
         }
 
+        // An error page, a portal's page or cut-off data is never shown: the page's own text is,
+        // in the window's language.
+        function test_serviceErrorPagesAreNotShown_data() {
+            return [
+                { tag: "500 page", rule: { http500: true } },
+                { tag: "502 page", rule: { status: 502, body: "<html>\r\n<head><title>502 Bad Gateway"
+                                          + "</title></head>\r\n<body><center><h1>502 Bad Gateway"
+                                          + "</h1></center></body>\r\n</html>\r\n" } },
+                { tag: "captive portal", rule: { body: "<html><head><meta http-equiv=\"refresh\" "
+                                                + "content=\"0;url=http://portal.test/\"></head>"
+                                                + "<body>Sign in to the Wi-Fi</body></html>" } },
+                { tag: "cut-off JSON", rule: { malformed: true } }
+            ];
+        }
+
+        function test_serviceErrorPagesAreNotShown(data) {
+            const page = createTemporaryObject(pageComponent, stage);
+            tryCompare(App.sms, "loading", false, 10000);
+            const rule = Object.assign({ login: email, script: "sms.php", times: 1 }, data.rule);
+            Harness.forceReply(rule);
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "Again";
+            click(page, "sendButton");
+            const error = child(page, "errorLine");
+            tryCompare(error, "visible", true, 10000);
+            compare(error.text, "Couldn't send the SMS. Please try again in a moment.");
+            Harness.setLanguage("fr");
+            compare(error.text, "Impossible d’envoyer le SMS. Veuillez réessayer dans un instant.");
+            if (data.tag === "502 page")
+                verify(Harness.screenshot(page, "error-page-reply") !== "");
+        }
+
         function test_screenshots() {
             const page = loadedPage();
             child(page, "destField").text = "+33612345678";

@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <openssl/x509.h>
+
+#include <linphone++/core.hh>
 #include <linphone++/logging_service.hh>
 
 #include <memory>
@@ -194,6 +199,65 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Failed, 5000);
         QCOMPARE(account->failureReason(), QStringLiteral("no answer from the registrar"));
         QCOMPARE(capture.count("registration failed: 0 \"no answer from the registrar\""), 1);
+    }
+
+    // The TLS layer's verdict is the endpoint's, whichever connection it came from: it names
+    // only a failure the registrar did not answer, never a refusal the registrar answered.
+    void aRegistrarsAnswerIsNotLabelledByAnotherConnectionsTlsFailure()
+    {
+        SipEndpoint endpoint(localSettings());
+        QVERIFY(endpoint.start());
+        SipAccount* account =
+            endpoint.createAccount("1000", "pw", "rig.test", "tcp://127.0.0.1:9", "", 0, 60);
+        // As the TLS layer reports a refused server, on some other connection.
+        linphone::LoggingService::get()->error(
+            "Found certificate depth=[0], flags=[not-trusted], subject=[CN=elsewhere]");
+
+        account->onStackRegistration(403, false, QStringLiteral("Wrong password"));
+        QCOMPARE(account->failure(), SipAccount::Failure::Refused);
+        QCOMPARE(account->failureReason(), QStringLiteral("403 Wrong password"));
+
+        account->onStackRegistration(503, false);
+        QCOMPARE(account->failure(), SipAccount::Failure::Tls);
+        QCOMPARE(account->failureReason(), QStringLiteral("certificate not trusted"));
+        delete account;
+    }
+
+    // With an extra CA the stack reads a folder of links to the trusted roots; when they cannot
+    // be made, it says so and trusts the system bundle rather than an empty folder.
+    void unlinkableTrustFolderFallsBackToTheSystemBundle()
+    {
+        const QString stackDir =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sip");
+        QDir(stackDir + QStringLiteral("/trust")).removeRecursively();
+        QVERIFY(QDir().mkpath(stackDir));
+        QFile blocker(stackDir + QStringLiteral("/trust"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTemporaryFile extraCa;
+        QVERIFY(extraCa.open());
+
+        SipEndpoint::Settings settings = localSettings();
+        settings.extraCaFile = extraCa.fileName();
+        LogCapture capture;
+        {
+            SipEndpoint endpoint(settings);
+            QVERIFY(endpoint.start());
+            const QByteArray fromEnvironment = qgetenv(X509_get_default_cert_file_env());
+            const QString bundle = QFile::decodeName(
+                fromEnvironment.isEmpty() ? QByteArray(X509_get_default_cert_file())
+                                          : fromEnvironment);
+            QCOMPARE(QString::fromStdString(endpoint.core()->getRootCa()), bundle);
+            QCOMPARE(capture.count(QStringLiteral("couldn't link the trusted roots into")), 1);
+        }
+        QVERIFY(blocker.remove());
+
+        // Once the folder can be made, the stack reads it.
+        SipEndpoint endpoint(settings);
+        QVERIFY(endpoint.start());
+        QCOMPARE(QString::fromStdString(endpoint.core()->getRootCa()),
+                 stackDir + QStringLiteral("/trust"));
+        QVERIFY(QFileInfo(stackDir + QStringLiteral("/trust/extra.pem")).isSymLink());
     }
 
     void startFailsWhenTheTlsPortIsTaken()

@@ -258,6 +258,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Unregistered, kQuickMs);
     }
 
+    // With an outbound proxy, REGISTER goes to the proxy as its next hop and names the domain
+    // in its Request-URI, as the registrar received it.
+    void registerNamesTheDomainThroughTheProxy()
+    {
+        QFile log(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/kamailio.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        log.seek(log.size());
+        SipAccount* account = registered(RigPeer::proxyTls());
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        // The rig logs every request it receives: "rig: METHOD R-URI from ADDRESS/PROTOCOL".
+        static const QRegularExpression received(
+            QStringLiteral("rig: REGISTER (\\S+) from [^ ]+/tls"));
+        QStringList requestUris;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = received.match(line);
+            if (match.hasMatch())
+                requestUris << match.captured(1);
+        }
+        QVERIFY2(!requestUris.isEmpty(), "the registrar received no REGISTER over TLS");
+        for (const QString& uri : std::as_const(requestUris))
+            QCOMPARE(uri, QStringLiteral("sip:%1;transport=tls").arg(RigPeer::domain()));
+    }
+
     void wrongPasswordFailsAndTheWatchdogRetries()
     {
         LogCapture capture;

@@ -258,8 +258,9 @@ private Q_SLOTS:
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Operator down"}}}}
             << "Operator down";
         QTest::newRow("unreadable") << QJsonObject{{"malformed", true}}
-                                    << R"({"status":"ok","Username":"1000","Domain":)";
-        QTest::newRow("network") << QJsonObject{{"reset", true}} << QString();
+                                    << "Unexpected server response. Please try again.";
+        QTest::newRow("network") << QJsonObject{{"reset", true}}
+                                 << "Network error. Please check your connection and try again.";
     }
     void failureTexts()
     {
@@ -272,12 +273,7 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QCOMPARE(phase.size(), 2);
-        if (expected.isEmpty()) { // the network layer's own description
-            QVERIFY(!f.vm.lastError().isEmpty());
-            QVERIFY(f.vm.lastError() != QString::fromUtf8(topupFailed));
-        } else {
-            QCOMPARE(f.vm.lastError(), expected);
-        }
+        QCOMPARE(f.vm.lastError(), expected);
         QCOMPARE(f.vm.topupAmounts(), QStringList());
     }
 

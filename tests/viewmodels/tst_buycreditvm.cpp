@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTest::newRow("refused without a message")
             << reply({{QStringLiteral("status"), QStringLiteral("Failed")}}) << "failed";
         QTest::newRow("unreadable reply")
-            << QJsonObject{{QStringLiteral("body"), QStringLiteral("<b>oops</b>")}} << "<b>oops</b>";
+            << QJsonObject{{QStringLiteral("body"), QStringLiteral("<b>oops</b>")}}
+            << "The payment page could not be prepared. Please try again later.";
         QTest::newRow("no url member") << reply({{QStringLiteral("status"), QStringLiteral("ok")}}) << noUrl;
         QTest::newRow("empty url") << withUrl(QString()) << noUrl;
         QTest::newRow("url not a text")

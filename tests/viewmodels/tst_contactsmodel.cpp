@@ -1,11 +1,14 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "app/App.h"
+#include "app/I18nController.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -535,6 +538,22 @@ private Q_SLOTS:
 
         QCOMPARE(names(model), QStringList{"By Hand"});
         QCOMPARE(readAll(ContactsModel::cacheFilePath()), cache);
+    }
+
+    // The window's banner reads the message in the language of the moment, also one chosen
+    // after the import failed.
+    void importMessageFollowsTheLanguage()
+    {
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        QVERIFY(!model.importVCard(kVCards + QStringLiteral("no-cards.txt")));
+        QSignalSpy changed(&model, &ContactsModel::lastErrorChanged);
+        app.i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(model.lastError(), QStringLiteral("Aucun contact trouvé dans no-cards.txt."));
+        app.i18n()->setLanguage(QStringLiteral("de"));
+        QCOMPARE(model.lastError(), QStringLiteral("No contacts found in no-cards.txt."));
+        QCOMPARE(changed.size(), 2);
+        QSettings().remove(QStringLiteral("ui/language"));
     }
 
     void importPathForms_data()

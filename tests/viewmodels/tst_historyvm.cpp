@@ -270,14 +270,15 @@ private Q_SLOTS:
         f.vm.loadCalls();
         QCOMPARE(f.vm.lastError(), QString());
         waitCalls(f.vm);
-        QVERIFY(!f.vm.lastError().isEmpty());
-        QVERIFY(f.vm.lastError() != QStringLiteral("network"));
+        QVERIFY(f.vm.lastError().startsWith(QStringLiteral("Network error: ")));
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
 
+        // Cut-off data is no message for the user.
         f.service.force(f.email, QStringLiteral("get_calls.php"), {{"malformed", true}});
         f.vm.loadCalls();
         waitCalls(f.vm);
-        QCOMPARE(f.vm.lastError(), QStringLiteral(R"({"status":"ok","Username":"1000","Domain":)"));
+        QCOMPARE(f.vm.lastError(),
+                 QStringLiteral("Your history could not be loaded. Please try again later."));
         QCOMPARE(errors.size(), 5);
     }
 

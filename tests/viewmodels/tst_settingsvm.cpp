@@ -3,6 +3,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/I18nController.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
@@ -163,6 +164,31 @@ private Q_SLOTS:
         f.vm.refreshCallerId();
         QTRY_COMPARE_WITH_TIMEOUT(f.vm.callerId(), digits, kReplyTimeoutMs);
         QCOMPARE(f.app.session()->data().callerId, digits);
+    }
+
+    // The caller-ID messages are shown in the language of the moment, also one chosen after
+    // they were set.
+    void callerIdMessagesFollowTheLanguage()
+    {
+        Fixture f;
+        const QString number = freshNumber();
+        f.requestChange(number);
+        QSignalSpy changed(&f.vm, &SettingsVM::callerIdMessageChanged);
+        f.app.i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.vm.callerIdMessage(),
+                 QStringLiteral("Un code de confirmation a été envoyé par SMS au %1. Saisissez-le "
+                                "ci-dessous pour confirmer.")
+                     .arg(number));
+        QVERIFY(f.vm.callerIdOk());
+
+        f.confirm(kCode);
+        changed.clear();
+        f.app.i18n()->setLanguage(QStringLiteral("en"));
+        QCOMPARE(f.vm.callerIdMessage(),
+                 QStringLiteral("Caller ID confirmed. New calls will use this number."));
+        QCOMPARE(changed.size(), 1);
+        QSettings().remove(QStringLiteral("ui/language"));
     }
 
     void refreshWithoutCidClearsTheCallerId()
@@ -350,9 +376,10 @@ private Q_SLOTS:
         refused201("201 KO_BALANCE", QStringLiteral("KO_BALANCE"));
         refused201("201 failure", QStringLiteral("failure"));
         refused201("201 error_db", QStringLiteral("error_db"));
+        // An error page is no message for the user.
         QTest::newRow("201 HTML error page")
             << text(201, QStringLiteral("<html><body>Internal error</body></html>")) << kPassword
-            << "<html><body>Internal error</body></html>" << false;
+            << "Account deletion failed." << false;
         QTest::newRow("200 refused with message")
             << reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
                                 {QStringLiteral("message"), QStringLiteral("Not allowed")}}))

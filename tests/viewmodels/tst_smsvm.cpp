@@ -142,8 +142,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("rule");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no records") << QJsonObject{{"body", "KO"}} << "no SMS records";
-        QTest::newRow("unclosed object") << QJsonObject{{"body", R"({"id":"1")"}} << "no SMS records";
+        const QString notLoaded =
+            QStringLiteral("Your messages could not be loaded. Please try again later.");
+        QTest::newRow("no records") << QJsonObject{{"body", "KO"}} << notLoaded;
+        QTest::newRow("unclosed object") << QJsonObject{{"body", R"({"id":"1")"}} << notLoaded;
         QTest::newRow("connection reset") << QJsonObject{{"reset", true}} << QString();
     }
     void aFailedReloadKeepsTheRows()
@@ -158,8 +160,8 @@ private Q_SLOTS:
         f.reload();
         QCOMPARE(resets.size(), 0);
         QCOMPARE(f.vm.rowCount(), 2);
-        if (expected.isEmpty()) // the network layer's own description
-            QVERIFY(!f.vm.lastError().isEmpty());
+        if (expected.isEmpty()) // why the network failed, in words of the program's own
+            QVERIFY(f.vm.lastError().startsWith(QStringLiteral("Network error: ")));
         else
             QCOMPARE(f.vm.lastError(), expected);
     }
@@ -235,7 +237,7 @@ private Q_SLOTS:
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Destination barred"}}}}
             << "Destination barred";
         QTest::newRow("unreadable reply") << QJsonObject{{"body", "<b>Fatal error</b>"}}
-                                          << "<b>Fatal error</b>";
+                                          << QString::fromUtf8(genericText);
         QTest::newRow("message KO")
             << QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", "kO"}}}}
             << QString::fromUtf8(genericText);

@@ -1,0 +1,211 @@
+// Why something failed, as the user reads it: the registration's, the network's and the call's
+// reasons become sentences of the program's own, in the interface language; only a SIP phrase
+// that no rule knows is shown as it came.
+#include "api/ZtlResult.h"
+#include "app/I18nController.h"
+#include "viewmodels/FailureText.h"
+
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTest>
+
+#include <functional>
+
+using ztl::FailureText;
+using ztl::SipAccount;
+
+class TestFailureText : public QObject
+{
+    Q_OBJECT
+
+    ztl::I18nController i18n;
+
+    // The text in English and in French; `asReceived` rows keep the same words in both.
+    void checkBothLanguages(const std::function<QString()>& make, const QString& english,
+                            bool asReceived)
+    {
+        i18n.setLanguage(QStringLiteral("en"));
+        QCOMPARE(make(), english);
+        i18n.setLanguage(QStringLiteral("fr"));
+        const QString french = make();
+        i18n.setLanguage(QStringLiteral("en"));
+        if (asReceived)
+            QCOMPARE(french, english);
+        else
+            QVERIFY2(!french.isEmpty() && french != english, qPrintable(french));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QSettings().clear(); }
+
+    void networkKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+            << "the service refused the connection. Please try again in a moment.";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError)
+            << "the connection was closed before the service answered. Please try again.";
+        QTest::newRow("closed before a send-once reply") << int(QNetworkReply::ContentReSendError)
+            << "the connection was closed before the service answered. Please try again.";
+        QTest::newRow("unknown host") << int(QNetworkReply::HostNotFoundError)
+            << "the service's address could not be found. Check your internet connection.";
+        QTest::newRow("time-out") << int(QNetworkReply::OperationCanceledError)
+            << "the service did not answer in time. Check your internet connection and try again.";
+        QTest::newRow("TLS") << int(QNetworkReply::SslHandshakeFailedError)
+            << "a secure connection to the service could not be set up. If this network asks you "
+               "to sign in first (a hotel or public Wi-Fi), do that and try again.";
+        QTest::newRow("no network") << int(QNetworkReply::TemporaryNetworkFailureError)
+            << "this computer has no network connection. Check your internet connection.";
+        QTest::newRow("proxy") << int(QNetworkReply::ProxyConnectionRefusedError)
+            << "the network proxy could not be used. Check your proxy settings.";
+        QTest::newRow("anything else") << int(QNetworkReply::UnknownNetworkError)
+            << "the service could not be reached. Check your internet connection and try again.";
+    }
+    void networkKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, english);
+        ztl::ZtlResult result;
+        result.error = QStringLiteral("network");
+        result.message = QStringLiteral("Connection closed"); // the network layer's own words
+        result.transportError = kind;
+        checkBothLanguages([&] { return FailureText::networkReason(result); }, english, false);
+        QCOMPARE(FailureText::network(result), QStringLiteral("Network error: ") + english);
+    }
+
+    void registrations_data()
+    {
+        QTest::addColumn<SipAccount::Failure>("cause");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<bool>("asReceived");
+        const QString password = QStringLiteral(
+            "the calling server did not accept this account's password. Sign out and sign in "
+            "again; if it goes on, contact support.");
+        const QString unavailable =
+            QStringLiteral("the calling server is not available right now; the app keeps trying.");
+        const QString identity = QStringLiteral(
+            "the calling server's identity could not be verified. The network you are on may be "
+            "intercepting secure connections; try another network or contact support.");
+        QTest::newRow("403 wrong password") << SipAccount::Failure::Refused << 403
+                                            << "Wrong password" << password << false;
+        QTest::newRow("401 after the challenge") << SipAccount::Failure::Refused << 401
+                                                 << "Unauthorized" << password << false;
+        QTest::newRow("404 unknown user")
+            << SipAccount::Failure::Refused << 404 << "Not Found"
+            << "the calling server does not know this account. Sign out and sign in again; if it "
+               "goes on, contact support."
+            << false;
+        QTest::newRow("503") << SipAccount::Failure::Refused << 503 << "Service Unavailable"
+                             << unavailable << false;
+        QTest::newRow("600") << SipAccount::Failure::Refused << 600 << "Busy Everywhere"
+                             << unavailable << false;
+        QTest::newRow("unknown status keeps the registrar's words")
+            << SipAccount::Failure::Refused << 420 << "Bad Extension" << "420 Bad Extension"
+            << true;
+        QTest::newRow("certificate not trusted") << SipAccount::Failure::Tls << 0
+                                                 << "certificate not trusted" << identity << false;
+        QTest::newRow("host name mismatch")
+            << SipAccount::Failure::Tls << 0 << "host name mismatch" << identity << false;
+        QTest::newRow("certificate expired")
+            << SipAccount::Failure::Tls << 0 << "certificate expired"
+            << "the calling server's certificate has expired. Check this computer's date and "
+               "time, or contact support."
+            << false;
+        QTest::newRow("handshake failed")
+            << SipAccount::Failure::Tls << 0 << "TLS handshake failed"
+            << "a secure connection to the calling server could not be set up. Try another "
+               "network or contact support."
+            << false;
+        QTest::newRow("unreachable")
+            << SipAccount::Failure::Unreachable << 0 << QString()
+            << "the calling server could not be reached. Check your internet connection; the app "
+               "keeps trying."
+            << false;
+        QTest::newRow("silent")
+            << SipAccount::Failure::NoAnswer << 0 << QString()
+            << "the calling server did not answer. Check your internet connection; the app keeps "
+               "trying."
+            << false;
+        QTest::newRow("not started")
+            << SipAccount::Failure::CannotStart << 0 << QString()
+            << "the calling service could not be set up on this computer. Please restart the app."
+            << false;
+    }
+    void registrations()
+    {
+        QFETCH(SipAccount::Failure, cause);
+        QFETCH(int, status);
+        QFETCH(QString, phrase);
+        QFETCH(QString, english);
+        QFETCH(bool, asReceived);
+        checkBothLanguages([&] { return FailureText::registration(cause, status, phrase); },
+                           english, asReceived);
+    }
+
+    void calls_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<bool>("asReceived");
+        const QString noSuchNumber =
+            QStringLiteral("this number does not exist or is incomplete. Check the number.");
+        QTest::newRow("404") << 404 << "Not Found" << noSuchNumber << false;
+        QTest::newRow("484") << 484 << "Address Incomplete" << noSuchNumber << false;
+        QTest::newRow("486") << 486 << "Busy Here" << "the line is busy. Try again later." << false;
+        QTest::newRow("603") << 603 << "Decline" << "the call was declined." << false;
+        QTest::newRow("402") << 402 << "Payment Required"
+                             << "your balance is too low for this call. Buy credit and try again."
+                             << false;
+        QTest::newRow("480") << 480 << "Temporarily Unavailable"
+                             << "the person you called cannot be reached right now. Try again "
+                                "later."
+                             << false;
+        QTest::newRow("488") << 488 << "Not Acceptable Here"
+                             << "the other side cannot take a secure audio call." << false;
+        QTest::newRow("503") << 503 << "Service Unavailable"
+                             << "the service cannot put calls through right now. Try again in a "
+                                "moment."
+                             << false;
+        QTest::newRow("unknown phrase as received")
+            << 499 << "Gateway Says No" << "Gateway Says No" << true;
+    }
+    void calls()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, phrase);
+        QFETCH(QString, english);
+        QFETCH(bool, asReceived);
+        checkBothLanguages([&] { return FailureText::call(status, phrase); }, english, asReceived);
+    }
+
+    // A page shows the network's reason, the service's own sentence, its own text for a reply
+    // that could not be read, or the service's status: never the program's internal words.
+    void pageTexts_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unreadable") << "parse" << QString() << "page text";
+        QTest::newRow("unexpected") << "unexpected" << QString() << "page text";
+        QTest::newRow("a sentence in the reply") << "parse" << "Back soon." << "Back soon.";
+        QTest::newRow("service status with a message") << "failed" << "No credit" << "No credit";
+        QTest::newRow("service status alone") << "failed" << QString() << "failed";
+    }
+    void pageTexts()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        ztl::ZtlResult result;
+        result.error = error;
+        result.message = message;
+        QCOMPARE(FailureText::of(result, QStringLiteral("page text")), expected);
+    }
+};
+
+QTEST_MAIN(TestFailureText)
+#include "tst_failuretext.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sip/SipAccount.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace ztl {
+
+struct ZtlResult;
+
+// The sentences that tell the user why something failed, in the interface language and in words
+// a person can act on. The raw reasons (the network layer's text, the registrar's answer, the
+// TLS layer's verdict) stay in the log; only a SIP phrase that no rule knows is shown as it came.
+class FailureText
+{
+    Q_DECLARE_TR_FUNCTIONS(ztl::FailureText)
+
+public:
+    // Why a request did not reach the service or its reply did not come back: a clause that
+    // follows "Network error: ".
+    static QString networkReason(const ZtlResult& result);
+    // "Network error: " and the reason.
+    static QString network(const ZtlResult& result);
+    // The service's own words about a failure, when it sent a sentence ("KO" is none).
+    static QString serviceMessage(const ZtlResult& result);
+    // What a page shows for a failed request: the network failure's reason, the reply's message,
+    // the page's own text for a reply that could not be read, else the service's status.
+    static QString of(const ZtlResult& result, const QString& pageText);
+
+    // Why the SIP registration failed, for "Registration failed: %1", from what the account
+    // noted: the registrar's status and phrase, or the TLS layer's verdict as the phrase.
+    static QString registration(SipAccount::Failure cause, int status, const QString& phrase);
+    // Why a placed call failed, for "The call failed: %1", from the final SIP answer.
+    static QString call(int status, const QString& phrase);
+};
+
+} // namespace ztl
