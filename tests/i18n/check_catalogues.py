@@ -4,7 +4,8 @@ Spanish and Portuguese catalogues are well-formed and still empty.
 
 The translated texts are the qsTr texts of the QML module (context: the document's type name) and
 the texts the native code passes through Qt's translation in app/, api/, sip/, viewmodels/ and
-selftest/: tr() with the class's qualified name as context ("ztl::AuthVM"), X::tr() with X's,
+selftest/: tr() with the class's qualified name as context ("ztl::AuthVM"), or the name a class
+without Q_OBJECT gives in Q_DECLARE_TR_FUNCTIONS, X::tr() with X's,
 QCoreApplication::translate() and QT_TRANSLATE_NOOP() with the context they name, QT_TR_NOOP()
 with the enclosing class's.
 
@@ -109,9 +110,23 @@ def qualifier(toks, i):
     return names
 
 
-def cpp_texts(path):
+DECLARED_CONTEXT = re.compile(r'\b(?:class|struct)\s+(\w+)[^;{]*\{[^{}]*?'
+                              r'\bQ_DECLARE_TR_FUNCTIONS\(\s*([\w:]+)\s*\)')
+
+
+def declared_contexts(paths):
+    """The context each class without Q_OBJECT names for its tr() (Q_DECLARE_TR_FUNCTIONS)."""
+    contexts = {}
+    for path in paths:
+        for match in DECLARED_CONTEXT.finditer(path.read_text(encoding='utf-8')):
+            contexts[match.group(1)] = match.group(2)
+    return contexts
+
+
+def cpp_texts(path, declared=None):
     """(line, context, source) of every translated text of one C++ file; context is None where
-    the file does not show whose it is."""
+    the file does not show whose it is. declared: the classes' own contexts, by class name."""
+    declared = declared or {}
     toks = list(tokens(path.read_text(encoding='utf-8')))
     # Scopes: ('namespace', name or ''), ('class', name), ('function', [qualifiers]), ('block',).
     scopes = []
@@ -127,6 +142,8 @@ def cpp_texts(path):
 
     def qualified(names):
         # A class of this program is named with the namespaces it is used in; Qt's own are not.
+        if names[-1] in declared:
+            return declared[names[-1]]
         if names[0].startswith('Q') or names[0] in namespaces():
             return '::'.join(names)
         return '::'.join(namespaces() + names)
@@ -134,7 +151,7 @@ def cpp_texts(path):
     def enclosing_class():
         classes = [scope[1] for scope in scopes if scope[0] == 'class']
         if classes:
-            return '::'.join(namespaces() + classes)
+            return declared.get(classes[-1], '::'.join(namespaces() + classes))
         for scope in reversed(scopes):
             if scope[0] == 'function' and scope[1]:
                 return qualified(scope[1])
@@ -201,11 +218,12 @@ def cpp_texts(path):
 
 def native_texts(root):
     """(file, context, source) of every translated text of the native code."""
-    for folder in CPP_FOLDERS:
-        for path in sorted((root / folder).rglob('*')):
-            if path.suffix in ('.cpp', '.h'):
-                for line, context, source in cpp_texts(path):
-                    yield path, line, context, source
+    paths = [path for folder in CPP_FOLDERS for path in sorted((root / folder).rglob('*'))
+             if path.suffix in ('.cpp', '.h')]
+    declared = declared_contexts(paths)
+    for path in paths:
+        for line, context, source in cpp_texts(path, declared):
+            yield path, line, context, source
 
 
 def main(root):

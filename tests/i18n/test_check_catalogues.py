@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from check_catalogues import cpp_texts  # noqa: E402
+from check_catalogues import cpp_texts, declared_contexts  # noqa: E402
 
 # (case, C++ source, [(context, text), ...] in order)
 CASES = [
@@ -41,6 +41,10 @@ CASES = [
     ('inline in a class', 'namespace ztl {\nclass Bar : public QObject\n{\n    Q_OBJECT\npublic:\n'
      '    enum class Kind { A, B };\n    QString text() const { return tr("Inline"); }\n};\n}\n',
      [('ztl::Bar', 'Inline')]),
+    ('class that names its own context',
+     'namespace ztl {\nclass Reasons\n{\n    Q_DECLARE_TR_FUNCTIONS(Reasons)\npublic:\n    static QString busy();\n};\n'
+     'QString Reasons::busy() { return tr("Busy"); }\n}\n',
+     [('Reasons', 'Busy')]),
     ('not translations',
      '#include "tr(\\"no\\").h"\nnamespace ztl {\nvoid A::f()\n{\n    // tr("commented")\n'
      '    /* tr("commented too") */\n    log(QStringLiteral("tr(\\"quoted\\")"));\n'
@@ -56,7 +60,8 @@ class NativeTexts(unittest.TestCase):
                 with self.subTest(case):
                     path = pathlib.Path(folder) / 'case.cpp'
                     path.write_text(source, encoding='utf-8')
-                    found = [(context, text) for _, context, text in cpp_texts(path)]
+                    declared = declared_contexts([path])
+                    found = [(context, text) for _, context, text in cpp_texts(path, declared)]
                     self.assertEqual(found, expected)
 
 
