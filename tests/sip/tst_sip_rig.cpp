@@ -97,7 +97,11 @@ public:
     }
 
     bool isActive() const { return m_output.contains("ready\n"); }
-    QString failure() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    QString failure()
+    {
+        const QString said = QString::fromUtf8(m_process.readAllStandardError()).trimmed();
+        return said.isEmpty() ? QStringLiteral("netdelay.py: ") + m_process.errorString() : said;
+    }
 
 private:
     QProcess m_process;
