@@ -124,8 +124,11 @@ def rules(ports, queue, inbound_only):
 
 
 def iptables(action, rule):
-    return subprocess.run(["iptables", "-w", action] + rule,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        return subprocess.run(["iptables", "-w", action] + rule,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    except FileNotFoundError:
+        return subprocess.CompletedProcess([], 127, stderr="iptables is not installed")
 
 
 def main():
