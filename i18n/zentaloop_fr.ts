@@ -752,6 +752,13 @@
     </message>
 </context>
 <context>
+    <name>QHttp</name>
+    <message>
+        <source>Connection closed</source>
+        <translation>Connexion fermée</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>

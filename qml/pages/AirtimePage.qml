@@ -397,6 +397,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCarrier"
                         Layout.fillWidth: true
                         text: App.airtime.carrier
                         textFormat: Text.PlainText
@@ -411,6 +412,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCountry"
                         Layout.fillWidth: true
                         text: App.airtime.country
                         textFormat: Text.PlainText

@@ -554,6 +554,46 @@ private Q_SLOTS:
                  QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
     }
+
+    // What the dialler's text becomes: the line logged names the address dialled, or says that
+    // nothing could be; a call the stack refuses leaves at once and says so.
+    void dialledDestinations_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("callError");
+        QTest::newRow("letters only") << "abcd" << "placeCall: empty/invalid destination \"abcd\""
+                                      << "";
+        QTest::newRow("digits among letters")
+            << "1a2b3c4" << "placing call to \"sip:1234@rig.test\"" << QString();
+        QTest::newRow("refused by the stack")
+            << "sip:1001 x@rig.test" << "placing call to \"sip:1001 x@rig.test\""
+            << "The call could not be started.";
+    }
+
+    void dialledDestinations()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, logged);
+        QFETCH(QString, callError);
+        QVERIFY(!signedInAccount(QStringLiteral("dialled")).isEmpty());
+        LogCapture log;
+        QSignalSpy started(auth(), &AuthVM::callStarted);
+        auth()->placeCall(destination);
+        QStringList placed;
+        for (const QString& line : log.lines()) {
+            if (line.startsWith(QLatin1String("ztl.auth: placing call to"))
+                || line.startsWith(QLatin1String("ztl.auth: placeCall:")))
+                placed << line.mid(QStringLiteral("ztl.auth: ").size());
+        }
+        QCOMPARE(placed, QStringList{logged});
+        const bool dialled = logged.startsWith(QLatin1String("placing call to"));
+        QCOMPARE(started.size(), dialled ? 1 : 0);
+        // A call that was placed is released once it ends (the numbers here reach no one).
+        QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
+        if (!callError.isNull())
+            QCOMPARE(auth()->callError(), callError);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAuthVM)

@@ -132,8 +132,11 @@ PageStage {
             tryCompare(page, "phase", 3, 10000);
             verify(child(page, "confirmSection").visible);
             verify(!child(page, "amountSection").visible);
-            // The number the money goes to is on screen before it is sent.
+            // The number the money goes to is on screen before it is sent, with the carrier and
+            // country the service named for it (the double's operator for +225).
             compare(child(page, "confirmNumber").text, "+2250712345678");
+            compare(child(page, "confirmCarrier").text, "MTN Côte d'Ivoire", "the carrier line");
+            compare(child(page, "confirmCountry").text, "Côte d'Ivoire", "the country line");
             verify(child(page, "deliveredValue").text.endsWith(" XOF"));
 
             click(page, "confirmButton");

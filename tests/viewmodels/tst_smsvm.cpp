@@ -352,7 +352,11 @@ private Q_SLOTS:
     {
         Fixture f({{"balance", 5}});
         f.reload();
-        const QString next = f.service.createAccount(QStringLiteral("sms"));
+        // The next user's messages are their own: a late reply of the last user's would show.
+        const QString next = f.service.createAccount(
+            QStringLiteral("sms"),
+            {{"sms", QJsonArray{QJsonObject{{"id", "9101"}, {"destination", "+33698765432"},
+                                            {"contenu", "Next user's only message"}}}}});
         for (const char* script : {"get_sms.php", "sms.php", "delete_sms.php"})
             f.service.force(f.email, QLatin1String(script), {{"delayMs", 600}});
         f.vm.reload();
@@ -368,12 +372,12 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.reload();
-        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(column(f.vm, "smsId").join(QLatin1Char(',')), QStringLiteral("9101"));
         QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
         QCOMPARE(completed.size(), 0);
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.vm.lastError(), QString());
-        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(column(f.vm, "smsId").join(QLatin1Char(',')), QStringLiteral("9101"));
         QCOMPARE(f.service.requests(next, QStringLiteral("get_sms.php")).size(), 1);
     }
 
