@@ -1,7 +1,6 @@
 #include "api/ZtlSession.h"
 
 #include "api/SecretBox.h"
-#include "app/FileLogger.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -164,10 +163,10 @@ void ZtlSession::wipeDataFolder() const
                              << path;
         return;
     }
+    // The logs folder goes with it; the logs open in it write on into the removed files until
+    // their owner opens them again.
     QDir(path).removeRecursively();
     QDir().mkpath(path);
-    // The logs folder went with it; the open log is reopened so no later line is lost.
-    reopenFileLog();
 }
 
 QString ZtlSession::deviceId()

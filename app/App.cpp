@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
+#include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
 #include "sip/SipEndpoint.h"
@@ -42,6 +43,7 @@ App::App(QObject* parent)
     m_price = new PriceVM(this, this);
     m_settings = new SettingsVM(this, this);
     m_contacts = new ContactsModel(this);
+    m_contacts->setSignedIn(false);
     m_i18n = new I18nController(this);
     m_network = new NetworkStatus(this);
     m_support = new SupportController(this, this);
@@ -99,7 +101,9 @@ bool App::start()
 void App::onSessionChanged()
 {
     const QString email = m_session->email();
-    if (!email.isEmpty()) {
+    const bool signedIn = !email.isEmpty();
+    m_contacts->setSignedIn(signedIn);
+    if (signedIn) {
         // The user whose stored session could not be resumed has signed in again: the contacts
         // this machine keeps are theirs, and are shown (and kept) as before.
         if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
@@ -107,10 +111,16 @@ void App::onSessionChanged()
         m_cacheOwner.clear();
         return;
     }
-    // Signed out (or never signed in): nothing of the last user stays in the list, and the
-    // stack log, whose folder the sign-out wiped, is opened again.
+    // Signed out (or never signed in): nothing of the last user stays in the list. Both logs,
+    // whose folder the sign-out wiped, are opened again only once the SIP stack has finished
+    // with the last user's account and call: the lines of their un-REGISTER and hang-up (the
+    // user's name, SIP identity and numbers) go with the wiped files and never reach the
+    // next user's logs, which a support e-mail attaches.
     m_contacts->resetAll();
-    m_sip->reopenLog();
+    m_sip->afterSettling(this, [this] {
+        reopenFileLog();
+        m_sip->reopenLog();
+    });
 }
 
 } // namespace ztl

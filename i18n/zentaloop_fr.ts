@@ -760,6 +760,13 @@
     </message>
 </context>
 <context>
+    <name>QHttp</name>
+    <message>
+        <source>Connection closed</source>
+        <translation>Connexion fermée</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
@@ -772,6 +779,14 @@
     <message>
         <source>Unexpected server response. Please try again.</source>
         <translation>Réponse inattendue du serveur. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>No reply came from the service, so this recharge may have gone through. Check History before sending it again.</source>
+        <translation>Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
+    </message>
+    <message>
+        <source>No reply came from the service, so this data plan may have been bought. Check History before buying it again.</source>
+        <translation>Le service n’a pas répondu : ce forfait data a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
 </context>
 <context>
@@ -1611,6 +1626,10 @@
     <message>
         <source>No internet connection — your SMS will need to be sent once you&apos;re back online.</source>
         <translation>Pas de connexion Internet — votre SMS devra être envoyé une fois la connexion rétablie.</translation>
+    </message>
+    <message>
+        <source>No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again.</source>
+        <translation>Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
     </message>
     <message>
         <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>

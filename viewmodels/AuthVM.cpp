@@ -240,11 +240,13 @@ void AuthVM::signOut()
 {
     if (m_currentCall) {
         m_currentCall->hangup();
-        releaseCall();
+        // The stack may report the end at once, and onCallDisconnected has then released it.
+        if (m_currentCall)
+            releaseCall();
     }
     if (account) {
-        account->unregisterFromServer();
-        account->deleteLater();
+        disconnect(account, nullptr, this, nullptr);
+        account->retire();
         account = nullptr;
     }
     app->socket()->disconnectFromHost();

@@ -160,6 +160,8 @@ void ContactsModel::requestPermission()
 
 bool ContactsModel::importVCard(const QString& filePath)
 {
+    if (refusedWhileSignedOut("import"))
+        return false;
     setLastError(QString());
     const QString path = filePath.startsWith(u"file:")
         ? QUrl(filePath, QUrl::TolerantMode).toLocalFile()
@@ -198,6 +200,8 @@ void ContactsModel::clearImport()
 bool ContactsModel::addContact(const QString& name, const QStringList& phones,
                                const QString& email)
 {
+    if (refusedWhileSignedOut("add"))
+        return false;
     setLastError(QString());
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -220,6 +224,8 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
 bool ContactsModel::updateContact(int visibleIndex, const QString& name,
                                   const QStringList& phones, const QString& email)
 {
+    if (refusedWhileSignedOut("update"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError([] { return tr("Contact not found."); });
@@ -253,6 +259,8 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
 
 bool ContactsModel::removeContact(int visibleIndex)
 {
+    if (refusedWhileSignedOut("remove"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError([] { return tr("Contact not found."); });
@@ -411,6 +419,14 @@ int ContactsModel::indexOfFirstPhone(const QString& key) const
             return i;
     }
     return -1;
+}
+
+bool ContactsModel::refusedWhileSignedOut(const char* change) const
+{
+    if (m_signedIn)
+        return false;
+    qCWarning(lcContacts) << change << "refused: nobody is signed in";
+    return true;
 }
 
 bool ContactsModel::validRow(int visibleIndex) const

@@ -54,6 +54,11 @@ public:
 
     explicit ContactsModel(QObject* parent = nullptr);
 
+    // While nobody is signed in the address book takes no change (import, add, update,
+    // remove): a dialog left open over the sign-in page must not write into the next
+    // account's book. A model of its own, outside the program, takes changes from the start.
+    void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
@@ -114,6 +119,7 @@ private:
     static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
     int indexOfFirstPhone(const QString& key) const;
     bool validRow(int visibleIndex) const;
+    bool refusedWhileSignedOut(const char* change) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
     void setLastError(const LocalText& text);
@@ -140,6 +146,7 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
+    bool m_signedIn = true;
     LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
     QString m_cacheNotice;

@@ -544,6 +544,10 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
         onAccepted: page.importChosenFile(selectedFile)
+
+        ClosesAtSignOut {
+            dialog: importPicker
+        }
     }
 
     ConfirmDialog {

@@ -1,5 +1,6 @@
 #include "api/SecretBox.h"
 #include "api/ZtlSession.h"
+#include "app/App.h"
 #include "app/FileLogger.h"
 
 #include "tests/support/LogCapture.h"
@@ -475,13 +476,15 @@ private Q_SLOTS:
         QDir(foreign).removeRecursively();
     }
 
-    // The log goes on in a fresh file after the folder under it was wiped.
+    // The log goes on in a fresh file after the folder under it was wiped: the program opens
+    // it again once the SIP stack has finished with the user (here at once, as it never ran).
     void logKeepsWritingAfterClear()
     {
         ztl::installFileLogger();
         const QLoggingCategory category("ztl.app");
         qCInfo(category) << "before sign-out";
-        ZtlSession session;
+        ztl::App program;
+        ZtlSession& session = *program.session();
         session.save(sampleRecord());
         session.clear();
         qCInfo(category) << "after sign-out";

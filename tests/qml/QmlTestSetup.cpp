@@ -214,6 +214,11 @@ void QmlTestSetup::forceReply(const QVariantMap& rule)
     ServiceDouble().force(QJsonObject::fromVariantMap(rule));
 }
 
+int QmlTestSetup::requestCount(const QString& email, const QString& script)
+{
+    return int(ServiceDouble().requests(email, script).size());
+}
+
 int QmlTestSetup::pushEvent(const QString& email, const QString& event, const QVariantMap& payload)
 {
     return ServiceDouble().pushEvent(email, event, QJsonObject::fromVariantMap(payload));

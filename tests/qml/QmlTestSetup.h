@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE QString createAccount(const QString& tag, const QVariantMap& fields = {});
     Q_INVOKABLE QVariantMap serviceAccount(const QString& email);
     Q_INVOKABLE void forceReply(const QVariantMap& rule);
+    // How many requests of one account to one script the double has received.
+    Q_INVOKABLE int requestCount(const QString& email, const QString& script);
     Q_INVOKABLE int pushEvent(const QString& email, const QString& event,
                               const QVariantMap& payload = {});
 

@@ -363,6 +363,16 @@ PageStage {
             compare(result.text, "Account deleted.")
         }
 
+        // "Delete account?" left open over the sign-in page would delete the next account.
+        function test_deleteQuestionClosesAtSignOut() {
+            signIn("settings-question")
+            const dialog = child("confirmDelete")
+            click(child("deleteAccountButton"))
+            tryCompare(dialog, "opened", true)
+            App.auth.logout()
+            tryCompare(dialog, "visible", false)
+        }
+
         function test_replayOnboarding() {
             click(child("replayOnboardingButton"))
             compare(replaySpy.count, 1)

@@ -1,5 +1,6 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/ZtlSession.h"
 #include "app/App.h"
 #include "app/I18nController.h"
 #include "tests/support/LogCapture.h"
@@ -54,6 +55,15 @@ QStringList names(const ContactsModel& model)
 int rowOf(const ContactsModel& model, const QString& name)
 {
     return int(names(model).indexOf(name));
+}
+
+// Someone signed in to the program, so that its address book takes changes.
+void signIn(ztl::App& app)
+{
+    ztl::SessionData data;
+    data.email = QStringLiteral("contacts@vm.test");
+    data.password = QStringLiteral("pw-contacts");
+    app.session()->save(data);
 }
 
 QByteArray card(const QString& name, const QString& phone)
@@ -629,6 +639,8 @@ private Q_SLOTS:
     {
         ztl::App app;
         ContactsModel& model = *app.contacts();
+        // The address book takes an import only while someone is signed in.
+        signIn(app);
         QVERIFY(!model.importVCard(kVCards + QStringLiteral("no-cards.txt")));
         QSignalSpy changed(&model, &ContactsModel::lastErrorChanged);
         app.i18n()->setLanguage(QStringLiteral("fr"));
@@ -637,6 +649,7 @@ private Q_SLOTS:
         QCOMPARE(model.lastError(), QStringLiteral("No contacts found in no-cards.txt."));
         QCOMPARE(changed.size(), 2);
         QSettings().remove(QStringLiteral("ui/language"));
+        app.session()->clear();
     }
 
     void importPathForms_data()
@@ -698,6 +711,40 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(cache));
         QCOMPARE(model.filterText(), QStringLiteral("b"));
         QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+    }
+
+    // In the program the address book follows the session: while nobody is signed in, no
+    // change reaches it, such as a contact form or file picker left open over the sign-in page.
+    void refusesChangesWhileSignedOut()
+    {
+        const QString vcf = writeVcf(QStringLiteral("two.vcf"),
+                                     card(QStringLiteral("One"), QStringLiteral("0611111111"))
+                                         + card(QStringLiteral("Two"), QStringLiteral("0622222222")));
+        const QString cache = ContactsModel::cacheFilePath();
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        const auto refusesEverything = [&] {
+            const QByteArray saved = readAll(cache);
+            LogCapture log;
+            QVERIFY(!model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.importVCard(vcf));
+            QVERIFY(!model.updateContact(0, QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.removeContact(0));
+            QCOMPARE(model.total(), 0);
+            QCOMPARE(readAll(cache), saved);
+            QCOMPARE(log.count(QStringLiteral("refused: nobody is signed in")), 4);
+        };
+        refusesEverything();
+
+        signIn(app);
+        QVERIFY(model.importVCard(vcf));
+        QVERIFY(model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+        QVERIFY(model.updateContact(0, QStringLiteral("Anne"), {"0633333333"}, {}));
+        QVERIFY(model.removeContact(0));
+        QCOMPARE(model.total(), 2);
+
+        app.session()->clear();
+        refusesEverything();
     }
 
     void logLines()
