@@ -5,6 +5,7 @@ set(ZTL_QML_FILES
   qml/Theme.qml
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
+  qml/components/ClosesAtSignOut.qml
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml

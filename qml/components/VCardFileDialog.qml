@@ -5,6 +5,12 @@ import QtQuick.Dialogs
 // the first time the picker opens, so that the dialog libraries load then and not with the
 // window; its texts come from the page that opens it.
 FileDialog {
+    id: picker
+
     objectName: "importPicker"
     fileMode: FileDialog.OpenFile
+
+    ClosesAtSignOut {
+        dialog: picker
+    }
 }

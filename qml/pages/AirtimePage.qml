@@ -91,6 +91,8 @@ Rectangle {
 
                 objectName: "kindTabs"
                 Layout.fillWidth: true
+                // A purchase on its way stays on screen until its reply says how it went.
+                enabled: root.phase !== 4 /* Sending */
                 currentIndex: root.kind
                 onCurrentIndexChanged: {
                     if (currentIndex !== App.airtime.kind)
@@ -202,7 +204,11 @@ Rectangle {
                             readonly property string secondaryText: splitDesc.secondary !== ""
                                                                     ? "= " + splitDesc.secondary : ""
 
+                            // The estimate already on its way is not asked for again: two
+                            // answers to one question could offer the confirmation twice.
                             function pick() {
+                                if (root.busy)
+                                    return
                                 amountSection.pickedAmount = modelData
                                 App.airtime.estimate(modelData, "")
                             }
@@ -219,10 +225,7 @@ Rectangle {
                             opacity: isDisabled ? 0.5 : 1.0
                             Accessible.role: Accessible.Button
                             Accessible.name: primaryText + " " + secondaryText
-                            Accessible.onPressAction: {
-                                if (!isDisabled)
-                                    pick()
-                            }
+                            Accessible.onPressAction: pick()
 
                             Behavior on color {
                                 ColorAnimation { duration: Theme.animFast }
@@ -276,7 +279,7 @@ Rectangle {
                                 id: tileArea
 
                                 anchors.fill: parent
-                                enabled: !tile.isDisabled
+                                enabled: !root.busy
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: tile.pick()
@@ -394,6 +397,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCarrier"
                         Layout.fillWidth: true
                         text: App.airtime.carrier
                         textFormat: Text.PlainText
@@ -408,6 +412,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCountry"
                         Layout.fillWidth: true
                         text: App.airtime.country
                         textFormat: Text.PlainText

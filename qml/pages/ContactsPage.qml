@@ -7,6 +7,8 @@ import Zentaloop
 Item {
     id: page
 
+    property bool noticeSeen: false
+
     signal actionRequested(string action, string number)
 
     function openRowActions(index, name, phone, initials) {
@@ -51,14 +53,28 @@ Item {
 
     objectName: "contactsPage"
 
+    // What became of a damaged contacts file is told once: it goes when the user leaves the
+    // page that showed it (or closes it).
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
             App.contacts.reload()
+            noticeSeen = App.contacts.cacheNotice !== ""
+        } else if (noticeSeen) {
+            noticeSeen = false
+            App.contacts.dismissCacheNotice()
+        }
     }
-    Component.onCompleted: App.contacts.reload()
+    Component.onCompleted: {
+        App.contacts.reload()
+        noticeSeen = visible && App.contacts.cacheNotice !== ""
+    }
 
     Connections {
         target: App.contacts
+
+        function onCacheNoticeChanged() {
+            page.noticeSeen = page.visible && App.contacts.cacheNotice !== ""
+        }
 
         // The model forgets its filter at sign-out; the field must not keep showing the old search.
         function onFilterTextChanged() {
@@ -297,6 +313,47 @@ Item {
                     color: Theme.textDim
                     font.pixelSize: Theme.fontSizeXs
                     wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "cacheNotice"
+            Layout.fillWidth: true
+            Layout.preferredHeight: noticeRow.implicitHeight + 2 * Theme.spacingS
+            visible: App.contacts.cacheNotice !== ""
+            radius: Theme.radius
+            color: Qt.rgba(0.97, 0.68, 0.10, 0.12)
+            border {
+                width: 1
+                color: Theme.accentOrange
+            }
+
+            RowLayout {
+                id: noticeRow
+
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingS
+                }
+                spacing: Theme.spacingS
+
+                Label {
+                    objectName: "cacheNoticeText"
+                    Layout.fillWidth: true
+                    text: App.contacts.cacheNotice
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                }
+
+                IconToolButton {
+                    objectName: "dismissCacheNotice"
+                    Layout.alignment: Qt.AlignTop
+                    iconName: "x"
+                    text: qsTr("Dismiss")
+                    onClicked: App.contacts.dismissCacheNotice()
                 }
             }
         }

@@ -28,6 +28,11 @@ Item {
             resetCodeField.clear()
         }
     }
+    // A stored session that could not be resumed leaves its e-mail for the new sign-in.
+    Component.onCompleted: {
+        if (App.session.unresumedEmail !== "")
+            emailField.text = App.session.unresumedEmail
+    }
 
     Connections {
         target: App.auth

@@ -40,18 +40,34 @@ QmlTestSetup::QmlTestSetup()
     // No test opens a real browser; what would have been opened is recorded.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordOpenedUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "recordOpenedUrl");
+    setMailProgram(true);
 }
 
 QmlTestSetup::~QmlTestSetup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 void QmlTestSetup::recordOpenedUrl(const QUrl& url)
 {
     m_openedUrls.append(url.toString());
     Q_EMIT openedUrlsChanged();
+}
+
+void QmlTestSetup::setMailProgram(bool present)
+{
+    if (present)
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "recordMailDraft");
+    else
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+void QmlTestSetup::recordMailDraft(const QUrl& url)
+{
+    m_mailDrafts.append(url.toString());
+    Q_EMIT mailDraftsChanged();
 }
 
 void QmlTestSetup::applicationAvailable()
@@ -198,6 +214,11 @@ QVariantMap QmlTestSetup::serviceAccount(const QString& email)
 void QmlTestSetup::forceReply(const QVariantMap& rule)
 {
     ServiceDouble().force(QJsonObject::fromVariantMap(rule));
+}
+
+int QmlTestSetup::requestCount(const QString& email, const QString& script)
+{
+    return int(ServiceDouble().requests(email, script).size());
 }
 
 int QmlTestSetup::pushEvent(const QString& email, const QString& event, const QVariantMap& payload)
