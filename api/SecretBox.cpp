@@ -64,13 +64,25 @@ bool SecretBox::isSealed(const QString& stored)
     return stored.startsWith(QLatin1String(kPrefix));
 }
 
-QByteArray SecretBox::readKey() const
+QByteArray SecretBox::readKey(QString* failure) const
 {
     QFile file(keyFilePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (failure) {
+            *failure = file.exists() ? QStringLiteral("the key file %1 cannot be read: %2")
+                                           .arg(keyFilePath, file.errorString())
+                                     : QStringLiteral("the key file %1 is missing").arg(keyFilePath);
+        }
         return {};
+    }
     QByteArray key = file.read(kKeySize + 1);
     if (key.size() != kKeySize) {
+        if (failure) {
+            *failure = QStringLiteral("the key file %1 is damaged (%2 bytes, not %3)")
+                           .arg(keyFilePath)
+                           .arg(file.size())
+                           .arg(kKeySize);
+        }
         OPENSSL_cleanse(key.data(), size_t(key.size()));
         return {};
     }
@@ -138,15 +150,20 @@ QString SecretBox::seal(const QString& secret) const
     return QLatin1String(kPrefix) + QString::fromLatin1((nonce + cipher).toBase64());
 }
 
-QString SecretBox::open(const QString& stored) const
+QString SecretBox::open(const QString& stored, QString* failure) const
 {
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return QString();
+    };
     if (!isSealed(stored))
-        return {};
+        return fail(QStringLiteral("the value is not sealed"));
     const auto decoded = QByteArray::fromBase64Encoding(
         stored.mid(int(sizeof(kPrefix) - 1)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize)
-        return {};
-    QByteArray key = readKey();
+        return fail(QStringLiteral("the sealed value is damaged"));
+    QByteArray key = readKey(failure);
     KeyGuard guard{key};
     if (key.isEmpty())
         return {};
@@ -171,7 +188,9 @@ QString SecretBox::open(const QString& stored) const
         && EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + total, &length) == 1;
     if (!opened) {
         OPENSSL_cleanse(plain.data(), size_t(plain.size()));
-        return {};
+        return fail(QStringLiteral("it does not open with the key file %1 (another key, or a "
+                                   "damaged value)")
+                        .arg(keyFilePath));
     }
     plain.truncate(total + length);
     const QString secret = QString::fromUtf8(plain);

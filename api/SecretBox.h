@@ -19,14 +19,15 @@ public:
 
     // The sealed form, or an empty text when no key can be had (never the secret itself).
     QString seal(const QString& secret) const;
-    // The secret, or an empty text when the value is damaged, forged or sealed under another key.
-    QString open(const QString& stored) const;
+    // The secret, or an empty text when the value is damaged, forged or sealed under another key
+    // (or the key file is missing or damaged); `failure` then says which, never the secret.
+    QString open(const QString& stored, QString* failure = nullptr) const;
     // The salted form older stores hold: Base64 of the secret's UTF-8 XOR the device salt
     // (empty without a salt).
     static QString openSalted(const QString& stored, const QByteArray& salt);
 
 private:
-    QByteArray readKey() const;
+    QByteArray readKey(QString* failure = nullptr) const;
     QByteArray readOrCreateKey() const;
 
     QString keyFilePath;

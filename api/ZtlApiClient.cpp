@@ -5,14 +5,20 @@
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
 
+#include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
 namespace ztl {
 namespace {
+
+// A re-check of the service while offline is answered at once or not at all.
+constexpr int kProbeTimeoutMs = 10000;
 Q_LOGGING_CATEGORY(lcNet, "ztl.net")
 
 QString systemLanguage()
@@ -77,17 +83,22 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser), Resend::Allowed);
+    send(path, form, std::move(callback), std::move(parser), Delivery::Resendable);
 }
 
 void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                             ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser), Resend::Never);
+    send(path, form, std::move(callback), std::move(parser), Delivery::Once);
 }
 
-void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Resend resend)
+void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form,
+                               ResultCallback callback)
+{
+    send(path, form, std::move(callback), {}, Delivery::Charged);
+}
+
+QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeoutMs) const
 {
     QNetworkRequest request(urlFor(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -95,12 +106,45 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     request.setRawHeader("Accept", "application/json, text/plain, */*");
     request.setRawHeader("User-Agent", "Zentaloop-Desktop/0.1.0");
     // A stalled request must end, as a network failure, rather than hold its caller for ever.
-    request.setTransferTimeout(m_transferTimeoutMs);
+    request.setTransferTimeout(transferTimeoutMs);
     request.setSslConfiguration(tlsConfiguration);
+    return request;
+}
+
+void ZtlApiClient::checkReachable()
+{
+    // One at a time, and not counted in flight: nothing the user asked for is on its way.
+    if (m_probe)
+        return;
+    QNetworkReply* reply =
+        networkAccessManager->post(requestFor(QStringLiteral("discover_services.php"),
+                                              qMin(m_transferTimeoutMs, kProbeTimeoutMs)),
+                                   QByteArray());
+    m_probe = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        const ZtlResult result = parseReply(reply);
+        reply->deleteLater();
+        reportNetwork(!result.ok && result.error == QLatin1String("network"), result.message);
+    });
+}
+
+void ZtlApiClient::reportNetwork(bool lost, const QString& message)
+{
+    if (lost)
+        Q_EMIT networkError(message);
+    else
+        Q_EMIT networkOk();
+}
+
+void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                        ReplyParser parser, Delivery delivery)
+{
+    QNetworkRequest request = requestFor(
+        path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
 
     const QByteArray body = formBody(form);
     QNetworkReply* reply = nullptr;
-    if (resend == Resend::Allowed) {
+    if (delivery == Delivery::Resendable) {
         reply = networkAccessManager->post(request, body);
     } else {
         // The network layer sends a request again when its kept-alive connection drops before
@@ -116,30 +160,39 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     }
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
+    // Until some of the body has left, a lost connection means the service never saw the
+    // request; from then on it may have carried it out.
+    auto bodyLeft = std::make_shared<bool>(false);
+    if (delivery == Delivery::Charged) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [bodyLeft](qint64 sent, qint64) {
+            if (sent > 0)
+                *bodyLeft = true;
+        });
+    }
     connect(reply, &QNetworkReply::finished, this,
-            [this, path, reply, callback = std::move(callback), parser = std::move(parser)]() {
-                onFinished(path, reply, callback, parser);
-            });
+            [this, path, reply, callback = std::move(callback), parser = std::move(parser),
+             bodyLeft]() { onFinished(path, reply, callback, parser, *bodyLeft); });
 }
 
 void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
-                              const ResultCallback& callback, const ReplyParser& parser)
+                              const ResultCallback& callback, const ReplyParser& parser,
+                              bool outcomeUnknownOnLoss)
 {
-    const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    const bool lost = !result.ok && result.error == QLatin1String("network");
     // The user is shown a sentence of the program's own; the network layer's words and what an
     // unreadable reply held (an error page, cut-off data, shortened) are kept here.
-    if (!result.ok && result.error == QLatin1String("network"))
+    if (lost)
         qCWarning(lcNet).noquote() << "request to" << path << "failed:" << result.message;
     else if (!result.detail.isEmpty())
         qCWarning(lcNet).noquote() << "unreadable reply to" << path << "HTTP"
                                    << result.httpStatus << "-" << result.detail;
+    if (lost && outcomeUnknownOnLoss)
+        result.error = QLatin1String(kOutcomeUnknown);
     reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();
-    if (!result.ok && result.error == QLatin1String("network"))
-        Q_EMIT networkError(result.message);
-    else
-        Q_EMIT networkOk();
+    reportNetwork(lost, result.message);
     if (callback)
         callback(result);
 }
@@ -157,6 +210,20 @@ ZtlResult ZtlApiClient::parseSmsReply(QNetworkReply* reply)
 ZtlResult ZtlApiClient::parseWithheldReply(QNetworkReply* reply)
 {
     return ReplyClassifier::classifyWithheld(ReplyClassifier::factsOf(reply));
+}
+
+// The caller judges an account deletion by every field of the reply (HTTP 201 with a status of
+// the service's own), so a refused deletion keeps its JSON object too.
+ZtlResult ZtlApiClient::parseDeletionReply(QNetworkReply* reply)
+{
+    const ReplyFacts facts = ReplyClassifier::factsOf(reply);
+    ZtlResult result = ReplyClassifier::classify(facts);
+    if (!result.ok && result.data.isNull()) {
+        const QJsonDocument document = QJsonDocument::fromJson(facts.body);
+        if (document.isObject())
+            result.data = document;
+    }
+    return result;
 }
 
 QUrlQuery ZtlApiClient::loginQuery(const QString& login, const QString& password)
@@ -260,7 +327,7 @@ void ZtlApiClient::sendSms(const QString& login, const QString& password,
     addField(form, QStringLiteral("numero"), destination);
     addField(form, QStringLiteral("message"), message);
     addField(form, QStringLiteral("language"), systemLanguage());
-    postOnce(QStringLiteral("sms.php"), form, std::move(callback));
+    postCharged(QStringLiteral("sms.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getSms(const QString& login, const QString& password, ResultCallback callback)
@@ -318,7 +385,7 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("airtime.php"), form, std::move(callback));
+    postCharged(QStringLiteral("airtime.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -356,7 +423,7 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("databundle.php"), form, std::move(callback));
+    postCharged(QStringLiteral("databundle.php"), form, std::move(callback));
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)
@@ -432,7 +499,8 @@ void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
 void ZtlApiClient::deleteAccount(const QString& login, const QString& password,
                                  ResultCallback callback)
 {
-    post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback));
+    post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback),
+         &parseDeletionReply);
 }
 
 } // namespace ztl

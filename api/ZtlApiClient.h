@@ -11,6 +11,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace ztl {
 
@@ -36,6 +37,10 @@ public:
     // How long a request may stall before it ends as a network failure (30 s); tests shorten it.
     int transferTimeoutMs() const { return m_transferTimeoutMs; }
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+    // The same for a purchase or an SMS send (90 s): its reply waits on the operator or the SMS
+    // gateway, and once it has gone out, giving up leaves its outcome unknown.
+    int chargedTimeoutMs() const { return m_chargedTimeoutMs; }
+    void setChargedTimeoutMs(int ms) { m_chargedTimeoutMs = ms; }
 
     // Wraps a callback so that it is dropped once `self` is gone.
     template <typename T>
@@ -50,6 +55,9 @@ public:
 
     void post(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser = {});
+    // One cheap request whose only outcome is networkOk or networkError (a re-check after a
+    // network failure); at most one at a time.
+    void checkReachable();
     static ZtlResult parseReply(QNetworkReply* reply);
     static ZtlResult parseSmsReply(QNetworkReply* reply);
 
@@ -116,27 +124,40 @@ Q_SIGNALS:
     void inFlightCountChanged();
 
 private:
-    // Whether the network layer may send a request again by itself after a dropped connection.
-    enum class Resend { Allowed, Never };
+    // How a request goes out.
+    enum class Delivery {
+        // The network layer may send it again by itself after a dropped kept-alive connection.
+        Resendable,
+        // At most once: it sends a code by SMS.
+        Once,
+        // At most once, and it spends the user's credit or sends the user's SMS: a reply that
+        // never came after the request went out is reported as kOutcomeUnknown.
+        Charged,
+    };
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-              ReplyParser parser, Resend resend);
-    // For the requests that spend the user's credit or send an SMS: they go out at most once.
+              ReplyParser parser, Delivery delivery);
     void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                   ReplyParser parser = {});
+    void postCharged(const QString& path, const QUrlQuery& form, ResultCallback callback);
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
+    static ZtlResult parseDeletionReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
+    QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
+    void reportNetwork(bool lost, const QString& message);
     void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
-                    const ReplyParser& parser);
+                    const ReplyParser& parser, bool outcomeUnknownOnLoss);
 
     QString apiOrigin;
     QString baseUrl;
     QNetworkAccessManager* networkAccessManager = nullptr;
     QSslConfiguration tlsConfiguration;
+    QPointer<QNetworkReply> m_probe;
     int m_inFlightCount = 0;
     int m_transferTimeoutMs = 30000;
+    int m_chargedTimeoutMs = 90000;
 };
 
 } // namespace ztl

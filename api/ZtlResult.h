@@ -9,12 +9,18 @@ class QNetworkReply;
 
 namespace ztl {
 
+// The error of a purchase or an SMS send whose request went out but whose reply never came
+// (connection lost, time-out): the service may have carried it out, so it is neither a plain
+// failure nor safe to send again.
+inline constexpr char kOutcomeUnknown[] = "outcome-unknown";
+
 // The outcome of one request to the service, handed to the caller's callback.
 struct ZtlResult
 {
     bool ok = false;
     int httpStatus = 0;   // 0 when the reply carried no HTTP status
-    QString error;        // "network", "KO", "parse", "unexpected" or the lower-cased status
+    QString error;        // "network", kOutcomeUnknown, "KO", "parse", "unexpected" or the
+                          // lower-cased status
     QString message;      // detail of a failure; empty on success
     QJsonDocument data;   // the parsed reply of a JSON success; null otherwise
     // The network layer's error (QNetworkReply::NetworkError) of a "network" failure; 0 otherwise.

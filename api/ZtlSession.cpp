@@ -1,7 +1,6 @@
 #include "api/ZtlSession.h"
 
 #include "api/SecretBox.h"
-#include "app/FileLogger.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -84,18 +83,58 @@ void ZtlSession::load()
 {
     QSettings settings;
     SessionData record;
+    QString passwordFailure;
+    QString sipPasswordFailure;
     record.email = settings.value(kEmail).toString();
-    record.password = unprotectSecret(settings.value(kPassword).toString());
+    record.password = unprotectSecret(settings.value(kPassword).toString(), &passwordFailure);
     record.sipUsername = settings.value(kSipUsername).toString();
-    record.sipPassword = unprotectSecret(settings.value(kSipPassword).toString());
+    record.sipPassword = unprotectSecret(settings.value(kSipPassword).toString(), &sipPasswordFailure);
     record.sipDomain = settings.value(kSipDomain).toString();
     record.sipProxy = settings.value(kSipProxy).toString();
     record.displayName = settings.value(kDisplayName).toString();
     record.callerId = settings.value(kCallerId).toString();
     record.balance = settings.value(kBalance, 0.0).toDouble();
     record.currency = settings.value(kCurrency).toString();
+
+    // Resumed without its passwords or its SIP account, a session looks signed in and works
+    // nowhere (every request refused, no registration): it is not resumed, and the stored
+    // record stays as it is until the next sign-in replaces it.
+    m_unresumed = Unresumed::No;
+    m_unresumedEmail.clear();
+    QString why;
+    if (!record.email.isEmpty()) {
+        const QStringList missing = missingKeys(settings);
+        if (!missing.isEmpty()) {
+            m_unresumed = Unresumed::Incomplete;
+            why = QStringLiteral("the record is incomplete (no %1)").arg(missing.join(u", "));
+        } else if (!passwordFailure.isEmpty() || !sipPasswordFailure.isEmpty()) {
+            m_unresumed = Unresumed::SecretUnreadable;
+            why = passwordFailure.isEmpty()
+                ? QStringLiteral("%1 cannot be opened: %2").arg(kSipPassword, sipPasswordFailure)
+                : QStringLiteral("%1 cannot be opened: %2").arg(kPassword, passwordFailure);
+        }
+    }
+    if (m_unresumed != Unresumed::No) {
+        qCWarning(lcSession).noquote() << "stored session for" << record.email
+                                       << "not resumed:" << why;
+        m_unresumedEmail = record.email;
+        record = SessionData();
+    }
     m_data = record;
     Q_EMIT changed();
+}
+
+QStringList ZtlSession::missingKeys(const QSettings& settings)
+{
+    // The SIP password may be empty (the service may hand out none), but it is always stored.
+    QStringList missing;
+    for (const QString& key : {kPassword, kSipUsername, kSipDomain}) {
+        if (settings.value(key).toString().isEmpty())
+            missing << key;
+    }
+    if (!settings.contains(kSipPassword))
+        missing << kSipPassword;
+    return missing;
 }
 
 void ZtlSession::clear()
@@ -109,6 +148,8 @@ void ZtlSession::clear()
     wipeDataFolder();
     m_data = SessionData();
     deviceIdCache.clear();
+    m_unresumed = Unresumed::No;
+    m_unresumedEmail.clear();
     Q_EMIT changed();
 }
 
@@ -122,10 +163,10 @@ void ZtlSession::wipeDataFolder() const
                              << path;
         return;
     }
+    // The logs folder goes with it; the logs open in it write on into the removed files until
+    // their owner opens them again.
     QDir(path).removeRecursively();
     QDir().mkpath(path);
-    // The logs folder went with it; the open log is reopened so no later line is lost.
-    reopenFileLog();
 }
 
 QString ZtlSession::deviceId()
@@ -168,14 +209,17 @@ QString ZtlSession::protectSecret(const QString& secret) const
     return SecretBox().seal(secret);
 }
 
-QString ZtlSession::unprotectSecret(const QString& stored) const
+QString ZtlSession::unprotectSecret(const QString& stored, QString* failure) const
 {
     if (stored.isEmpty())
         return {};
     if (SecretBox::isSealed(stored))
-        return SecretBox().open(stored);
+        return SecretBox().open(stored, failure);
 
-    return SecretBox::openSalted(stored, QSettings().value(kDeviceSalt).toByteArray());
+    const QByteArray salt = QSettings().value(kDeviceSalt).toByteArray();
+    if (salt.isEmpty() && failure)
+        *failure = QStringLiteral("its salt (%1) is missing").arg(kDeviceSalt);
+    return SecretBox::openSalted(stored, salt);
 }
 
 } // namespace ztl

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+class QSettings;
 
 namespace ztl {
 
@@ -22,8 +25,13 @@ class ZtlSession : public QObject
     Q_PROPERTY(QString callerId READ callerId NOTIFY changed)
     Q_PROPERTY(double balance READ balance NOTIFY changed)
     Q_PROPERTY(QString currency READ currency NOTIFY changed)
+    // The e-mail of a stored session that load() found but could not resume; empty otherwise.
+    Q_PROPERTY(QString unresumedEmail READ unresumedEmail NOTIFY changed)
 
 public:
+    // Why load() did not resume the stored session.
+    enum class Unresumed { No, SecretUnreadable, Incomplete };
+
     explicit ZtlSession(QObject* parent = nullptr);
 
     const SessionData& data() const { return m_data; }
@@ -40,21 +48,28 @@ public:
     QString callerId() const { return m_data.callerId; }
     double balance() const { return m_data.balance; }
     QString currency() const { return m_data.currency; }
+    Unresumed unresumed() const { return m_unresumed; }
+    QString unresumedEmail() const { return m_unresumedEmail; }
 
     QString deviceId();
     static QString generateDeviceId();
 
     QString protectSecret(const QString& secret) const;
-    QString unprotectSecret(const QString& stored) const;
+    // The secret, or an empty text when it cannot be had; `failure` then says why.
+    QString unprotectSecret(const QString& stored, QString* failure = nullptr) const;
 
 Q_SIGNALS:
     void changed();
 
 private:
     void wipeDataFolder() const;
+    // The keys without which a stored session cannot work once resumed.
+    static QStringList missingKeys(const QSettings& settings);
 
     SessionData m_data;
     QString deviceIdCache;
+    Unresumed m_unresumed = Unresumed::No;
+    QString m_unresumedEmail;
 };
 
 } // namespace ztl

@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
+#include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
 #include "sip/SipEndpoint.h"
@@ -42,6 +43,7 @@ App::App(QObject* parent)
     m_price = new PriceVM(this, this);
     m_settings = new SettingsVM(this, this);
     m_contacts = new ContactsModel(this);
+    m_contacts->setSignedIn(false);
     m_i18n = new I18nController(this);
     m_network = new NetworkStatus(this);
     m_support = new SupportController(this, this);
@@ -57,6 +59,13 @@ App::App(QObject* parent)
     connect(m_i18n, &I18nController::languageChanged, m_settings, &SettingsVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_contacts, &ContactsModel::retranslate);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
+    connect(m_network, &NetworkStatus::recheckRequested, m_api, &ZtlApiClient::checkReachable);
+    connect(m_socket, &SocketIoClient::stateChanged, m_network, [this] {
+        if (m_socket->state() == SocketIoClient::Connected)
+            m_network->networkSeen(QStringLiteral("push channel connected"));
+    });
+    connect(m_auth, &AuthVM::registrationCompleted, m_network,
+            [this] { m_network->networkSeen(QStringLiteral("SIP registered")); });
 }
 
 App::~App()
@@ -85,17 +94,33 @@ bool App::start()
     qCInfo(lcApp) << "Zentaloop" << version() << "starting up";
     m_i18n->loadSavedLanguage();
     m_session->load();
+    m_cacheOwner = m_session->unresumedEmail();
     return m_sip->start();
 }
 
 void App::onSessionChanged()
 {
-    if (!m_session->email().isEmpty())
+    const QString email = m_session->email();
+    const bool signedIn = !email.isEmpty();
+    m_contacts->setSignedIn(signedIn);
+    if (signedIn) {
+        // The user whose stored session could not be resumed has signed in again: the contacts
+        // this machine keeps are theirs, and are shown (and kept) as before.
+        if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
+            m_contacts->restoreFromCache();
+        m_cacheOwner.clear();
         return;
-    // Signed out (or never signed in): nothing of the last user stays in the list, and the
-    // stack log, whose folder the sign-out wiped, is opened again.
+    }
+    // Signed out (or never signed in): nothing of the last user stays in the list. Both logs,
+    // whose folder the sign-out wiped, are opened again only once the SIP stack has finished
+    // with the last user's account and call: the lines of their un-REGISTER and hang-up (the
+    // user's name, SIP identity and numbers) go with the wiped files and never reach the
+    // next user's logs, which a support e-mail attaches.
     m_contacts->resetAll();
-    m_sip->reopenLog();
+    m_sip->afterSettling(this, [this] {
+        reopenFileLog();
+        m_sip->reopenLog();
+    });
 }
 
 } // namespace ztl

@@ -110,6 +110,8 @@ private:
     I18nController* m_i18n = nullptr;
     NetworkStatus* m_network = nullptr;
     SupportController* m_support = nullptr;
+    // Who the contacts cache belongs to while a stored session could not be resumed.
+    QString m_cacheOwner;
 };
 
 } // namespace ztl

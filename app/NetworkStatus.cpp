@@ -10,6 +10,8 @@ Q_LOGGING_CATEGORY(lcNet, "ztl.net")
 NetworkStatus::NetworkStatus(QObject* parent)
     : QObject(parent)
 {
+    recheckTimer.setSingleShot(true);
+    connect(&recheckTimer, &QTimer::timeout, this, &NetworkStatus::onRecheckTimer);
     if (QNetworkInformation::loadDefaultBackend())
         networkInfo = QNetworkInformation::instance();
     if (networkInfo) {
@@ -35,6 +37,12 @@ void NetworkStatus::attachApi(QObject* source, const char* errorSignal, const ch
     connect(source, okSignal, this, SLOT(onApiNetworkOk()));
 }
 
+void NetworkStatus::setRecheckDelays(int firstMs, int maxMs)
+{
+    firstRecheckMs = firstMs;
+    maxRecheckMs = maxMs;
+}
+
 void NetworkStatus::onReachabilityChanged()
 {
     if (networkInfo)
@@ -46,8 +54,10 @@ void NetworkStatus::applyReachability(QNetworkInformation::Reachability reachabi
     const bool verdict = reachability == QNetworkInformation::Reachability::Online;
     if (verdict != osOnline) {
         osOnline = verdict;
-        if (verdict)
+        if (verdict) {
             apiFailing = false;
+            recheckTimer.stop();
+        }
         qCInfo(lcNet) << "OS online =" << verdict << "(reachability=" << int(reachability) << ")"
                       << "apiFailing=" << apiFailing;
     }
@@ -60,6 +70,9 @@ void NetworkStatus::onApiNetworkError()
         return;
     apiFailing = true;
     qCInfo(lcNet) << "API network failure -- marking offline";
+    // Nothing else may ask the service anything for a long while (no page open that loads):
+    // the failure is put to the test by itself.
+    recheckTimer.start(firstRecheckMs);
     publish();
 }
 
@@ -67,9 +80,32 @@ void NetworkStatus::onApiNetworkOk()
 {
     if (!apiFailing)
         return;
-    apiFailing = false;
     qCInfo(lcNet) << "API request succeeded -- clearing offline flag";
+    clearApiFailure();
+}
+
+void NetworkStatus::networkSeen(const QString& sign)
+{
+    if (!apiFailing)
+        return;
+    qCInfo(lcNet).noquote() << "network seen (" + sign + ") -- clearing offline flag";
+    clearApiFailure();
+}
+
+void NetworkStatus::clearApiFailure()
+{
+    apiFailing = false;
+    recheckTimer.stop();
     publish();
+}
+
+void NetworkStatus::onRecheckTimer()
+{
+    if (!apiFailing)
+        return;
+    qCInfo(lcNet) << "still offline -- re-checking the service";
+    recheckTimer.start(qMin(recheckTimer.interval() * 2, maxRecheckMs));
+    Q_EMIT recheckRequested();
 }
 
 void NetworkStatus::publish()

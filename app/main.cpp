@@ -94,6 +94,9 @@ int main(int argc, char* argv[])
     if (!email.isEmpty()) {
         qInfo() << "Found persisted session for" << email << "→ resuming";
         root.auth()->resumeFromSession();
+    } else if (!root.session()->unresumedEmail().isEmpty()) {
+        // Found but unusable: the sign-in page learns why.
+        root.auth()->resumeFromSession();
     }
 
     QQmlApplicationEngine engine;

@@ -6,9 +6,11 @@
 //   first_paint_watch [--timeout MS] [--log FILE] -- COMMAND ARGS...
 //
 // Prints one line, "pid=PID mapped_ms=M painted_ms=P cpu_ms=C" (times counted from just before
-// the program is started; C is the CPU time its threads had used by the paint) or "error: WHY", then stays until the program ends, so that the caller can
-// measure the running program and then stop it by its pid. The exit status is 1 when the
-// program ended or did not paint within the time limit.
+// the program is started; C is the CPU time its threads had used by the paint) or "error: WHY",
+// then stays until the program ends, so that the caller can measure the running program and
+// then stop it by its pid. The exit status is 1 when the program ended or did not paint within
+// the time limit. The program finds the moment the times count from, in CLOCK_MONOTONIC
+// nanoseconds, in its environment variable STARTUP_PROBE_T0_NS.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -155,6 +157,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // A bound on the whole watch, round trips to an X server that stopped answering included;
+    // lifted once the result is out.
+    alarm(unsigned(timeoutMs / 1000) + 10);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_paint_watch: cannot open the display\n");
@@ -175,6 +180,10 @@ int main(int argc, char* argv[])
             close(log);
         }
         close(ConnectionNumber(display));
+        // The origin of the times, for a probe inside the program (bench/startup_probe.cpp).
+        const auto originNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        setenv("STARTUP_PROBE_T0_NS", std::to_string(originNs).c_str(), 1);
         execvp(argv[first], argv + first);
         std::perror("first_paint_watch: exec");
         _exit(127);
@@ -216,6 +225,7 @@ int main(int argc, char* argv[])
     std::printf("pid=%d mapped_ms=%.0f painted_ms=%.0f cpu_ms=%.0f\n", int(child), mappedMs,
                 paintedMs, paintCpuMs);
     std::fflush(stdout);
+    alarm(0);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

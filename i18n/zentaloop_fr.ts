@@ -261,6 +261,10 @@
         <source>Accept</source>
         <translation>Accepter</translation>
     </message>
+    <message>
+        <source>No sound from the other side for %1 s. The call will end at %2 s.</source>
+        <translation>Aucun son de votre correspondant depuis %1 s. L’appel sera coupé à %2 s.</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmDialog</name>
@@ -460,6 +464,10 @@
     <message>
         <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
         <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d&apos;adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 <context>
@@ -756,6 +764,13 @@
     </message>
 </context>
 <context>
+    <name>QHttp</name>
+    <message>
+        <source>Connection closed</source>
+        <translation>Connexion fermée</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
@@ -768,6 +783,14 @@
     <message>
         <source>Unexpected server response. Please try again.</source>
         <translation>Réponse inattendue du serveur. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>No reply came from the service, so this recharge may have gone through. Check History before sending it again.</source>
+        <translation>Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
+    </message>
+    <message>
+        <source>No reply came from the service, so this data plan may have been bought. Check History before buying it again.</source>
+        <translation>Le service n’a pas répondu : ce forfait data a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
 </context>
 <context>
@@ -1038,6 +1061,10 @@
     <message>
         <source>No</source>
         <translation>Non</translation>
+    </message>
+    <message>
+        <source>No mail program could be opened. Please write to %1 and attach the log bundle.</source>
+        <translation>Aucun programme de messagerie n’a pu être ouvert. Écrivez à %1 et joignez l’archive de logs.</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1394,18 @@
         <source>Sign-in failed: %1</source>
         <translation>Échec de la connexion : %1</translation>
     </message>
+    <message>
+        <source>The call was ended: no sound came from the other side for %1 s.</source>
+        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
+    </message>
+    <message>
+        <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
+        <translation>Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter.</translation>
+    </message>
+    <message>
+        <source>Your saved sign-in is incomplete. Please sign in again.</source>
+        <translation>Votre connexion enregistrée est incomplète. Veuillez vous reconnecter.</translation>
+    </message>
 </context>
 <context>
     <name>ztl::BuyCreditVM</name>
@@ -1408,6 +1447,10 @@
     <message>
         <source>Couldn&apos;t save the contacts: %1</source>
         <translation>Impossible d’enregistrer les contacts : %1</translation>
+    </message>
+    <message>
+        <source>Your saved contacts could not be read whole. Contacts recovered: %1. The damaged file was kept as %2.</source>
+        <translation>Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : %1. Le fichier endommagé a été conservé sous %2.</translation>
     </message>
 </context>
 <context>
@@ -1593,6 +1636,10 @@
         <translation>Pas de connexion Internet — votre SMS devra être envoyé une fois la connexion rétablie.</translation>
     </message>
     <message>
+        <source>No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again.</source>
+        <translation>Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
+    </message>
+    <message>
         <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>
         <translation>Impossible d’envoyer le SMS. Veuillez réessayer dans un instant.</translation>
     </message>
@@ -1610,6 +1657,10 @@
     <message>
         <source>Zentaloop support — </source>
         <translation>Assistance Zentaloop — </translation>
+    </message>
+    <message>
+        <source>The support bundle could not be written: %1</source>
+        <translation>L’archive de logs n’a pas pu être écrite : %1</translation>
     </message>
 </context>
 </TS>

@@ -14,18 +14,22 @@ ApplicationWindow {
 
     readonly property bool signedIn: App.session.authenticated
     readonly property int lastTab: 5
+    // The parts of the window its first frame does not show are built right after that frame
+    // (or each at once, should it be shown before then): the window opens without waiting for
+    // them, and each exists, its creation code run, before the window takes any input.
+    property bool layersBuilt: false
 
     // A layer holds the keyboard while nothing is shown above it. Qt's Tab chain runs through
     // every item of the window, covered or not, so what lies beneath a layer is disabled: it
     // takes neither the focus nor a key, a click or an accessibility action.
     readonly property bool _underCall: callOverlay.visible
-    readonly property bool _underCredit: _underCall || buyCreditOverlay.visible
-    readonly property bool _underIntro: _underCredit || onboarding.visible
-    readonly property Item _topLayer: callOverlay.visible ? callPage
-                                    : buyCreditOverlay.visible ? buyCreditOverlay
-                                    : onboarding.visible ? onboarding
-                                    : loginPage.visible ? loginPage
-                                    : registerPage.visible ? registerPage
+    readonly property bool _underCredit: _underCall || buyCreditLayer.visible
+    readonly property bool _underIntro: _underCredit || onboardingLayer.visible
+    readonly property Item _topLayer: callOverlay.visible ? callLayer
+                                    : buyCreditLayer.visible ? buyCreditLayer
+                                    : onboardingLayer.visible ? onboardingLayer
+                                    : loginLayer.visible ? loginLayer
+                                    : registerLayer.visible ? registerLayer
                                     : shell.visible ? shell : null
     // Where the keyboard was in the shell, to go back there when a layer above it goes away.
     property Item _shellFocus: null
@@ -48,25 +52,31 @@ ApplicationWindow {
 
     // The page of the current tab takes the focus and hands it on to its first field.
     function _focusCurrentPage() {
-        pages.children[pages.currentIndex].forceActiveFocus()
+        const page = pages.children[pages.currentIndex].item
+        if (page)
+            page.forceActiveFocus()
     }
 
     // Gives the keyboard to the topmost layer, unless it has it already (the layer took it
     // itself, or a key or a click moved it on since): the in-call screen, the credit overlay and
     // the introduction hold it themselves; the sign-in and sign-up pages pass it to their first
     // field; the shell goes back to where it was before it was covered, or, after a call and
-    // when that control is gone, to the current page (the dialler's number field).
+    // when that control is gone, to the current page (the dialler's number field). Focus that
+    // rests on a layer's or a tab's loader, as it does when the control that held it goes, is
+    // not had.
     function _focusTopLayer() {
         const layer = _topLayer
         _focusedLayer = layer
         const item = activeFocusItem
-        const afterCall = _lastCover === callPage
+        const afterCall = _lastCover === callLayer
         if (layer === shell)
             _lastCover = null
-        if (!layer || (item && item.visible && _contains(layer, item)))
+        if (!layer || (item && item.visible && _contains(layer, item) && item !== layer
+                       && item !== pages.children[pages.currentIndex]))
             return
         if (layer !== shell) {
-            layer.forceActiveFocus()
+            if (layer.item)
+                layer.item.forceActiveFocus()
             return
         }
         const back = _shellFocus
@@ -82,15 +92,30 @@ ApplicationWindow {
     }
 
     // Run once things have settled after a change of layer or of focus. A new top layer takes
-    // the keyboard. Focus that fell back to the window, or stays on something hidden, because
-    // the control that held it was disabled or hidden (a button while its request runs, a
-    // closed dialog, a layer that went), goes on to the top layer, so keys never go nowhere; a
-    // window that is not active keeps its focus for when it comes back.
+    // the keyboard. Focus that fell back to the window or to a loader, or stays on something
+    // hidden, because the control that held it was disabled or hidden (a button while its
+    // request runs, a closed dialog, a layer that went), goes on to the top layer, so keys never
+    // go nowhere; a window that is not active keeps its focus for when it comes back.
     function _settleFocus() {
         const item = activeFocusItem
         const lost = !item || item === contentItem || item === contentItem.parent || !item.visible
+                     || item === _topLayer || item === pages.children[pages.currentIndex]
         if (_topLayer !== _focusedLayer || (active && lost))
             _focusTopLayer()
+    }
+
+    // In document order, all in one turn of the event loop. A part built hidden takes no
+    // keyboard from what the window shows.
+    function buildLayers() {
+        if (layersBuilt)
+            return
+        const focused = activeFocusItem
+        for (const layer of [dialerTab, historyTab, smsTab, airtimeTab, contactsTab, settingsTab,
+                             onboardingLayer, loginLayer, registerLayer, callLayer, buyCreditLayer])
+            layer.active = true
+        layersBuilt = true
+        if (focused && activeFocusItem !== focused)
+            focused.forceActiveFocus()
     }
 
     function handleRowAction(action, number) {
@@ -180,6 +205,7 @@ ApplicationWindow {
     }
 
     onClosing: navPrefs.lastPageIndex = pages.currentIndex
+    onFrameSwapped: buildLayers()
     on_TopLayerChanged: {
         if (_topLayer && _topLayer !== shell)
             _lastCover = _topLayer
@@ -187,7 +213,7 @@ ApplicationWindow {
     }
     onActiveFocusItemChanged: {
         const item = activeFocusItem
-        if (item && _contains(shell, item)) {
+        if (item && item.parent !== pages && _contains(shell, item)) {
             _shellFocus = item
             _shellFocusReason = item.focusReason ?? Qt.OtherFocusReason
         }
@@ -275,62 +301,71 @@ ApplicationWindow {
                     window._focusCurrentPage()
             }
 
-            DialerPage {}
+            LayerLoader {
+                id: dialerTab
 
-            HistoryPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+                source: "pages/DialerPage.qml"
             }
 
-            SmsPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+            LayerLoader {
+                id: historyTab
+
+                source: "pages/HistoryPage.qml"
             }
 
-            AirtimePage {}
+            LayerLoader {
+                id: smsTab
 
-            ContactsPage {
-                onActionRequested: (action, number) => window.handleRowAction(action, number)
+                source: "pages/SmsPage.qml"
             }
 
-            SettingsPage {
-                onAccountDeleted: App.auth.logout()
-                onReplayOnboardingRequested: window.forgetOnboardingForCurrentUser()
+            LayerLoader {
+                id: airtimeTab
+
+                source: "pages/AirtimePage.qml"
+            }
+
+            LayerLoader {
+                id: contactsTab
+
+                source: "pages/ContactsPage.qml"
+            }
+
+            LayerLoader {
+                id: settingsTab
+
+                source: "pages/SettingsPage.qml"
             }
         }
     }
 
-    OnboardingPage {
-        id: onboarding
+    LayerLoader {
+        id: onboardingLayer
 
         anchors.fill: parent
         z: 800
         enabled: !window._underCredit
         visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
                                  : onboardingPrefs.seenEmails === ""
-
-        onCompleted: {
-            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
-            window._handOverAnonymousOnboarding()
-        }
+        source: "pages/OnboardingPage.qml"
     }
 
-    LoginPage {
-        id: loginPage
+    LayerLoader {
+        id: loginLayer
 
         anchors.fill: parent
         enabled: !window._underIntro
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
-
-        onSignUpRequested: window.showSignUp = true
+        source: "pages/LoginPage.qml"
     }
 
-    RegisterPage {
-        id: registerPage
+    LayerLoader {
+        id: registerLayer
 
         anchors.fill: parent
         enabled: !window._underIntro
         visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
-
-        onSignInRequested: window.showSignUp = false
+        source: "pages/RegisterPage.qml"
     }
 
     Rectangle {
@@ -342,22 +377,22 @@ ApplicationWindow {
         color: "transparent"
         visible: App.auth.currentCall !== null
 
-        CallPage {
-            id: callPage
+        LayerLoader {
+            id: callLayer
 
             anchors.fill: parent
+            source: "pages/CallPage.qml"
         }
     }
 
-    BuyCreditPage {
-        id: buyCreditOverlay
+    LayerLoader {
+        id: buyCreditLayer
 
         anchors.fill: parent
         z: 900
         enabled: !window._underCall
         visible: window.buyCreditOpen
-
-        onClosed: window.buyCreditOpen = false
+        source: "pages/BuyCreditPage.qml"
     }
 
     // A pushed pop-up carries the service's text: shown as plain text in a dialog of our own,
@@ -410,7 +445,9 @@ ApplicationWindow {
         target: App.buyCredit
 
         function onCreditUrlReady(url) {
-            buyCreditOverlay.loadUrl(url)
+            buyCreditLayer.active = true
+            // Loaded by address, the overlay's type is not known here.
+            buyCreditLayer.item.loadUrl(url) // qmllint disable
             window.buyCreditOpen = true
         }
     }
@@ -422,6 +459,77 @@ ApplicationWindow {
             window.showSignUp = false
             window._handOverAnonymousOnboarding()
             pages.currentIndex = window.clampTab(navPrefs.lastPageIndex)
+        }
+    }
+
+    // The layers and tabs are loaded by address, so that none is even compiled before it is
+    // built; their signals are taken here.
+    Connections {
+        target: historyTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: smsTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: contactsTab.item
+
+        function onActionRequested(action, number) {
+            window.handleRowAction(action, number)
+        }
+    }
+
+    Connections {
+        target: settingsTab.item
+
+        function onAccountDeleted() {
+            App.auth.logout()
+        }
+
+        function onReplayOnboardingRequested() {
+            window.forgetOnboardingForCurrentUser()
+        }
+    }
+
+    Connections {
+        target: onboardingLayer.item
+
+        function onCompleted() {
+            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
+            window._handOverAnonymousOnboarding()
+        }
+    }
+
+    Connections {
+        target: loginLayer.item
+
+        function onSignUpRequested() {
+            window.showSignUp = true
+        }
+    }
+
+    Connections {
+        target: registerLayer.item
+
+        function onSignInRequested() {
+            window.showSignUp = false
+        }
+    }
+
+    Connections {
+        target: buyCreditLayer.item
+
+        function onClosed() {
+            window.buyCreditOpen = false
         }
     }
 }

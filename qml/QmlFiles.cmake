@@ -5,12 +5,14 @@ set(ZTL_QML_FILES
   qml/Theme.qml
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
+  qml/components/ClosesAtSignOut.qml
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml
   qml/components/FocusInView.qml
   qml/components/FocusMark.qml
   qml/components/IconToolButton.qml
+  qml/components/LayerLoader.qml
   qml/components/LinkLabel.qml
   qml/components/OfflineBanner.qml
   qml/components/PrimaryButton.qml
@@ -18,8 +20,10 @@ set(ZTL_QML_FILES
   qml/components/Section.qml
   qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
+  qml/components/ThemedScrollBar.qml
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
+  qml/components/VCardFileDialog.qml
   qml/pages/AirtimePage.qml
   qml/pages/BuyCreditPage.qml
   qml/pages/CallPage.qml
@@ -35,10 +39,22 @@ set(ZTL_QML_FILES
 )
 # Each subfolder's one-line qmldir names the module's resource folder as the place its
 # documents are preferred from; the documents reach the module's other types by importing it.
+# The logo ships at the sizes the documents draw it, and at twice those for high-density
+# screens (Qt picks the "@2x" file itself); scripts/logo-sizes.sh makes them from the artwork
+# qml/images/zentaloop-logo.png, which is not shipped.
 set(ZTL_QML_RESOURCES
   qml/components/qmldir
   qml/pages/qmldir
-  qml/images/zentaloop-logo.png
+  qml/images/zentaloop-logo-28.png
+  qml/images/zentaloop-logo-28@2x.png
+  qml/images/zentaloop-logo-32.png
+  qml/images/zentaloop-logo-32@2x.png
+  qml/images/zentaloop-logo-48.png
+  qml/images/zentaloop-logo-48@2x.png
+  qml/images/zentaloop-logo-64.png
+  qml/images/zentaloop-logo-64@2x.png
+  qml/images/zentaloop-logo-96.png
+  qml/images/zentaloop-logo-96@2x.png
 )
 set_source_files_properties(qml/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 foreach(file IN LISTS ZTL_QML_FILES ZTL_QML_RESOURCES)

@@ -95,7 +95,10 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
     app.session()->clear();
     AuthVM* auth = app.auth();
     Outcome outcome;
-    const auto onState = QObject::connect(auth, &AuthVM::stateChanged, &app, [&app, auth, call, &outcome] {
+    // The context of every connection below: they capture locals of this function, so they end
+    // with it, although the call and the account may live on until the App goes.
+    QObject scope;
+    QObject::connect(auth, &AuthVM::stateChanged, &scope, [&app, &scope, auth, call, &outcome] {
         qInfo() << "[auth-test] state ->" << nameOf(auth->state()) << "| sipStatus:"
                 << auth->sipStatusText() << "| error:" << auth->errorMessage();
         if (auth->state() == AuthVM::Registered) {
@@ -106,28 +109,26 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
                     << " displayName=" << s.displayName << " balance=" << s.balance
                     << " currency=" << s.currency;
             if (call.isEmpty()) {
-                quitAfter(2000, &app);
+                quitAfter(2000, &scope);
             } else {
                 qInfo() << "[auth-test] placing test call →" << call;
                 auth->placeCall(call);
             }
         } else if (auth->state() == AuthVM::Failed) {
-            quitAfter(500, &app);
+            quitAfter(500, &scope);
         }
     });
-    const auto onCall = QObject::connect(auth, &AuthVM::callStarted, &app, [&app, auth, &outcome] {
+    QObject::connect(auth, &AuthVM::callStarted, &scope, [&scope, auth, &outcome] {
         if (ztl::SipCall* current = auth->currentCall())
-            followCall(current, &app, outcome);
+            followCall(current, &scope, outcome);
     });
 
     auth->login(email, pass);
-    QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &app, [] {
+    QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &scope, [] {
         qWarning() << "[auth-test] global timeout — exiting";
         QCoreApplication::quit();
     });
     const int status = QCoreApplication::exec();
-    QObject::disconnect(onState);
-    QObject::disconnect(onCall);
     if (status != 0)
         return status;
     const bool reached = outcome.registered && (call.isEmpty() || outcome.callReached());

@@ -22,6 +22,8 @@ constexpr int kWatchdogMs = 30000;
 constexpr int kFirstRetryMs = 5000;
 constexpr int kRetryMs = 15000;
 constexpr int kRetryRandomMs = 5000;
+// An un-REGISTER that no answer ends has failed by then (a SIP transaction gives up after 32 s).
+constexpr int kRetireMs = 40000;
 
 // The reason phrase of the registrar's answer; empty when the stack made the status up itself
 // because no answer came (transport error, time-out).
@@ -289,6 +291,23 @@ bool SipAccount::unregisterFromServer()
     return true;
 }
 
+void SipAccount::retire()
+{
+    if (m_retiring)
+        return;
+    m_retiring = true;
+    m_watchdogTimer.stop();
+    m_registeringTimer.stop();
+    m_retryTimer.stop();
+    if (SipEndpoint* endpoint = SipEndpoint::instance())
+        setParent(endpoint);
+    if (m_state != Registered || !unregisterFromServer()) {
+        deleteLater();
+        return;
+    }
+    QTimer::singleShot(kRetireMs, this, &QObject::deleteLater);
+}
+
 void SipAccount::removeFromStack()
 {
     SipEndpoint* endpoint = SipEndpoint::instance();
@@ -331,6 +350,16 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
     const RegState state = stateForStatus(regStatus, active);
     qCInfo(lcSipAccount) << "onRegState regStatus=" << regStatus << "regIsActive=" << active
                          << "-> state=" << state;
+    if (m_retiring) {
+        // The registrar answered the un-REGISTER, or the stack could not deliver it (it reports
+        // that as "in progress" with the failure's status, to try again later): either way
+        // nothing is left to happen.
+        const auto error = m_account ? m_account->getErrorInfo() : nullptr;
+        const bool undelivered = state == Registering && error && error->getProtocolCode() >= 400;
+        if (state == Unregistered || state == Failed || undelivered)
+            deleteLater();
+        return;
+    }
     if (state == Failed) {
         // The registrar's own answer says why. Without one, a refused TLS server shows in the
         // stack only as a transport error; the TLS layer's log said why. That verdict is the

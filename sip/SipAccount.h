@@ -50,6 +50,12 @@ public:
     Q_INVOKABLE bool registerToServer();
     bool reRegister();
     Q_INVOKABLE bool unregisterFromServer();
+    // Signs the account out for good: unregisters it and deletes it once the registrar has
+    // answered (or the stack gave up), so that nothing of it happens in the stack afterwards;
+    // an account that is not registered goes at once. It then takes no call and no
+    // reconnection, and reports no state.
+    void retire();
+    bool isRetiring() const { return m_retiring; }
     Q_INVOKABLE ztl::SipCall* makeCall(const QString& destinationUri);
 
     RegState registrationState() const { return m_state; }
@@ -127,6 +133,7 @@ private:
     Failure m_failure = Failure::None;
     int m_failureStatus = 0;
     QString m_failurePhrase;
+    bool m_retiring = false;
 };
 
 } // namespace ztl

@@ -75,6 +75,7 @@ SipCall::SipCall(QObject* parent)
     m_dtmfTimer.setInterval(kDtmfSpacingMs);
     m_dtmfTimer.setSingleShot(true);
     connect(&m_dtmfTimer, &QTimer::timeout, this, &SipCall::sendNextDtmf);
+    m_clock.start();
 }
 
 SipCall::~SipCall()
@@ -278,6 +279,10 @@ void SipCall::onStackState(int stackState)
     }
     if (mapped == Disconnected && !m_endReported) {
         m_endReported = true;
+        if (m_mediaTimedOut) {
+            Q_EMIT disconnected(0, mediaTimeoutReason());
+            return;
+        }
         const auto error = m_call->getErrorInfo();
         const int status = error ? error->getProtocolCode() : 0;
         const QString reason = error ? QString::fromStdString(error->getPhrase()) : QString();
@@ -302,6 +307,7 @@ void SipCall::setState(State state)
         break;
     case Confirmed:
         takeAudio();
+        m_receive.restart(m_clock.elapsed());
         refreshStats();
         m_statsTimer.start();
         break;
@@ -501,6 +507,7 @@ void SipCall::refreshStats()
         m_durationSec = duration;
         durationMoved = true;
     }
+    int noMedia = 0;
     if (audioActive(m_call)) {
         if (auto type = m_call->getCurrentParams()->getUsedAudioPayloadType()) {
             const QString codec =
@@ -510,22 +517,21 @@ void SipCall::refreshStats()
                 statsMoved = true;
             }
         }
-        if (auto stats = m_call->getAudioStats()) {
-            quint64 received = 0;
-            quint64 lost = 0;
-            bool reported = false;
-            if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr())) {
-                received = rtp->packet_recv;
-                lost = rtp->cum_packet_loss > 0 ? quint64(rtp->cum_packet_loss) : 0;
-                reported = rtp->sent_rtcp_packets > 0;
-            }
+        const qint64 now = m_clock.elapsed();
+        const auto stats = m_call->getAudioStats();
+        const rtp_stats_t* rtp = stats ? linphone_call_stats_get_rtp_stats(stats->cPtr()) : nullptr;
+        if (rtp) {
+            m_receive.add(now, {rtp->packet_recv, rtp->cum_packet_loss, rtp->recv_rtcp_packets});
+            noMedia = int(m_receive.msWithoutMedia(now) / 1000);
             // Our own receive jitter is the one our reports carry ("sender" jitter); the
             // "receiver" figure is what the far end reports about the stream we send. Until our
             // first report there is none (and the stack warns when asked).
+            const bool reported = rtp->sent_rtcp_packets > 0;
             const int jitter =
                 reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
             const int rtt = millisecondsOf(stats->getRoundTripDelay());
-            const double loss = lossPercent(received, lost);
+            // The last few seconds, so that a stream that stops shows at once.
+            const double loss = m_receive.lossPercent(now);
             if (jitter != m_jitterMs) {
                 m_jitterMs = jitter;
                 statsMoved = true;
@@ -543,13 +549,50 @@ void SipCall::refreshStats()
                 m_qualityScore = score;
                 statsMoved = true;
             }
+        } else {
+            m_receive.restart(now);
         }
+    } else {
+        // Held on either side, or not flowing yet: no silence is counted meanwhile.
+        m_receive.restart(m_clock.elapsed());
+    }
+    if (noMedia != m_noMediaSec) {
+        m_noMediaSec = noMedia;
+        statsMoved = true;
     }
     QPointer<SipCall> self(this);
     if (durationMoved)
         Q_EMIT durationChanged();
     if (self && statsMoved)
         Q_EMIT statsChanged();
+    if (self && m_noMediaSec >= m_mediaTimeoutSec)
+        endForLostMedia();
+}
+
+void SipCall::endForLostMedia()
+{
+    if (m_state != Confirmed || m_mediaTimedOut)
+        return;
+    qCWarning(lcSipCall) << "no RTP or RTCP received for" << m_mediaTimeoutSec
+                         << "s — ending the call";
+    m_mediaTimedOut = true;
+    if (stackUsable()) {
+        m_call->terminate();
+        SipEndpoint::instance()->wake();
+    }
+    // The far end is gone: the call ends here, however long its BYE takes to be answered (the
+    // stack may also have reported the end already, while terminating).
+    QPointer<SipCall> self(this);
+    setState(Disconnected);
+    if (!self || m_endReported)
+        return;
+    m_endReported = true;
+    Q_EMIT disconnected(0, mediaTimeoutReason());
+}
+
+QString SipCall::mediaTimeoutReason() const
+{
+    return QStringLiteral("no media received for %1 s").arg(m_mediaTimeoutSec);
 }
 
 } // namespace ztl

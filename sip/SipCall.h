@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sip/ReceiveWindow.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -30,6 +33,11 @@ class SipCall : public QObject
     Q_PROPERTY(int rttMs READ rttMs NOTIFY statsChanged)
     Q_PROPERTY(double packetLossPercent READ packetLossPercent NOTIFY statsChanged)
     Q_PROPERTY(int qualityScore READ qualityScore NOTIFY statsChanged)
+    // Whole seconds for which neither RTP nor RTCP has arrived on a connected call that is not
+    // held; at mediaTimeoutSec the call ends by itself (mediaTimedOut).
+    Q_PROPERTY(int noMediaSec READ noMediaSec NOTIFY statsChanged)
+    Q_PROPERTY(int mediaTimeoutSec READ mediaTimeoutSec CONSTANT)
+    Q_PROPERTY(bool mediaTimedOut READ mediaTimedOut NOTIFY stateChanged)
 
 public:
     enum State { Idle = 0, Calling = 1, Ringing = 2, EarlyMedia = 3, Confirmed = 4, Disconnected = 5 };
@@ -62,12 +70,20 @@ public:
     int rttMs() const { return m_rttMs; }
     double packetLossPercent() const { return m_packetLossPercent; }
     int qualityScore() const { return m_qualityScore; }
+    int noMediaSec() const { return m_noMediaSec; }
+    int mediaTimeoutSec() const { return m_mediaTimeoutSec; }
+    // Tests shorten it, before the call connects.
+    void setMediaTimeoutSec(int seconds) { m_mediaTimeoutSec = seconds; }
+    bool mediaTimedOut() const { return m_mediaTimedOut; }
 
     void setState(State state);
     void refreshStats();
 
     // One report of the stack's call state (its numeric value), GUI thread.
     void onStackState(int stackState);
+
+    // A connected call that receives nothing for this long has lost its far end.
+    static constexpr int kMediaTimeoutSec = 30;
 
     // The rules, on their own.
     static State stateForStack(int stackState);
@@ -98,6 +114,10 @@ private:
     void takeAudio();
     void giveBackAudio();
     void sendNextDtmf();
+    // Samples the stream's receive counters; true when it still flows (nothing is held).
+    bool sampleReceive();
+    void endForLostMedia();
+    QString mediaTimeoutReason() const;
 
     std::shared_ptr<linphone::Call> m_call;
     std::shared_ptr<linphone::CallListener> m_listener;
@@ -116,7 +136,12 @@ private:
     int m_rttMs = 0;
     double m_packetLossPercent = 0;
     int m_qualityScore = 5;
+    int m_noMediaSec = 0;
+    int m_mediaTimeoutSec = kMediaTimeoutSec;
+    bool m_mediaTimedOut = false;
     bool m_endReported = false;
+    QElapsedTimer m_clock;
+    ReceiveWindow m_receive;
 };
 
 } // namespace ztl

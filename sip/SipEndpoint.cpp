@@ -404,8 +404,10 @@ void SipEndpoint::forceReconnect()
     // change needs.
     m_core->setNetworkReachable(false);
     m_core->setNetworkReachable(true);
-    for (SipAccount* account : liveAccounts())
-        account->reRegister();
+    for (SipAccount* account : liveAccounts()) {
+        if (!account->isRetiring())
+            account->reRegister();
+    }
     wake();
 }
 
@@ -442,7 +444,7 @@ void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call
 {
     // The call belongs to the account the stack received it on, whatever its To says (a
     // gateway puts the dialled number there); failing that, to the newest account still in
-    // the stack.
+    // the stack. An account signing out takes none.
     std::string idkey;
     if (auto params = call->getParams()) {
         // This version of the stack names a call's account only through its older proxy-config
@@ -454,7 +456,8 @@ void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call
 #pragma GCC diagnostic pop
     }
     SipAccount* target = nullptr;
-    const QList<SipAccount*> accounts = liveAccounts();
+    QList<SipAccount*> accounts = liveAccounts();
+    accounts.removeIf([](SipAccount* account) { return account->isRetiring(); });
     for (SipAccount* account : accounts) {
         if (account->ownsStackKey(idkey))
             target = account;
@@ -476,6 +479,7 @@ void SipEndpoint::iterate()
     if (!m_core)
         return;
     m_core->iterate();
+    settle();
     const bool calls = m_core->getCallsNb() > 0;
     const std::list<std::shared_ptr<linphone::Account>> accounts = m_core->getAccountList();
     if (calls || !accounts.empty()) {
@@ -527,6 +531,41 @@ void SipEndpoint::reopenLog()
         m_logSink->reopen();
 }
 
+void SipEndpoint::afterSettling(QObject* context, std::function<void()> action)
+{
+    m_settlingActions.append({QPointer<QObject>(context), std::move(action)});
+    if (m_core) {
+        for (const std::shared_ptr<linphone::Call>& call : m_core->getCalls())
+            m_settlingCalls.push_back(call);
+    }
+    m_settleBy.setRemainingTime(kWindDownMs);
+    settle();
+    if (!m_settlingActions.isEmpty())
+        wake();
+}
+
+void SipEndpoint::settle()
+{
+    if (m_settlingActions.isEmpty())
+        return;
+    const auto released = [](const std::shared_ptr<linphone::Call>& call) {
+        return call->getState() == linphone::Call::State::Released;
+    };
+    m_settlingCalls.erase(std::remove_if(m_settlingCalls.begin(), m_settlingCalls.end(), released),
+                          m_settlingCalls.end());
+    const QList<SipAccount*> accounts = liveAccounts();
+    const bool retiring = std::any_of(accounts.begin(), accounts.end(),
+                                      [](SipAccount* account) { return account->isRetiring(); });
+    if (m_started && (retiring || !m_settlingCalls.empty()) && !m_settleBy.hasExpired())
+        return;
+    m_settlingCalls.clear();
+    const auto actions = std::exchange(m_settlingActions, {});
+    for (const auto& [context, action] : actions) {
+        if (context)
+            action();
+    }
+}
+
 void SipEndpoint::shutdown()
 {
     if (!m_started)
@@ -538,6 +577,8 @@ void SipEndpoint::shutdown()
     const QList<SipAccount*> accounts = liveAccounts();
     for (SipAccount* account : accounts)
         delete account;
+    m_settlingActions.clear();
+    m_settlingCalls.clear();
     m_iterateTimer.stop();
     m_core->stop();
     m_core->removeListener(m_coreListener);

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QNetworkInformation;
 
@@ -86,6 +88,11 @@ public:
 
     // Opens "pjsip.log" again after the logs folder was wiped.
     void reopenLog();
+    // Runs the action once the stack has finished with every account being retired and every
+    // call that exists now (their un-REGISTER and BYE answered, or given up on), 40 s from now
+    // at the latest; at once when there is nothing to finish. A context that is gone by then
+    // drops it.
+    void afterSettling(QObject* context, std::function<void()> action);
 
     // For accounts and calls of this endpoint.
     std::shared_ptr<linphone::Core> core() const { return m_core; }
@@ -119,6 +126,8 @@ private:
     int currentDeviceId(bool input);
     bool setDevice(bool input, int id);
     QList<SipAccount*> liveAccounts();
+    // Runs the actions waiting for the stack to settle, when it has.
+    void settle();
 
     Settings m_settings;
     bool m_started = false;
@@ -138,6 +147,10 @@ private:
     QTimer m_iterateTimer;
     QDeadlineTimer m_restAfter;
     QList<QPointer<SipAccount>> m_accounts;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_settlingActions;
+    // The calls the actions wait for, and when they stop waiting.
+    std::vector<std::shared_ptr<linphone::Call>> m_settlingCalls;
+    QDeadlineTimer m_settleBy;
 };
 
 } // namespace ztl

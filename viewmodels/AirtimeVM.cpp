@@ -102,8 +102,23 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
     return trimmed;
 }
 
-LocalText AirtimeVM::errorText(const ZtlResult& result)
+LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
+    // The purchase went out and no reply came: it may have gone through.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        if (m_kind == DataBundle) {
+            return [] {
+                return QCoreApplication::translate(
+                    "QObject", "No reply came from the service, so this data plan may have been "
+                               "bought. Check History before buying it again.");
+            };
+        }
+        return [] {
+            return QCoreApplication::translate(
+                "QObject", "No reply came from the service, so this recharge may have gone "
+                           "through. Check History before sending it again.");
+        };
+    }
     // A network failure's message is the network layer's own English text, not the service's.
     if (result.error == QLatin1String("network")) {
         return [] {
@@ -123,15 +138,19 @@ LocalText AirtimeVM::errorText(const ZtlResult& result)
     return [] { return topupFailedText(); };
 }
 
-// The guarded callback of a request: a reply that arrives once its account is no longer signed
-// in is dropped, so one user's numbers, offers and PIN codes never reach the next user.
+// The guarded callback of a request, which becomes the one request the dialogue waits for.
+// Only its reply is applied: the reply to an estimate asked for again, to a step of a dialogue
+// the user has left (cancelled, other kind, signed out) or to a step the purchase has moved
+// past changes nothing, so a late estimate can never bring a confirmation back, and one user's
+// numbers, offers and PIN codes never reach the next user.
 ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 {
-    const QString account = app->session()->data().email;
-    return ZtlApiClient::guarded(this, [this, handler, account](const ZtlResult& result) {
-        // Sign-out already ended the wait; the next user's own request may be running.
-        if (account != app->session()->data().email)
+    const quint64 request = ++m_lastRequest;
+    m_awaited = request;
+    return ZtlApiClient::guarded(this, [this, handler, request](const ZtlResult& result) {
+        if (request != m_awaited)
             return;
+        m_awaited = 0;
         (this->*handler)(result);
     });
 }
@@ -159,9 +178,9 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
-    if (!signedIn() || trimmed.isEmpty())
+    if (!signedIn() || trimmed.isEmpty() || m_phase == Sending)
         return;
-    reset();
+    clearDialogue();
     m_phone = trimmed;
     setPhase(Listing, QString());
     setInFlight(true);
@@ -226,7 +245,8 @@ void AirtimeVM::estimate(const QString& value)
 void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
-    if (m_phone.isEmpty() || trimmed.isEmpty())
+    // Once the purchase is on its way or done, only a new dialogue buys again.
+    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent)
         return;
     if (m_kind == DataBundle) {
         productId = trimmed;
@@ -319,9 +339,20 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     setPhase(Sent, QString());
 }
 
-// Cancelling keeps the kind the user chose; only the dialogue starts over.
+// Cancelling keeps the kind the user chose; only the dialogue starts over. A purchase on its way
+// is not left: its reply (a PIN code, or why it failed) is what the user waits for.
 void AirtimeVM::reset()
 {
+    if (m_phase == Sending)
+        return;
+    clearDialogue();
+}
+
+// Ends the dialogue: nothing of it is awaited any more, and its values are gone.
+void AirtimeVM::clearDialogue()
+{
+    m_awaited = 0;
+    setInFlight(false);
     m_phone.clear();
     amount.clear();
     productId.clear();
@@ -347,10 +378,10 @@ void AirtimeVM::reset()
 
 void AirtimeVM::setKind(Kind k)
 {
-    if (k == m_kind)
+    if (k == m_kind || m_phase == Sending)
         return;
     m_kind = k;
-    reset();
+    clearDialogue();
     Q_EMIT kindChanged();
 }
 
@@ -359,8 +390,7 @@ void AirtimeVM::onSessionChanged()
 {
     if (signedIn())
         return;
-    setInFlight(false);
-    reset();
+    clearDialogue();
     if (m_kind != Airtime) {
         m_kind = Airtime;
         Q_EMIT kindChanged();

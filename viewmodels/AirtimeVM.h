@@ -93,9 +93,10 @@ private:
     void setPhase(Phase p, const LocalText& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
-    static LocalText errorText(const ZtlResult& result);
+    LocalText errorText(const ZtlResult& result) const;
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
+    void clearDialogue();
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
     void onDataBundleListReply(const ZtlResult& result);
@@ -104,6 +105,10 @@ private:
     void onSessionChanged();
 
     App* app;
+    // The number of the request whose reply the dialogue waits for (0: none); every request
+    // takes the next number of m_lastRequest.
+    quint64 m_awaited = 0;
+    quint64 m_lastRequest = 0;
     Kind m_kind = Airtime;
     Phase m_phase = Idle;
     bool m_inFlight = false;

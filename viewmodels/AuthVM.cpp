@@ -203,8 +203,24 @@ void AuthVM::connectPushWhenRegistered()
 
 void AuthVM::resumeFromSession()
 {
-    if (app->session()->email().isEmpty())
+    const ZtlSession* session = app->session();
+    if (session->email().isEmpty()) {
+        // A stored session that could not be resumed: the sign-in page says why.
+        switch (session->unresumed()) {
+        case ZtlSession::Unresumed::SecretUnreadable:
+            setErrorMessage([] {
+                return tr("Your saved sign-in could not be read on this computer (its key file "
+                          "is missing or damaged). Please sign in again.");
+            });
+            break;
+        case ZtlSession::Unresumed::Incomplete:
+            setErrorMessage([] { return tr("Your saved sign-in is incomplete. Please sign in again."); });
+            break;
+        case ZtlSession::Unresumed::No:
+            break;
+        }
         return;
+    }
     setState(Registering);
     startSipRegistration();
 }
@@ -224,11 +240,13 @@ void AuthVM::signOut()
 {
     if (m_currentCall) {
         m_currentCall->hangup();
-        releaseCall();
+        // The stack may report the end at once, and onCallDisconnected has then released it.
+        if (m_currentCall)
+            releaseCall();
     }
     if (account) {
-        account->unregisterFromServer();
-        account->deleteLater();
+        disconnect(account, nullptr, this, nullptr);
+        account->retire();
         account = nullptr;
     }
     app->socket()->disconnectFromHost();
@@ -349,8 +367,14 @@ void AuthVM::onIncomingCall(SipCall* call)
 void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
 {
     qCInfo(lcAuth) << "call disconnected:" << reason;
-    // A placed call that the network or the far end refused (busy, unknown number, declined).
-    if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
+    if (m_currentCall && m_currentCall->mediaTimedOut()) {
+        // Nothing more came from the far end: the call ended by itself, whoever placed it.
+        setCallError([seconds = m_currentCall->mediaTimeoutSec()] {
+            return tr("The call was ended: no sound came from the other side for %1 s.")
+                .arg(seconds);
+        });
+    } else if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
+        // A placed call that the network or the far end refused (busy, unknown number, declined).
         setCallError([sipStatus, reason] {
             const QString why = FailureText::call(sipStatus, reason);
             return why.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)

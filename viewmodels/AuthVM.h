@@ -24,7 +24,8 @@ class AuthVM : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString sipStatusText READ sipStatusText NOTIFY sipStatusTextChanged)
     Q_PROPERTY(ztl::SipCall* currentCall READ currentCall NOTIFY currentCallChanged)
-    // Why the last call the user placed did not go through; empty once a new one is placed.
+    // Why the last call the user placed did not go through, or why a call ended by itself;
+    // empty once a new one is placed.
     Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
 
 public:

@@ -2,6 +2,7 @@
 
 #include "viewmodels/VCardParser.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,65 @@ Contact fromJson(const QJsonObject& object)
     return contact;
 }
 
+// The whole objects of a contact list whose text was cut short or damaged: every element of the
+// top-level array that parses on its own.
+QList<Contact> salvage(const QByteArray& text)
+{
+    QList<Contact> contacts;
+    qsizetype i = 0;
+    while (i < text.size() && QChar::isSpace(uchar(text.at(i))))
+        ++i;
+    if (i == text.size() || text.at(i) != '[')
+        return contacts;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype start = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (depth == 1 && c == '{')
+                start = i;
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+            if (depth == 1 && c == '}' && start >= 0) {
+                const QJsonDocument element = QJsonDocument::fromJson(text.mid(start, i - start + 1));
+                if (element.isObject())
+                    contacts << fromJson(element.object());
+                start = -1;
+            }
+            if (depth <= 0)
+                break;
+        }
+    }
+    return contacts;
+}
+
+// Renames a damaged cache beside itself so that nothing writes over it; the new name, or an
+// empty text when it could not be moved.
+QString keepAside(const QString& path)
+{
+    const QString stem = QFileInfo(path).dir().filePath(
+        QStringLiteral("contacts-cache.damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString target = stem + QStringLiteral(".json");
+    for (int n = 2; QFile::exists(target); ++n)
+        target = stem + QStringLiteral("-%1.json").arg(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
 } // namespace
 
 ContactsModel::ContactsModel(QObject* parent)
@@ -73,7 +133,14 @@ void ContactsModel::resetAll()
     m_filterText.clear();
     Q_EMIT filterTextChanged();
     setLastError(QString());
+    setCacheNotice(QString());
     setAll({});
+}
+
+void ContactsModel::restoreFromCache()
+{
+    if (m_all.isEmpty())
+        loadCache();
 }
 
 void ContactsModel::reload()
@@ -93,6 +160,8 @@ void ContactsModel::requestPermission()
 
 bool ContactsModel::importVCard(const QString& filePath)
 {
+    if (refusedWhileSignedOut("import"))
+        return false;
     setLastError(QString());
     const QString path = filePath.startsWith(u"file:")
         ? QUrl(filePath, QUrl::TolerantMode).toLocalFile()
@@ -131,6 +200,8 @@ void ContactsModel::clearImport()
 bool ContactsModel::addContact(const QString& name, const QStringList& phones,
                                const QString& email)
 {
+    if (refusedWhileSignedOut("add"))
+        return false;
     setLastError(QString());
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -153,6 +224,8 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
 bool ContactsModel::updateContact(int visibleIndex, const QString& name,
                                   const QStringList& phones, const QString& email)
 {
+    if (refusedWhileSignedOut("update"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError([] { return tr("Contact not found."); });
@@ -186,6 +259,8 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
 
 bool ContactsModel::removeContact(int visibleIndex)
 {
+    if (refusedWhileSignedOut("remove"))
+        return false;
     setLastError(QString());
     if (!validRow(visibleIndex)) {
         setLastError([] { return tr("Contact not found."); });
@@ -227,6 +302,11 @@ QString ContactsModel::displayNameFor(const QString& phone) const
         }
     }
     return {};
+}
+
+void ContactsModel::dismissCacheNotice()
+{
+    setCacheNotice(QString());
 }
 
 int ContactsModel::rowCount(const QModelIndex& parent) const
@@ -341,6 +421,14 @@ int ContactsModel::indexOfFirstPhone(const QString& key) const
     return -1;
 }
 
+bool ContactsModel::refusedWhileSignedOut(const char* change) const
+{
+    if (m_signedIn)
+        return false;
+    qCWarning(lcContacts) << change << "refused: nobody is signed in";
+    return true;
+}
+
 bool ContactsModel::validRow(int visibleIndex) const
 {
     return visibleIndex >= 0 && visibleIndex < m_visible.size();
@@ -393,6 +481,14 @@ void ContactsModel::retranslate()
         Q_EMIT lastErrorChanged();
 }
 
+void ContactsModel::setCacheNotice(const QString& text)
+{
+    if (text == m_cacheNotice)
+        return;
+    m_cacheNotice = text;
+    Q_EMIT cacheNoticeChanged();
+}
+
 void ContactsModel::setLoading(bool loading)
 {
     if (loading == m_loading)
@@ -403,12 +499,25 @@ void ContactsModel::setLoading(bool loading)
 
 void ContactsModel::loadCache()
 {
-    QFile file(cacheFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = cacheFilePath();
+    QFile file(path);
+    if (!file.exists())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
+    if (!file.open(QIODevice::ReadOnly)) {
+        recoverCache(path, QByteArray(), file.errorString());
         return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (!document.isArray()) {
+        recoverCache(path, text,
+                     error.error != QJsonParseError::NoError
+                         ? QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)
+                         : QStringLiteral("not a list of contacts"));
+        return;
+    }
     QList<Contact> contacts;
     const QJsonArray array = document.array();
     for (const QJsonValue& element : array)
@@ -417,6 +526,27 @@ void ContactsModel::loadCache()
         return;
     setAll(contacts);
     qCInfo(lcContacts) << "loaded" << contacts.size() << "entries from cache";
+}
+
+void ContactsModel::recoverCache(const QString& path, const QByteArray& text, const QString& damage)
+{
+    const QList<Contact> recovered = salvage(text);
+    // Set aside first: the next save would otherwise write over what could not be read.
+    const QString kept = keepAside(path);
+    qCWarning(lcContacts).noquote() << "damaged cache" << path << "(" + damage + "):"
+                                    << recovered.size() << "contacts recovered;"
+                                    << (kept.isEmpty() ? QStringLiteral("it could not be moved aside")
+                                                       : QStringLiteral("kept as ") + kept);
+    if (!recovered.isEmpty()) {
+        // What was recovered is the cache from now on, so the next start shows it too.
+        if (!kept.isEmpty())
+            saveCache(recovered);
+        setAll(recovered);
+    }
+    setCacheNotice(tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
+                      "The damaged file was kept as %2.")
+                       .arg(recovered.size())
+                       .arg(kept.isEmpty() ? path : kept));
 }
 
 bool ContactsModel::saveCache(const QList<Contact>& contacts)

@@ -40,6 +40,8 @@ class ContactsModel : public QAbstractListModel
     Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionStateChanged)
     Q_PROPERTY(bool importOnly READ importOnly CONSTANT)
     Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
+    // What became of a cache file that could not be read whole; empty once the user has seen it.
+    Q_PROPERTY(QString cacheNotice READ cacheNotice NOTIFY cacheNoticeChanged)
 
 public:
     enum Role {
@@ -52,6 +54,11 @@ public:
 
     explicit ContactsModel(QObject* parent = nullptr);
 
+    // While nobody is signed in the address book takes no change (import, add, update,
+    // remove): a dialog left open over the sign-in page must not write into the next
+    // account's book. A model of its own, outside the program, takes changes from the start.
+    void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
     bool loading() const { return m_loading; }
@@ -60,8 +67,12 @@ public:
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
     void setFilterText(const QString& text);
+    QString cacheNotice() const { return m_cacheNotice; }
 
     Q_INVOKABLE void resetAll();
+    // Reads the cache again into an empty list (its owner signed in again after a start that
+    // could not resume their session).
+    void restoreFromCache();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestPermission();
     Q_INVOKABLE bool importVCard(const QString& filePath);
@@ -73,6 +84,7 @@ public:
     Q_INVOKABLE bool removeContact(int visibleIndex);
     Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
+    Q_INVOKABLE void dismissCacheNotice();
 
     // Makes the message shown again in the interface language now in force.
     void retranslate();
@@ -92,6 +104,7 @@ Q_SIGNALS:
     void lastErrorChanged();
     void permissionStateChanged();
     void filterTextChanged();
+    void cacheNoticeChanged();
 
 private:
     // A prepared add or update: the record, or the message that refuses it.
@@ -106,11 +119,15 @@ private:
     static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
     int indexOfFirstPhone(const QString& key) const;
     bool validRow(int visibleIndex) const;
+    bool refusedWhileSignedOut(const char* change) const;
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
     void setLastError(const LocalText& text);
     void setLoading(bool loading);
     void loadCache();
+    // A cache that cannot be read whole: what can be read is kept, the file is set aside.
+    void recoverCache(const QString& path, const QByteArray& text, const QString& damage);
+    void setCacheNotice(const QString& text);
     bool saveCache(const QList<Contact>& contacts);
     // Saves the list as the cache and, only when that worked, installs it.
     bool saveAndInstall(const QList<Contact>& contacts);
@@ -129,8 +146,10 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
+    bool m_signedIn = true;
     LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
+    QString m_cacheNotice;
 };
 
 } // namespace ztl

@@ -169,14 +169,18 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);
+    const QString account = session.email;
     app->api()->submitReferral(session.email, session.password, sponsor,
-                               ZtlApiClient::guarded(this, [this](const ZtlResult& result) {
-                                   onReferralReply(result);
+                               ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
+                                   onReferralReply(result, account);
                                }));
 }
 
-void LoyaltyVM::onReferralReply(const ZtlResult& result)
+void LoyaltyVM::onReferralReply(const ZtlResult& result, const QString& account)
 {
+    // Sign-out already ended the wait; the next user's own referral may be on its way.
+    if (!isCurrentAccount(account))
+        return;
     setSubmittingReferral(false);
     const QJsonObject obj = result.data.object();
     const QString status = obj.value(QLatin1String("status")).toString().toLower();
@@ -216,6 +220,7 @@ void LoyaltyVM::onSessionChanged()
         return;
     setInFlight(infoInFlight, false);
     setInFlight(logsInFlight, false);
+    setSubmittingReferral(false);
     m_points.clear();
     m_expirationDate.clear();
     m_logsModel->fill(QJsonArray());

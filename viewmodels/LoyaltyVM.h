@@ -89,7 +89,7 @@ private:
     bool isCurrentAccount(const QString& account) const;
     void onInfoReply(const ZtlResult& result, const QString& account);
     void onLogsReply(const ZtlResult& result, const QString& account);
-    void onReferralReply(const ZtlResult& result);
+    void onReferralReply(const ZtlResult& result, const QString& account);
     void onSessionChanged();
     // Sets one load's flag, notifying when the combined `loading` changes.
     void setInFlight(bool& flag, bool value);

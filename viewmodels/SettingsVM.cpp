@@ -18,30 +18,40 @@ QJsonObject replyObject(const ZtlResult& result)
     return result.data.isObject() ? result.data.object() : QJsonObject();
 }
 
-// A deletion answered with HTTP 201 is done even though its status is none of the usual success
-// words (the service answers it with a status of its own), unless the reply shows any sign of
-// failure: "KO", a body that is not JSON (an error page), or a status that names a failure.
-bool isRefusal(const QString& error)
+// Whether a status or result word of a deletion reply says that it was done. "deleted" is the
+// service's own answer to a deletion; the others are the words every reply takes for success.
+bool readsAsDone(const QJsonValue& value)
 {
-    static const QLatin1String failurePrefixes[] = {
-        QLatin1String("ko"),     QLatin1String("fail"),    QLatin1String("error"),
-        QLatin1String("denied"), QLatin1String("wrong"),   QLatin1String("invalid"),
-        QLatin1String("not_"),   QLatin1String("refus"),   QLatin1String("reject"),
+    static const QStringList done = {
+        QString(), QStringLiteral("ok"), QStringLiteral("success"), QStringLiteral("submitted"),
+        QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("deleted"),
+        QStringLiteral("removed"), QStringLiteral("done"),
     };
-    const QString code = error.trimmed().toLower();
-    if (code == QLatin1String("0") || code == QLatin1String("false")
-        || code == QLatin1String("parse") || code == QLatin1String("network"))
-        return true;
-    for (const QLatin1String prefix : failurePrefixes) {
-        if (code.startsWith(prefix))
-            return true;
-    }
-    return false;
+    return done.contains(value.toVariant().toString().trimmed().toLower());
 }
 
+// The status or result of the reply that says the deletion was not done; empty when none does.
+QString refusingWord(const QJsonObject& reply)
+{
+    for (const QLatin1String key : {QLatin1String("result"), QLatin1String("status")}) {
+        const QJsonValue value = reply.value(key);
+        if (!readsAsDone(value))
+            return value.toVariant().toString().trimmed();
+    }
+    return QString();
+}
+
+// Deleted only when the service says so: a successful reply, or one answered with HTTP 201
+// (the service's status "deleted" is none of the usual success words), whose status and
+// result, where the reply carries them, both read as done. "pending", "forbidden" or
+// "balance_not_empty" are refusals, and so is a 201 that is "KO" or no JSON at all.
 bool deletionDone(const ZtlResult& result)
 {
-    return result.ok || (result.httpStatus == 201 && !isRefusal(result.error));
+    if (result.ok && !result.data.isObject())
+        return true;
+    if (!result.data.isObject() || (!result.ok && result.httpStatus != 201))
+        return false;
+    return refusingWord(result.data.object()).isEmpty();
 }
 } // namespace
 
@@ -227,7 +237,18 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
         Q_EMIT accountDeleted();
         return;
     }
-    setDeleteResult([result] { return FailureText::of(result, tr("Account deletion failed.")); });
+    setDeleteResult([result] {
+        const QJsonObject reply = replyObject(result);
+        // Done by its status but not by its result: the service's words, else the result.
+        if (readsAsDone(result.error)) {
+            const QString message = reply.value(QLatin1String("message")).toString().trimmed();
+            if (!message.isEmpty())
+                return message;
+            const QString word = refusingWord(reply);
+            return word.isEmpty() ? tr("Account deletion failed.") : word;
+        }
+        return FailureText::of(result, tr("Account deletion failed."));
+    });
 }
 
 ResultCallback SettingsVM::forCurrentUser(ResultCallback handler)

@@ -232,15 +232,19 @@ QString SupportController::composeSupportEmail()
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
+        setOutcome(tr("The support bundle could not be written: %1").arg(file.errorString()), false);
         return QString();
     }
     // A full disk or a failing device shows only when the data is written or flushed: a bundle
-    // cut short is no bundle, and nothing is offered to the user.
+    // cut short is no bundle, and nothing is offered to the user but the reason.
     const QByteArray bytes = bundle.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : qt_error_string();
+        qCWarning(lcSupport) << "couldn't write bundle:" << reason;
         file.close();
         file.remove();
+        setOutcome(tr("The support bundle could not be written: %1").arg(reason), false);
         return QString();
     }
     file.close();
@@ -258,9 +262,23 @@ QString SupportController::composeSupportEmail()
     const QByteArray mailto = QByteArrayLiteral("mailto:") + supportEmail().toUtf8()
         + QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(subject)
         + QByteArrayLiteral("&body=") + QUrl::toPercentEncoding(body);
-    QDesktopServices::openUrl(QUrl::fromEncoded(mailto, QUrl::TolerantMode));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const bool mailOpened = QDesktopServices::openUrl(QUrl::fromEncoded(mailto, QUrl::TolerantMode));
+    if (!mailOpened)
+        qCWarning(lcSupport) << "no mail program could be started for the draft to" << supportEmail();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        qCWarning(lcSupport) << "no file manager could be started for" << folder;
+    setOutcome(QString(), mailOpened);
     return path;
+}
+
+void SupportController::setOutcome(const QString& error, bool mailOpened)
+{
+    if (error == m_lastError && mailOpened == m_mailOpened)
+        return;
+    m_lastError = error;
+    m_mailOpened = mailOpened;
+    Q_EMIT outcomeChanged();
 }
 
 } // namespace ztl

@@ -16,11 +16,17 @@ class SupportController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
+    // Why the last bundle could not be written; empty after one that was.
+    Q_PROPERTY(QString lastError READ lastError NOTIFY outcomeChanged)
+    // Whether a mail program took the last draft.
+    Q_PROPERTY(bool mailOpened READ mailOpened NOTIFY outcomeChanged)
 
 public:
     SupportController(App* app, QObject* parent);
 
     QString supportEmail() const;
+    QString lastError() const { return m_lastError; }
+    bool mailOpened() const { return m_mailOpened; }
 
     // Returns the bundle's path, or an empty string when it could not be written.
     Q_INVOKABLE QString composeSupportEmail();
@@ -35,12 +41,18 @@ public:
     // Masks SRTP keys, digest credentials and every form of the given secrets in a log text.
     static QString redact(const QString& text, const QStringList& secrets);
 
+Q_SIGNALS:
+    void outcomeChanged();
+
 private:
+    void setOutcome(const QString& error, bool mailOpened);
     // The passwords of the session and of the media relay.
     QStringList secrets() const;
     QString redactedTail(const QString& path, qint64 maxBytes) const;
 
     App* m_app;
+    QString m_lastError;
+    bool m_mailOpened = false;
 };
 
 } // namespace ztl

@@ -76,6 +76,10 @@ Dialog {
         }
     }
 
+    ClosesAtSignOut {
+        dialog: dialog
+    }
+
     Label {
         id: questionLabel
 

@@ -16,6 +16,9 @@ Popup {
     property bool canEdit: true
     property bool canDelete: true
     readonly property bool _secondaryVisible: showSecondary && (canEdit || canDelete)
+    // Set once a button has acted: the sheet still takes clicks while it fades out, and one
+    // opening carries out one action.
+    property bool _acted: false
 
     signal actionRequested(string action, string number)
     signal editRequested(int index)
@@ -142,9 +145,17 @@ Popup {
         }
     }
 
-    function _primary(action) {
-        root.actionRequested(action, root.contactPhone)
+    // Runs a button's emission and closes the sheet, unless a button of this opening has acted.
+    function _act(emit) {
+        if (root._acted)
+            return
+        root._acted = true
+        emit()
         root.close()
+    }
+
+    function _primary(action) {
+        root._act(() => root.actionRequested(action, root.contactPhone))
     }
 
     x: parent ? (parent.width - width) / 2 : 0
@@ -153,6 +164,8 @@ Popup {
     padding: 0
     modal: true
     focus: true
+
+    onAboutToShow: _acted = false
 
     background: Item {
         Rectangle {
@@ -293,10 +306,7 @@ Popup {
                 objectName: "editAction"
                 visible: root.canEdit
                 label: qsTr("Edit")
-                onTriggered: {
-                    root.editRequested(root.contactIndex)
-                    root.close()
-                }
+                onTriggered: root._act(() => root.editRequested(root.contactIndex))
             }
 
             Rectangle {
@@ -312,12 +322,13 @@ Popup {
                 visible: root.canDelete
                 label: qsTr("Delete")
                 textColor: Theme.accentRed
-                onTriggered: {
-                    root.deleteRequested(root.contactIndex, root.contactName)
-                    root.close()
-                }
+                onTriggered: root._act(() => root.deleteRequested(root.contactIndex, root.contactName))
             }
         }
+    }
+
+    ClosesAtSignOut {
+        dialog: root
     }
 
     enter: Transition {

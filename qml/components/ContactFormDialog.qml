@@ -111,6 +111,10 @@ Dialog {
         }
     }
 
+    ClosesAtSignOut {
+        dialog: dialog
+    }
+
     ListModel {
         id: phonesModel
     }

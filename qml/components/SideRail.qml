@@ -75,9 +75,7 @@ Rectangle {
                 spacing: Theme.spacingS
 
                 Image {
-                    source: "../images/zentaloop-logo.png"
-                    // 6.4's type information gives qmllint no size value type.
-                    sourceSize: Qt.size(96, 96) // qmllint disable type
+                    source: "../images/zentaloop-logo-32.png"
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                     mipmap: true

@@ -11,6 +11,8 @@ TabButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: control.checked ? Theme.primary : Theme.textSecondary
+        // A tab that cannot be chosen now looks so; the current one still says where one is.
+        opacity: control.enabled || control.checked ? 1 : 0.45
         font.pixelSize: Theme.fontSize
         font.weight: control.checked ? Font.DemiBold : Font.Normal
     }

@@ -117,6 +117,8 @@ Rectangle {
 
                 objectName: "kindTabs"
                 Layout.fillWidth: true
+                // A purchase on its way stays on screen until its reply says how it went.
+                enabled: root.phase !== 4 /* Sending */
                 currentIndex: root.kind
                 onCurrentIndexChanged: {
                     if (currentIndex !== App.airtime.kind)
@@ -228,7 +230,11 @@ Rectangle {
                             readonly property string secondaryText: splitDesc.secondary !== ""
                                                                     ? "= " + splitDesc.secondary : ""
 
+                            // The estimate already on its way is not asked for again: two
+                            // answers to one question could offer the confirmation twice.
                             function pick() {
+                                if (root.busy)
+                                    return
                                 amountSection.pickedAmount = modelData
                                 App.airtime.estimate(modelData, "")
                             }
@@ -248,16 +254,13 @@ Rectangle {
                             Accessible.name: primaryText + " " + secondaryText
                             Accessible.checkable: true
                             Accessible.checked: isPicked
-                            Accessible.onPressAction: {
-                                if (!isDisabled)
-                                    pick()
-                            }
+                            Accessible.onPressAction: pick()
                             Keys.onSpacePressed: event => {
-                                if (!event.isAutoRepeat && !isDisabled)
+                                if (!event.isAutoRepeat)
                                     pick()
                             }
                             Keys.onReturnPressed: event => {
-                                if (!event.isAutoRepeat && !isDisabled)
+                                if (!event.isAutoRepeat)
                                     pick()
                             }
 
@@ -313,7 +316,7 @@ Rectangle {
                                 id: tileArea
 
                                 anchors.fill: parent
-                                enabled: !tile.isDisabled
+                                enabled: !root.busy
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: tile.pick()
@@ -452,6 +455,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCarrier"
                         Layout.fillWidth: true
                         text: App.airtime.carrier
                         textFormat: Text.PlainText
@@ -466,6 +470,7 @@ Rectangle {
                     }
 
                     Label {
+                        objectName: "confirmCountry"
                         Layout.fillWidth: true
                         text: App.airtime.country
                         textFormat: Text.PlainText

@@ -230,6 +230,22 @@ Item {
                             font.family: Theme.monoFontFamily
                             font.weight: Font.Light
                         }
+                        // Nothing has come from the far end for a while: the user learns why
+                        // the line is quiet and that the call is about to end by itself.
+                        Label {
+                            objectName: "silenceLine"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: Theme.spacingL
+                            Layout.rightMargin: Theme.spacingL
+                            visible: root.callState === 4 /* Confirmed */ && root.call.noMediaSec >= 10
+                            text: visible ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
+                                            .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
+                                          : ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            color: Theme.accentRed
+                            font.pixelSize: Theme.fontSizeS
+                        }
                     }
                 }
 

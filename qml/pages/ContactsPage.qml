@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zentaloop
 
 // The local address book: search, vCard import, the contact form and the row action sheet.
 Item {
     id: page
+
+    property bool noticeSeen: false
 
     signal actionRequested(string action, string number)
 
@@ -18,6 +19,15 @@ Item {
         actionsPopup.contactInitials = initials !== "" ? initials : "?"
         actionsPopup.contactIndex = index
         actionsPopup.open()
+    }
+
+    // The texts are set at each opening, so the picker speaks the language of the moment.
+    function openImportPicker() {
+        importPickerLoader.active = true
+        const picker = importPickerLoader.item
+        picker.title = qsTr("Import contacts from vCard")
+        picker.nameFilters = [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
+        picker.open()
     }
 
     function openForm(index) {
@@ -48,15 +58,28 @@ Item {
         if (activeFocus)
             searchField.forceActiveFocus()
     }
-
+    // What became of a damaged contacts file is told once: it goes when the user leaves the
+    // page that showed it (or closes it).
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
             App.contacts.reload()
+            noticeSeen = App.contacts.cacheNotice !== ""
+        } else if (noticeSeen) {
+            noticeSeen = false
+            App.contacts.dismissCacheNotice()
+        }
     }
-    Component.onCompleted: App.contacts.reload()
+    Component.onCompleted: {
+        App.contacts.reload()
+        noticeSeen = visible && App.contacts.cacheNotice !== ""
+    }
 
     Connections {
         target: App.contacts
+
+        function onCacheNoticeChanged() {
+            page.noticeSeen = page.visible && App.contacts.cacheNotice !== ""
+        }
 
         // The model forgets its filter at sign-out; the field must not keep showing the old search.
         function onFilterTextChanged() {
@@ -141,7 +164,7 @@ Item {
                 SecondaryButton {
                     objectName: "importButton"
                     text: qsTr("Import vCard…")
-                    onClicked: importPicker.open()
+                    onClicked: page.openImportPicker()
                 }
 
                 PrimaryButton {
@@ -299,6 +322,47 @@ Item {
             }
         }
 
+        Rectangle {
+            objectName: "cacheNotice"
+            Layout.fillWidth: true
+            Layout.preferredHeight: noticeRow.implicitHeight + 2 * Theme.spacingS
+            visible: App.contacts.cacheNotice !== ""
+            radius: Theme.radius
+            color: Qt.rgba(0.97, 0.68, 0.10, 0.12)
+            border {
+                width: 1
+                color: Theme.accentOrange
+            }
+
+            RowLayout {
+                id: noticeRow
+
+                anchors {
+                    fill: parent
+                    margins: Theme.spacingS
+                }
+                spacing: Theme.spacingS
+
+                Label {
+                    objectName: "cacheNoticeText"
+                    Layout.fillWidth: true
+                    text: App.contacts.cacheNotice
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                }
+
+                IconToolButton {
+                    objectName: "dismissCacheNotice"
+                    Layout.alignment: Qt.AlignTop
+                    iconName: "x"
+                    text: qsTr("Dismiss")
+                    onClicked: App.contacts.dismissCacheNotice()
+                }
+            }
+        }
+
         Label {
             objectName: "errorBanner"
             Layout.fillWidth: true
@@ -340,6 +404,8 @@ Item {
                     if (activeFocus && currentIndex < 0 && count > 0)
                         currentIndex = 0
                 }
+
+                ScrollBar.vertical: ThemedScrollBar {}
 
                 delegate: Rectangle {
                     id: row
@@ -508,14 +574,20 @@ Item {
         objectName: "formDialog"
     }
 
-    FileDialog {
-        id: importPicker
+    Loader {
+        id: importPickerLoader
 
-        objectName: "importPicker"
-        title: qsTr("Import contacts from vCard")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("vCard files (*.vcf *.vcard)"), qsTr("All files (*)")]
-        onAccepted: page.importChosenFile(selectedFile)
+        active: false
+        source: "../components/VCardFileDialog.qml"
+    }
+
+    Connections {
+        target: importPickerLoader.item
+
+        function onAccepted() {
+            // Loaded by address, the picker's type is not known here.
+            page.importChosenFile(importPickerLoader.item.selectedFile) // qmllint disable
+        }
     }
 
     ConfirmDialog {

@@ -127,6 +127,8 @@ Rectangle {
                 currentIndex = 0
         }
 
+        ScrollBar.vertical: ThemedScrollBar {}
+
         // Inside an inline component the delegate must be an explicit Component (Qt 6.4).
         delegate: Component {
             Rectangle {

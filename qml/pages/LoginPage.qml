@@ -40,6 +40,11 @@ Item {
             resetCodeField.clear()
         }
     }
+    // A stored session that could not be resumed leaves its e-mail for the new sign-in.
+    Component.onCompleted: {
+        if (App.session.unresumedEmail !== "")
+            emailField.text = App.session.unresumedEmail
+    }
 
     Connections {
         target: App.auth
@@ -118,9 +123,7 @@ Item {
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96
                 Layout.alignment: Qt.AlignHCenter
-                source: "../images/zentaloop-logo.png"
-                sourceSize.width: 288
-                sourceSize.height: 288
+                source: "../images/zentaloop-logo-96.png"
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true

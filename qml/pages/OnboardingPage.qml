@@ -78,9 +78,7 @@ Rectangle {
             Image {
                 Layout.preferredWidth: 28
                 Layout.preferredHeight: 28
-                source: "../images/zentaloop-logo.png"
-                sourceSize.width: 84
-                sourceSize.height: 84
+                source: "../images/zentaloop-logo-28.png"
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true

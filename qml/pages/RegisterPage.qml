@@ -95,9 +95,7 @@ Item {
                 Layout.preferredWidth: 64
                 Layout.preferredHeight: 64
                 Layout.alignment: Qt.AlignHCenter
-                source: "../images/zentaloop-logo.png"
-                sourceSize.width: 192
-                sourceSize.height: 192
+                source: "../images/zentaloop-logo-64.png"
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true

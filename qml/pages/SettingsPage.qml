@@ -30,6 +30,7 @@ Item {
 
     function contactSupport() {
         supportToast.bundlePath = App.support.composeSupportEmail()
+        supportToast.mailOpened = App.support.mailOpened
         supportToast.visible = supportToast.bundlePath !== ""
         supportToastTimer.restart()
     }
@@ -354,20 +355,35 @@ Item {
                     onClicked: page.contactSupport()
                 }
 
+                // Why no bundle could be written (a full disk, a folder that cannot be written).
+                Label {
+                    objectName: "supportError"
+                    Layout.fillWidth: true
+                    visible: App.support.lastError !== ""
+                    text: App.support.lastError
+                    textFormat: Text.PlainText
+                    color: Theme.accentRed
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
+                }
+
                 Rectangle {
                     id: supportToast
 
                     property string bundlePath: ""
+                    // Without a mail program the user sends the bundle by hand.
+                    property bool mailOpened: true
 
                     objectName: "supportToast"
                     Layout.fillWidth: true
                     Layout.preferredHeight: toastColumn.implicitHeight + 2 * Theme.spacingS
                     visible: false
                     radius: Theme.radius
-                    color: Qt.rgba(0.20, 0.74, 0.45, 0.10)
+                    color: supportToast.mailOpened ? Qt.rgba(0.20, 0.74, 0.45, 0.10)
+                                                   : Qt.rgba(0.97, 0.68, 0.10, 0.12)
                     border {
                         width: 1
-                        color: Theme.accentGreen
+                        color: supportToast.mailOpened ? Theme.accentGreen : Theme.accentOrange
                     }
 
                     Timer {
@@ -390,9 +406,13 @@ Item {
                         spacing: 2
 
                         Label {
+                            objectName: "supportToastText"
                             Layout.fillWidth: true
-                            text: qsTr("Your mail client should be opening with a draft to %1.")
-                                  .arg(App.support.supportEmail)
+                            text: supportToast.mailOpened
+                                  ? qsTr("Your mail client should be opening with a draft to %1.")
+                                    .arg(App.support.supportEmail)
+                                  : qsTr("No mail program could be opened. Please write to %1 and attach the log bundle.")
+                                    .arg(App.support.supportEmail)
                             color: Theme.text
                             font.pixelSize: Theme.fontSizeS
                             wrapMode: Text.WordWrap
@@ -432,11 +452,7 @@ Item {
                     Image {
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48
-                        source: "../images/zentaloop-logo.png"
-                        sourceSize {
-                            width: 144
-                            height: 144
-                        }
+                        source: "../images/zentaloop-logo-48.png"
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                         mipmap: true

@@ -287,6 +287,8 @@ Rectangle {
                         currentIndex = 0
                 }
 
+                ScrollBar.vertical: ThemedScrollBar {}
+
                 delegate: Rectangle {
                     id: row
 

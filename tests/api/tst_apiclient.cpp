@@ -343,27 +343,42 @@ private Q_SLOTS:
             QVERIFY(!result->message.isEmpty());
             QCOMPARE(networkError.size(), 1);
         }
+
+        // A purchase that never reached the service is a plain failure, safe to try again.
+        const auto purchase = await([&](ResultCallback done) {
+            api.airtimeSend(QStringLiteral("a@b.test"), QStringLiteral("pw"),
+                            QStringLiteral("+221771234567"), QStringLiteral("10"),
+                            QStringLiteral("EUR"), QStringLiteral("dev"), done);
+        });
+        QVERIFY(purchase);
+        QCOMPARE(purchase->ok, ok);
+        if (!ok)
+            QCOMPARE(purchase->error, QStringLiteral("network"));
     }
 
     // Sending money or an SMS again could spend the user's credit twice, so such a request goes
-    // out once: when the connection drops after the peer read it, it fails as a network failure.
-    // Every other request is sent again on a fresh connection, as a dropped kept-alive connection
-    // calls for.
+    // out once: when the connection drops after the peer read it, a purchase or an SMS has an
+    // unknown outcome (the service may have carried it out) and a code request fails as a
+    // network failure. Every other request is sent again on a fresh connection, as a dropped
+    // kept-alive connection calls for.
     void sendsAgainOnlyWhatSpendsNothing_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("once");
-        for (const char* name : {"sendSms", "airtimeSend", "dataBundleSend", "sendValidationCode",
-                                 "setResetPassword", "setCallerId"})
-            QTest::newRow(name) << name << true;
+        QTest::addColumn<QString>("error");
+        for (const char* name : {"sendSms", "airtimeSend", "dataBundleSend"})
+            QTest::newRow(name) << name << true << QString::fromLatin1(ztl::kOutcomeUnknown);
+        for (const char* name : {"sendValidationCode", "setResetPassword", "setCallerId"})
+            QTest::newRow(name) << name << true << QStringLiteral("network");
         for (const char* name : {"authAccount", "getLoyalty", "airtimeEstimate", "confirmCallerId"})
-            QTest::newRow(name) << name << false;
+            QTest::newRow(name) << name << false << QString();
     }
 
     void sendsAgainOnlyWhatSpendsNothing()
     {
         QFETCH(QString, operation);
         QFETCH(bool, once);
+        QFETCH(QString, error);
         using Send = std::function<void(ZtlApiClient&, ResultCallback)>;
         const QString a = QStringLiteral("a@b.test");
         const QString pw = QStringLiteral("pw");
@@ -412,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(result);
         if (once) {
             QCOMPARE(result->ok, false);
-            QCOMPARE(result->error, QStringLiteral("network"));
+            QCOMPARE(result->error, error);
             QCOMPARE(result->httpStatus, 0);
             QCOMPARE(result->message, droppedConnectionText);
             QCOMPARE(networkError.size(), 1);
@@ -426,15 +441,25 @@ private Q_SLOTS:
     }
 
     // A stalled request ends as a network failure instead of waiting for ever: after 30 s in
-    // the program, after the shortened limit here.
+    // the program, after the shortened limit here. A purchase or an SMS waits longer (90 s),
+    // and as it went out, its outcome is unknown when the wait ends.
     void stalledRequestTimesOut()
     {
         const QString email = service.createAccount(QStringLiteral("stall"));
         service.force(
             object({{"script", "auth_account.php"}, {"login", email}, {"delayMs", 20000}}));
+        service.force(object({{"script", "sms.php"}, {"login", email}, {"delayMs", 20000}}));
         ZtlApiClient api;
         QCOMPARE(api.transferTimeoutMs(), 30000);
+        QCOMPARE(api.chargedTimeoutMs(), 90000);
         api.setTransferTimeoutMs(1500);
+        api.setChargedTimeoutMs(3000);
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        QElapsedTimer smsClock;
+        smsClock.start();
+        std::optional<ZtlResult> sms;
+        api.sendSms(email, QStringLiteral("pw-stall"), QStringLiteral("+33611223344"),
+                    QStringLiteral("hello"), [&sms](const ZtlResult& r) { sms = r; });
         QElapsedTimer clock;
         clock.start();
         const auto result = await(
@@ -445,6 +470,14 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->error, QStringLiteral("network"));
         QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+        // The SMS is still waiting when the sign-in has given up.
+        QVERIFY(!sms);
+        QTRY_VERIFY_WITH_TIMEOUT(sms.has_value(), 15000);
+        QCOMPARE(sms->error, QString::fromLatin1(ztl::kOutcomeUnknown));
+        QCOMPARE(sms->httpStatus, 0);
+        QVERIFY2(smsClock.elapsed() >= 2900, qPrintable(QString::number(smsClock.elapsed())));
+        // Both are failures of the connection, which the connectivity indicator hears of.
+        QCOMPARE(networkError.size(), 2);
         QCOMPARE(api.inFlightCount(), 0);
     }
 

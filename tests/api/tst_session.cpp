@@ -1,5 +1,6 @@
 #include "api/SecretBox.h"
 #include "api/ZtlSession.h"
+#include "app/App.h"
 #include "app/FileLogger.h"
 
 #include "tests/support/LogCapture.h"
@@ -147,23 +148,40 @@ private Q_SLOTS:
         QVERIFY(!QDir::cleanPath(keyFile).startsWith(QDir::cleanPath(dataFolder()) + '/'));
     }
 
-    void damagedSealedValuesReadEmpty_data()
+    // A stored password that cannot be opened is not resumed (a session without it would look
+    // signed in and work nowhere): signed out, the e-mail kept for the sign-in, the reason in
+    // the log without the secret, and the stored record left for a key file put back.
+    void damagedSecretsAreNotResumed_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("one ciphertext bit flipped") << "flip";
-        QTest::newRow("tag cut off") << "truncate";
-        QTest::newRow("not Base64") << "garbage";
-        QTest::newRow("sealed under another key") << "rekey";
-        QTest::newRow("key file gone") << "nokey";
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("reason");
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        QTest::newRow("one ciphertext bit flipped")
+            << "flip" << "session/password"
+            << QStringLiteral("it does not open with the key file %1").arg(keyFile);
+        QTest::newRow("tag cut off") << "truncate" << "session/sipPassword"
+                                     << "the sealed value is damaged";
+        QTest::newRow("not Base64") << "garbage" << "session/password"
+                                    << "the sealed value is damaged";
+        QTest::newRow("sealed under another key")
+            << "rekey" << "session/password"
+            << QStringLiteral("it does not open with the key file %1").arg(keyFile);
+        QTest::newRow("key file gone") << "nokey" << "session/password"
+                                       << QStringLiteral("the key file %1 is missing").arg(keyFile);
+        QTest::newRow("key file of 7 bytes")
+            << "shortkey" << "session/password"
+            << QStringLiteral("the key file %1 is damaged (7 bytes, not 32)").arg(keyFile);
     }
 
-    void damagedSealedValuesReadEmpty()
+    void damagedSecretsAreNotResumed()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, key);
+        QFETCH(QString, reason);
         ZtlSession session;
         session.save(sampleRecord());
         QSettings settings;
-        const QString key = QStringLiteral("session/password");
         QString stored = settings.value(key).toString();
         const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
         if (damage == QLatin1String("flip")) {
@@ -175,24 +193,121 @@ private Q_SLOTS:
             stored = stored.left(8) + QString::fromLatin1(blob.left(blob.size() - 16).toBase64());
         } else if (damage == QLatin1String("garbage")) {
             stored = stored.left(8) + QStringLiteral("@@not base64@@");
-        } else if (damage == QLatin1String("rekey")) {
+        } else if (damage == QLatin1String("rekey") || damage == QLatin1String("shortkey")) {
             QFile file(keyFile);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QByteArray other(32, '\0');
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(other.data()), 8);
-            file.write(other);
+            file.write(damage == QLatin1String("rekey") ? other : other.left(7));
         } else {
             QVERIFY(QFile::remove(keyFile));
         }
         settings.setValue(key, stored);
         settings.sync();
 
+        LogCapture log;
+        ZtlSession reader;
+        QSignalSpy changed(&reader, &ZtlSession::changed);
+        reader.load();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!reader.isAuthenticated());
+        QCOMPARE(toJson(reader.data()), toJson(SessionData()));
+        QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::SecretUnreadable);
+        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(log.lines(),
+                 QStringList{QStringLiteral("ztl.app: stored session for %1 not resumed: %2 cannot "
+                                            "be opened: %3")
+                                 .arg(sampleRecord().email, key, reason)
+                             + (reason.startsWith(QLatin1String("it does not open"))
+                                    ? QStringLiteral(" (another key, or a damaged value)")
+                                    : QString())});
+        QCOMPARE(QSettings().value(key).toString(), stored);
+    }
+
+    // What a sign-in always stores, missing from the record (a settings file cut short, edited
+    // by hand): the session is not resumed. A SIP password or proxy stored empty is no gap.
+    void incompleteRecordsAreNotResumed_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("emptied");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no SIP user name") << QStringList{"session/sipUsername"} << QStringList()
+                                          << "session/sipUsername";
+        QTest::newRow("empty SIP domain") << QStringList() << QStringList{"session/sipDomain"}
+                                          << "session/sipDomain";
+        QTest::newRow("no password") << QStringList{"session/password"} << QStringList()
+                                     << "session/password";
+        QTest::newRow("no SIP password at all") << QStringList{"session/sipPassword"}
+                                                << QStringList() << "session/sipPassword";
+        QTest::newRow("several") << QStringList{"session/sipUsername", "session/sipPassword"}
+                                 << QStringList{"session/password"}
+                                 << "session/password, session/sipUsername, session/sipPassword";
+        QTest::newRow("empty SIP password and proxy resume")
+            << QStringList() << QStringList{"session/sipPassword", "session/sipProxy"} << "";
+    }
+
+    void incompleteRecordsAreNotResumed()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, emptied);
+        QFETCH(QString, missing);
+        ZtlSession().save(sampleRecord());
+        {
+            QSettings settings;
+            for (const QString& key : std::as_const(removed))
+                settings.remove(key);
+            for (const QString& key : std::as_const(emptied))
+                settings.setValue(key, QString());
+        }
+        LogCapture log;
         ZtlSession reader;
         reader.load();
-        QCOMPARE(reader.data().password, QString());
-        QCOMPARE(reader.data().email, sampleRecord().email);
-        if (damage != QLatin1String("rekey") && damage != QLatin1String("nokey"))
-            QCOMPARE(reader.data().sipPassword, sampleRecord().sipPassword);
+        if (missing.isEmpty()) {
+            QVERIFY(reader.isAuthenticated());
+            QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::No);
+            QCOMPARE(reader.data().sipPassword, QString());
+            QVERIFY(log.lines().isEmpty());
+            return;
+        }
+        QVERIFY(!reader.isAuthenticated());
+        QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::Incomplete);
+        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(log.lines(),
+                 QStringList{QStringLiteral("ztl.app: stored session for %1 not resumed: the "
+                                            "record is incomplete (no %2)")
+                                 .arg(sampleRecord().email, missing)});
+    }
+
+    // The settings file itself cut short after the e-mail (a full disk, a crash mid-write).
+    void settingsFileCutShortIsNotResumed()
+    {
+        ZtlSession().save(sampleRecord());
+        QString path;
+        {
+            QSettings settings;
+            settings.sync();
+            path = settings.fileName();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray text = file.readAll();
+        const qsizetype cut = text.indexOf("sipDomain=");
+        QVERIFY(cut > text.indexOf("email="));
+        QVERIFY(file.resize(cut));
+        file.close();
+
+        ZtlSession reader;
+        reader.load();
+        QVERIFY(!reader.isAuthenticated());
+        QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::Incomplete);
+        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+
+        // The next sign-in stores a whole record, resumed at the next start.
+        reader.save(sampleRecord());
+        ZtlSession next;
+        next.load();
+        QCOMPARE(toJson(next.data()), toJson(sampleRecord()));
+        QCOMPARE(next.unresumedEmail(), QString());
     }
 
     void readsTheSaltedForm()
@@ -202,7 +317,9 @@ private Q_SLOTS:
         settings.setValue(QStringLiteral("device/salt"), salt);
         settings.setValue(QStringLiteral("session/email"), QStringLiteral("old@zentaloop.test"));
         settings.setValue(QStringLiteral("session/password"), kSaltedPassword);
+        settings.setValue(QStringLiteral("session/sipUsername"), QStringLiteral("1000"));
         settings.setValue(QStringLiteral("session/sipPassword"), kSaltedSipUnderAnotherSalt);
+        settings.setValue(QStringLiteral("session/sipDomain"), QStringLiteral("rig.test"));
         settings.sync();
 
         ZtlSession session;
@@ -215,14 +332,19 @@ private Q_SLOTS:
         QVERIFY(QSettings().value(QStringLiteral("session/password")).toString().startsWith(
             QLatin1String("ztlgcm1:")));
 
-        // Without a salt a salted value reads empty; the rest of the session still loads.
+        // Without a salt a salted value cannot be read, and the session is not resumed.
         QSettings again;
         again.setValue(QStringLiteral("session/password"), kSaltedX);
         again.remove(QStringLiteral("device/salt"));
         again.sync();
+        LogCapture log;
         session.load();
         QCOMPARE(session.data().password, QString());
-        QCOMPARE(session.data().email, QStringLiteral("old@zentaloop.test"));
+        QVERIFY(!session.isAuthenticated());
+        QCOMPARE(session.unresumedEmail(), QStringLiteral("old@zentaloop.test"));
+        QCOMPARE(log.count(QStringLiteral("not resumed: session/password cannot be opened: its "
+                                          "salt (device/salt) is missing")),
+                 1);
     }
 
     // When the key can be neither read nor created, no session is stored without its passwords:
@@ -354,13 +476,15 @@ private Q_SLOTS:
         QDir(foreign).removeRecursively();
     }
 
-    // The log goes on in a fresh file after the folder under it was wiped.
+    // The log goes on in a fresh file after the folder under it was wiped: the program opens
+    // it again once the SIP stack has finished with the user (here at once, as it never ran).
     void logKeepsWritingAfterClear()
     {
         ztl::installFileLogger();
         const QLoggingCategory category("ztl.app");
         qCInfo(category) << "before sign-out";
-        ZtlSession session;
+        ztl::App program;
+        ZtlSession& session = *program.session();
         session.save(sampleRecord());
         session.clear();
         qCInfo(category) << "after sign-out";

@@ -2,6 +2,7 @@
 
 #include "tests/support/LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +53,43 @@ private Q_SLOTS:
         QVERIFY(f.status.online());
         QCOMPARE(f.changed.size(), 2);
         QCOMPARE(log.count(QStringLiteral("API request succeeded -- clearing offline flag")), 1);
+    }
+
+    // Offline, the service is re-checked on a doubling delay up to a cap, until a sign of the
+    // network comes; online, signs change nothing.
+    void reChecksBackOffUntilASignOfTheNetwork()
+    {
+        Fixture f;
+        f.status.setRecheckDelays(40, 160);
+        QElapsedTimer clock;
+        QList<qint64> at;
+        connect(&f.status, &ztl::NetworkStatus::recheckRequested, this,
+                [&] { at << clock.elapsed(); });
+        clock.start();
+        Q_EMIT f.api.networkError(QStringLiteral("reset"));
+        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 4, 10000);
+        // Timers may come late under load, never much before their time.
+        const QList<qint64> least{40, 80, 160, 160};
+        for (int i = 0; i < least.size(); ++i) {
+            const qint64 waited = at.at(i) - (i ? at.at(i - 1) : 0);
+            QVERIFY2(waited >= least.at(i) * 9 / 10,
+                     qPrintable(QStringLiteral("re-check %1 after %2 ms").arg(i).arg(waited)));
+        }
+
+        LogCapture log;
+        f.status.networkSeen(QStringLiteral("SIP registered"));
+        QVERIFY(f.status.online());
+        QCOMPARE(f.changed.size(), 2);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                                  "ztl.net: network seen (SIP registered) -- clearing offline flag")});
+        const qsizetype rechecks = at.size();
+        QTest::qWait(400);
+        QCOMPARE(at.size(), rechecks);
+
+        log.clear();
+        f.status.networkSeen(QStringLiteral("push channel connected"));
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(f.changed.size(), 2);
     }
 
     void okWhileHealthyIsSilent()

@@ -1,14 +1,19 @@
 // AuthVM against the service double and the SIP rig: sign-in errors, the registration road with
 // the push channel, forced sign-out, resume, sign-up and password reset, call placing rules.
+#include "api/SecretBox.h"
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/ContactsModel.h"
+#include "viewmodels/SupportController.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -17,6 +22,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using ztl::AuthVM;
@@ -62,9 +68,9 @@ private:
         return call->state() == ztl::SipCall::Confirmed ? call : nullptr;
     }
 
-    QString signedInAccount(const QString& tag)
+    QString signedInAccount(const QString& tag, QJsonObject fields = rigCredentials())
     {
-        const QString email = service.createAccount(tag, rigCredentials());
+        const QString email = service.createAccount(tag, fields);
         auth()->login(email, QStringLiteral("pw-") + tag);
         return waitForState(AuthVM::Registered, kRegisterMs) ? email : QString();
     }
@@ -236,6 +242,45 @@ private Q_SLOTS:
         QCOMPARE(states.size(), 0);
     }
 
+    // A stored session whose passwords cannot be opened (the key file is gone) is not resumed:
+    // the program starts signed out, the sign-in page says why, the log says which file, and
+    // the same user signing in again finds the contacts this machine keeps.
+    void anUnreadableStoredSessionIsNotResumed()
+    {
+        const QString email = signedInAccount(QStringLiteral("nokey"));
+        QVERIFY(!email.isEmpty());
+        QVERIFY(app->contacts()->addContact(QStringLiteral("Zoé"), {QStringLiteral("0612345678")},
+                                            QString()));
+        app.reset();
+        const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
+        QVERIFY(QFile::remove(keyFile));
+
+        LogCapture log;
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QVERIFY(!app->session()->isAuthenticated());
+        QCOMPARE(app->session()->unresumedEmail(), email);
+        QSignalSpy states(auth(), &AuthVM::stateChanged);
+        auth()->resumeFromSession();
+        QCOMPARE(states.size(), 0);
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Your saved sign-in could not be read on this computer (its key "
+                                "file is missing or damaged). Please sign in again."));
+        QCOMPARE(log.count(QStringLiteral("ztl.app: stored session for %1 not resumed: "
+                                          "session/password cannot be opened: the key file %2 "
+                                          "is missing")
+                               .arg(email, keyFile)),
+                 1);
+        QCOMPARE(log.count(QStringLiteral("pw-nokey")), 0);
+        QCOMPARE(app->contacts()->count(), 0);
+
+        auth()->login(email, QStringLiteral("pw-nokey"));
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(auth()->errorMessage(), QString());
+        QCOMPARE(app->contacts()->count(), 1);
+        QCOMPARE(app->contacts()->displayNameFor(QStringLiteral("0612345678")), QStringLiteral("Zoé"));
+    }
+
     // The service signs in, then the registrar refuses the SIP credentials it handed out: the
     // failure carries the registrar's reason, not an empty message.
     void registrationRefusedAfterSignInShowsTheReason()
@@ -275,14 +320,73 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.calls().size(), 1, kReplyMs);
         QCOMPARE(log.count(QStringLiteral("audio device acquired (refcount=1)")), 1);
 
+        // The stack reports the end at once; the call is released once, not again after it.
+        QSignalSpy callChanged(auth(), &AuthVM::currentCallChanged);
         auth()->logout();
         QCOMPARE(auth()->state(), AuthVM::Idle);
         QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(callChanged.size(), 1);
+        QCOMPARE(log.count(QStringLiteral("Unexpected nullptr")), 0);
+        QCOMPARE(log.count(QStringLiteral("ztl.auth: call disconnected:")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_CLOSED")).size(), 1, kReplyMs);
         QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
         QTRY_VERIFY_WITH_TIMEOUT(call.isNull(), kReplyMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             log.count(QStringLiteral("audio device released (refcount=0, back to null)")), 1, kReplyMs);
+    }
+
+    // The support bundle of a user holds nothing written for the user before, on this machine:
+    // neither the lines of the last user's sign-out (the un-REGISTER of its SIP account, its
+    // hang-up) nor its e-mail or display name.
+    void theNextUsersBundleHoldsNothingOfTheLast()
+    {
+        // The program's own names: sign-out wipes only the program's own data folder.
+        const QString organization = QCoreApplication::organizationName();
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+        QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+        const auto restoreNames = qScopeGuard([&] {
+            app.reset();
+            QCoreApplication::setOrganizationName(organization);
+            QCoreApplication::setApplicationName(name);
+        });
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        ztl::installFileLogger();
+        ztl::reopenFileLog();
+        DesktopSink desktop;
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
+
+        QJsonObject leaving = rigCredentials();
+        leaving.insert(QStringLiteral("displayName"), QStringLiteral("Alice Leaving"));
+        const QString last = signedInAccount(QStringLiteral("leaving"), leaving);
+        QVERIFY(!last.isEmpty());
+        QVERIFY(confirmedCallTo1001());
+        auth()->logout();
+
+        QJsonObject arriving = rigCredentials();
+        arriving.insert(QStringLiteral("displayName"), QStringLiteral("Bob Arriving"));
+        const QString next = signedInAccount(QStringLiteral("arriving"), arriving);
+        QVERIFY(!next.isEmpty());
+        // A call of the new user, whose lines are the new user's own.
+        ztl::SipCall* call = confirmedCallTo1001();
+        QVERIFY(call);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(auth()->currentCall(), nullptr, kReplyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
+
+        const auto bundle = [this] {
+            QFile file(app->support()->composeSupportEmail());
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT((text = bundle()).contains(QStringLiteral("Bob Arriving")), kReplyMs);
+        QVERIFY(text.contains(QStringLiteral("User email:    ") + next));
+        for (const QString& trace : {last, QStringLiteral("Alice Leaving"), QStringLiteral("leaving")}) {
+            const qsizetype at = text.indexOf(trace, 0, Qt::CaseInsensitive);
+            QVERIFY2(at < 0, qPrintable(trace + QStringLiteral(" in: ") + text.mid(qMax(0, at - 300), 600)));
+        }
     }
 
     // After a registered call the stack's working folder holds neither the SIP password nor the
@@ -491,6 +595,71 @@ private Q_SLOTS:
         QCOMPARE(auth()->callError(),
                  QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
+    }
+
+    // A far end that falls silent mid-call (frozen here, as a dead one would be): the call ends
+    // by itself, and the dialler says why, whoever placed the call.
+    void callWhoseFarEndFallsSilentEndsWithAReason()
+    {
+        QVERIFY(!signedInAccount(QStringLiteral("silent")).isEmpty());
+        auth()->placeCall(QStringLiteral("1001"));
+        QPointer<ztl::SipCall> call = auth()->currentCall();
+        QVERIFY(call);
+        call->setMediaTimeoutSec(3);
+        QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
+                                kReplyMs));
+        QTest::qWait(1000);
+
+        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/baresip-1001.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t farEnd = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
+        const bool released =
+            QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
+        ::kill(farEnd, SIGCONT);
+        QVERIFY(released);
+        QCOMPARE(auth()->callError(),
+                 QStringLiteral("The call was ended: no sound came from the other side for 3 s."));
+    }
+
+    // What the dialler's text becomes: the line logged names the address dialled, or says that
+    // nothing could be; a call the stack refuses leaves at once and says so.
+    void dialledDestinations_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("callError");
+        QTest::newRow("letters only") << "abcd" << "placeCall: empty/invalid destination \"abcd\""
+                                      << "";
+        QTest::newRow("digits among letters")
+            << "1a2b3c4" << "placing call to \"sip:1234@rig.test\"" << QString();
+        QTest::newRow("refused by the stack")
+            << "sip:1001 x@rig.test" << "placing call to \"sip:1001 x@rig.test\""
+            << "The call could not be started.";
+    }
+
+    void dialledDestinations()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, logged);
+        QFETCH(QString, callError);
+        QVERIFY(!signedInAccount(QStringLiteral("dialled")).isEmpty());
+        LogCapture log;
+        QSignalSpy started(auth(), &AuthVM::callStarted);
+        auth()->placeCall(destination);
+        QStringList placed;
+        for (const QString& line : log.lines()) {
+            if (line.startsWith(QLatin1String("ztl.auth: placing call to"))
+                || line.startsWith(QLatin1String("ztl.auth: placeCall:")))
+                placed << line.mid(QStringLiteral("ztl.auth: ").size());
+        }
+        QCOMPARE(placed, QStringList{logged});
+        const bool dialled = logged.startsWith(QLatin1String("placing call to"));
+        QCOMPARE(started.size(), dialled ? 1 : 0);
+        // A call that was placed is released once it ends (the numbers here reach no one).
+        QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
+        if (!callError.isNull())
+            QCOMPARE(auth()->callError(), callError);
     }
 };
 

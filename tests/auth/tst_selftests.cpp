@@ -4,11 +4,13 @@
 #include "tests/api/ServiceDouble.h"
 #include "tests/app/AppProcess.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/support/DesktopSink.h"
 #include "viewmodels/SupportController.h"
 
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -43,26 +45,14 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
     return process;
 }
 
-// Swallows the mail draft and folder a support bundle opens.
-class DesktopSink : public QObject
+// Signs in with the auth-test, which leaves the account's session stored for the next start.
+bool signsIn(const AppProcess& app, const QString& email, const QString& password)
 {
-    Q_OBJECT
-
-public:
-    DesktopSink()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-    }
-    ~DesktopSink() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    }
-
-public Q_SLOTS:
-    void open(const QUrl&) {}
-};
+    return runWithSecret(app, {"--auth-test", "--email", email, "--pass", "-", "--sip-wait", "20"},
+                         password)
+               ->exitCode()
+           == 0;
+}
 
 // The support bundle the program would write from the logs it left in the given home.
 QString supportBundleOf(const AppProcess& app)
@@ -128,14 +118,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("hangUp"); // the far end hangs up once the call is up
         QTest::newRow("answered") << "1001" << 0 << "sip:1001@rig.test"
-                                  << "[auth-test] call state -> Confirmed";
+                                  << "[auth-test] call state -> Confirmed" << true;
+        // The call is still up when the time limit ends the mode; the program hangs it up on
+        // its way out, after the mode has returned.
+        QTest::newRow("up at the time limit") << "1001" << 0 << "sip:1001@rig.test"
+                                              << "[auth-test] global timeout — exiting" << false;
         // 1003 exists but is not registered: the registrar rejects the call.
         QTest::newRow("rejected") << "1003" << 1 << "sip:1003@rig.test"
-                                  << "[auth-test] call disconnected, sipStatus= 404";
+                                  << "[auth-test] call disconnected, sipStatus= 404" << false;
         QTest::newRow("refused by the stack")
             << "sip:1001 x@rig.test" << 1 << "sip:1001 x@rig.test"
-            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"";
+            << "WRN [ztl.sip.call] makeCall failed: \"invalid destination URI\"" << false;
     }
 
     void authTestCallsTheFarEnd()
@@ -144,6 +139,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, remote);
         QFETCH(QString, outcome);
+        QFETCH(bool, hangUp);
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());
         const QString email = service.createAccount(QStringLiteral("authcall"), rigCredentials());
@@ -151,10 +147,11 @@ private Q_SLOTS:
         auto p = startWithSecret(
             app, {"--auth-test", "--email", email, "--pass", "-", "--call", destination, "--sip-wait", "12"},
             QStringLiteral("pw-authcall"));
-        if (status == 0) {
-            // The far end answers and, once the call is up, hangs up: the mode ends soon after
-            // the call instead of at its time limit.
+        // The far end answers; hanging up once the call is up ends the mode soon after the
+        // call instead of at its time limit.
+        if (status == 0)
             QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_ESTABLISHED")).size(), 1, 20000);
+        if (hangUp) {
             QVERIFY(farEnd.calls().value(0).contains(QStringLiteral("sip:1000@rig.test")));
             QTest::qWait(500);
             farEnd.command(QStringLiteral("hangup"));
@@ -166,6 +163,10 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("[auth-test] call started, remote= \"%1\"").arg(remote)),
                  qPrintable(log));
         QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
+        // Nothing of the mode runs once it has returned.
+        const qsizetype end = log.indexOf(QStringLiteral("[auth-test] global timeout"));
+        if (end >= 0)
+            QVERIFY2(!log.mid(end + 1).contains(QStringLiteral("[auth-test]")), qPrintable(log.mid(end)));
     }
 
     void authTestWithAWrongPasswordFails()
@@ -234,12 +235,22 @@ private Q_SLOTS:
 
     void historyTestDumpsTheStoredSessionsTopUps()
     {
-        const QString email = service.createAccount(QStringLiteral("history"), rigCredentials());
+        // The third top-up carries a voucher PIN in its delivery information, one that no number,
+        // time stamp or identifier of the SIP stack can hold by chance.
+        const QString pin = QStringLiteral("QXZJ-WKVF-7731");
+        QJsonObject fields = rigCredentials();
+        fields.insert(QStringLiteral("airtime"), QJsonArray{
+            QJsonObject{{"id", 8001}, {"date", "2024-04-28 10:00:00"}, {"number", "33612345678"},
+                        {"montant", "10.00"}, {"status", "1"},
+                        {"deliveryinfo", "France - Orange France - Reference: TX-558210"}},
+            QJsonObject{{"id", 8002}, {"date", "2024-04-29 16:30:12"}, {"number", "221771234567"},
+                        {"montant", "5.00"}, {"status", "0"}, {"deliveryinfo", "Operator unavailable"}},
+            QJsonObject{{"id", 8003}, {"date", "2024-04-30 11:12:13"}, {"number", "237650001122"},
+                        {"montant", "20.00"}, {"status", "1"},
+                        {"deliveryinfo", "Cameroon - MTN Cameroon - PIN: " + pin}}});
+        const QString email = service.createAccount(QStringLiteral("history"), fields);
         AppProcess app;
-        QCOMPARE(runWithSecret(app, {"--auth-test", "--email", email, "--pass", "-", "--sip-wait", "20"},
-                               QStringLiteral("pw-history"))
-                     ->exitCode(),
-                 0);
+        QVERIFY(signsIn(app, email, QStringLiteral("pw-history")));
 
         auto p = app.run({"--history-test"});
         const QString log = app.log();
@@ -251,13 +262,63 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("INF [default]   row 2 JSON: {")));
         QVERIFY(!log.contains(QStringLiteral("  row 3 ")));
 
-        // The double's third top-up carries a PIN in its delivery information.
-        const QString pin = QStringLiteral("4417");
         QVERIFY(log.contains(QStringLiteral("Cameroon - MTN Cameroon - PIN: ***")));
         QVERIFY2(!log.contains(pin), qPrintable(log));
         const QString bundle = supportBundleOf(app);
         QVERIFY(bundle.contains(QStringLiteral("[history-test] total entries: 3")));
         QVERIFY2(!bundle.contains(pin), qPrintable(bundle));
+    }
+
+    // The history dump reports a failed request as a failure, not as a dump of nothing.
+    void historyTestFailsWhenItsRequestFails_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("refused") << QJsonObject{{"body", "KO"}} << "[history-test] failed: \"KO\"";
+        QTest::newRow("connection reset") << QJsonObject{{"reset", true}}
+                                          << "[history-test] failed: \"network\"";
+    }
+
+    void historyTestFailsWhenItsRequestFails()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, warning);
+        const QString email = service.createAccount(QStringLiteral("historyko"), rigCredentials());
+        AppProcess app;
+        QVERIFY(signsIn(app, email, QStringLiteral("pw-historyko")));
+        service.force(email, QStringLiteral("get_airtime.php"), reply);
+
+        auto p = app.run({"--history-test"});
+        const QString log = app.log();
+        QVERIFY2(log.contains(QStringLiteral("WRN [default] ") + warning), qPrintable(log.right(3000)));
+        QCOMPARE(p->exitCode(), 1);
+        QVERIFY(!log.contains(QStringLiteral("[history-test] total entries:")));
+    }
+
+    // A start that resumes the session an auth-test stored names the account in the log and
+    // writes neither of the two stored passwords there.
+    void aResumedStartLogsNoStoredPassword()
+    {
+        const QString email = service.createAccount(QStringLiteral("resumed"), rigCredentials());
+        AppProcess app;
+        QVERIFY(signsIn(app, email, QStringLiteral("pw-resumed")));
+
+        auto p = app.start();
+        const QString found = QStringLiteral("INF [default] Found persisted session for \"%1\"").arg(email);
+        QVERIFY2(app.waitForLog(found), qPrintable(app.log().right(3000)));
+        // Registered again with the stored SIP password, and the push channel opened.
+        QVERIFY2(app.waitForLog(QStringLiteral("connecting Socket.IO as \"%1\"").arg(email)),
+                 qPrintable(app.log().right(3000)));
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+        const QStringList lines = app.log().split(QLatin1Char('\n'));
+        for (const char* password : {"pw-resumed", "pw1000"}) {
+            for (const QString& line : lines)
+                QVERIFY2(!line.contains(QLatin1String(password)),
+                         qPrintable(QStringLiteral("a stored password in the log: ") + line));
+        }
+        QCOMPARE(lines.filter(found).value(0).section(QLatin1Char(']'), 1),
+                 QStringLiteral(" Found persisted session for \"%1\" → resuming").arg(email));
     }
 };
 

@@ -1,11 +1,13 @@
 // Fuzz target for the contacts cache file: any bytes as "contacts-cache.json", read by a fresh
-// model as at start-up. Every number read also goes through the dialling-prefix lookup and the
+// model as at start-up (what is damaged goes through the recovery of whatever can be read). Every number read also goes through the dialling-prefix lookup and the
 // caller-name lookup, and the filter runs over the list.
 #include "api/DialPrefixTable.h"
 #include "viewmodels/ContactsModel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -64,5 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     model.setFilterText(numbers.value(0));
     if (model.count() > rows)
         std::abort();
+    // A damaged cache is set aside under a name of its own; one run leaves thousands.
+    QDir folder = QFileInfo(cachePath).dir();
+    for (const QString& kept : folder.entryList({QStringLiteral("contacts-cache.damaged-*")}))
+        folder.remove(kept);
     return 0;
 }

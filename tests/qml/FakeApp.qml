@@ -15,6 +15,7 @@ QtObject {
         property string callerId: ""
         property real balance: 0
         property string currency: ""
+        property string unresumedEmail: ""
 
         signal changed()
     }

@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -38,18 +40,34 @@ QmlTestSetup::QmlTestSetup()
     // No test opens a real browser; what would have been opened is recorded.
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordOpenedUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "recordOpenedUrl");
+    setMailProgram(true);
 }
 
 QmlTestSetup::~QmlTestSetup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 void QmlTestSetup::recordOpenedUrl(const QUrl& url)
 {
     m_openedUrls.append(url.toString());
     Q_EMIT openedUrlsChanged();
+}
+
+void QmlTestSetup::setMailProgram(bool present)
+{
+    if (present)
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "recordMailDraft");
+    else
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+void QmlTestSetup::recordMailDraft(const QUrl& url)
+{
+    m_mailDrafts.append(url.toString());
+    Q_EMIT mailDraftsChanged();
 }
 
 void QmlTestSetup::applicationAvailable()
@@ -198,7 +216,33 @@ void QmlTestSetup::forceReply(const QVariantMap& rule)
     ServiceDouble().force(QJsonObject::fromVariantMap(rule));
 }
 
+int QmlTestSetup::requestCount(const QString& email, const QString& script)
+{
+    return int(ServiceDouble().requests(email, script).size());
+}
+
 int QmlTestSetup::pushEvent(const QString& email, const QString& event, const QVariantMap& payload)
 {
     return ServiceDouble().pushEvent(email, event, QJsonObject::fromVariantMap(payload));
+}
+
+QStringList QmlTestSetup::requestedScripts(const QString& email)
+{
+    QStringList scripts;
+    for (const QJsonValue& request : ServiceDouble().requests(email))
+        scripts.append(request.toObject().value(QStringLiteral("script")).toString());
+    return scripts;
+}
+
+bool QmlTestSetup::libraryLoaded(const QString& fileName) const
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray prefix = '/' + fileName.toUtf8();
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains(prefix))
+            return true;
+    }
+    return false;
 }

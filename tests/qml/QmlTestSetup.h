@@ -27,6 +27,7 @@ class QmlTestSetup : public QObject
     Q_PROPERTY(bool realApp READ realApp CONSTANT)
     Q_PROPERTY(QString testName READ testName CONSTANT)
     Q_PROPERTY(QStringList openedUrls READ openedUrls NOTIFY openedUrlsChanged)
+    Q_PROPERTY(QStringList mailDrafts READ mailDrafts NOTIFY mailDraftsChanged)
 
 public:
     QmlTestSetup();
@@ -36,6 +37,10 @@ public:
     QString testName() const { return m_testName; }
     // The http and https addresses handed to the system browser; nothing is opened for real.
     QStringList openedUrls() const { return m_openedUrls; }
+    // The mailto: addresses handed to the mail program (one that takes every draft, unless a
+    // test says the machine has none).
+    QStringList mailDrafts() const { return m_mailDrafts; }
+    Q_INVOKABLE void setMailProgram(bool present);
 
     // Renders a window, or the part of its window an item covers, as it stands (layouts
     // polished) into <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the
@@ -58,17 +63,25 @@ public:
     Q_INVOKABLE QString createAccount(const QString& tag, const QVariantMap& fields = {});
     Q_INVOKABLE QVariantMap serviceAccount(const QString& email);
     Q_INVOKABLE void forceReply(const QVariantMap& rule);
+    // How many requests of one account to one script the double has received.
+    Q_INVOKABLE int requestCount(const QString& email, const QString& script);
     Q_INVOKABLE int pushEvent(const QString& email, const QString& event,
                               const QVariantMap& payload = {});
+    // The scripts the shared service double was asked for on the account's behalf, oldest first.
+    Q_INVOKABLE QStringList requestedScripts(const QString& email);
+    // Whether a shared object whose file name begins with this is loaded in this process.
+    Q_INVOKABLE bool libraryLoaded(const QString& fileName) const;
 
 Q_SIGNALS:
     void openedUrlsChanged();
+    void mailDraftsChanged();
 
 public Q_SLOTS:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine* engine);
     void cleanupTestCase();
     void recordOpenedUrl(const QUrl& url);
+    void recordMailDraft(const QUrl& url);
 
 private:
     ztl::I18nController* i18n() const;
@@ -80,4 +93,5 @@ private:
     std::unique_ptr<ztl::App> m_app;
     std::unique_ptr<ztl::I18nController> m_fakeI18n;
     QStringList m_openedUrls;
+    QStringList m_mailDrafts;
 };

@@ -15,8 +15,10 @@
 //   writes <build>/screenshots/<test>-<name>-<dark|light>-<language>.png from a fresh frame,
 //   waitForFrame(item) (a frame with the current layouts; waitForRendering would sit out its
 //   whole timeout when nothing changed), setLanguage(code),
-//   realApp, storedValue/setStoredValue/removeStoredValue on the settings store, and, for the
-//   real App, createAccount/serviceAccount/forceReply/pushEvent on the shared service double.
+//   realApp, storedValue/setStoredValue/removeStoredValue on the settings store,
+//   libraryLoaded(fileName) on the shared objects of the process, and, for the real App,
+//   createAccount/serviceAccount/forceReply/pushEvent/requestedScripts on the shared service
+//   double.
 // - Components come from "import Zentaloop"; items are found by objectName.
 // Run one file by hand: build/tests/qml/ztl_qmltest -input tests/qml/tst_theme.qml
 #include "tests/qml/QmlTestSetup.h"

@@ -138,8 +138,11 @@ PageStage {
             tryCompare(page, "phase", 3, 10000);
             verify(child(page, "confirmSection").visible);
             verify(!child(page, "amountSection").visible);
-            // The number the money goes to is on screen before it is sent.
+            // The number the money goes to is on screen before it is sent, with the carrier and
+            // country the service named for it (the double's operator for +225).
             compare(child(page, "confirmNumber").text, "+2250712345678");
+            compare(child(page, "confirmCarrier").text, "MTN Côte d'Ivoire", "the carrier line");
+            compare(child(page, "confirmCountry").text, "Côte d'Ivoire", "the country line");
             verify(child(page, "deliveredValue").text.endsWith(" XOF"));
 
             click(page, "confirmButton");
@@ -154,6 +157,58 @@ PageStage {
             click(page, "sendAnotherButton");
             compare(page.phase, 0);
             compare(child(page, "phoneField").text, ivoryCoast);
+        }
+
+        // A double click on an amount asks for its estimate once, and while the purchase is on
+        // its way the other kind's tab cannot end the flow.
+        function test_oneEstimatePerPickOnePurchasePerConfirmation() {
+            const page = newPage();
+            lookUp(page, ivoryCoast);
+            const before = Harness.requestCount(email, "airtime.php");
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 600 });
+            Harness.waitForFrame(page);
+            mouseDoubleClickSequence(child(page, "amountTile0"));
+            mouseClick(child(page, "amountTile0"));
+            verify(child(page, "amountTile0").isPicked);
+            tryCompare(page, "phase", 3, 10000);
+            compare(Harness.requestCount(email, "airtime.php"), before + 1);
+
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, delayMs: 600 });
+            click(page, "confirmButton");
+            compare(page.phase, 4 /* Sending */);
+            verify(!child(page, "kindTabs").enabled);
+            verify(Harness.screenshot(page, "sending") !== "");
+            mouseClick(child(page, "dataTab"));
+            compare(App.airtime.kind, 0 /* Airtime */);
+            tryCompare(page, "phase", 5, 10000);
+            verify(child(page, "kindTabs").enabled);
+            compare(Harness.requestCount(email, "airtime.php"), before + 2);
+        }
+
+        // A purchase whose reply never came says that it may have gone through, in the user's
+        // language, and offers no confirmation again.
+        function test_unknownOutcome_data() {
+            return [
+                { tag: "en", language: "en", text: "No reply came from the service, so this recharge may have gone through. Check History before sending it again." },
+                { tag: "fr", language: "fr", text: "Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
+            ];
+        }
+
+        function test_unknownOutcome(data) {
+            Harness.setLanguage(data.language);
+            const page = newPage();
+            toConfirmation(page);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, reset: true });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            compare(child(page, "errorLine").text, data.text);
+            verify(child(page, "errorLine").visible);
+            verify(!child(page, "confirmSection").visible);
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                Harness.waitForFrame(page);
+                verify(Harness.screenshot(page, "unknown-outcome") !== "");
+            }
         }
 
         function test_failureShowsTheServiceMessage() {

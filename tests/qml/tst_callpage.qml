@@ -61,6 +61,8 @@ Item {
             property int rttMs: 0
             property real packetLossPercent: 0
             property int qualityScore: 5
+            property int noMediaSec: 0
+            readonly property int mediaTimeoutSec: 30
             property bool answerResult: true
             property int answers: 0
             property int hangups: 0
@@ -415,6 +417,25 @@ Item {
             compare(child(page, "lossValue").text, data.lossText)
         }
 
+        // The line that says the far end has gone quiet and the call will end by itself.
+        function test_silence_data() {
+            return [
+                { tag: "sound arrives", state: 4, silent: 0, shown: false },
+                { tag: "a pause", state: 4, silent: 9, shown: false },
+                { tag: "quiet for a while", state: 4, silent: 12, shown: true,
+                  text: "No sound from the other side for 12 s. The call will end at 30 s." },
+                { tag: "not connected yet", state: 3, silent: 12, shown: false }
+            ]
+        }
+
+        function test_silence(data) {
+            const call = makeCall({ state: data.state, noMediaSec: data.silent })
+            const page = makePage(call)
+            compare(shown(page, "silenceLine"), data.shown)
+            if (data.shown)
+                compare(child(page, "silenceLine").text, data.text)
+        }
+
         // A colour painted with its alpha over an opaque one.
         function over(top, under) {
             return Qt.rgba(top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
@@ -567,6 +588,9 @@ Item {
             compare(child(page, "qualityDots").Accessible.name, "Qualité 5 sur 5")
             compare(child(page, "hangupBtn").text, "Raccrocher")
             compare(child(page, "volumeLabel").text, "Volume 110 %")
+            call.noMediaSec = 12
+            compare(child(page, "silenceLine").text,
+                    "Aucun son de votre correspondant depuis 12 s. L’appel sera coupé à 30 s.")
             call.state = 5
             compare(child(page, "stateLine").text, "Déconnecté")
         }
@@ -601,6 +625,14 @@ Item {
             page.width = 480
             page.height = 480
             verify(Harness.screenshot(page, "in-call-keypad-small") !== "")
+            page.destroy()
+
+            const silent = makePage(makeCall({ state: 4, durationSec: 754, codec: "opus/48000",
+                                               jitterMs: 12, rttMs: 48, packetLossPercent: 100,
+                                               qualityScore: 1, noMediaSec: 17 }))
+            mouseClick(child(silent, "statsBtn"))
+            wait(Theme.animMedium * 2)
+            verify(Harness.screenshot(silent, "in-call-silent") !== "")
         }
     }
 }

@@ -85,6 +85,29 @@ PageStage {
             compare(editSpy.count + deleteSpy.count, 0);
         }
 
+        // The sheet takes clicks while it fades out: a double click is still one action.
+        function test_oneTapOneSignal_data() {
+            return [
+                { tag: "call", button: "callAction" },
+                { tag: "data", button: "databundleAction" },
+                { tag: "edit", button: "editAction" },
+                { tag: "delete", button: "deleteAction" }
+            ];
+        }
+
+        function test_oneTapOneSignal(data) {
+            const sheet = openSheet({ contactName: "Alice", contactPhone: "+33612345678", contactIndex: 2 });
+            mouseDoubleClickSequence(findChild(sheet.contentItem, data.button));
+            mouseClick(findChild(sheet.contentItem, data.button));
+            compare(actionSpy.count + editSpy.count + deleteSpy.count, 1);
+            tryCompare(sheet, "visible", false);
+            // Opened again, it acts again.
+            sheet.open();
+            tryCompare(sheet, "opened", true);
+            mouseClick(findChild(sheet.contentItem, data.button));
+            compare(actionSpy.count + editSpy.count + deleteSpy.count, 2);
+        }
+
         function test_emptyNumberStillGoesOut() {
             const sheet = openSheet({});
             mouseClick(findChild(sheet.contentItem, "callAction"));

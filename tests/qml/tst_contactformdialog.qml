@@ -70,6 +70,12 @@ PageStage {
             ContactFormDialog {}
         }
 
+        // The address book takes changes only while someone is signed in.
+        function initTestCase() {
+            App.auth.login(Harness.createAccount("contactform"), "pw-contactform")
+            tryCompare(App.session, "authenticated", true, 15000)
+        }
+
         function init() {
             App.contacts.resetAll()
             App.contacts.addContact("Ann Existing", ["+33 6 12 34 56 78", "0140404040"], "ann@example.org")

@@ -15,6 +15,7 @@ PageStage {
         id: testCase
 
         property var page: null
+        property string email
 
         // Waits until no layout above the item still has to place it.
         function settle(item) {
@@ -64,8 +65,11 @@ PageStage {
 
         // The file dialog as if the user had chosen the fixture and pressed Open.
         function importFile(name) {
+            page.openImportPicker()
             const picker = child("importPicker")
+            verify(picker.visible)
             picker.selectedFile = fixture(name)
+            picker.close()
             picker.accepted()
         }
 
@@ -94,6 +98,17 @@ PageStage {
             id: actionSpy
 
             signalName: "actionRequested"
+        }
+
+        // The address book takes changes only while someone is signed in.
+        function signIn() {
+            App.auth.login(email, "pw-contactspage")
+            tryCompare(App.session, "authenticated", true, 15000)
+        }
+
+        function initTestCase() {
+            email = Harness.createAccount("contactspage")
+            signIn()
         }
 
         function init() {
@@ -334,6 +349,57 @@ PageStage {
             compare(child("searchField").text, "")
             compare(App.contacts.filterText, "")
             compare(child("emptyState").visible, true)
+        }
+
+        // A sign-out (forced by the service, say) closes every dialog and sheet of the page;
+        // what they would have done no longer reaches the address book, which the next user
+        // signing in on this machine would see.
+        function test_signOutClosesEveryDialog_data() {
+            return [
+                { tag: "row action sheet", dialog: "actionsPopup" },
+                { tag: "contact form", dialog: "formDialog" },
+                { tag: "delete question", dialog: "deleteDialog" },
+                { tag: "replace question", dialog: "replaceDialog" },
+                { tag: "file picker", dialog: "importPicker" }
+            ]
+        }
+
+        function test_signOutClosesEveryDialog(data) {
+            // The file picker exists once it has been opened.
+            if (data.dialog === "importPicker")
+                page.openImportPicker()
+            const dialog = child(data.dialog)
+            switch (data.dialog) {
+            case "actionsPopup":
+                clickRow(0)
+                break
+            case "formDialog":
+                mouseClick(child("addButton"))
+                break
+            case "deleteDialog":
+                rowAction(0, "deleteAction")
+                break
+            case "replaceDialog":
+                importFile("other.vcf")
+                break
+            }
+            tryCompare(dialog, "visible", true)
+
+            App.auth.logout()
+            tryCompare(dialog, "visible", false)
+            compare(App.contacts.total, 0)
+            // Left open, its Yes or Open would have written into the empty book.
+            if (data.dialog === "replaceDialog" || data.dialog === "importPicker") {
+                dialog.accepted()
+                compare(App.contacts.total, 0)
+            }
+            if (data.dialog === "formDialog") {
+                child("nameField", dialog.contentItem).text = "Left Behind"
+                child("phoneField0", dialog.contentItem).text = "0611223344"
+                dialog.confirm()
+                compare(App.contacts.total, 0)
+            }
+            signIn()
         }
 
         function box(item) {

@@ -56,9 +56,10 @@ PageStage {
 
         function initTestCase() {
             email = Harness.createAccount("historypage");
-            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
             App.auth.login(email, "pw-historypage");
             tryCompare(App.session, "authenticated", true, 15000);
+            // The address book takes contacts once someone is signed in.
+            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
         }
 
         function cleanup() {
@@ -178,6 +179,9 @@ PageStage {
             compare(child(alice, "statusPill").visible, true);
             compare(child(alice, "statusIcon").name, "phone");
             compare(child(alice, "detailsLine").text.indexOf("France") >= 0, true);
+            // The service's dates are local times, shown as they were given (the test runs west
+            // of UTC, where a date read as UTC would show seven or eight hours earlier).
+            compare(child(alice, "whenLabel").text, "May 2 · 18:20", "the date of a call");
 
             const missed = calls.itemAtIndex(1);
             compare(child(missed, "nameLine").text, "00221771234567");
@@ -196,6 +200,7 @@ PageStage {
             child(page, "historyTabs").currentIndex = 1;
             tryVerify(() => airtime.itemAtIndex(2) !== null);
             compare(airtime.itemAtIndex(0).statusText, "Delivered");
+            compare(child(airtime.itemAtIndex(0), "whenLabel").text, "Apr 28 · 10:00", "the date of a top-up");
             compare(child(airtime.itemAtIndex(0), "statusIcon").name, "check");
             const delivered = child(airtime.itemAtIndex(0), "detailsLine").text;
             verify(delivered.indexOf(">Orange France<") >= 0 && delivered.indexOf(">TX-558210<") >= 0, delivered);

@@ -322,8 +322,13 @@ PageStage {
         function test_support() {
             const toast = child("supportToast")
             compare(toast.visible, false)
+            const drafts = Harness.mailDrafts.length
             click(child("supportButton"))
             compare(toast.visible, true)
+            compare(Harness.mailDrafts.length, drafts + 1)
+            compare(child("supportToastText").text,
+                    "Your mail client should be opening with a draft to " + App.support.supportEmail + ".")
+            compare(child("supportError").visible, false)
             const first = child("bundlePath").text
             verify(first.indexOf("support-bundle-") > 0, first)
             compare(child("bundlePath").readOnly, true)
@@ -338,6 +343,25 @@ PageStage {
             verify(timer.running)
             timer.triggered()
             compare(toast.visible, false)
+        }
+
+        // Without a mail program the bundle is still written, and the note says what to do.
+        function test_supportWithoutAMailProgram() {
+            Harness.setMailProgram(false)
+            click(child("supportButton"))
+            Harness.setMailProgram(true)
+            compare(child("supportToast").visible, true)
+            compare(child("supportToastText").text,
+                    "No mail program could be opened. Please write to " + App.support.supportEmail
+                    + " and attach the log bundle.")
+            verify(child("bundlePath").text.indexOf("support-bundle-") > 0)
+            verify(Harness.screenshot(child("supportToast"), "no-mail-program") !== "")
+            Harness.setLanguage("fr")
+            compare(child("supportToastText").text,
+                    "Aucun programme de messagerie n’a pu être ouvert. Écrivez à "
+                    + App.support.supportEmail + " et joignez l’archive de logs.")
+            verify(Harness.screenshot(child("supportToast"), "no-mail-program") !== "")
+            child("supportToastTimer").triggered()
         }
 
         function test_deleteAccount() {
@@ -369,6 +393,16 @@ PageStage {
             compare(button.enabled, false)
             tryCompare(deletedSpy, "count", 1)
             compare(result.text, "Account deleted.")
+        }
+
+        // "Delete account?" left open over the sign-in page would delete the next account.
+        function test_deleteQuestionClosesAtSignOut() {
+            signIn("settings-question")
+            const dialog = child("confirmDelete")
+            click(child("deleteAccountButton"))
+            tryCompare(dialog, "opened", true)
+            App.auth.logout()
+            tryCompare(dialog, "visible", false)
         }
 
         function test_replayOnboarding() {

@@ -56,9 +56,10 @@ PageStage {
 
         function initTestCase() {
             email = Harness.createAccount("smspage", { balance: 20 });
-            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
             App.auth.login(email, "pw-smspage");
             tryCompare(App.session, "authenticated", true, 15000);
+            // The address book takes contacts once someone is signed in.
+            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
         }
 
         function cleanup() {
@@ -280,6 +281,34 @@ PageStage {
             compare(error.text, "We couldn't send your SMS. Please check the recipient number and your Zentaloop balance, then try again.");
             compare(child(page, "bodyField").text, "Again");
             compare(child(page, "destField").text, "+33612345678");
+        }
+
+        // An SMS that went out with no reply may have been sent: the page says so in the user's
+        // language and keeps the message for a send the user decides on.
+        function test_unknownOutcome_data() {
+            return [
+                { tag: "en", language: "en", text: "No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again." },
+                { tag: "fr", language: "fr", text: "Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer." }
+            ];
+        }
+
+        function test_unknownOutcome(data) {
+            Harness.setLanguage(data.language);
+            const page = createTemporaryObject(pageComponent, stage);
+            tryCompare(App.sms, "loading", false, 10000);
+            Harness.forceReply({ login: email, script: "sms.php", reset: true, times: 1 });
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "Did it go?";
+            click(page, "sendButton");
+            const error = child(page, "errorLine");
+            tryCompare(error, "visible", true, 10000);
+            compare(error.text, data.text);
+            compare(child(page, "bodyField").text, "Did it go?");
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                Harness.waitForFrame(page);
+                verify(Harness.screenshot(page, "unknown-outcome") !== "");
+            }
         }
 
         // An error page, a portal's page or cut-off data is never shown: the page's own text is,

@@ -1,9 +1,11 @@
 // The SIP stack's pure rules: log levels and redaction, codec priorities, proxy text, the
-// registration and call state mappings, volume, and the statistics' loss and quality score.
+// registration and call state mappings, volume, the statistics' loss and quality score, and
+// what a call's receive window makes of the stack's counters.
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
+#include "sip/ReceiveWindow.h"
 
 #include <QtTest>
 
@@ -282,6 +284,69 @@ private Q_SLOTS:
         const double fresh = SipCall::lossPercent(received, lost);
         QVERIFY(qAbs(fresh - loss) < 1e-5);
         QCOMPARE(SipCall::qualityScore(fresh, jitter, rtt), score);
+    }
+
+    // Samples of the stack's cumulative counters, one a second unless said otherwise, written
+    // "ms:rtp:lost:rtcp"; "restart@ms" starts afresh (the call was held or resumed).
+    void receiveWindow_data()
+    {
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<double>("loss");
+        QTest::addColumn<qint64>("withoutMedia");
+        QTest::newRow("steady stream")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:100:0:0 3000:150:0:1" << qint64(3000) << 0.0
+            << qint64(0);
+        QTest::newRow("loss over the last seconds")
+            << "restart@0 0:0:0:0 1000:45:5:0 2000:90:10:0" << qint64(2000) << 10.0 << qint64(0);
+        QTest::newRow("a burst of loss long past is forgotten")
+            << "restart@0 0:0:0:0 1000:25:25:0 2000:75:25:0 3000:125:25:0 4000:175:25:0 "
+               "5000:225:25:0 6000:275:25:0 7000:325:25:0"
+            << qint64(7000) << 0.0 << qint64(0);
+        QTest::newRow("RTP stopped a second ago")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:50:0:0" << qint64(2000) << 0.0 << qint64(1000);
+        QTest::newRow("RTP stopped two seconds ago: all lost")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:50:0:0 3000:50:0:0" << qint64(3000) << 100.0
+            << qint64(2000);
+        QTest::newRow("RTCP alone keeps the call alive")
+            << "restart@0 0:0:0:0 1000:50:0:0 5000:50:0:1 9000:50:0:2 12000:50:0:2" << qint64(12000)
+            << 100.0 << qint64(3000);
+        QTest::newRow("nothing at all for 30 s")
+            << "restart@0 0:0:0:0 1000:50:0:1 31000:50:0:1" << qint64(31000) << 100.0
+            << qint64(30000);
+        QTest::newRow("never any media since the call connected")
+            << "restart@0 0:0:0:0 30000:0:0:0" << qint64(30000) << 100.0 << qint64(30000);
+        QTest::newRow("held: silence counts from the resume")
+            << "restart@0 0:0:0:0 1000:50:0:0 restart@20000 20000:50:0:0 21000:50:0:0"
+            << qint64(21000) << 0.0 << qint64(1000);
+        QTest::newRow("a new stream starts its counters again")
+            << "restart@0 0:0:0:0 1000:50:0:1 2000:100:0:1 3000:20:0:0 4000:70:0:0" << qint64(4000)
+            << 0.0 << qint64(0);
+        QTest::newRow("duplicates make the stack's loss go back")
+            << "restart@0 0:0:2:0 1000:50:1:0" << qint64(1000) << 0.0 << qint64(0);
+    }
+    void receiveWindow()
+    {
+        QFETCH(QString, samples);
+        QFETCH(qint64, now);
+        QFETCH(double, loss);
+        QFETCH(qint64, withoutMedia);
+        ReceiveWindow window;
+        for (const QString& sample : samples.split(QLatin1Char(' '))) {
+            if (sample.startsWith(QLatin1String("restart@"))) {
+                window.restart(sample.mid(8).toLongLong());
+                continue;
+            }
+            const QStringList f = sample.split(QLatin1Char(':'));
+            window.add(f.at(0).toLongLong(),
+                       {f.at(1).toULongLong(), f.at(2).toLongLong(), f.at(3).toULongLong()});
+        }
+        QVERIFY2(qAbs(window.lossPercent(now) - loss) < 1e-9,
+                 qPrintable(QString::number(window.lossPercent(now))));
+        QCOMPARE(window.msWithoutMedia(now), withoutMedia);
+        // A silent stream reads as the worst quality at once.
+        if (loss == 100.0)
+            QCOMPARE(SipCall::qualityScore(window.lossPercent(now), 0, 0), 1);
     }
 
     void stackSecondsToMilliseconds_data()

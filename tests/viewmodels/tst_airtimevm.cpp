@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <utility>
 
@@ -20,6 +21,11 @@ namespace {
 
 const char* const topupFailed = "The top-up could not be completed. Insufficient credit, invalid "
                                 "number, or operator unavailable.";
+// A purchase that went out and got no reply: it may have gone through.
+const char* const rechargeUnknown = "No reply came from the service, so this recharge may have "
+                                    "gone through. Check History before sending it again.";
+const char* const dataPlanUnknown = "No reply came from the service, so this data plan may have "
+                                    "been bought. Check History before buying it again.";
 
 // Every signal of the view model, in the order emitted.
 struct SignalLog
@@ -68,6 +74,32 @@ private:
         {
             QVERIFY(vm.inFlight());
             QTRY_VERIFY_WITH_TIMEOUT(!vm.inFlight(), 10000);
+        }
+
+        // An airtime dialogue at its confirmation.
+        void toConfirmation()
+        {
+            vm.lookup(QStringLiteral("+33612345678"));
+            settle();
+            vm.estimate(QStringLiteral("5"));
+            settle();
+            QCOMPARE(vm.phase(), AirtimeVM::Confirming);
+        }
+
+        // How many purchases of the script reached the service.
+        int purchases(const QString& script)
+        {
+            int count = 0;
+            for (const QJsonValue& request : service.requests(email, script))
+                count += ServiceDouble::form(request).contains(QStringLiteral("sent=1")) ? 1 : 0;
+            return count;
+        }
+
+        // Waits until the service has received this many requests of the script.
+        bool received(const QString& script, int count)
+        {
+            return QTest::qWaitFor([&] { return service.requests(email, script).size() >= count; },
+                                   10000);
         }
     };
 
@@ -286,20 +318,27 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(), QStringLiteral("Invalid phone number or unsupported operator"));
     }
 
-    void aSecondFailureInTheFailedPhaseStillNotifies()
+    // A lookup and an estimate on their way together: the lookup's failure is not the step the
+    // dialogue is at, so only the estimate's own failure shows, once.
+    void onlyTheLatestStepsFailureShows()
     {
         Fixture f;
-        f.service.force(f.email, QStringLiteral("airtime.php"),
-                        {{"delayMs", 150},
-                         {"json", QJsonObject{{"status", "failed"}, {"message", "Try later"}}}});
+        const QString script = QStringLiteral("airtime.php");
+        const auto failure = [](const char* message, int delayMs) {
+            return QJsonObject{{"times", 1}, {"delayMs", delayMs},
+                               {"json", QJsonObject{{"status", "failed"}, {"message", message}}}};
+        };
+        f.service.force(f.email, script, failure("Try later", 150));
+        f.service.force(f.email, script, failure("No offers", 50));
         f.vm.lookup(QStringLiteral("+33612345678"));
+        QVERIFY(f.received(script, 1));
         f.vm.estimate(QStringLiteral("5"));
         QSignalSpy phase(&f.vm, &AirtimeVM::phaseChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(phase.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(phase.size(), 1, 10000);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QCOMPARE(f.vm.lastError(), QStringLiteral("Try later"));
         QTRY_VERIFY(!f.app.api()->busy());
-        QCOMPARE(phase.size(), 2);
+        QCOMPARE(phase.size(), 1);
     }
 
     void numericPinAndRecipientAreReadAsText()
@@ -489,15 +528,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: a description of the failure's own
         const QJsonObject refused{{"json", QJsonObject{{"status", "failed"}, {"message", "Operator down"}}}};
         const QJsonObject stalled{{"delayMs", 6000}};
+        const QJsonObject reset{{"reset", true}};
         const int airtime = AirtimeVM::Airtime;
         QTest::newRow("airtime, refused") << airtime << refused << "Operator down";
         QTest::newRow("airtime, server error") << airtime << QJsonObject{{"http500", true}} << QString();
-        QTest::newRow("airtime, connection reset") << airtime << QJsonObject{{"reset", true}} << QString();
-        QTest::newRow("airtime, no reply in time") << airtime << stalled << QString();
+        // The purchase went out and no reply came: nobody knows whether it went through.
+        QTest::newRow("airtime, connection reset") << airtime << reset << rechargeUnknown;
+        QTest::newRow("airtime, no reply in time") << airtime << stalled << rechargeUnknown;
         // The other kind takes the same road from its own request.
         const int dataBundle = AirtimeVM::DataBundle;
-        QTest::newRow("data bundle, connection reset") << dataBundle << QJsonObject{{"reset", true}} << QString();
-        QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << QString();
+        QTest::newRow("data bundle, connection reset") << dataBundle << reset << dataPlanUnknown;
+        QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << dataPlanUnknown;
     }
     void aFailedPurchaseIsNotSentAgain()
     {
@@ -506,6 +547,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Fixture f;
         f.app.api()->setTransferTimeoutMs(1000);
+        f.app.api()->setChargedTimeoutMs(1000);
         const QString script = kind == AirtimeVM::Airtime ? QStringLiteral("airtime.php")
                                                            : QStringLiteral("databundle.php");
         f.vm.setKind(AirtimeVM::Kind(kind));
@@ -524,13 +566,7 @@ private Q_SLOTS:
         f.vm.confirm();
         QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
         f.settle();
-        const auto sends = [&f, &script] {
-            int count = 0;
-            for (const QJsonValue& request : f.service.requests(f.email, script))
-                count += ServiceDouble::form(request).contains(QStringLiteral("sent=1")) ? 1 : 0;
-            return count;
-        };
-        QCOMPARE(sends(), 1);
+        QCOMPARE(f.purchases(script), 1);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         if (expected.isEmpty())
             QVERIFY(!f.vm.lastError().isEmpty() && f.vm.lastError() != QString::fromUtf8(topupFailed));
@@ -540,22 +576,133 @@ private Q_SLOTS:
         QTest::qWait(800);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QVERIFY(!f.vm.inFlight());
-        QCOMPARE(sends(), 1);
+        QCOMPARE(f.purchases(script), 1);
     }
 
-    void aLateReplyIsStillApplied()
+    // Estimates asked for more than once (a double click) come back in any order. Only the
+    // latest one may offer the confirmation, and none once the purchase is on its way or done:
+    // the user who clicks "Confirm & send" whenever it shows buys exactly once.
+    void aLateEstimateNeverBringsTheConfirmationBack()
     {
         Fixture f;
-        f.service.force(f.email, QStringLiteral("airtime.php"), {{"delayMs", 200}});
+        const QString script = QStringLiteral("airtime.php");
         f.vm.lookup(QStringLiteral("+33612345678"));
-        f.vm.reset();
-        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
-        QVERIFY(f.vm.inFlight());
-        QSignalSpy listing(&f.vm, &AirtimeVM::listingReady);
         f.settle();
-        QCOMPARE(listing.size(), 1);
-        QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
-        QCOMPARE(f.vm.topupAmounts().size(), 4);
+        // The double takes the newest rule first: the estimates get 3 s, 1.5 s and no delay,
+        // in the order they are sent; the purchase 800 ms.
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 800}});
+        f.service.force(f.email, script, {{"times", 1}});
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 1500}});
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 3000}});
+
+        QList<AirtimeVM::Phase> phases;
+        connect(&f.vm, &AirtimeVM::phaseChanged, this, [&] {
+            phases << f.vm.phase();
+            // A user who confirms whatever shows up.
+            if (f.vm.phase() == AirtimeVM::Confirming)
+                QTimer::singleShot(0, &f.vm, [&f] { f.vm.confirm(); });
+        });
+        for (int sent = 2; sent <= 4; ++sent) {
+            f.vm.estimate(QStringLiteral("10"));
+            QVERIFY(f.received(script, sent));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.phase(), AirtimeVM::Sent, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
+        QTest::qWait(300);
+        QCOMPARE(phases, QList<AirtimeVM::Phase>({AirtimeVM::Estimating, AirtimeVM::Confirming,
+                                                  AirtimeVM::Sending, AirtimeVM::Sent}));
+        QCOMPARE(f.purchases(script), 1);
+        QVERIFY(!f.vm.inFlight());
+
+        // After the purchase only a new dialogue buys again.
+        f.vm.estimate(QStringLiteral("10"));
+        f.vm.confirm();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QVERIFY(!f.vm.inFlight());
+        QCOMPARE(f.service.requests(f.email, script).size(), 5);
+    }
+
+    // While the purchase is on its way the dialogue cannot be left: its reply (a PIN code, or
+    // why it failed) is what the user waits for.
+    void aPurchaseOnItsWayIsNotLeft()
+    {
+        Fixture f;
+        f.toConfirmation();
+        f.service.force(f.email, QStringLiteral("airtime.php"),
+                        {{"times", 1}, {"delayMs", 500},
+                         {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"pin_code", "5512-0087"}}}});
+        f.vm.confirm();
+        SignalLog signals_(f.vm);
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.reset();
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        f.vm.estimate(QStringLiteral("10"));
+        QCOMPARE(signals_.take(), QStringList());
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QCOMPARE(f.vm.kind(), AirtimeVM::Airtime);
+        QCOMPARE(f.vm.pinCode(), QStringLiteral("5512-0087"));
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("airtime.php")).size(), 3);
+    }
+
+    // Leaving a dialogue (cancelling, another kind, a new lookup) ends its wait: a reply of the
+    // dialogue left behind changes nothing, and no confirmation shows without its estimate.
+    void aReplyOfADialogueTheUserLeftIsDropped_data()
+    {
+        QTest::addColumn<QString>("step");  // on its way when the user leaves: "offers", "estimate"
+        QTest::addColumn<QString>("leave"); // "reset", "kind" or "lookup"
+        QTest::newRow("offers, cancelled") << "offers" << "reset";
+        QTest::newRow("offers, other kind") << "offers" << "kind";
+        QTest::newRow("estimate, cancelled") << "estimate" << "reset";
+        QTest::newRow("estimate, other kind") << "estimate" << "kind";
+        QTest::newRow("estimate, new lookup") << "estimate" << "lookup";
+    }
+    void aReplyOfADialogueTheUserLeftIsDropped()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, leave);
+        Fixture f;
+        const QString script = QStringLiteral("airtime.php");
+        if (step == QLatin1String("estimate")) {
+            f.vm.lookup(QStringLiteral("+33612345678"));
+            f.settle();
+        }
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 600}});
+        if (step == QLatin1String("estimate"))
+            f.vm.estimate(QStringLiteral("10"));
+        else
+            f.vm.lookup(QStringLiteral("+33612345678"));
+        QVERIFY(f.vm.inFlight());
+
+        if (leave == QLatin1String("reset"))
+            f.vm.reset();
+        else if (leave == QLatin1String("kind"))
+            f.vm.setKind(AirtimeVM::DataBundle);
+        else
+            f.vm.lookup(QStringLiteral("+221771234567"));
+        const AirtimeVM::Phase left = f.vm.phase();
+        QCOMPARE(f.vm.inFlight(), leave == QLatin1String("lookup"));
+        SignalLog signals_(f.vm);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
+        QTest::qWait(100);
+
+        if (leave == QLatin1String("lookup")) {
+            // Only the new lookup's own offers arrive.
+            QCOMPARE(signals_.take(), QStringList({"inFlight", "listing"}));
+            QCOMPARE(f.vm.phone(), QStringLiteral("+221771234567"));
+        } else {
+            QCOMPARE(signals_.take(), QStringList());
+            QVERIFY(!f.vm.inFlight());
+        }
+        QCOMPARE(f.vm.phase(), left);
+        QCOMPARE(f.vm.carrier(), QString());
+        QCOMPARE(f.vm.deliveredAmount(), QString());
+        if (leave != QLatin1String("lookup"))
+            QCOMPARE(f.vm.topupAmounts(), QStringList());
+        f.vm.confirm();
+        QCOMPARE(f.purchases(script), 0);
     }
 };
 

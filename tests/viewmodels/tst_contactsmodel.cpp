@@ -1,5 +1,6 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/ZtlSession.h"
 #include "app/App.h"
 #include "app/I18nController.h"
 #include "tests/support/LogCapture.h"
@@ -54,6 +55,15 @@ QStringList names(const ContactsModel& model)
 int rowOf(const ContactsModel& model, const QString& name)
 {
     return int(names(model).indexOf(name));
+}
+
+// Someone signed in to the program, so that its address book takes changes.
+void signIn(ztl::App& app)
+{
+    ztl::SessionData data;
+    data.email = QStringLiteral("contacts@vm.test");
+    data.password = QStringLiteral("pw-contacts");
+    app.session()->save(data);
 }
 
 QByteArray card(const QString& name, const QString& phone)
@@ -417,9 +427,6 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("contacts");
         QTest::addColumn<QStringList>("logged");
 
-        QTest::newRow("object instead of array") << QByteArray("{\"name\":\"A\"}") << QVariantList()
-                                                 << QStringList();
-        QTest::newRow("not JSON") << QByteArray("[{\"name\":") << QVariantList() << QStringList();
         QTest::newRow("empty array") << QByteArray("[]") << QVariantList() << QStringList();
         QTest::newRow("odd members read as empty")
             << QByteArray("[1,{\"name\":5,\"phones\":\"0611\",\"email\":\"e@x\"},"
@@ -445,6 +452,92 @@ private Q_SLOTS:
             read << model.contactAt(row);
         QCOMPARE(read, contacts);
         QCOMPARE(log.lines(), logged);
+    }
+
+    // A cache that cannot be read whole (cut short by a crash or a full disk, damaged, not a
+    // list) is set aside under a new name, never deleted; what can be read of it is shown and
+    // becomes the cache; the log and the contacts page say so.
+    void damagedCacheIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("recovered");
+        const QByteArray three = "[{\"email\":\"\",\"name\":\"Ann\",\"phones\":[\"0611111111\"]},"
+                                 "{\"email\":\"b@x.test\",\"name\":\"Bob\",\"phones\":[\"0622222222\"]},"
+                                 "{\"email\":\"\",\"name\":\"Cy \\\"C\\\" {x}\",\"phones\":[\"0633333333\"]}]";
+        QTest::newRow("cut short in the third entry") << three.left(three.size() - 20)
+                                                      << QStringList{"Ann", "Bob"};
+        QTest::newRow("cut short after its second entry")
+            << three.left(three.indexOf("},{\"email\":\"\",\"name\":\"Cy") + 1)
+            << QStringList{"Ann", "Bob"};
+        QTest::newRow("one entry damaged")
+            << QByteArray(three).replace("\"email\":\"b@x.test\",", "\"email\":b@x,")
+            << QStringList{"Ann", "Cy \"C\" {x}"};
+        QTest::newRow("object instead of a list") << QByteArray("{\"name\":\"A\"}") << QStringList();
+        QTest::newRow("not JSON") << QByteArray("[{\"name\":") << QStringList();
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+    }
+
+    void damagedCacheIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, recovered);
+        const QString cache = ContactsModel::cacheFilePath();
+        writeAll(cache, content);
+
+        LogCapture log;
+        ContactsModel model;
+        QCOMPARE(names(model), recovered);
+        const QStringList kept =
+            QDir(dataFolder()).entryList({QStringLiteral("contacts-cache.damaged-*.json")});
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = dataFolder() + QLatin1Char('/') + kept.first();
+        QCOMPARE(readAll(keptPath), content);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().first().startsWith(QStringLiteral("ztl.contacts: damaged cache %1 (")
+                                                    .arg(cache))
+                     && log.lines().first().endsWith(
+                         QStringLiteral("): %1 contacts recovered; kept as %2")
+                             .arg(recovered.size())
+                             .arg(keptPath)),
+                 qPrintable(log.lines().first()));
+        QCOMPARE(model.cacheNotice(),
+                 QStringLiteral("Your saved contacts could not be read whole. Contacts recovered: "
+                                "%1. The damaged file was kept as %2.")
+                     .arg(recovered.size())
+                     .arg(keptPath));
+
+        // Adding a contact keeps what was recovered, and the next start reads it all, quietly.
+        QVERIFY(model.addContact(QStringLiteral("Dee"), {"0644444444"}, {}));
+        log.clear();
+        ContactsModel next;
+        QCOMPARE(names(next), QStringList(recovered) << QStringLiteral("Dee"));
+        QCOMPARE(next.cacheNotice(), QString());
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("ztl.contacts: loaded %1 entries from cache")
+                                              .arg(recovered.size() + 1)});
+        QCOMPARE(readAll(keptPath), content);
+
+        QSignalSpy notice(&model, &ContactsModel::cacheNoticeChanged);
+        model.dismissCacheNotice();
+        QCOMPARE(model.cacheNotice(), QString());
+        QCOMPARE(notice.size(), 1);
+    }
+
+    // A second damaged cache within the same second is kept beside the first, not over it.
+    void keptCopiesNeverReplaceEachOther()
+    {
+        const QString cache = ContactsModel::cacheFilePath();
+        writeAll(cache, QByteArray("[{"));
+        { ContactsModel first; }
+        writeAll(cache, QByteArray("[{\"name\""));
+        { ContactsModel second; }
+        const QStringList kept =
+            QDir(dataFolder()).entryList({QStringLiteral("contacts-cache.damaged-*.json")});
+        QCOMPARE(kept.size(), 2);
+        QStringList contents;
+        for (const QString& name : kept)
+            contents << QString::fromLatin1(readAll(dataFolder() + QLatin1Char('/') + name));
+        contents.sort();
+        QCOMPARE(contents, QStringList({"[{", "[{\"name\""}));
     }
 
     void failedWriteIsReported()
@@ -546,6 +639,8 @@ private Q_SLOTS:
     {
         ztl::App app;
         ContactsModel& model = *app.contacts();
+        // The address book takes an import only while someone is signed in.
+        signIn(app);
         QVERIFY(!model.importVCard(kVCards + QStringLiteral("no-cards.txt")));
         QSignalSpy changed(&model, &ContactsModel::lastErrorChanged);
         app.i18n()->setLanguage(QStringLiteral("fr"));
@@ -554,6 +649,7 @@ private Q_SLOTS:
         QCOMPARE(model.lastError(), QStringLiteral("No contacts found in no-cards.txt."));
         QCOMPARE(changed.size(), 2);
         QSettings().remove(QStringLiteral("ui/language"));
+        app.session()->clear();
     }
 
     void importPathForms_data()
@@ -600,6 +696,7 @@ private Q_SLOTS:
         QVERIFY(!model.removeContact(3));
         QSignalSpy filterChanged(&model, &ContactsModel::filterTextChanged);
         model.resetAll();
+        QCOMPARE(model.cacheNotice(), QString());
         QCOMPARE(filterChanged.size(), 1);
         QCOMPARE(model.filterText(), QString());
         QCOMPARE(model.lastError(), QString());
@@ -614,6 +711,40 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(cache));
         QCOMPARE(model.filterText(), QStringLiteral("b"));
         QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+    }
+
+    // In the program the address book follows the session: while nobody is signed in, no
+    // change reaches it, such as a contact form or file picker left open over the sign-in page.
+    void refusesChangesWhileSignedOut()
+    {
+        const QString vcf = writeVcf(QStringLiteral("two.vcf"),
+                                     card(QStringLiteral("One"), QStringLiteral("0611111111"))
+                                         + card(QStringLiteral("Two"), QStringLiteral("0622222222")));
+        const QString cache = ContactsModel::cacheFilePath();
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        const auto refusesEverything = [&] {
+            const QByteArray saved = readAll(cache);
+            LogCapture log;
+            QVERIFY(!model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.importVCard(vcf));
+            QVERIFY(!model.updateContact(0, QStringLiteral("Ann"), {"0633333333"}, {}));
+            QVERIFY(!model.removeContact(0));
+            QCOMPARE(model.total(), 0);
+            QCOMPARE(readAll(cache), saved);
+            QCOMPARE(log.count(QStringLiteral("refused: nobody is signed in")), 4);
+        };
+        refusesEverything();
+
+        signIn(app);
+        QVERIFY(model.importVCard(vcf));
+        QVERIFY(model.addContact(QStringLiteral("Ann"), {"0633333333"}, {}));
+        QVERIFY(model.updateContact(0, QStringLiteral("Anne"), {"0633333333"}, {}));
+        QVERIFY(model.removeContact(0));
+        QCOMPARE(model.total(), 2);
+
+        app.session()->clear();
+        refusesEverything();
     }
 
     void logLines()

@@ -391,6 +391,39 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(next, infoScript).size(), 1);
         QCOMPARE(f.service.requests(next, logsScript).size(), 1);
     }
+
+    // A referral on its way at sign-out neither reports to the next user nor holds back the
+    // next user's own referral.
+    void aReferralOfASignedOutAccountReportsNothing()
+    {
+        Fixture f;
+        f.service.force(f.email, referralScript,
+                        {{QStringLiteral("delayMs"), 400},
+                         {QStringLiteral("json"), QJsonObject{{"status", "success"},
+                                                              {"message", "Referral of the last user"}}}});
+        f.vm.submitReferral(QStringLiteral("sponsor@vm.test"));
+        f.app.session()->clear();
+        QVERIFY(!f.vm.submittingReferral());
+
+        const QString next = f.service.createAccount(QStringLiteral("loyalty"));
+        f.service.force(next, referralScript,
+                        {{QStringLiteral("delayMs"), 1200},
+                         {QStringLiteral("json"), QJsonObject{{"status", "error"},
+                                                              {"message", "Referral of the next user"}}}});
+        ztl::SessionData data;
+        data.email = next;
+        data.password = QStringLiteral("pw-loyalty");
+        f.app.session()->save(data);
+        f.referralChanged.clear();
+        f.vm.submitReferral(QStringLiteral("sponsor@vm.test"));
+        QVERIFY(f.vm.submittingReferral());
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 1, 10000);
+        QVERIFY(f.vm.submittingReferral());
+        QCOMPARE(f.vm.referralResult(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.submittingReferral(), 10000);
+        QCOMPARE(f.vm.referralResult(), QStringLiteral("Referral of the next user"));
+        QCOMPARE(f.referralChanged.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoyaltyVM)

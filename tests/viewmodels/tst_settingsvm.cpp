@@ -376,6 +376,23 @@ private Q_SLOTS:
         refused201("201 KO_BALANCE", QStringLiteral("KO_BALANCE"));
         refused201("201 failure", QStringLiteral("failure"));
         refused201("201 error_db", QStringLiteral("error_db"));
+        // A status or result other than done is a refusal, whatever the HTTP status.
+        refused201("201 unauthorized", QStringLiteral("unauthorized"));
+        refused201("201 forbidden", QStringLiteral("forbidden"));
+        refused201("201 pending", QStringLiteral("pending"));
+        refused201("201 balance_not_empty", QStringLiteral("balance_not_empty"));
+        QTest::newRow("201 deleted, result pending")
+            << reply(201, json({{QStringLiteral("status"), QStringLiteral("deleted")},
+                                {QStringLiteral("result"), QStringLiteral("pending")}}))
+            << kPassword << "pending" << false;
+        QTest::newRow("200 ok, result refused with message")
+            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")},
+                                {QStringLiteral("result"), QStringLiteral("refused")},
+                                {QStringLiteral("message"), QStringLiteral("Open invoices")}}))
+            << kPassword << "Open invoices" << false;
+        QTest::newRow("201 result deleted")
+            << reply(201, json({{QStringLiteral("result"), QStringLiteral("Deleted")}}))
+            << kPassword << done << true;
         // An error page is no message for the user.
         QTest::newRow("201 HTML error page")
             << text(201, QStringLiteral("<html><body>Internal error</body></html>")) << kPassword

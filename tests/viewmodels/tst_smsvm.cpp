@@ -31,8 +31,9 @@ QStringList column(const QAbstractItemModel& model, const char* role)
 
 const char* const balanceText = "We couldn't send your SMS. Please check the recipient number and "
                                 "your Zentaloop balance, then try again.";
-const char* const offlineText =
-    "No internet connection — your SMS will need to be sent once you're back online.";
+// A send that went out and got no reply: the service may have sent it.
+const char* const unknownText = "No reply came from the service, so your SMS may have been sent. "
+                                "Check the SMS list before sending it again.";
 const char* const genericText = "Couldn't send the SMS. Please try again in a moment.";
 
 } // namespace
@@ -232,7 +233,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("KO") << QJsonObject{{"body", "KO"}} << QString::fromUtf8(balanceText);
         QTest::newRow("ko lower case") << QJsonObject{{"body", " ko "}} << QString::fromUtf8(balanceText);
-        QTest::newRow("network") << QJsonObject{{"reset", true}} << QString::fromUtf8(offlineText);
+        QTest::newRow("connection lost after the send")
+            << QJsonObject{{"reset", true}} << QString::fromUtf8(unknownText);
+        QTest::newRow("no reply in time") << QJsonObject{{"delayMs", 8000}} << QString::fromUtf8(unknownText);
         QTest::newRow("server message")
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Destination barred"}}}}
             << "Destination barred";
@@ -249,6 +252,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, rule);
         QFETCH(QString, expected);
         Fixture f({{"balance", 5}});
+        f.app.api()->setChargedTimeoutMs(1000);
         f.service.force(f.email, QStringLiteral("sms.php"), rule);
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
@@ -260,7 +264,7 @@ private Q_SLOTS:
     }
 
     // The service may have sent an SMS whose connection dropped after it read the request: the
-    // send is reported as failed and never goes out again by itself.
+    // send says so and never goes out again by itself.
     void aSendOnADroppedConnectionGoesOutOnce()
     {
         Fixture f({{"balance", 5}});
@@ -269,7 +273,7 @@ private Q_SLOTS:
         f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
         QCOMPARE(completed.at(0).at(0).toBool(), false);
-        QCOMPARE(f.vm.lastError(), QString::fromUtf8(offlineText));
+        QCOMPARE(f.vm.lastError(), QString::fromUtf8(unknownText));
         QVERIFY(!f.vm.sending());
         QTest::qWait(500);
         QCOMPARE(f.service.requests(f.email, QStringLiteral("sms.php")).size(), 1);
@@ -348,7 +352,11 @@ private Q_SLOTS:
     {
         Fixture f({{"balance", 5}});
         f.reload();
-        const QString next = f.service.createAccount(QStringLiteral("sms"));
+        // The next user's messages are their own: a late reply of the last user's would show.
+        const QString next = f.service.createAccount(
+            QStringLiteral("sms"),
+            {{"sms", QJsonArray{QJsonObject{{"id", "9101"}, {"destination", "+33698765432"},
+                                            {"contenu", "Next user's only message"}}}}});
         for (const char* script : {"get_sms.php", "sms.php", "delete_sms.php"})
             f.service.force(f.email, QLatin1String(script), {{"delayMs", 600}});
         f.vm.reload();
@@ -364,12 +372,12 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
         f.reload();
-        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(column(f.vm, "smsId").join(QLatin1Char(',')), QStringLiteral("9101"));
         QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
         QCOMPARE(completed.size(), 0);
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.vm.lastError(), QString());
-        QCOMPARE(column(f.vm, "smsId"), QStringList({"9001", "9002"}));
+        QCOMPARE(column(f.vm, "smsId").join(QLatin1Char(',')), QStringLiteral("9101"));
         QCOMPARE(f.service.requests(next, QStringLiteral("get_sms.php")).size(), 1);
     }
 

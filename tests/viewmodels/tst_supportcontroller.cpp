@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -422,6 +423,10 @@ private Q_SLOTS:
         QCOMPARE(support->composeSupportEmail(), QString());
         QVERIFY(desktop.opened.isEmpty());
         QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
+        // The settings page says so.
+        QCOMPARE(support->lastError(),
+                 QStringLiteral("The support bundle could not be written: Is a directory"));
+        QVERIFY(!support->mailOpened());
     }
 
     void bundleOnAFullDiskOpensNothing()
@@ -442,9 +447,42 @@ private Q_SLOTS:
         QVERIFY(desktop.opened.isEmpty());
         QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
         QCOMPARE(log.count(QStringLiteral("wrote support bundle")), 0);
+        QCOMPARE(support->lastError(),
+                 QStringLiteral("The support bundle could not be written: No space left on device"));
         for (const QString& name : std::as_const(names))
             QFile::remove(name);
+
+        // The next bundle that can be written clears the failure.
+        QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
+        QVERIFY(!support->composeSupportEmail().isEmpty());
+        QCOMPARE(support->lastError(), QString());
+        QVERIFY(support->mailOpened());
+        QCOMPARE(outcome.size(), 1);
     }
+
+    // Without any program to take the draft, the bundle is still written and its path
+    // returned, and the program knows the draft went nowhere (the settings page says so).
+    void noMailProgramIsReported()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        DesktopCatcher desktop;
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        LogCapture log;
+        const QString bundle = support->composeSupportEmail();
+        qputenv("PATH", path);
+        QVERIFY(QFile::exists(bundle));
+        QCOMPARE(desktop.opened.size(), 1);
+        QVERIFY(!support->mailOpened());
+        QCOMPARE(support->lastError(), QString());
+        QCOMPARE(log.count(QStringLiteral("ztl.support: no mail program could be started for the "
+                                          "draft to \"%1\"")
+                               .arg(support->supportEmail())),
+                 1);
+    }
+
 
     // Last: it installs the application's file log for the rest of the process.
     void scriptedSessionLeavesNoSecretInBundleOrDraft()

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Puts small, realistic faults into the program one at a time and says which the tests catch.
+
+    scripts/mutation-check.py [--only N,N...] [--list] [--scratch DIR] [-j JOBS]
+
+A developer's tool, not part of the test suite. It copies the work tree (tracked files and new
+ones git does not ignore, as they are on disk) into a scratch folder (build-mutants/ unless told,
+kept between runs so that a second run rebuilds only what changed) with a build folder of its
+own, builds it, runs every named test once as it is (a test already red there proves nothing),
+then for each fault: changes one place of the copy, builds, runs only the tests named for that
+fault, and puts the place back. Last comes a table: "caught" when a named test went red,
+"MISSED" when all stayed green, "not applied" when the place is no longer in the code (the
+fault's pattern needs updating), "does not build" when the changed code does not compile.
+Exit 0 when every fault applied was caught.
+
+Each fault is a regular expression that must match exactly once in its file, so that edits
+near it do not stop it from applying. The scratch copy's tests run in network namespaces of
+their own, so they may run while the work tree's own build runs its tests.
+"""
+import argparse
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# (what goes wrong, file, pattern, replacement, ctest names)
+FAULTS = [
+    ("a resumed start writes the stored password to the log",
+     "app/main.cpp",
+     r'(qInfo\(\) << "Found persisted session for" << email)( << "→ resuming";)',
+     r'\1 << root.session()->data().password\2',
+     ["tst_selftests"]),
+    ("a call the stack refuses stays current, with no error shown",
+     "viewmodels/AuthVM.cpp",
+     r'(if \(m_currentCall == call && call->state\(\) == SipCall::)Disconnected\)',
+     r'\1Idle)',
+     ["tst_authvm"]),
+    ("the quality score takes the jitter for the round trip and back",
+     "sip/SipCall.cpp",
+     r'qualityScore\(loss, jitter, rtt\)',
+     r'qualityScore(loss, rtt, jitter)',
+     ["tst_sip_rig_delayedPathRaisesTheRoundTripAndLowersTheScore"]),
+    ("the last user's late SMS list shows after sign-out",
+     "viewmodels/SmsVM.cpp",
+     r'onReloadReply\(r, account\);',
+     r'onReloadReply(r, app->session()->data().email);',
+     ["tst_smsvm"]),
+    ("the airtime confirmation shows the country as the carrier",
+     "qml/pages/AirtimePage.qml",
+     r'text: App\.airtime\.carrier\b',
+     r'text: App.airtime.country',
+     ["qml_airtimepage"]),
+    ("letters typed in the dialler are dialled",
+     "viewmodels/AuthVM.cpp",
+     r"if \(c\.isDigit\(\) \|\| c == QLatin1Char\('#'\)",
+     r"if (c.isLetterOrNumber() || c == QLatin1Char('#')",
+     ["tst_authvm"]),
+    ("a text set in C++ loses its French translation",
+     "i18n/zentaloop_fr.ts",
+     r"(<source>Couldn&apos;t send the SMS\. Please try again in a moment\.</source>\s*<translation)"
+     r"[^>]*>[^<]*(</translation>)",
+     r'\1 type="unfinished">\2',
+     ["i18n_catalogues"]),
+    ("--history-test exits 0 when its request failed",
+     "selftest/HistoryTest.cpp",
+     r'return \*dumped \? 0 : 1;',
+     r'return 0;',
+     ["tst_selftests"]),
+    ("history dates are read as UTC",
+     "qml/pages/HistoryPage.qml",
+     r'const when = parseWhen\(raw\.replace\(" ", "T"\)\)',
+     r'const when = new Date(raw.replace(" ", "T") + "Z")',
+     ["qml_historypage"]),
+    ("muting does not reach the audio",
+     "sip/SipCall.cpp",
+     r'm_call->setMicrophoneMuted\(muted\);',
+     r'Q_UNUSED(muted);',
+     ["tst_sip_rig_muteAndVolumeReachTheAudio", "tst_sip_rig_holdResumeMuteDtmfTransfer"]),
+    ("the jitter shown is the far end's, not ours",
+     "sip/SipCall.cpp",
+     r'stats->getSenderInterarrivalJitter\(\)',
+     r'stats->getReceiverInterarrivalJitter()',
+     ["tst_sip_rig_jitterShownIsOurOwnReceiveJitter"]),
+    ("the history dump shows a top-up's PIN",
+     "selftest/HistoryTest.cpp",
+     r"it\.value\(\) = info\.left\(colon \+ 1\) \+ QLatin1Char\(' '\) \+ masked;",
+     r'it.value() = info;',
+     ["tst_selftests"]),
+]
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def run(args, cwd, log):
+    with open(log, "a", encoding="utf-8") as out:
+        out.write(f"\n$ {' '.join(map(str, args))}\n")
+        out.flush()
+        return subprocess.run(args, cwd=cwd, stdout=out, stderr=subprocess.STDOUT).returncode
+
+
+def copy_tree(scratch):
+    files = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                           cwd=ROOT, check=True, capture_output=True).stdout.split(b"\0")
+    for name in filter(None, files):
+        source = ROOT / os.fsdecode(name)
+        if not source.is_file():
+            continue  # deleted in the work tree
+        target = scratch / os.fsdecode(name)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(source, target)
+    # The service double's npm packages are installed, not tracked: the copy uses the tree's.
+    for modules in ROOT.glob("tests/**/node_modules"):
+        if modules.is_dir() and "node_modules" not in modules.parent.parts:
+            link = scratch / modules.relative_to(ROOT)
+            if not link.exists():
+                link.symlink_to(modules)
+
+
+def apply(path, pattern, replacement):
+    """The file's text with the fault in it, or None when the pattern does not match exactly
+    once."""
+    text = path.read_text(encoding="utf-8")
+    changed, count = re.subn(pattern, replacement, text)
+    return changed if count == 1 and len(re.findall(pattern, text)) == 1 else None
+
+
+def ctest(build, names, jobs, log):
+    regex = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    return run(["ctest", "-R", regex, "-j", str(jobs), "--output-on-failure", "--timeout", "600"],
+               build, log)
+
+
+def first_failure(log, since):
+    with open(log, encoding="utf-8", errors="replace") as f:
+        f.seek(since)
+        for line in f:
+            if line.startswith("FAIL!") or "Compared values" in line or line.startswith("no French"):
+                return line.strip()
+    return ""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--only", help="comma-separated fault numbers")
+    parser.add_argument("--list", action="store_true", help="list the faults and stop")
+    parser.add_argument("--scratch", default=str(ROOT / "build-mutants"), help="scratch folder")
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+
+    chosen = list(enumerate(FAULTS, 1))
+    if args.only:
+        wanted = {int(n) for n in args.only.split(",")}
+        chosen = [(n, f) for n, f in chosen if n in wanted]
+    if args.list:
+        for n, (what, file, _, _, tests) in chosen:
+            say(f"{n:2}  {what}  [{file}]  → {', '.join(tests)}")
+        return 0
+
+    scratch = pathlib.Path(args.scratch).resolve()
+    scratch.mkdir(parents=True, exist_ok=True)
+    source, build, log = scratch / "src", scratch / "build", scratch / "mutants.log"
+    say(f"mutation check in {scratch} (log: {log})")
+    started = time.monotonic()
+    log.write_text("", encoding="utf-8")
+    if source.exists():
+        shutil.rmtree(source)
+    copy_tree(source)
+    say("building the unchanged copy…")
+    if run(["cmake", "-S", source, "-B", build, "-G", "Ninja"], scratch, log) != 0 \
+            or run(["cmake", "--build", build, "-j", str(args.jobs)], scratch, log) != 0:
+        say("the unchanged copy does not build; see the log")
+        return 2
+
+    names = sorted({t for _, f in chosen for t in f[4]})
+    say(f"running the {len(names)} named tests on the unchanged copy…")
+    red = set()
+    if ctest(build, names, args.jobs, log) != 0:
+        for name in names:
+            if ctest(build, [name], args.jobs, log) != 0:
+                red.add(name)
+        say(f"red before any fault: {', '.join(sorted(red)) or 'none on a second run'}")
+
+    results = []
+    for n, (what, file, pattern, replacement, tests) in chosen:
+        path = source / file
+        original = path.read_text(encoding="utf-8")
+        faulty = apply(path, pattern, replacement)
+        if faulty is None:
+            results.append((n, what, tests, "not applied", ""))
+            continue
+        say(f"fault {n}: {what}…")
+        try:
+            path.write_text(faulty, encoding="utf-8")
+            if run(["cmake", "--build", build, "-j", str(args.jobs)], scratch, log) != 0:
+                results.append((n, what, tests, "does not build", ""))
+                continue
+            usable = [t for t in tests if t not in red]
+            if not usable:
+                results.append((n, what, tests, "tests red anyway", ""))
+                continue
+            since = log.stat().st_size
+            caught = ctest(build, usable, args.jobs, log) != 0
+            results.append((n, what, usable, "caught" if caught else "MISSED",
+                            first_failure(log, since) if caught else ""))
+        finally:
+            path.write_text(original, encoding="utf-8")
+    # The copy is left built as it was copied, for the next run.
+    run(["cmake", "--build", build, "-j", str(args.jobs)], scratch, log)
+
+    width = max(len(r[1]) for r in results)
+    say("")
+    say(f" #  {'fault'.ljust(width)}  result          tests")
+    for n, what, tests, result, _ in results:
+        say(f"{n:2}  {what.ljust(width)}  {result.ljust(14)}  {', '.join(tests)}")
+    for n, _, _, result, failure in results:
+        if failure:
+            say(f"{n:2}: {failure[:160]}")
+    caught = sum(1 for r in results if r[3] == "caught")
+    say(f"\n{caught} of {len(results)} faults caught in {int(time.monotonic() - started)} s")
+    return 0 if caught == len(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Zentaloop
+
+// The sign-in page at a start whose stored session could not be resumed: the e-mail is filled
+// in, the reason shows, and the user only has to type the password.
+Rectangle {
+    id: stage
+
+    width: 720
+    height: 720
+    // The window's own colour and the palette its controls inherit.
+    color: Theme.background
+    palette.window: Theme.background
+    palette.windowText: Theme.text
+    palette.base: Theme.surface
+    palette.text: Theme.text
+    palette.button: Theme.surface
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.primary
+    palette.highlightedText: "white"
+    palette.mid: Theme.divider
+    palette.midlight: Theme.divider
+
+    QtObject {
+        id: fakeAuth
+
+        // AuthVM::State: Idle = 0.
+        property int state: 0
+        property string errorMessage: ""
+        property string sipStatusText: ""
+        property bool passwordResetBusy: false
+        property var logins: []
+
+        signal passwordResetSent(bool ok, string message)
+        signal passwordResetChoices(string maskedEmail, string maskedPhone)
+        signal passwordResetCodeSent(bool ok, string message)
+        signal passwordResetVerified(bool ok, string message)
+        signal passwordResetLoginReady(string email, string tempPassword)
+
+        function login(email, password) {
+            logins = logins.concat([email])
+        }
+        function cancelPasswordReset() {
+        }
+    }
+
+    Component {
+        id: pageComponent
+
+        LoginPage {
+            width: stage.width
+            height: stage.height
+        }
+    }
+
+    TestCase {
+        id: test
+
+        name: "LoginPageResume"
+        when: windowShown
+
+        function child(page, name) {
+            const item = findChild(page, name)
+            verify(item, "no item " + name)
+            return item
+        }
+
+        function initTestCase() {
+            App.auth = fakeAuth
+        }
+
+        function init() {
+            Theme.mode = "light"
+            Harness.setLanguage("en")
+            fakeAuth.logins = []
+        }
+
+        function test_unresumedSession_data() {
+            return [
+                { tag: "stored session not resumed", email: "anna@zentaloop.test",
+                  error: "Your saved sign-in is incomplete. Please sign in again." },
+                { tag: "nothing stored", email: "", error: "" }
+            ]
+        }
+
+        function test_unresumedSession(data) {
+            App.session.unresumedEmail = data.email
+            fakeAuth.errorMessage = data.error
+            const page = createTemporaryObject(pageComponent, stage)
+            verify(page)
+            compare(child(page, "emailField").text, data.email)
+            compare(child(page, "errorLine").visible, data.error !== "")
+            compare(child(page, "errorLine").text, data.error)
+            child(page, "passwordField").text = "pw"
+            mouseClick(child(page, "signInBtn"))
+            compare(fakeAuth.logins, data.email !== "" ? [data.email] : [])
+        }
+
+        function test_screenshots_data() {
+            return [
+                { tag: "light", mode: "light", language: "en",
+                  error: "Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again." },
+                { tag: "dark", mode: "dark", language: "en",
+                  error: "Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again." },
+                { tag: "french", mode: "light", language: "fr",
+                  error: "Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter." }
+            ]
+        }
+
+        function test_screenshots(data) {
+            Theme.mode = data.mode
+            Harness.setLanguage(data.language)
+            App.session.unresumedEmail = "anna@zentaloop.test"
+            fakeAuth.errorMessage = data.error
+            const page = createTemporaryObject(pageComponent, stage)
+            verify(Harness.waitForFrame(page))
+            verify(Harness.screenshot(page, "unresumed") !== "")
+        }
+    }
+}
