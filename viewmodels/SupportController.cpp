@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
+#include "sip/SipLogFilter.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -121,11 +122,10 @@ QString SupportController::readTail(const QString& path, qint64 maxBytes)
 
 QString SupportController::redact(const QString& text, const QStringList& secrets)
 {
-    // SDES master keys: the whole crypto attribute, and an "inline:" key wherever it is quoted.
+    // SDES master keys: the whole crypto attribute, and the key in every other form the SIP
+    // stack prints it (a log written by an older version may hold them unmasked).
     static const QRegularExpression cryptoAttribute(QStringLiteral("(a=crypto:)[^\\r\\n]*"),
                                                     QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression inlineKey(QStringLiteral("(inline:)[^\\s|\"]+"),
-                                              QRegularExpression::CaseInsensitiveOption);
     // Digest answers, wherever the header stands on a line, with any folded continuation lines.
     static const QRegularExpression digest(
         QStringLiteral("((?:Proxy-)?Authorization[ \\t]*:)[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)*"),
@@ -142,7 +142,7 @@ QString SupportController::redact(const QString& text, const QStringList& secret
     out.replace(pinValue, QStringLiteral("\\1") + kRedacted);
     out.replace(historyRow, QStringLiteral("\\1 ") + kRedacted);
     out.replace(cryptoAttribute, QStringLiteral("\\1") + kRedacted);
-    out.replace(inlineKey, QStringLiteral("\\1") + kRedacted);
+    out = SipLogFilter::redactKeys(out, kRedacted);
     out.replace(digest, QStringLiteral("\\1 ") + kRedacted);
 
     // A password may have been logged as typed, form-encoded or inside JSON.

@@ -491,6 +491,7 @@ private Q_SLOTS:
         const QString sipPassword = QStringLiteral("pw1000-Qz8vK2");
         const QString srtpKey = QStringLiteral("PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBR");
         const QString srtpKey2 = QStringLiteral("Zm9vYmFyYmF6cXV4cXV1eGNvcmdlZ3JhdWx0Z2FycA");
+        const QString srtpKey3 = QStringLiteral("KmHgu34z4gpp2XQQTcMLSxSAFLXDDrNfw40K8t6g");
         const QString digestResponse = QStringLiteral("6629fae49393a05397450978507c4ef1");
         const QString proxyResponse = QStringLiteral("0a4f113b8f2d4b6c9e7d1a2b3c4d5e6f");
         const QString cnonce = QStringLiteral("0a4f113b");
@@ -524,10 +525,12 @@ private Q_SLOTS:
         const QString keyLog = QStringLiteral(
             "2026-01-31 08:15:43:002 mediastreamer-Message: srtp: set key inline:%1\n"
             "2026-01-31 08:15:43:003 liblinphone-Message: auth info passwd=%2\n"
-            "2026-01-31 08:15:43:004 liblinphone-Message: turn credentials %3:%4\n")
+            "2026-01-31 08:15:43:004 liblinphone-Message: turn credentials %3:%4\n"
+            "2026-01-31T08:15:43.005Z INFO liblinphone: Found crypto algorithm matching tag 1: "
+            "algorithm 1 master key %5\n")
                                    .arg(srtpKey, sipPassword,
                                         QString::fromUtf8(ztl::deployment::turnUser),
-                                        QString::fromUtf8(ztl::deployment::turnPassword));
+                                        QString::fromUtf8(ztl::deployment::turnPassword), srtpKey3);
         writeFile(sipLogPath(), (register401 + invite + keyLog).toUtf8());
 
         // This run: the application's own log, with a careless line or two.
@@ -553,6 +556,7 @@ private Q_SLOTS:
             sipPassword,
             srtpKey,
             srtpKey2,
+            srtpKey3,
             digestResponse,
             proxyResponse,
             cnonce,
