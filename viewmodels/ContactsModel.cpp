@@ -1,5 +1,6 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "app/DataFolder.h"
 #include "viewmodels/VCardParser.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -108,7 +107,10 @@ QString keepAside(const QString& path)
     QString target = stem + QStringLiteral(".json");
     for (int n = 2; QFile::exists(target); ++n)
         target = stem + QStringLiteral("-%1.json").arg(n);
-    return QFile::rename(path, target) ? target : QString();
+    if (!QFile::rename(path, target))
+        return QString();
+    makePrivate(target);
+    return target;
 }
 
 } // namespace
@@ -373,9 +375,7 @@ QString ContactsModel::initialsOf(const QString& name)
 
 QString ContactsModel::cacheFilePath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/contacts-cache.json");
+    return dataDirectory() + QStringLiteral("/contacts-cache.json");
 }
 
 QString ContactsModel::digitsOnly(const QString& text)
@@ -551,22 +551,10 @@ void ContactsModel::recoverCache(const QString& path, const QByteArray& text, co
 
 bool ContactsModel::saveCache(const QList<Contact>& contacts)
 {
-    // Written beside the cache and renamed over it only when complete, so a crash or a full
-    // disk mid-write leaves the previous cache whole.
+    // A crash or a full disk mid-write leaves the previous cache whole.
     const QString path = cacheFilePath();
-    const QByteArray json = QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
-        failure = file.errorString();
-    } else if (file.write(json) != json.size()) {
-        // A short write (file size limit, quota) is not flagged as an error by the device.
-        failure = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        failure = file.errorString();
-    }
-    if (failure.isEmpty())
+    if (writeWhole(path, QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact), &failure))
         return true;
     qCWarning(lcContacts) << "could not write" << path << ":" << failure;
     setLastError([failure] { return tr("Couldn't save the contacts: %1").arg(failure); });

@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/DataFolder.h"
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
@@ -229,25 +230,14 @@ QString SupportController::composeSupportEmail()
 
     const QString path = logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
         .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
-        setOutcome(tr("The support bundle could not be written: %1").arg(file.errorString()), false);
-        return QString();
-    }
-    // A full disk or a failing device shows only when the data is written or flushed: a bundle
-    // cut short is no bundle, and nothing is offered to the user but the reason.
-    const QByteArray bytes = bundle.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : qt_error_string();
+    // A bundle cut short by a full disk or a failing device is no bundle: none is left in the
+    // logs folder, and nothing is offered to the user but the reason.
+    QString reason;
+    if (!writeWhole(path, bundle.toUtf8(), &reason)) {
         qCWarning(lcSupport) << "couldn't write bundle:" << reason;
-        file.close();
-        file.remove();
         setOutcome(tr("The support bundle could not be written: %1").arg(reason), false);
         return QString();
     }
-    file.close();
     qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
 
     const QString highlights = logHighlights(kHighlightChars);

@@ -6,7 +6,9 @@
 #include "app/App.h"
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -179,6 +181,8 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("/support-bundle-\\d{8}-\\d{6}\\.txt$"))
                     .match(path)
                     .hasMatch());
+        QCOMPARE(octalMode(path), QStringLiteral("600"));
+        QCOMPARE(octalMode(ztl::logsDirectory()), QStringLiteral("700"));
 
         const QString bundle = readText(path);
         const QString header = support->diagnosticsHeader();
@@ -425,36 +429,39 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
         // The settings page says so.
         QCOMPARE(support->lastError(),
-                 QStringLiteral("The support bundle could not be written: Is a directory"));
+                 QStringLiteral("The support bundle could not be written: Filename refers to a directory"));
         QVERIFY(!support->mailOpened());
     }
 
-    void bundleOnAFullDiskOpensNothing()
+    // A bundle that runs out of disk half-way is removed, not left cut short in the logs
+    // folder, and nothing is offered but the reason; the next bundle that fits clears it.
+    void bundleOnAFullDiskIsRemoved()
     {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full on this system");
-        // Every name the bundle could take in the next seconds leads to a device that is full.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QStringList names;
-        for (int s = 0; s < 10; ++s) {
-            names << ztl::logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
-                         .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), names.last()));
-        }
+        SmallDisk disk(ztl::logsDirectory(), 256 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.failure()));
+        // A log larger than the room left, so the disk fills in the middle of the bundle.
+        writeFile(ztl::appLogPath(), fillerLog(96 * 1024));
+        QVERIFY(disk.fill(32 * 1024));
+        const auto bundles = [] {
+            return QDir(ztl::logsDirectory()).entryList({QStringLiteral("support-bundle-*")},
+                                                        QDir::Files | QDir::Hidden);
+        };
         DesktopCatcher desktop;
         LogCapture log;
         QCOMPARE(support->composeSupportEmail(), QString());
+        QCOMPARE(bundles(), QStringList());
         QVERIFY(desktop.opened.isEmpty());
-        QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
+        QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"No space left on device\"")), 1);
         QCOMPARE(log.count(QStringLiteral("wrote support bundle")), 0);
         QCOMPARE(support->lastError(),
                  QStringLiteral("The support bundle could not be written: No space left on device"));
-        for (const QString& name : std::as_const(names))
-            QFile::remove(name);
+        QVERIFY(!support->mailOpened());
 
-        // The next bundle that can be written clears the failure.
         QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
-        QVERIFY(!support->composeSupportEmail().isEmpty());
+        disk.empty();
+        const QString path = support->composeSupportEmail();
+        QCOMPARE(bundles(), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(support->lastError(), QString());
         QVERIFY(support->mailOpened());
         QCOMPARE(outcome.size(), 1);
