@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace ztl {
 
@@ -136,13 +137,23 @@ void ContactsModel::resetAll()
     Q_EMIT filterTextChanged();
     setLastError(QString());
     setCacheNotice(QString());
+    m_ownersNotice = LocalText();
     setAll({});
+}
+
+void ContactsModel::setAsideForOwner()
+{
+    const LocalText notice = m_cacheNotice;
+    resetAll();
+    m_ownersNotice = notice;
 }
 
 void ContactsModel::restoreFromCache()
 {
     if (m_all.isEmpty())
         loadCache();
+    if (!m_ownersNotice.isEmpty())
+        setCacheNotice(std::exchange(m_ownersNotice, LocalText()));
 }
 
 void ContactsModel::reload()
@@ -479,14 +490,15 @@ void ContactsModel::retranslate()
 {
     if (m_lastError.retranslate())
         Q_EMIT lastErrorChanged();
+    if (m_cacheNotice.retranslate())
+        Q_EMIT cacheNoticeChanged();
+    m_ownersNotice.retranslate();
 }
 
-void ContactsModel::setCacheNotice(const QString& text)
+void ContactsModel::setCacheNotice(const LocalText& text)
 {
-    if (text == m_cacheNotice)
-        return;
-    m_cacheNotice = text;
-    Q_EMIT cacheNoticeChanged();
+    if (m_cacheNotice.replaceWith(text))
+        Q_EMIT cacheNoticeChanged();
 }
 
 void ContactsModel::setLoading(bool loading)
@@ -543,10 +555,12 @@ void ContactsModel::recoverCache(const QString& path, const QByteArray& text, co
             saveCache(recovered);
         setAll(recovered);
     }
-    setCacheNotice(tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
-                      "The damaged file was kept as %2.")
-                       .arg(recovered.size())
-                       .arg(kept.isEmpty() ? path : kept));
+    setCacheNotice([count = recovered.size(), file = kept.isEmpty() ? path : kept] {
+        return tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
+                  "The damaged file was kept as %2.")
+            .arg(count)
+            .arg(file);
+    });
 }
 
 bool ContactsModel::saveCache(const QList<Contact>& contacts)

@@ -74,6 +74,7 @@ SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
+    connect(app->session(), &ZtlSession::changed, this, &SupportController::onSessionChanged);
 }
 
 QString SupportController::supportEmail() const
@@ -235,7 +236,8 @@ QString SupportController::composeSupportEmail()
     QString reason;
     if (!writeWhole(path, bundle.toUtf8(), &reason)) {
         qCWarning(lcSupport) << "couldn't write bundle:" << reason;
-        setOutcome(tr("The support bundle could not be written: %1").arg(reason), false);
+        setOutcome([reason] { return tr("The support bundle could not be written: %1").arg(reason); },
+                   false);
         return QString();
     }
     qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
@@ -262,13 +264,30 @@ QString SupportController::composeSupportEmail()
     return path;
 }
 
-void SupportController::setOutcome(const QString& error, bool mailOpened)
+void SupportController::setOutcome(const LocalText& error, bool mailOpened)
 {
-    if (error == m_lastError && mailOpened == m_mailOpened)
-        return;
-    m_lastError = error;
+    const bool mailChanged = mailOpened != m_mailOpened;
     m_mailOpened = mailOpened;
-    Q_EMIT outcomeChanged();
+    if (m_lastError.replaceWith(error) || mailChanged)
+        Q_EMIT outcomeChanged();
+}
+
+void SupportController::dismissError()
+{
+    setOutcome(LocalText(), m_mailOpened);
+}
+
+void SupportController::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT outcomeChanged();
+}
+
+void SupportController::onSessionChanged()
+{
+    // What one user's support request came to is not left for the next one.
+    if (m_app->session()->email().isEmpty())
+        setOutcome(LocalText(), false);
 }
 
 } // namespace ztl

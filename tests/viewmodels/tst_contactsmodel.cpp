@@ -1,5 +1,6 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/SecretBox.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "app/I18nController.h"
@@ -726,6 +727,62 @@ private Q_SLOTS:
         QVERIFY(model.importVCard(argument.isEmpty() ? path
                                                      : QUrl::fromLocalFile(path).toString()));
         QCOMPARE(names(model), QStringList({"One", "Two"}));
+    }
+
+    // A start that cannot resume the stored session (its key file is gone) finds the contacts
+    // cache damaged: nobody is shown the contacts or the notice while signed out; the owner
+    // signing in again gets both, in the window's language; another account gets neither.
+    void damagedCacheNoticeWaitsForItsOwner_data()
+    {
+        QTest::addColumn<QString>("signingIn");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the owner") << QStringLiteral("Contacts@VM.test") << true;
+        QTest::newRow("another account") << QStringLiteral("other@vm.test") << false;
+    }
+    void damagedCacheNoticeWaitsForItsOwner()
+    {
+        QFETCH(QString, signingIn);
+        QFETCH(bool, told);
+        {
+            ztl::App first;
+            signIn(first);
+            QVERIFY(first.contacts()->addContact(QStringLiteral("Ann"), {"0611111111"}, {}));
+            QVERIFY(first.contacts()->addContact(QStringLiteral("Bob"), {"0622222222"}, {}));
+        }
+        const QString cache = ContactsModel::cacheFilePath();
+        const QByteArray whole = readAll(cache);
+        writeAll(cache, whole.left(whole.lastIndexOf("{\"email\"") + 10));
+        QVERIFY(QFile::remove(ztl::SecretBox::defaultKeyFilePath()));
+
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        QVERIFY(!model.cacheNotice().isEmpty());
+        app.session()->load();
+        QCOMPARE(app.session()->unresumedEmail(), QStringLiteral("contacts@vm.test"));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.cacheNotice(), QString());
+
+        app.i18n()->setLanguage(QStringLiteral("fr"));
+        QSignalSpy notice(&model, &ContactsModel::cacheNoticeChanged);
+        ztl::SessionData data;
+        data.email = signingIn;
+        data.password = QStringLiteral("pw");
+        app.session()->save(data);
+        if (told) {
+            QCOMPARE(names(model), QStringList{"Ann"});
+            QVERIFY2(model.cacheNotice().startsWith(QStringLiteral(
+                         "Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : 1.")),
+                     qPrintable(model.cacheNotice()));
+            QCOMPARE(notice.size(), 1);
+        } else {
+            QCOMPARE(model.count(), 0);
+            QCOMPARE(model.cacheNotice(), QString());
+            QCOMPARE(notice.size(), 0);
+        }
+        app.i18n()->setLanguage(QStringLiteral("en"));
+        QSettings().remove(QStringLiteral("ui/language"));
+        app.session()->clear();
+        QCOMPARE(model.cacheNotice(), QString());
     }
 
     void resetReloadAndClear()

@@ -184,8 +184,14 @@ private Q_SLOTS:
         QCOMPARE(octalMode(path), QStringLiteral("600"));
         QCOMPARE(octalMode(ztl::logsDirectory()), QStringLiteral("700"));
 
-        const QString bundle = readText(path);
-        const QString header = support->diagnosticsHeader();
+        // The header as it is made now, which may be a second later than the bundle's.
+        const auto timeless = [](QString text) {
+            static const QRegularExpression generated(QStringLiteral("^Generated: .*$"),
+                                                      QRegularExpression::MultilineOption);
+            return text.replace(generated, QStringLiteral("Generated: (time)"));
+        };
+        const QString bundle = timeless(readText(path));
+        const QString header = timeless(support->diagnosticsHeader());
         QCOMPARE(bundle,
                  header + QStringLiteral("\n----- app.log (current session, tail) -----\n"
                                          "(no app log captured)\n"
@@ -195,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(desktop.opened.size(), 2);
         QCOMPARE(desktop.mail().path(), QString::fromUtf8(ztl::deployment::supportEmail));
         QCOMPARE(desktop.opened.at(1), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        const QString body = desktop.mailField(QStringLiteral("body"));
+        const QString body = timeless(desktop.mailField(QStringLiteral("body")));
         QVERIFY(body.startsWith(QStringLiteral("Hello Zentaloop support,\n\n"
                                                "Please describe the issue here:\n\n\n---\n")
                                 + header));
@@ -431,6 +437,18 @@ private Q_SLOTS:
         QCOMPARE(support->lastError(),
                  QStringLiteral("The support bundle could not be written: Filename refers to a directory"));
         QVERIFY(!support->mailOpened());
+
+        // Told once: it goes when the user has seen it, and it is never left for the next user.
+        QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
+        support->dismissError();
+        QCOMPARE(support->lastError(), QString());
+        QCOMPARE(outcome.size(), 1);
+        signIn(QStringLiteral("first@zentaloop.test"), QStringLiteral("pw"), QStringLiteral("sip"));
+        QCOMPARE(support->composeSupportEmail(), QString());
+        QVERIFY(!support->lastError().isEmpty());
+        app->session()->clear();
+        QCOMPARE(support->lastError(), QString());
+        QCOMPARE(outcome.size(), 3);
     }
 
     // A bundle that runs out of disk half-way is removed, not left cut short in the logs
