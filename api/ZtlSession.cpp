@@ -1,6 +1,7 @@
 #include "api/ZtlSession.h"
 
 #include "api/SecretBox.h"
+#include "app/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -166,7 +167,7 @@ void ZtlSession::wipeDataFolder() const
     // The logs folder goes with it; the logs open in it write on into the removed files until
     // their owner opens them again.
     QDir(path).removeRecursively();
-    QDir().mkpath(path);
+    privateFolder(path);
 }
 
 QString ZtlSession::deviceId()

@@ -58,6 +58,7 @@ App::App(QObject* parent)
     connect(m_i18n, &I18nController::languageChanged, m_loyalty, &LoyaltyVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_settings, &SettingsVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_contacts, &ContactsModel::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_support, &SupportController::retranslate);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
     connect(m_network, &NetworkStatus::recheckRequested, m_api, &ZtlApiClient::checkReachable);
     connect(m_socket, &SocketIoClient::stateChanged, m_network, [this] {
@@ -94,7 +95,6 @@ bool App::start()
     qCInfo(lcApp) << "Zentaloop" << version() << "starting up";
     m_i18n->loadSavedLanguage();
     m_session->load();
-    m_cacheOwner = m_session->unresumedEmail();
     return m_sip->start();
 }
 
@@ -108,15 +108,23 @@ void App::onSessionChanged()
         // this machine keeps are theirs, and are shown (and kept) as before.
         if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
             m_contacts->restoreFromCache();
+        else if (!m_cacheOwner.isEmpty())
+            m_contacts->resetAll();
         m_cacheOwner.clear();
         return;
     }
-    // Signed out (or never signed in): nothing of the last user stays in the list. Both logs,
-    // whose folder the sign-out wiped, are opened again only once the SIP stack has finished
-    // with the last user's account and call: the lines of their un-REGISTER and hang-up (the
-    // user's name, SIP identity and numbers) go with the wiped files and never reach the
-    // next user's logs, which a support e-mail attaches.
-    m_contacts->resetAll();
+    // Signed out (or never signed in): nothing of the last user stays in the list. A stored
+    // session found but not resumed keeps its contacts, and what became of a damaged cache, for
+    // its owner's next sign-in.
+    m_cacheOwner = m_session->unresumedEmail();
+    if (!m_cacheOwner.isEmpty())
+        m_contacts->setAsideForOwner();
+    else
+        m_contacts->resetAll();
+    // Both logs, whose folder the sign-out wiped, are opened again only once the SIP stack has
+    // finished with the last user's account and call: the lines of their un-REGISTER and
+    // hang-up (the user's name, SIP identity and numbers) go with the wiped files and never
+    // reach the next user's logs, which a support e-mail attaches.
     m_sip->afterSettling(this, [this] {
         reopenFileLog();
         m_sip->reopenLog();

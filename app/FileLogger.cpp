@@ -1,12 +1,12 @@
 #include "app/FileLogger.h"
 
+#include "app/DataFolder.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 #include <atomic>
 
@@ -43,7 +43,7 @@ const char* levelCode(QtMsgType type)
 bool openLogFile()
 {
     auto* file = new QFile(appLogPath());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!openPrivate(*file, QIODevice::WriteOnly | QIODevice::Append)) {
         delete file;
         return false;
     }
@@ -55,10 +55,7 @@ bool openLogFile()
 
 QString logsDirectory()
 {
-    const QString dir =
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/logs");
-    QDir().mkpath(dir);
-    return dir;
+    return privateFolder(dataDirectory() + QStringLiteral("/logs"));
 }
 
 QString appLogPath()
@@ -114,8 +111,10 @@ void rotateFileLogIfNeeded()
     g_logFile = nullptr;
 
     QFile::remove(previousAppLogPath());
-    if (QFile::rename(appLogPath(), previousAppLogPath()))
+    if (QFile::rename(appLogPath(), previousAppLogPath())) {
         QFile::resize(previousAppLogPath(), g_sizeBeforeSession);
+        makePrivate(previousAppLogPath());
+    }
     g_sizeBeforeSession = 0;
 
     if (openLogFile()) {

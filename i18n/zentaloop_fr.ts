@@ -158,6 +158,18 @@
         <source>Trouble paying? Visit Zentaloop online</source>
         <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
     </message>
+    <message>
+        <source>No web browser could be opened. Copy this address into your browser to continue:</source>
+        <translation>Aucun navigateur web n’a pu être ouvert. Copiez cette adresse dans votre navigateur pour continuer :</translation>
+    </message>
+    <message>
+        <source>Copied!</source>
+        <translation>Copié !</translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation>Copier l’adresse</translation>
+    </message>
 </context>
 <context>
     <name>CallPage</name>

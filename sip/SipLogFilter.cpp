@@ -13,16 +13,37 @@ SipLogFilter::Levels SipLogFilter::fromEnvironment(const QByteArray& value)
     return Levels{};
 }
 
+QString SipLogFilter::redactKeys(const QString& text, const QString& mask)
+{
+    // Every spelling in which the stack prints SRTP key material, at any level: the SDES key of
+    // an a=crypto line or capability ("inline:<base64>"), the master key named when a crypto
+    // line is chosen or cannot be used ("… master key <base64>"), the first and last byte of
+    // the key handed to the media streams ("…_key(): key 2a..a0"), and a crypto attribute the
+    // stack could not parse, which it quotes whole.
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("(inline:)[^\\s|\"]+"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(master[ _]key[ \\t]*[:=]?[ \\t]*)[^\\s|\",;]+"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(\\bkey[ \\t]+)[0-9a-f]{2}\\.\\.[0-9a-f]{2}\\b"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(crypto argument value )[^\\r\\n]*"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    QString out = text;
+    for (const QRegularExpression& pattern : patterns)
+        out.replace(pattern, QStringLiteral("\\1") + mask);
+    return out;
+}
+
 QString SipLogFilter::redact(const QString& text)
 {
-    // SDES keys travel as "inline:<base64>" in a=crypto lines; digest answers in the
-    // Authorization headers. Neither may reach a file that support asks users to send.
-    static const QRegularExpression srtpKey(QStringLiteral("(inline:)[^\\s|\"]+"));
+    // SRTP keys and the digest answers of the Authorization headers may not reach a file that
+    // support asks users to send.
     static const QRegularExpression digest(
         QStringLiteral("^((?:Proxy-)?Authorization[ \\t]*:)[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    QString out = text;
-    out.replace(srtpKey, QStringLiteral("\\1<redacted>"));
+    QString out = redactKeys(text, QStringLiteral("<redacted>"));
     out.replace(digest, QStringLiteral("\\1 <redacted>"));
     return out;
 }

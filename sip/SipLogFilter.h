@@ -28,6 +28,8 @@ public:
     // at every level SRTP keys and digest credentials are masked.
     static QString clean(const QString& message, int fileLevel);
     static QString redact(const QString& text);
+    // Masks SRTP key material in every form the stack prints it, with the given mask.
+    static QString redactKeys(const QString& text, const QString& mask);
 
     // Why the stack's TLS layer refused a server, from one of its log messages ("certificate
     // not trusted", "host name mismatch", …); empty when the message tells no such thing.

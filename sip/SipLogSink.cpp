@@ -1,5 +1,6 @@
 #include "sip/SipLogSink.h"
 
+#include "app/DataFolder.h"
 #include "app/FileLogger.h"
 #include "sip/SipLogFilter.h"
 
@@ -85,7 +86,7 @@ void SipLogSink::reopen()
 void SipLogSink::openLocked()
 {
     m_file.setFileName(logsDirectory() + QStringLiteral("/pjsip.log"));
-    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    openPrivate(m_file, QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void SipLogSink::addSecret(const QString& secret)

@@ -1,5 +1,6 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "app/DataFolder.h"
 #include "viewmodels/VCardParser.h"
 
 #include <QDateTime>
@@ -10,12 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace ztl {
 
@@ -108,7 +108,10 @@ QString keepAside(const QString& path)
     QString target = stem + QStringLiteral(".json");
     for (int n = 2; QFile::exists(target); ++n)
         target = stem + QStringLiteral("-%1.json").arg(n);
-    return QFile::rename(path, target) ? target : QString();
+    if (!QFile::rename(path, target))
+        return QString();
+    makePrivate(target);
+    return target;
 }
 
 } // namespace
@@ -134,13 +137,23 @@ void ContactsModel::resetAll()
     Q_EMIT filterTextChanged();
     setLastError(QString());
     setCacheNotice(QString());
+    m_ownersNotice = LocalText();
     setAll({});
+}
+
+void ContactsModel::setAsideForOwner()
+{
+    const LocalText notice = m_cacheNotice;
+    resetAll();
+    m_ownersNotice = notice;
 }
 
 void ContactsModel::restoreFromCache()
 {
     if (m_all.isEmpty())
         loadCache();
+    if (!m_ownersNotice.isEmpty())
+        setCacheNotice(std::exchange(m_ownersNotice, LocalText()));
 }
 
 void ContactsModel::reload()
@@ -373,9 +386,7 @@ QString ContactsModel::initialsOf(const QString& name)
 
 QString ContactsModel::cacheFilePath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/contacts-cache.json");
+    return dataDirectory() + QStringLiteral("/contacts-cache.json");
 }
 
 QString ContactsModel::digitsOnly(const QString& text)
@@ -479,14 +490,15 @@ void ContactsModel::retranslate()
 {
     if (m_lastError.retranslate())
         Q_EMIT lastErrorChanged();
+    if (m_cacheNotice.retranslate())
+        Q_EMIT cacheNoticeChanged();
+    m_ownersNotice.retranslate();
 }
 
-void ContactsModel::setCacheNotice(const QString& text)
+void ContactsModel::setCacheNotice(const LocalText& text)
 {
-    if (text == m_cacheNotice)
-        return;
-    m_cacheNotice = text;
-    Q_EMIT cacheNoticeChanged();
+    if (m_cacheNotice.replaceWith(text))
+        Q_EMIT cacheNoticeChanged();
 }
 
 void ContactsModel::setLoading(bool loading)
@@ -543,30 +555,20 @@ void ContactsModel::recoverCache(const QString& path, const QByteArray& text, co
             saveCache(recovered);
         setAll(recovered);
     }
-    setCacheNotice(tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
-                      "The damaged file was kept as %2.")
-                       .arg(recovered.size())
-                       .arg(kept.isEmpty() ? path : kept));
+    setCacheNotice([count = recovered.size(), file = kept.isEmpty() ? path : kept] {
+        return tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
+                  "The damaged file was kept as %2.")
+            .arg(count)
+            .arg(file);
+    });
 }
 
 bool ContactsModel::saveCache(const QList<Contact>& contacts)
 {
-    // Written beside the cache and renamed over it only when complete, so a crash or a full
-    // disk mid-write leaves the previous cache whole.
+    // A crash or a full disk mid-write leaves the previous cache whole.
     const QString path = cacheFilePath();
-    const QByteArray json = QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
-        failure = file.errorString();
-    } else if (file.write(json) != json.size()) {
-        // A short write (file size limit, quota) is not flagged as an error by the device.
-        failure = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        failure = file.errorString();
-    }
-    if (failure.isEmpty())
+    if (writeWhole(path, QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact), &failure))
         return true;
     qCWarning(lcContacts) << "could not write" << path << ":" << failure;
     setLastError([failure] { return tr("Couldn't save the contacts: %1").arg(failure); });

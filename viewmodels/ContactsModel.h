@@ -67,11 +67,14 @@ public:
     static bool importOnly() { return true; }
     QString filterText() const { return m_filterText; }
     void setFilterText(const QString& text);
-    QString cacheNotice() const { return m_cacheNotice; }
+    QString cacheNotice() const { return m_cacheNotice.text(); }
 
     Q_INVOKABLE void resetAll();
+    // Empties the list until its owner signs in again (a start that could not resume their
+    // session); what became of a damaged cache is kept to be told to them then.
+    void setAsideForOwner();
     // Reads the cache again into an empty list (its owner signed in again after a start that
-    // could not resume their session).
+    // could not resume their session), with what became of a damaged cache.
     void restoreFromCache();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestPermission();
@@ -86,7 +89,7 @@ public:
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
     Q_INVOKABLE void dismissCacheNotice();
 
-    // Makes the message shown again in the interface language now in force.
+    // Makes the messages shown again in the interface language now in force.
     void retranslate();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -127,7 +130,7 @@ private:
     void loadCache();
     // A cache that cannot be read whole: what can be read is kept, the file is set aside.
     void recoverCache(const QString& path, const QByteArray& text, const QString& damage);
-    void setCacheNotice(const QString& text);
+    void setCacheNotice(const LocalText& text);
     bool saveCache(const QList<Contact>& contacts);
     // Saves the list as the cache and, only when that worked, installs it.
     bool saveAndInstall(const QList<Contact>& contacts);
@@ -149,7 +152,9 @@ private:
     bool m_signedIn = true;
     LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
-    QString m_cacheNotice;
+    LocalText m_cacheNotice;
+    // The notice of a cache set aside for its owner, until they sign in again.
+    LocalText m_ownersNotice;
 };
 
 } // namespace ztl

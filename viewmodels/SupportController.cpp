@@ -3,8 +3,10 @@
 #include "Deployment.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/DataFolder.h"
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
+#include "sip/SipLogFilter.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -72,6 +74,7 @@ SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
+    connect(app->session(), &ZtlSession::changed, this, &SupportController::onSessionChanged);
 }
 
 QString SupportController::supportEmail() const
@@ -121,11 +124,10 @@ QString SupportController::readTail(const QString& path, qint64 maxBytes)
 
 QString SupportController::redact(const QString& text, const QStringList& secrets)
 {
-    // SDES master keys: the whole crypto attribute, and an "inline:" key wherever it is quoted.
+    // SDES master keys: the whole crypto attribute, and the key in every other form the SIP
+    // stack prints it (a log written by an older version may hold them unmasked).
     static const QRegularExpression cryptoAttribute(QStringLiteral("(a=crypto:)[^\\r\\n]*"),
                                                     QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression inlineKey(QStringLiteral("(inline:)[^\\s|\"]+"),
-                                              QRegularExpression::CaseInsensitiveOption);
     // Digest answers, wherever the header stands on a line, with any folded continuation lines.
     static const QRegularExpression digest(
         QStringLiteral("((?:Proxy-)?Authorization[ \\t]*:)[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)*"),
@@ -142,7 +144,7 @@ QString SupportController::redact(const QString& text, const QStringList& secret
     out.replace(pinValue, QStringLiteral("\\1") + kRedacted);
     out.replace(historyRow, QStringLiteral("\\1 ") + kRedacted);
     out.replace(cryptoAttribute, QStringLiteral("\\1") + kRedacted);
-    out.replace(inlineKey, QStringLiteral("\\1") + kRedacted);
+    out = SipLogFilter::redactKeys(out, kRedacted);
     out.replace(digest, QStringLiteral("\\1 ") + kRedacted);
 
     // A password may have been logged as typed, form-encoded or inside JSON.
@@ -229,25 +231,15 @@ QString SupportController::composeSupportEmail()
 
     const QString path = logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
         .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcSupport) << "couldn't write bundle:" << file.errorString();
-        setOutcome(tr("The support bundle could not be written: %1").arg(file.errorString()), false);
-        return QString();
-    }
-    // A full disk or a failing device shows only when the data is written or flushed: a bundle
-    // cut short is no bundle, and nothing is offered to the user but the reason.
-    const QByteArray bytes = bundle.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : qt_error_string();
+    // A bundle cut short by a full disk or a failing device is no bundle: none is left in the
+    // logs folder, and nothing is offered to the user but the reason.
+    QString reason;
+    if (!writeWhole(path, bundle.toUtf8(), &reason)) {
         qCWarning(lcSupport) << "couldn't write bundle:" << reason;
-        file.close();
-        file.remove();
-        setOutcome(tr("The support bundle could not be written: %1").arg(reason), false);
+        setOutcome([reason] { return tr("The support bundle could not be written: %1").arg(reason); },
+                   false);
         return QString();
     }
-    file.close();
     qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
 
     const QString highlights = logHighlights(kHighlightChars);
@@ -272,13 +264,30 @@ QString SupportController::composeSupportEmail()
     return path;
 }
 
-void SupportController::setOutcome(const QString& error, bool mailOpened)
+void SupportController::setOutcome(const LocalText& error, bool mailOpened)
 {
-    if (error == m_lastError && mailOpened == m_mailOpened)
-        return;
-    m_lastError = error;
+    const bool mailChanged = mailOpened != m_mailOpened;
     m_mailOpened = mailOpened;
-    Q_EMIT outcomeChanged();
+    if (m_lastError.replaceWith(error) || mailChanged)
+        Q_EMIT outcomeChanged();
+}
+
+void SupportController::dismissError()
+{
+    setOutcome(LocalText(), m_mailOpened);
+}
+
+void SupportController::retranslate()
+{
+    if (m_lastError.retranslate())
+        Q_EMIT outcomeChanged();
+}
+
+void SupportController::onSessionChanged()
+{
+    // What one user's support request came to is not left for the next one.
+    if (m_app->session()->email().isEmpty())
+        setOutcome(LocalText(), false);
 }
 
 } // namespace ztl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LocalText.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,8 @@ class SupportController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
-    // Why the last bundle could not be written; empty after one that was.
+    // Why the last bundle could not be written; empty after one that was, once the user has
+    // seen it, and at sign-out.
     Q_PROPERTY(QString lastError READ lastError NOTIFY outcomeChanged)
     // Whether a mail program took the last draft.
     Q_PROPERTY(bool mailOpened READ mailOpened NOTIFY outcomeChanged)
@@ -25,11 +28,15 @@ public:
     SupportController(App* app, QObject* parent);
 
     QString supportEmail() const;
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
     bool mailOpened() const { return m_mailOpened; }
 
     // Returns the bundle's path, or an empty string when it could not be written.
     Q_INVOKABLE QString composeSupportEmail();
+    // The user has seen why the last bundle could not be written.
+    Q_INVOKABLE void dismissError();
+    // Makes the message shown again in the interface language now in force.
+    void retranslate();
 
     QString diagnosticsHeader() const;
     // The file's last maxBytes bytes from a line boundary, with a note of what was cut.
@@ -45,13 +52,14 @@ Q_SIGNALS:
     void outcomeChanged();
 
 private:
-    void setOutcome(const QString& error, bool mailOpened);
+    void setOutcome(const LocalText& error, bool mailOpened);
+    void onSessionChanged();
     // The passwords of the session and of the media relay.
     QStringList secrets() const;
     QString redactedTail(const QString& path, qint64 maxBytes) const;
 
     App* m_app;
-    QString m_lastError;
+    LocalText m_lastError;
     bool m_mailOpened = false;
 };
 

@@ -9,16 +9,20 @@ Rectangle {
     id: root
 
     property string lastUrl
+    // The address no browser could be started for, shown for the user to copy; empty once one
+    // was opened.
+    property string unopenedUrl
     property string fallbackUrl: App.buyCredit.webUrl
     property real openedAtBalance: 0
     property bool successShown: false
 
     signal closed()
 
-    // Only the service's secure pages are handed to the browser.
+    // Only the service's secure pages are handed to the browser. When none can be started
+    // the overlay says so and shows the address instead.
     function _openInBrowser(url) {
         if (/^https:/i.test(url))
-            Qt.openUrlExternally(url)
+            unopenedUrl = Qt.openUrlExternally(url) ? "" : url
     }
 
     function loadUrl(url) {
@@ -56,14 +60,28 @@ Rectangle {
         }
     }
 
-    // A forced sign-out must not leave the overlay above the sign-in page.
+    // A forced sign-out must not leave the overlay above the sign-in page, nor the user's
+    // payment address in it.
     Connections {
         target: App.session
 
         function onChanged() {
-            if (root.visible && !App.session.authenticated)
+            if (App.session.authenticated)
+                return
+            root.unopenedUrl = ""
+            if (root.visible)
                 root.closed()
         }
+    }
+
+    Timer {
+        id: copyTimer
+
+        interval: 1400
+    }
+
+    FocusInView {
+        flickable: cardArea
     }
 
     // Nothing reaches the window beneath the overlay.
@@ -144,9 +162,21 @@ Rectangle {
             }
         }
 
-        Item {
+        // The card stays centred where it fits; in a smaller window (or with the address to copy
+        // shown) it scrolls, and a control the keyboard reaches is brought into sight.
+        Flickable {
+            id: cardArea
+
+            objectName: "cardArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, card.height + 2 * Theme.spacingM)
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            ScrollBar.vertical: ThemedScrollBar {}
 
             // A bordered ring at 40 % behind the card stands in for a drop shadow.
             Rectangle {
@@ -226,10 +256,67 @@ Rectangle {
                                 return App.buyCredit.lastError
                             if (root.successShown)
                                 return qsTr("Your Zentaloop balance has been topped up. You can now place calls or send a top-up.")
+                            if (root.unopenedUrl !== "")
+                                return qsTr("No web browser could be opened. Copy this address into your browser to continue:")
                             return qsTr("We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.")
                         }
                         color: App.buyCredit.lastError !== "" ? Theme.accentRed : Theme.textSecondary
                         font.pixelSize: Theme.fontSize
+                    }
+
+                    // The address to copy when no browser could be started.
+                    Rectangle {
+                        objectName: "addressBox"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: addressRow.implicitHeight + 2 * Theme.spacingS
+                        visible: root.unopenedUrl !== "" && !App.buyCredit.loading
+                                 && App.buyCredit.lastError === "" && !root.successShown
+                        radius: Theme.radius
+                        color: Theme.background
+                        border {
+                            width: 1
+                            color: Theme.accentOrange
+                        }
+
+                        RowLayout {
+                            id: addressRow
+
+                            anchors {
+                                left: parent.left
+                                right: parent.right
+                                verticalCenter: parent.verticalCenter
+                                margins: Theme.spacingS
+                            }
+                            spacing: Theme.spacingS
+
+                            TextEdit {
+                                id: addressField
+
+                                objectName: "unopenedAddress"
+                                Layout.fillWidth: true
+                                text: root.unopenedUrl
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.WrapAnywhere
+                                color: Theme.text
+                                font.family: Theme.monoFontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+
+                            SecondaryButton {
+                                objectName: "copyAddressButton"
+                                text: copyTimer.running ? qsTr("Copied!") : qsTr("Copy address")
+                                onClicked: {
+                                    addressField.selectAll()
+                                    addressField.copy()
+                                    addressField.deselect()
+                                    copyTimer.restart()
+                                }
+                            }
+                        }
                     }
 
                     Item {

@@ -36,6 +36,12 @@ Item {
     }
 
     objectName: "settingsPage"
+    // Why a support bundle could not be written is told once: it goes when the user leaves the
+    // page that showed it.
+    onVisibleChanged: {
+        if (!visible && App.support.lastError !== "")
+            App.support.dismissError()
+    }
     Component.onCompleted: {
         App.settings.refreshAudioDevices()
         App.settings.refreshCallerId()
@@ -59,7 +65,8 @@ Item {
         }
     }
 
-    // What one user typed in the caller-ID steps is not left for the next one to see.
+    // What one user typed in the caller-ID steps, and where their support bundle went, is not
+    // left for the next one to see.
     Connections {
         target: App.session
 
@@ -67,6 +74,7 @@ Item {
             if (!App.session.authenticated) {
                 cidField.clear()
                 codeField.clear()
+                supportToast.visible = false
             }
         }
     }

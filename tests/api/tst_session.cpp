@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileLogger.h"
 
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
@@ -442,6 +443,7 @@ private Q_SLOTS:
         QVERIFY(QDir(data).exists());
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
+        QCOMPARE(octalMode(data), QStringLiteral("700"));
         QVERIFY(QFile::exists(keyFile));
 
         QCOMPARE(toJson(session.data()), toJson(SessionData()));

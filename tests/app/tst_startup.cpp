@@ -1,4 +1,5 @@
 #include "AppProcess.h"
+#include "tests/support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,6 +194,35 @@ private Q_SLOTS:
             QCOMPARE(current.left(size), QByteArray(size, 'a'));
             QVERIFY(current.mid(size).startsWith("----- session start "));
         }
+    }
+
+    // The data folder and its logs are the user's alone, also where an older version left them
+    // readable by everybody.
+    void keepsItsDataFolderPrivate()
+    {
+        AppProcess app;
+        const QString logs = app.dataDir() + QStringLiteral("/logs");
+        writeFileOfSize(app.logPath(), 3 * 1024 * 1024, 'a');
+        writeFileOfSize(logs + QStringLiteral("/pjsip.log"), 10, 's');
+        const QFileDevice::Permissions everybody = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        for (const QString& folder : {app.dataDir(), logs})
+            QVERIFY(QFile::setPermissions(folder, everybody));
+        for (const QString& file : {app.logPath(), logs + QStringLiteral("/pjsip.log")})
+            QVERIFY(QFile::setPermissions(file, everybody & ~QFileDevice::ExeOwner));
+
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.sip] PJSIP started")));
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+
+        QCOMPARE(octalMode(app.dataDir()), QStringLiteral("700"));
+        QCOMPARE(octalMode(logs), QStringLiteral("700"));
+        for (const QString& name : QDir(logs).entryList(QDir::Files))
+            QCOMPARE(name + QLatin1Char(' ') + octalMode(logs + QLatin1Char('/') + name),
+                     name + QStringLiteral(" 600"));
+        QVERIFY(QFile::exists(app.previousLogPath()));
     }
 
     void resolvesTheSystemLanguage_data()

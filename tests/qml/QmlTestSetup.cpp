@@ -38,8 +38,7 @@ QmlTestSetup::QmlTestSetup()
     // Controls react to hovering as on a desktop, which the offscreen platform does not claim.
     qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
     // No test opens a real browser; what would have been opened is recorded.
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordOpenedUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "recordOpenedUrl");
+    setBrowser(true);
     setMailProgram(true);
 }
 
@@ -62,6 +61,16 @@ void QmlTestSetup::setMailProgram(bool present)
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "recordMailDraft");
     else
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+void QmlTestSetup::setBrowser(bool present)
+{
+    for (const QString& scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
+        if (present)
+            QDesktopServices::setUrlHandler(scheme, this, "recordOpenedUrl");
+        else
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
 }
 
 void QmlTestSetup::recordMailDraft(const QUrl& url)

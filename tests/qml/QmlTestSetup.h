@@ -41,6 +41,9 @@ public:
     // test says the machine has none).
     QStringList mailDrafts() const { return m_mailDrafts; }
     Q_INVOKABLE void setMailProgram(bool present);
+    // Whether the machine has a web browser; without one (the offscreen platform has none of
+    // its own) every address handed to the browser is refused.
+    Q_INVOKABLE void setBrowser(bool present);
 
     // Renders a window, or the part of its window an item covers, as it stands (layouts
     // polished) into <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the

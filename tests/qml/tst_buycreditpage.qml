@@ -108,6 +108,9 @@ PageStage {
         function cleanup() {
             Theme.mode = "auto";
             Harness.setLanguage("en");
+            Harness.setBrowser(true);
+            stage.width = 720;
+            stage.height = 720;
         }
 
         function test_successOnARise_data() {
@@ -206,6 +209,77 @@ PageStage {
             compare(closedSpy.count, 1);
         }
 
+        // Without a browser the overlay says so and shows the address to copy, instead of
+        // saying that a payment page was opened; once a browser takes it, the address goes.
+        function test_noBrowserShowsTheAddress() {
+            const page = newPage();
+            const body = child(page, "bodyText");
+            const box = child(page, "addressBox");
+            const primary = child(page, "primaryButton");
+            Harness.setBrowser(false);
+            page.loadUrl(payUrl);
+            compare(body.text, "No web browser could be opened. Copy this address into your browser to continue:");
+            verify(box.visible);
+            compare(child(page, "unopenedAddress").text, payUrl);
+            compare(primary.text, "Reopen payment page");
+
+            // The address is copied whole; the keyboard reaches the button.
+            page.forceActiveFocus();
+            verify(chain.namesReached(test, page, 6).indexOf("copyAddressButton") >= 0);
+            const copy = child(page, "copyAddressButton");
+            click(page, "copyAddressButton");
+            compare(copy.text, "Copied!");
+            const paste = createTemporaryQmlObject("import QtQuick; TextEdit {}", page);
+            paste.paste();
+            compare(paste.text, payUrl);
+
+            // A request failing meanwhile, or a payment that went through, says so instead.
+            fakeBuyCredit.lastError = "Server returned no URL";
+            verify(!box.visible);
+            fakeBuyCredit.lastError = "";
+            verify(box.visible);
+
+            // The help link has no browser either: its address is the one to copy.
+            child(page, "helpLink").linkActivated("https://www.zentaloop.test/");
+            compare(child(page, "unopenedAddress").text, "https://www.zentaloop.test/");
+
+            Harness.setBrowser(true);
+            const before = opened();
+            mouseClick(primary);
+            compare(opened(), before + 1);
+            verify(!box.visible);
+            compare(body.text.indexOf("We opened a secure payment page"), 0);
+
+            // Nobody else finds the address after a sign-out.
+            Harness.setBrowser(false);
+            page.loadUrl(payUrl);
+            verify(box.visible);
+            App.session.email = "";
+            App.session.changed();
+            compare(page.unopenedUrl, "");
+            App.session.email = "demo@zentaloop.test";
+        }
+
+        // The smallest window scrolls the card, and the keyboard brings what it reaches into sight.
+        function test_smallWindowScrolls() {
+            const page = newPage();
+            Harness.setBrowser(false);
+            page.loadUrl(payUrl);
+            const area = child(page, "cardArea");
+            verify(!area.interactive);
+            stage.width = 480;
+            stage.height = 480;
+            Harness.waitForFrame(page);
+            verify(area.interactive);
+            for (const name of ["secondaryButton", "copyAddressButton"]) {
+                const button = child(page, name);
+                button.forceActiveFocus();
+                const box = button.mapToItem(area, 0, 0, button.width, button.height);
+                verify(box.y >= 0 && box.y + box.height <= area.height,
+                       name + " spans " + box.y + ".." + (box.y + box.height) + " of " + area.height);
+            }
+        }
+
         function test_presentations() {
             const page = newPage();
             const primary = child(page, "primaryButton");
@@ -285,7 +359,21 @@ PageStage {
                     }
                 }
             };
+            Harness.setBrowser(false);
             page.loadUrl(payUrl);
+            shoot("no-browser");
+            stage.width = 480;
+            stage.height = 480;
+            shoot("no-browser-small");
+            stage.width = 720;
+            stage.height = 720;
+            Harness.setBrowser(true);
+            page.loadUrl(payUrl);
+            stage.width = 480;
+            stage.height = 480;
+            shoot("opened-small");
+            stage.width = 720;
+            stage.height = 720;
             shoot("opened");
             fakeBuyCredit.lastError = "Server returned no URL";
             shoot("failed");

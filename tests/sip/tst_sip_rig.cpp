@@ -2,11 +2,15 @@
 // its two auto-answering far ends with mandatory SRTP, audio on virtual sound devices.
 #include "FarEnd.h"
 #include "RigPeer.h"
+#include "WireKeys.h"
+#include "app/App.h"
 #include "app/FileLogger.h"
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
+#include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
+#include "viewmodels/SupportController.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -941,11 +945,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
     }
 
+    // No SRTP key of a call, the client's or the far end's, reaches the stack's log, the
+    // application's log or a support bundle, in any spelling, at the default level or the
+    // highest; nor does a password or a digest answer. The keys are read off the wire.
+    void stackLogHoldsNoSecrets_data()
+    {
+        QTest::addColumn<QByteArray>("level");
+        QTest::newRow("default level") << QByteArray();
+        QTest::newRow("level 5, whole SIP messages") << QByteArray("5");
+    }
     void stackLogHoldsNoSecrets()
     {
-        // Whole SIP messages only at the most verbose levels; even then no key or digest answer.
+        QFETCH(QByteArray, level);
+        installFileLogger();
         endpoint.reset();
-        qputenv("ZTL_PJSIP_LOG_LEVEL", "5");
+        const QString sipLog = logsDirectory() + QStringLiteral("/pjsip.log");
+        QFile::remove(sipLog);
+        WireKeys wire;
+        QVERIFY2(wire.isListening(), qPrintable(wire.failure()));
+        if (level.isEmpty())
+            qunsetenv("ZTL_PJSIP_LOG_LEVEL");
+        else
+            qputenv("ZTL_PJSIP_LOG_LEVEL", level);
         endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
         QVERIFY(endpoint->start());
         SipAccount* account = registered();
@@ -957,16 +978,52 @@ private Q_SLOTS:
         endpoint.reset();
         qunsetenv("ZTL_PJSIP_LOG_LEVEL");
 
-        QFile log(logsDirectory() + QStringLiteral("/pjsip.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY(text.contains(QStringLiteral("a=crypto:")));
-        QVERIFY(text.contains(QStringLiteral("INVITE sip:1001@rig.test")));
-        QVERIFY(!text.contains(QStringLiteral("pw1000")));
-        QVERIFY(!text.contains(QStringLiteral("rigturnpw")));
-        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("inline:(?!<redacted>)"))));
-        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("Authorization:\\s*Digest"),
-                                                  QRegularExpression::CaseInsensitiveOption)));
+        // The client offers a key per suite, the far end answers with its own.
+        const QStringList keys = wire.keys();
+        QVERIFY2(keys.size() >= 2, qPrintable(QStringLiteral("keys on the wire: ") + keys.join(u' ')));
+
+        QString bundlePath;
+        {
+            App app;
+            DesktopSink desktop;
+            bundlePath = app.support()->composeSupportEmail();
+        }
+        QVERIFY(!bundlePath.isEmpty());
+        const auto read = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QString sipText = read(sipLog);
+        const QList<std::pair<QString, QString>> files{
+            {QStringLiteral("pjsip.log"), sipText},
+            {QStringLiteral("app.log"), read(appLogPath())},
+            {QStringLiteral("the support bundle"), read(bundlePath)},
+        };
+        for (const auto& [name, text] : files) {
+            for (const QString& key : keys) {
+                // Whole, in hexadecimal, and as the first and last byte the media layer names.
+                const QByteArray bytes = QByteArray::fromBase64(key.toLatin1());
+                const QString ends = QStringLiteral("key %1..%2")
+                                         .arg(uchar(bytes.front()), 2, 16, QLatin1Char('0'))
+                                         .arg(uchar(bytes.back()), 2, 16, QLatin1Char('0'));
+                for (const QString& form : {key, QString::fromLatin1(bytes.toHex()), ends}) {
+                    const qsizetype at = text.indexOf(form);
+                    QVERIFY2(at < 0, qPrintable(QStringLiteral("%1 holds %2: …%3…")
+                                                    .arg(name, form, text.mid(at - 80, 200))));
+                }
+            }
+            for (const QString& secret : {QStringLiteral("pw1000"), QStringLiteral("rigturnpw")})
+                QVERIFY2(!text.contains(secret), qPrintable(name + QStringLiteral(" holds ") + secret));
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("Authorization:\\s*Digest"),
+                                                       QRegularExpression::CaseInsensitiveOption)),
+                     qPrintable(name));
+        }
+        // The lines that named the keys are there, masked.
+        QVERIFY2(sipText.contains(QStringLiteral("master key <redacted>")), qPrintable(sipText.right(2000)));
+        if (!level.isEmpty()) {
+            QVERIFY(sipText.contains(QStringLiteral("INVITE sip:1001@rig.test")));
+            QVERIFY(sipText.contains(QStringLiteral("inline:<redacted>")));
+        }
     }
 };
 

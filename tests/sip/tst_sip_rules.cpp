@@ -71,6 +71,33 @@ private Q_SLOTS:
         QTest::newRow("key in a one-line message")
             << QStringLiteral("remote a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:QUJDREVGRw==") << 3
             << QStringLiteral("remote a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:<redacted>");
+        // The other spellings of key material the stack prints, as it prints them.
+        QTest::newRow("chosen crypto line names its master key")
+            << QStringLiteral("Found crypto algorithm matching tag 1: algorithm 1 master key "
+                              "KmHgu34z4gpp2XQQTcMLSxSAFLXDDrNfw40K8t6g")
+            << 3
+            << QStringLiteral("Found crypto algorithm matching tag 1: algorithm 1 master key <redacted>");
+        QTest::newRow("unusable crypto line names its master key")
+            << QStringLiteral("Unable to create parameters for crypto attribute with tag 4 and "
+                              "master key P4YlJEL/XXiJa/xAEi6g2O1xfFMaKjy0+0znIUJlujJlaJnj44X4HWgnwROt6w==")
+            << 1
+            << QStringLiteral("Unable to create parameters for crypto attribute with tag 4 and "
+                              "master key <redacted>");
+        QTest::newRow("first and last byte of a stream key")
+            << QStringLiteral("media_stream_set_srtcp_recv_key(): key f1..27 stream sessions is "
+                              "[0x55e58b0c5558]")
+            << 3
+            << QStringLiteral("media_stream_set_srtcp_recv_key(): key <redacted> stream sessions "
+                              "is [0x55e58b0c5558]");
+        QTest::newRow("crypto attribute that could not be parsed")
+            << QStringLiteral("Unable to extract crypto key informations from crypto argument value "
+                              "1 AES_CM_128_HMAC_SHA1_80 c2VjcmV0a2V5c2VjcmV0a2V5")
+            << 1
+            << QStringLiteral("Unable to extract crypto key informations from crypto argument "
+                              "value <redacted>");
+        QTest::newRow("a suite without a key stays readable")
+            << QStringLiteral("Configured srtp crypto suite: AES_CM_128_HMAC_SHA1_80 ") << 3
+            << QStringLiteral("Configured srtp crypto suite: AES_CM_128_HMAC_SHA1_80 ");
     }
     void logCleaning()
     {

@@ -1,9 +1,12 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/SecretBox.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -88,6 +91,18 @@ private:
         const QString path = tmp.filePath(name);
         writeAll(path, bytes);
         return path;
+    }
+
+    // Each kind of change the address book saves: an addition, an update, a removal and an
+    // import (of the given vCard file), each bringing a number no contact has yet.
+    static QList<std::function<bool()>> everyChange(ContactsModel& model, const QString& vcf)
+    {
+        return {
+            [&model] { return model.addContact(QStringLiteral("New"), {"0655555555"}, {}); },
+            [&model] { return model.updateContact(0, QStringLiteral("Changed"), {"0666666666"}, {}); },
+            [&model] { return model.removeContact(0); },
+            [&model, vcf] { return model.importVCard(vcf); },
+        };
     }
 
     // Runs the cache writer with a 16 KiB file-size limit; the process dies of SIGXFSZ at the
@@ -411,6 +426,8 @@ private Q_SLOTS:
         }
         const QString cache = ContactsModel::cacheFilePath();
         QCOMPARE(cache, dataFolder() + QStringLiteral("/contacts-cache.json"));
+        QCOMPARE(octalMode(dataFolder()), QStringLiteral("700"));
+        QCOMPARE(octalMode(cache), QStringLiteral("600"));
         QCOMPARE(readAll(cache),
                  QByteArray("[{\"email\":\"\",\"name\":\"Zed\",\"phones\":[\"0611111111\",\"0622\"]},"
                             "{\"email\":\"amy@example.org\",\"name\":\"Amy\",\"phones\":[\"0633333333\"]}]"));
@@ -483,6 +500,8 @@ private Q_SLOTS:
         QFETCH(QStringList, recovered);
         const QString cache = ContactsModel::cacheFilePath();
         writeAll(cache, content);
+        QVERIFY(QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
         LogCapture log;
         ContactsModel model;
@@ -492,6 +511,8 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
         const QString keptPath = dataFolder() + QLatin1Char('/') + kept.first();
         QCOMPARE(readAll(keptPath), content);
+        // Written by hand here, the damaged file was readable by everybody; its copy is not.
+        QCOMPARE(octalMode(keptPath), QStringLiteral("600"));
         QCOMPARE(log.lines().size(), 1);
         QVERIFY2(log.lines().first().startsWith(QStringLiteral("ztl.contacts: damaged cache %1 (")
                                                     .arg(cache))
@@ -550,13 +571,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dataFolder()).removeRecursively());
         writeAll(dataFolder(), "not a folder");
 
-        const QList<std::function<bool()>> operations{
-            [&] { return model.addContact(QStringLiteral("New"), {"0622222222"}, {}); },
-            [&] { return model.updateContact(0, QStringLiteral("Changed"), {"0633333333"}, {}); },
-            [&] { return model.removeContact(0); },
-            [&] { return model.importVCard(vcf); },
-        };
-        for (const auto& operation : operations) {
+        for (const auto& operation : everyChange(model, vcf)) {
             QVERIFY(!operation());
             QVERIFY2(model.lastError().startsWith(QStringLiteral("Couldn't save the contacts: ")),
                      qPrintable(model.lastError()));
@@ -588,6 +603,47 @@ private Q_SLOTS:
 
         ContactsModel model;
         QCOMPARE(names(model), QStringList{"Kept"});
+    }
+
+    // A full disk refuses the change and keeps what was saved before, to the byte: a contact too
+    // small to fill the write buffer is written only when the file is completed, and that is
+    // where the disk says it is full.
+    void fullDiskKeepsTheSavedContacts()
+    {
+        QDir().mkpath(dataFolder());
+        SmallDisk disk(dataFolder(), 64 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.failure()));
+        const QString cache = ContactsModel::cacheFilePath();
+        QByteArray before;
+        {
+            ContactsModel model;
+            QVERIFY(model.addContact(QStringLiteral("Kept"), {"0611111111"}, {}));
+            QVERIFY(model.addContact(QStringLiteral("Also kept"), {"0622222222"}, {}));
+            before = readAll(cache);
+            QVERIFY(!before.isEmpty());
+
+            QVERIFY(disk.fill());
+            const QString vcf = writeVcf(QStringLiteral("full.vcf"), card("New", "0633333333"));
+            for (const auto& operation : everyChange(model, vcf)) {
+                QVERIFY(!operation());
+                QCOMPARE(model.lastError(),
+                         QStringLiteral("Couldn't save the contacts: No space left on device"));
+                QCOMPARE(names(model), QStringList({"Also kept", "Kept"}));
+                QCOMPARE(readAll(cache), before);
+            }
+        }
+        // The next start finds the contacts saved before, and nothing to recover.
+        ContactsModel next;
+        QCOMPARE(names(next), QStringList({"Also kept", "Kept"}));
+        QCOMPARE(next.cacheNotice(), QString());
+        QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral("contacts-cache*")}),
+                 QStringList{QStringLiteral("contacts-cache.json")});
+
+        // Once there is room again, changes are saved again.
+        disk.empty();
+        QVERIFY(next.addContact(QStringLiteral("New"), {"0633333333"}, {}));
+        QCOMPARE(names(ContactsModel()), QStringList({"Also kept", "Kept", "New"}));
     }
 
     void importReplacesTheList()
@@ -671,6 +727,62 @@ private Q_SLOTS:
         QVERIFY(model.importVCard(argument.isEmpty() ? path
                                                      : QUrl::fromLocalFile(path).toString()));
         QCOMPARE(names(model), QStringList({"One", "Two"}));
+    }
+
+    // A start that cannot resume the stored session (its key file is gone) finds the contacts
+    // cache damaged: nobody is shown the contacts or the notice while signed out; the owner
+    // signing in again gets both, in the window's language; another account gets neither.
+    void damagedCacheNoticeWaitsForItsOwner_data()
+    {
+        QTest::addColumn<QString>("signingIn");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the owner") << QStringLiteral("Contacts@VM.test") << true;
+        QTest::newRow("another account") << QStringLiteral("other@vm.test") << false;
+    }
+    void damagedCacheNoticeWaitsForItsOwner()
+    {
+        QFETCH(QString, signingIn);
+        QFETCH(bool, told);
+        {
+            ztl::App first;
+            signIn(first);
+            QVERIFY(first.contacts()->addContact(QStringLiteral("Ann"), {"0611111111"}, {}));
+            QVERIFY(first.contacts()->addContact(QStringLiteral("Bob"), {"0622222222"}, {}));
+        }
+        const QString cache = ContactsModel::cacheFilePath();
+        const QByteArray whole = readAll(cache);
+        writeAll(cache, whole.left(whole.lastIndexOf("{\"email\"") + 10));
+        QVERIFY(QFile::remove(ztl::SecretBox::defaultKeyFilePath()));
+
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        QVERIFY(!model.cacheNotice().isEmpty());
+        app.session()->load();
+        QCOMPARE(app.session()->unresumedEmail(), QStringLiteral("contacts@vm.test"));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.cacheNotice(), QString());
+
+        app.i18n()->setLanguage(QStringLiteral("fr"));
+        QSignalSpy notice(&model, &ContactsModel::cacheNoticeChanged);
+        ztl::SessionData data;
+        data.email = signingIn;
+        data.password = QStringLiteral("pw");
+        app.session()->save(data);
+        if (told) {
+            QCOMPARE(names(model), QStringList{"Ann"});
+            QVERIFY2(model.cacheNotice().startsWith(QStringLiteral(
+                         "Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : 1.")),
+                     qPrintable(model.cacheNotice()));
+            QCOMPARE(notice.size(), 1);
+        } else {
+            QCOMPARE(model.count(), 0);
+            QCOMPARE(model.cacheNotice(), QString());
+            QCOMPARE(notice.size(), 0);
+        }
+        app.i18n()->setLanguage(QStringLiteral("en"));
+        QSettings().remove(QStringLiteral("ui/language"));
+        app.session()->clear();
+        QCOMPARE(model.cacheNotice(), QString());
     }
 
     void resetReloadAndClear()

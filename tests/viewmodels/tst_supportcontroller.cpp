@@ -6,7 +6,9 @@
 #include "app/App.h"
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -179,9 +181,17 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("/support-bundle-\\d{8}-\\d{6}\\.txt$"))
                     .match(path)
                     .hasMatch());
+        QCOMPARE(octalMode(path), QStringLiteral("600"));
+        QCOMPARE(octalMode(ztl::logsDirectory()), QStringLiteral("700"));
 
-        const QString bundle = readText(path);
-        const QString header = support->diagnosticsHeader();
+        // The header as it is made now, which may be a second later than the bundle's.
+        const auto timeless = [](QString text) {
+            static const QRegularExpression generated(QStringLiteral("^Generated: .*$"),
+                                                      QRegularExpression::MultilineOption);
+            return text.replace(generated, QStringLiteral("Generated: (time)"));
+        };
+        const QString bundle = timeless(readText(path));
+        const QString header = timeless(support->diagnosticsHeader());
         QCOMPARE(bundle,
                  header + QStringLiteral("\n----- app.log (current session, tail) -----\n"
                                          "(no app log captured)\n"
@@ -191,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(desktop.opened.size(), 2);
         QCOMPARE(desktop.mail().path(), QString::fromUtf8(ztl::deployment::supportEmail));
         QCOMPARE(desktop.opened.at(1), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        const QString body = desktop.mailField(QStringLiteral("body"));
+        const QString body = timeless(desktop.mailField(QStringLiteral("body")));
         QVERIFY(body.startsWith(QStringLiteral("Hello Zentaloop support,\n\n"
                                                "Please describe the issue here:\n\n\n---\n")
                                 + header));
@@ -425,36 +435,51 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
         // The settings page says so.
         QCOMPARE(support->lastError(),
-                 QStringLiteral("The support bundle could not be written: Is a directory"));
+                 QStringLiteral("The support bundle could not be written: Filename refers to a directory"));
         QVERIFY(!support->mailOpened());
+
+        // Told once: it goes when the user has seen it, and it is never left for the next user.
+        QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
+        support->dismissError();
+        QCOMPARE(support->lastError(), QString());
+        QCOMPARE(outcome.size(), 1);
+        signIn(QStringLiteral("first@zentaloop.test"), QStringLiteral("pw"), QStringLiteral("sip"));
+        QCOMPARE(support->composeSupportEmail(), QString());
+        QVERIFY(!support->lastError().isEmpty());
+        app->session()->clear();
+        QCOMPARE(support->lastError(), QString());
+        QCOMPARE(outcome.size(), 3);
     }
 
-    void bundleOnAFullDiskOpensNothing()
+    // A bundle that runs out of disk half-way is removed, not left cut short in the logs
+    // folder, and nothing is offered but the reason; the next bundle that fits clears it.
+    void bundleOnAFullDiskIsRemoved()
     {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full on this system");
-        // Every name the bundle could take in the next seconds leads to a device that is full.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QStringList names;
-        for (int s = 0; s < 10; ++s) {
-            names << ztl::logsDirectory() + QStringLiteral("/support-bundle-%1.txt")
-                         .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), names.last()));
-        }
+        SmallDisk disk(ztl::logsDirectory(), 256 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.failure()));
+        // A log larger than the room left, so the disk fills in the middle of the bundle.
+        writeFile(ztl::appLogPath(), fillerLog(96 * 1024));
+        QVERIFY(disk.fill(32 * 1024));
+        const auto bundles = [] {
+            return QDir(ztl::logsDirectory()).entryList({QStringLiteral("support-bundle-*")},
+                                                        QDir::Files | QDir::Hidden);
+        };
         DesktopCatcher desktop;
         LogCapture log;
         QCOMPARE(support->composeSupportEmail(), QString());
+        QCOMPARE(bundles(), QStringList());
         QVERIFY(desktop.opened.isEmpty());
-        QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"")), 1);
+        QCOMPARE(log.count(QStringLiteral("ztl.support: couldn't write bundle: \"No space left on device\"")), 1);
         QCOMPARE(log.count(QStringLiteral("wrote support bundle")), 0);
         QCOMPARE(support->lastError(),
                  QStringLiteral("The support bundle could not be written: No space left on device"));
-        for (const QString& name : std::as_const(names))
-            QFile::remove(name);
+        QVERIFY(!support->mailOpened());
 
-        // The next bundle that can be written clears the failure.
         QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
-        QVERIFY(!support->composeSupportEmail().isEmpty());
+        disk.empty();
+        const QString path = support->composeSupportEmail();
+        QCOMPARE(bundles(), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(support->lastError(), QString());
         QVERIFY(support->mailOpened());
         QCOMPARE(outcome.size(), 1);
@@ -491,6 +516,7 @@ private Q_SLOTS:
         const QString sipPassword = QStringLiteral("pw1000-Qz8vK2");
         const QString srtpKey = QStringLiteral("PS1uQCVeeCFCanVmcjkpPywjNWhcYD0mXXtxaVBR");
         const QString srtpKey2 = QStringLiteral("Zm9vYmFyYmF6cXV4cXV1eGNvcmdlZ3JhdWx0Z2FycA");
+        const QString srtpKey3 = QStringLiteral("KmHgu34z4gpp2XQQTcMLSxSAFLXDDrNfw40K8t6g");
         const QString digestResponse = QStringLiteral("6629fae49393a05397450978507c4ef1");
         const QString proxyResponse = QStringLiteral("0a4f113b8f2d4b6c9e7d1a2b3c4d5e6f");
         const QString cnonce = QStringLiteral("0a4f113b");
@@ -524,10 +550,12 @@ private Q_SLOTS:
         const QString keyLog = QStringLiteral(
             "2026-01-31 08:15:43:002 mediastreamer-Message: srtp: set key inline:%1\n"
             "2026-01-31 08:15:43:003 liblinphone-Message: auth info passwd=%2\n"
-            "2026-01-31 08:15:43:004 liblinphone-Message: turn credentials %3:%4\n")
+            "2026-01-31 08:15:43:004 liblinphone-Message: turn credentials %3:%4\n"
+            "2026-01-31T08:15:43.005Z INFO liblinphone: Found crypto algorithm matching tag 1: "
+            "algorithm 1 master key %5\n")
                                    .arg(srtpKey, sipPassword,
                                         QString::fromUtf8(ztl::deployment::turnUser),
-                                        QString::fromUtf8(ztl::deployment::turnPassword));
+                                        QString::fromUtf8(ztl::deployment::turnPassword), srtpKey3);
         writeFile(sipLogPath(), (register401 + invite + keyLog).toUtf8());
 
         // This run: the application's own log, with a careless line or two.
@@ -553,6 +581,7 @@ private Q_SLOTS:
             sipPassword,
             srtpKey,
             srtpKey2,
+            srtpKey3,
             digestResponse,
             proxyResponse,
             cnonce,
