@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -38,6 +39,22 @@ const char* levelCode(QtMsgType type)
     case QtFatalMsg: return "FTL";
     }
     return "???";
+}
+
+// The program's own lines ("ztl." categories) never hold a secret. Qt and the libraries log
+// whole addresses in their warnings ("Unable to detect a web browser to launch '<url>'"), and
+// the payment page's address carries a one-time token in its query: their queries and
+// fragments are masked.
+QString maskForeignLine(const char* category, const QString& message)
+{
+    if (category && qstrncmp(category, "ztl.", 4) == 0)
+        return message;
+    static const QRegularExpression urlTail(
+        QStringLiteral("(\\b[a-z][a-z0-9+.-]*://[^\\s'\"<>?#]*)[?#][^\\s'\"<>]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = message;
+    out.replace(urlTail, QStringLiteral("\\1?<redacted>"));
+    return out;
 }
 
 bool openLogFile()
@@ -138,13 +155,14 @@ void reopenFileLog()
 
 void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    const QString text = maskForeignLine(context.category, message);
     if (g_previousHandler)
-        g_previousHandler(type, context, message);
+        g_previousHandler(type, context, text);
 
     QMutexLocker lock(&g_logMutex);
     if (!g_logFile || !g_logFile->isOpen())
         return;
-    g_logFile->write(formatLogLine(type, context.category, message, nowUtc()).toUtf8());
+    g_logFile->write(formatLogLine(type, context.category, text, nowUtc()).toUtf8());
     g_logFile->flush();
 }
 

@@ -90,6 +90,21 @@ private Q_SLOTS:
         QCOMPARE(lines[4], QStringLiteral("lines"));
     }
 
+    // Qt's own warnings name whole addresses; a payment page's carries a one-time token.
+    void masksTheQueryOfAddressesInQtsOwnLines()
+    {
+        const QString url = QStringLiteral("https://pay.example.net/checkout?token=s3cr3t&u=9#f");
+        qWarning("Unable to detect a web browser to launch '%s'", qPrintable(url));
+        qCWarning(lcNet).noquote() << "own line keeps" << url;
+
+        const QStringList lines = readLines(ztl::appLogPath());
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines[lines.size() - 2].mid(25),
+                 QStringLiteral("WRN [default] Unable to detect a web browser to launch "
+                                "'https://pay.example.net/checkout?<redacted>'"));
+        QCOMPARE(lines.last().mid(25), QStringLiteral("WRN [ztl.net] own line keeps ") + url);
+    }
+
     void keepsWritingAfterTheFolderIsWiped()
     {
         const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
