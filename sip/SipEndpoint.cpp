@@ -442,36 +442,55 @@ SipAccount* SipEndpoint::createAccount(const QString& username, const QString& p
 
 void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    // The call belongs to the account the stack received it on, whatever its To says (a
-    // gateway puts the dialled number there); failing that, to the newest account still in
-    // the stack. An account signing out takes none.
-    std::string idkey;
-    if (auto params = call->getParams()) {
-        // This version of the stack names a call's account only through its older proxy-config
-        // interface.
+    // A call belongs to the signed-in account its request URI names: the registrar puts the
+    // contact the account registered there, with the account's user name. To says nothing (a
+    // gateway leaves the dialled number in it, and the stack matches accounts by it). A call
+    // for a user who signed out, whose account is retiring or whose registration outlived its
+    // un-REGISTER at the registrar, is declined rather than rung at whoever is signed in now.
+    const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
+    const QString requestUri =
+        m_logSink && log ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
+                         : QString();
+    QList<SipAccount*> accounts = liveAccounts();
+    accounts.removeIf(
+        [](SipAccount* account) { return account->isRetiring() || !account->inStack(); });
+    SipAccount* target = nullptr;
+    if (!requestUri.isEmpty()) {
+        const auto address = linphone::Factory::get()->createAddress(requestUri.toStdString());
+        const QString user = address ? QString::fromStdString(address->getUsername()) : QString();
+        for (SipAccount* account : std::as_const(accounts)) {
+            if (!user.isEmpty() && account->username() == user)
+                target = account;
+        }
+    } else {
+        // The request line was not in the stack's log: the account the stack matched by To,
+        // failing that the newest one.
+        qCWarning(lcSip) << "incoming call: its request URI was not seen; taken by the account"
+                            " the stack chose";
+        std::string idkey;
+        if (auto params = call->getParams()) {
+            // This version of the stack names a call's account only through its older
+            // proxy-config interface.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (auto config = params->getProxyConfig())
-            idkey = config->getIdkey();
+            if (auto config = params->getProxyConfig())
+                idkey = config->getIdkey();
 #pragma GCC diagnostic pop
-    }
-    SipAccount* target = nullptr;
-    QList<SipAccount*> accounts = liveAccounts();
-    accounts.removeIf([](SipAccount* account) { return account->isRetiring(); });
-    for (SipAccount* account : accounts) {
-        if (account->ownsStackKey(idkey))
-            target = account;
-    }
-    for (auto it = accounts.crbegin(); !target && it != accounts.crend(); ++it) {
-        if ((*it)->inStack())
-            target = *it;
+        }
+        for (SipAccount* account : std::as_const(accounts)) {
+            if (account->ownsStackKey(idkey))
+                target = account;
+        }
+        if (!target && !accounts.isEmpty())
+            target = accounts.last();
     }
     if (target) {
         target->takeIncomingCall(call);
         return;
     }
-    qCInfo(lcSip) << "incoming call for an account that no longer exists: declined";
-    call->decline(linphone::Reason::Declined);
+    qCWarning(lcSip) << "incoming call declined (480): its request URI is not the signed-in"
+                        " account's";
+    call->decline(linphone::Reason::TemporarilyUnavailable);
 }
 
 void SipEndpoint::iterate()
