@@ -55,7 +55,10 @@ public:
                             const std::shared_ptr<linphone::Call>& call, linphone::Call::State state,
                             const std::string&) override
     {
-        if (state == linphone::Call::State::IncomingReceived && m_endpoint)
+        if (!m_endpoint)
+            return;
+        m_endpoint->noteCall(call, state == linphone::Call::State::Released);
+        if (state == linphone::Call::State::IncomingReceived)
             m_endpoint->handleIncomingCall(call);
     }
 
@@ -493,13 +496,23 @@ void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call
     call->decline(linphone::Reason::TemporarilyUnavailable);
 }
 
+void SipEndpoint::noteCall(const std::shared_ptr<linphone::Call>& call, bool released)
+{
+    const auto known = std::find(m_unreleasedCalls.begin(), m_unreleasedCalls.end(), call);
+    if (released && known != m_unreleasedCalls.end())
+        m_unreleasedCalls.erase(known);
+    else if (!released && known == m_unreleasedCalls.end())
+        m_unreleasedCalls.push_back(call);
+}
+
 void SipEndpoint::iterate()
 {
     if (!m_core)
         return;
     m_core->iterate();
     settle();
-    const bool calls = m_core->getCallsNb() > 0;
+    // A call hung up is out of the stack's list before its BYE is answered.
+    const bool calls = m_core->getCallsNb() > 0 || !m_unreleasedCalls.empty();
     const std::list<std::shared_ptr<linphone::Account>> accounts = m_core->getAccountList();
     if (calls || !accounts.empty()) {
         m_restAfter.setRemainingTime(kWindDownMs);
@@ -553,10 +566,9 @@ void SipEndpoint::reopenLog()
 void SipEndpoint::afterSettling(QObject* context, std::function<void()> action)
 {
     m_settlingActions.append({QPointer<QObject>(context), std::move(action)});
-    if (m_core) {
-        for (const std::shared_ptr<linphone::Call>& call : m_core->getCalls())
-            m_settlingCalls.push_back(call);
-    }
+    // Calls already hung up count too: the stack still logs their ending (the BYE's answer or
+    // its time-out) until they are released.
+    m_settlingCalls.insert(m_settlingCalls.end(), m_unreleasedCalls.begin(), m_unreleasedCalls.end());
     m_settleBy.setRemainingTime(kWindDownMs);
     settle();
     if (!m_settlingActions.isEmpty())
@@ -598,6 +610,7 @@ void SipEndpoint::shutdown()
         delete account;
     m_settlingActions.clear();
     m_settlingCalls.clear();
+    m_unreleasedCalls.clear();
     m_iterateTimer.stop();
     m_core->stop();
     m_core->removeListener(m_coreListener);

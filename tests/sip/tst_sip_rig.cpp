@@ -802,6 +802,62 @@ private Q_SLOTS:
         QVERIFY(again);
     }
 
+    // A call hung up before the sign-out whose BYE gets no answer (the far end stalled) is
+    // still the leaving user's: the stack settles only once it is released, so the lines of
+    // its ending (the BYE's time-out, the release, at the highest level with the user's
+    // display name and the number called) go to the log the sign-out wiped, none to the next
+    // user's.
+    void aCallHungUpBeforeTheSignOutEndsBeforeTheLogsReopen()
+    {
+        endpoint.reset();
+        qputenv("ZTL_PJSIP_LOG_LEVEL", "5");
+        endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
+        qunsetenv("ZTL_PJSIP_LOG_LEVEL");
+        QVERIFY(endpoint->start());
+        QPointer<SipAccount> account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        delete call;
+
+        // The sign-out: the account retires, the logs folder goes, the next log opens once the
+        // stack has settled.
+        account->retire();
+        const QString path = logsDirectory() + QStringLiteral("/pjsip.log");
+        QFile wiped(path);
+        QVERIFY(wiped.open(QIODevice::ReadOnly));
+        QVERIFY(QFile::remove(path));
+        bool settled = false;
+        QObject context;
+        endpoint->afterSettling(&context, [&] {
+            settled = true;
+            endpoint->reopenLog();
+        });
+        QFile next(path);
+        QByteArray before;
+        QByteArray after;
+        // The call's release, in whichever file it was written.
+        const QByteArray released("moving from state LinphoneCallEnd to LinphoneCallReleased");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (before += wiped.readAll()).contains(released)
+                || (next.isOpen() || next.open(QIODevice::ReadOnly))
+                       && (after += next.readAll()).contains(released),
+            45000);
+        QVERIFY(account.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(settled, kQuickMs);
+        after += next.isOpen() || next.open(QIODevice::ReadOnly) ? next.readAll() : QByteArray();
+        for (const char* trace : {"1001@rig.test", "Rig Tester", "1000@rig.test", "Released"}) {
+            const qsizetype at = after.indexOf(trace);
+            QVERIFY2(at < 0, qPrintable(QStringLiteral("\"%1\" in the next user's log: %2")
+                                            .arg(QLatin1String(trace),
+                                                 QString::fromUtf8(after.mid(qMax(0, at - 300), 600)))));
+        }
+        QVERIFY2(before.contains("1001@rig.test"), "the call's lines are not in the wiped log");
+    }
+
     // A call is for the account its request URI names. One for a user who signed out rings
     // nowhere: it is declined (480), not handed to the account signed in now, while the
     // leaving account retires (the registrar never answers its un-REGISTER) and once it has
