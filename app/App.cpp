@@ -49,6 +49,10 @@ App::App(QObject* parent)
     m_support = new SupportController(this, this);
 
     connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
+    connect(m_session, &ZtlSession::dataWiped, this, &App::reopenLogsOnceSettled);
+    // The contacts this machine keeps are shown again to the user they belong to.
+    connect(m_session, &ZtlSession::unresumedUserReturned, m_contacts,
+            &ContactsModel::restoreFromCache);
     // The messages the view models hold follow a change of language like the window's texts.
     connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_sms, &SmsVM::retranslate);
@@ -94,29 +98,24 @@ bool App::start()
     qCInfo(lcApp) << "Zentaloop" << version() << "starting up";
     m_i18n->loadSavedLanguage();
     m_session->load();
-    m_cacheOwner = m_session->unresumedEmail();
     return m_sip->start();
 }
 
 void App::onSessionChanged()
 {
-    const QString email = m_session->email();
-    const bool signedIn = !email.isEmpty();
+    const bool signedIn = m_session->isAuthenticated();
     m_contacts->setSignedIn(signedIn);
-    if (signedIn) {
-        // The user whose stored session could not be resumed has signed in again: the contacts
-        // this machine keeps are theirs, and are shown (and kept) as before.
-        if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
-            m_contacts->restoreFromCache();
-        m_cacheOwner.clear();
-        return;
-    }
-    // Signed out (or never signed in): nothing of the last user stays in the list. Both logs,
-    // whose folder the sign-out wiped, are opened again only once the SIP stack has finished
-    // with the last user's account and call: the lines of their un-REGISTER and hang-up (the
-    // user's name, SIP identity and numbers) go with the wiped files and never reach the
-    // next user's logs, which a support e-mail attaches.
-    m_contacts->resetAll();
+    // Signed out (or never signed in): nothing of the last user stays in the list.
+    if (!signedIn)
+        m_contacts->resetAll();
+}
+
+void App::reopenLogsOnceSettled()
+{
+    // Both logs, whose folder was wiped, are opened again only once the SIP stack has finished
+    // with the last user's account and calls: the lines of their un-REGISTER and hang-up (the
+    // user's name, SIP identity and numbers) go with the wiped files and never reach the next
+    // user's logs, which a support e-mail attaches.
     m_sip->afterSettling(this, [this] {
         reopenFileLog();
         m_sip->reopenLog();
