@@ -53,6 +53,7 @@ ZtlSession::ZtlSession(QObject* parent)
 
 void ZtlSession::save(const SessionData& record)
 {
+    const bool returning = settleUnresumed(record.email);
     m_data = record;
     const QString password = protectSecret(m_data.password);
     const QString sipPassword = protectSecret(m_data.sipPassword);
@@ -64,20 +65,38 @@ void ZtlSession::save(const SessionData& record)
         qCWarning(lcSession) << "the session is not stored: its passwords cannot be protected;"
                              << "it lasts until the program ends";
         settings.remove(QStringLiteral("session"));
-        Q_EMIT changed();
-        return;
+    } else {
+        settings.setValue(kEmail, m_data.email);
+        settings.setValue(kPassword, password);
+        settings.setValue(kSipUsername, m_data.sipUsername);
+        settings.setValue(kSipPassword, sipPassword);
+        settings.setValue(kSipDomain, m_data.sipDomain);
+        settings.setValue(kSipProxy, m_data.sipProxy);
+        settings.setValue(kDisplayName, m_data.displayName);
+        settings.setValue(kCallerId, m_data.callerId);
+        settings.setValue(kBalance, m_data.balance);
+        settings.setValue(kCurrency, m_data.currency);
     }
-    settings.setValue(kEmail, m_data.email);
-    settings.setValue(kPassword, password);
-    settings.setValue(kSipUsername, m_data.sipUsername);
-    settings.setValue(kSipPassword, sipPassword);
-    settings.setValue(kSipDomain, m_data.sipDomain);
-    settings.setValue(kSipProxy, m_data.sipProxy);
-    settings.setValue(kDisplayName, m_data.displayName);
-    settings.setValue(kCallerId, m_data.callerId);
-    settings.setValue(kBalance, m_data.balance);
-    settings.setValue(kCurrency, m_data.currency);
     Q_EMIT changed();
+    if (returning)
+        Q_EMIT unresumedUserReturned();
+}
+
+bool ZtlSession::settleUnresumed(const QString& email)
+{
+    if (m_unresumedEmail.isEmpty())
+        return false;
+    const bool same = email.trimmed().compare(m_unresumedEmail.trimmed(), Qt::CaseInsensitive) == 0;
+    m_unresumed = Unresumed::No;
+    m_unresumedEmail.clear();
+    if (!same) {
+        // Nothing of one user reaches the next, whether that user signed out or not.
+        forgetLocalData();
+        Q_EMIT dataWiped();
+        qCInfo(lcSession) << "another account signed in over a stored session that was not resumed:"
+                          << "what that session left on this computer was wiped";
+    }
+    return same;
 }
 
 void ZtlSession::load()
@@ -140,6 +159,16 @@ QStringList ZtlSession::missingKeys(const QSettings& settings)
 
 void ZtlSession::clear()
 {
+    forgetLocalData();
+    m_data = SessionData();
+    m_unresumed = Unresumed::No;
+    m_unresumedEmail.clear();
+    Q_EMIT dataWiped();
+    Q_EMIT changed();
+}
+
+void ZtlSession::forgetLocalData()
+{
     {
         QSettings settings;
         settings.remove(QStringLiteral("session"));
@@ -147,11 +176,7 @@ void ZtlSession::clear()
         settings.sync();
     }
     wipeDataFolder();
-    m_data = SessionData();
     deviceIdCache.clear();
-    m_unresumed = Unresumed::No;
-    m_unresumedEmail.clear();
-    Q_EMIT changed();
 }
 
 void ZtlSession::wipeDataFolder() const

@@ -60,8 +60,20 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The user's local data (the data folder with its logs, support bundles and contacts cache)
+    // was wiped: at sign-out, or when another account signed in over a stored session that
+    // could not be resumed. The logs open in that folder have to be opened again.
+    void dataWiped();
+    // The user of a stored session that could not be resumed signed in again: what this
+    // machine keeps for them (the contacts cache) is theirs.
+    void unresumedUserReturned();
 
 private:
+    // Whether the account signing in is the one whose stored session could not be resumed; any
+    // other account finds everything that user left wiped first.
+    bool settleUnresumed(const QString& email);
+    // Removes the stored record and the device keys, and wipes the data folder.
+    void forgetLocalData();
     void wipeDataFolder() const;
     // The keys without which a stored session cannot work once resumed.
     static QStringList missingKeys(const QSettings& settings);

@@ -49,6 +49,13 @@ App::App(QObject* parent)
     m_support = new SupportController(this, this);
 
     connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
+    connect(m_session, &ZtlSession::dataWiped, this, &App::reopenLogsOnceSettled);
+    // What was kept for the owner of a session that could not be resumed goes with their files
+    // when another account signs in.
+    connect(m_session, &ZtlSession::dataWiped, m_contacts, &ContactsModel::resetAll);
+    // The contacts this machine keeps are shown again to the user they belong to.
+    connect(m_session, &ZtlSession::unresumedUserReturned, m_contacts,
+            &ContactsModel::restoreFromCache);
     // The messages the view models hold follow a change of language like the window's texts.
     connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_sms, &SmsVM::retranslate);
@@ -100,31 +107,25 @@ bool App::start()
 
 void App::onSessionChanged()
 {
-    const QString email = m_session->email();
-    const bool signedIn = !email.isEmpty();
+    const bool signedIn = m_session->isAuthenticated();
     m_contacts->setSignedIn(signedIn);
-    if (signedIn) {
-        // The user whose stored session could not be resumed has signed in again: the contacts
-        // this machine keeps are theirs, and are shown (and kept) as before.
-        if (!m_cacheOwner.isEmpty() && email.compare(m_cacheOwner, Qt::CaseInsensitive) == 0)
-            m_contacts->restoreFromCache();
-        else if (!m_cacheOwner.isEmpty())
-            m_contacts->resetAll();
-        m_cacheOwner.clear();
+    if (signedIn)
         return;
-    }
     // Signed out (or never signed in): nothing of the last user stays in the list. A stored
     // session found but not resumed keeps its contacts, and what became of a damaged cache, for
     // its owner's next sign-in.
-    m_cacheOwner = m_session->unresumedEmail();
-    if (!m_cacheOwner.isEmpty())
+    if (!m_session->unresumedEmail().isEmpty())
         m_contacts->setAsideForOwner();
     else
         m_contacts->resetAll();
-    // Both logs, whose folder the sign-out wiped, are opened again only once the SIP stack has
-    // finished with the last user's account and call: the lines of their un-REGISTER and
-    // hang-up (the user's name, SIP identity and numbers) go with the wiped files and never
-    // reach the next user's logs, which a support e-mail attaches.
+}
+
+void App::reopenLogsOnceSettled()
+{
+    // Both logs, whose folder was wiped, are opened again only once the SIP stack has finished
+    // with the last user's account and calls: the lines of their un-REGISTER and hang-up (the
+    // user's name, SIP identity and numbers) go with the wiped files and never reach the next
+    // user's logs, which a support e-mail attaches.
     m_sip->afterSettling(this, [this] {
         reopenFileLog();
         m_sip->reopenLog();

@@ -92,6 +92,7 @@ public:
 
 private:
     void onSessionChanged();
+    void reopenLogsOnceSettled();
 
     SipEndpoint* m_sip = nullptr;
     ZtlApiClient* m_api = nullptr;
@@ -110,8 +111,6 @@ private:
     I18nController* m_i18n = nullptr;
     NetworkStatus* m_network = nullptr;
     SupportController* m_support = nullptr;
-    // Who the contacts cache belongs to while a stored session could not be resumed.
-    QString m_cacheOwner;
 };
 
 } // namespace ztl

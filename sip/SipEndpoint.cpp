@@ -55,7 +55,10 @@ public:
                             const std::shared_ptr<linphone::Call>& call, linphone::Call::State state,
                             const std::string&) override
     {
-        if (state == linphone::Call::State::IncomingReceived && m_endpoint)
+        if (!m_endpoint)
+            return;
+        m_endpoint->noteCall(call, state == linphone::Call::State::Released);
+        if (state == linphone::Call::State::IncomingReceived)
             m_endpoint->handleIncomingCall(call);
     }
 
@@ -442,36 +445,64 @@ SipAccount* SipEndpoint::createAccount(const QString& username, const QString& p
 
 void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    // The call belongs to the account the stack received it on, whatever its To says (a
-    // gateway puts the dialled number there); failing that, to the newest account still in
-    // the stack. An account signing out takes none.
-    std::string idkey;
-    if (auto params = call->getParams()) {
-        // This version of the stack names a call's account only through its older proxy-config
-        // interface.
+    // A call belongs to the signed-in account its request URI names: the registrar puts the
+    // contact the account registered there, with the account's user name. To says nothing (a
+    // gateway leaves the dialled number in it, and the stack matches accounts by it). A call
+    // for a user who signed out, whose account is retiring or whose registration outlived its
+    // un-REGISTER at the registrar, is declined rather than rung at whoever is signed in now.
+    const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
+    const QString requestUri =
+        m_logSink && log ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
+                         : QString();
+    QList<SipAccount*> accounts = liveAccounts();
+    accounts.removeIf(
+        [](SipAccount* account) { return account->isRetiring() || !account->inStack(); });
+    SipAccount* target = nullptr;
+    if (!requestUri.isEmpty()) {
+        const auto address = linphone::Factory::get()->createAddress(requestUri.toStdString());
+        const QString user = address ? QString::fromStdString(address->getUsername()) : QString();
+        for (SipAccount* account : std::as_const(accounts)) {
+            if (!user.isEmpty() && account->username() == user)
+                target = account;
+        }
+    } else {
+        // The request line was not in the stack's log: the account the stack matched by To,
+        // failing that the newest one.
+        qCWarning(lcSip) << "incoming call: its request URI was not seen; taken by the account"
+                            " the stack chose";
+        std::string idkey;
+        if (auto params = call->getParams()) {
+            // This version of the stack names a call's account only through its older
+            // proxy-config interface.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (auto config = params->getProxyConfig())
-            idkey = config->getIdkey();
+            if (auto config = params->getProxyConfig())
+                idkey = config->getIdkey();
 #pragma GCC diagnostic pop
-    }
-    SipAccount* target = nullptr;
-    QList<SipAccount*> accounts = liveAccounts();
-    accounts.removeIf([](SipAccount* account) { return account->isRetiring(); });
-    for (SipAccount* account : accounts) {
-        if (account->ownsStackKey(idkey))
-            target = account;
-    }
-    for (auto it = accounts.crbegin(); !target && it != accounts.crend(); ++it) {
-        if ((*it)->inStack())
-            target = *it;
+        }
+        for (SipAccount* account : std::as_const(accounts)) {
+            if (account->ownsStackKey(idkey))
+                target = account;
+        }
+        if (!target && !accounts.isEmpty())
+            target = accounts.last();
     }
     if (target) {
         target->takeIncomingCall(call);
         return;
     }
-    qCInfo(lcSip) << "incoming call for an account that no longer exists: declined";
-    call->decline(linphone::Reason::Declined);
+    qCWarning(lcSip) << "incoming call declined (480): its request URI is not the signed-in"
+                        " account's";
+    call->decline(linphone::Reason::TemporarilyUnavailable);
+}
+
+void SipEndpoint::noteCall(const std::shared_ptr<linphone::Call>& call, bool released)
+{
+    const auto known = std::find(m_unreleasedCalls.begin(), m_unreleasedCalls.end(), call);
+    if (released && known != m_unreleasedCalls.end())
+        m_unreleasedCalls.erase(known);
+    else if (!released && known == m_unreleasedCalls.end())
+        m_unreleasedCalls.push_back(call);
 }
 
 void SipEndpoint::iterate()
@@ -480,7 +511,8 @@ void SipEndpoint::iterate()
         return;
     m_core->iterate();
     settle();
-    const bool calls = m_core->getCallsNb() > 0;
+    // A call hung up is out of the stack's list before its BYE is answered.
+    const bool calls = m_core->getCallsNb() > 0 || !m_unreleasedCalls.empty();
     const std::list<std::shared_ptr<linphone::Account>> accounts = m_core->getAccountList();
     if (calls || !accounts.empty()) {
         m_restAfter.setRemainingTime(kWindDownMs);
@@ -534,10 +566,9 @@ void SipEndpoint::reopenLog()
 void SipEndpoint::afterSettling(QObject* context, std::function<void()> action)
 {
     m_settlingActions.append({QPointer<QObject>(context), std::move(action)});
-    if (m_core) {
-        for (const std::shared_ptr<linphone::Call>& call : m_core->getCalls())
-            m_settlingCalls.push_back(call);
-    }
+    // Calls already hung up count too: the stack still logs their ending (the BYE's answer or
+    // its time-out) until they are released.
+    m_settlingCalls.insert(m_settlingCalls.end(), m_unreleasedCalls.begin(), m_unreleasedCalls.end());
     m_settleBy.setRemainingTime(kWindDownMs);
     settle();
     if (!m_settlingActions.isEmpty())
@@ -579,6 +610,7 @@ void SipEndpoint::shutdown()
         delete account;
     m_settlingActions.clear();
     m_settlingCalls.clear();
+    m_unreleasedCalls.clear();
     m_iterateTimer.stop();
     m_core->stop();
     m_core->removeListener(m_coreListener);

@@ -89,9 +89,9 @@ public:
     // Opens "pjsip.log" again after the logs folder was wiped.
     void reopenLog();
     // Runs the action once the stack has finished with every account being retired and every
-    // call that exists now (their un-REGISTER and BYE answered, or given up on), 40 s from now
-    // at the latest; at once when there is nothing to finish. A context that is gone by then
-    // drops it.
+    // call not yet released now, those already hung up included (their un-REGISTER and BYE
+    // answered, or given up on), 40 s from now at the latest; at once when there is nothing to
+    // finish. A context that is gone by then drops it.
     void afterSettling(QObject* context, std::function<void()> action);
 
     // For accounts and calls of this endpoint.
@@ -106,6 +106,8 @@ public:
     // Why the TLS layer refused the server just now ("certificate not trusted"), or empty.
     QString takeTlsFailure();
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
+    // Every call the stack reports, until it reports it released.
+    void noteCall(const std::shared_ptr<linphone::Call>& call, bool released);
     // Every live account but the leaving one puts its credentials back into the stack.
     void reinstateCredentials(const SipAccount* leaving);
 
@@ -148,6 +150,8 @@ private:
     QDeadlineTimer m_restAfter;
     QList<QPointer<SipAccount>> m_accounts;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_settlingActions;
+    // The calls the stack has not released yet, those hung up included.
+    std::vector<std::shared_ptr<linphone::Call>> m_unreleasedCalls;
     // The calls the actions wait for, and when they stop waiting.
     std::vector<std::shared_ptr<linphone::Call>> m_settlingCalls;
     QDeadlineTimer m_settleBy;

@@ -14,6 +14,8 @@ namespace {
 
 // A TLS refusal explains a registration failure reported within this time.
 constexpr qint64 kTlsFailureLifeMs = 10000;
+// The stack's message level, at which it reports what it reads and why a handshake failed.
+constexpr int kReadLevel = 3;
 
 const char* levelText(int level)
 {
@@ -61,8 +63,10 @@ void SipLogSink::attach()
         openLocked();
     }
     m_service = linphone::LoggingService::get();
-    // The wider of the two levels decides what the stack produces; each output filters again.
-    m_service->setLogLevel(stackLevel(qMax(m_fileLevel, m_consoleLevel)));
+    // The wider of the two levels decides what the stack produces, but never below its message
+    // level: what the endpoint learns from the log (why a TLS server was refused, whom an
+    // incoming call is for) is written there. Each output filters again.
+    m_service->setLogLevel(stackLevel(qMax(kReadLevel, qMax(m_fileLevel, m_consoleLevel))));
     m_service->addListener(
         std::static_pointer_cast<linphone::LoggingServiceListener>(shared_from_this()));
 }
@@ -105,6 +109,11 @@ void SipLogSink::removeSecret(const QString& secret)
         m_secrets.erase(it);
 }
 
+QString SipLogSink::takeRequestUri(const QString& callId)
+{
+    return m_invites.take(callId);
+}
+
 QString SipLogSink::takeTlsFailure()
 {
     QMutexLocker lock(&m_mutex);
@@ -119,8 +128,9 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
                                      const std::string& message)
 {
     const int number = levelNumber(level);
-    if (number <= 3) {
+    if (number <= kReadLevel) {
         const QString text = QString::fromStdString(message);
+        m_invites.note(text);
         const QString tls = SipLogFilter::tlsFailure(text);
         if (!tls.isEmpty()) {
             // The certificate's own flags say more than the handshake report that follows them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sip/ReceivedInvites.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -37,6 +39,9 @@ public:
     // Why the TLS layer last refused a server, if it did so in the last few seconds; forgotten
     // once read.
     QString takeTlsFailure();
+    // The request URI of the INVITE the stack read with this Call-ID, or empty; forgotten once
+    // read.
+    QString takeRequestUri(const QString& callId);
 
     void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
                              const std::string& domain, linphone::LogLevel level,
@@ -56,6 +61,7 @@ private:
     QHash<QString, int> m_secrets;
     QString m_tlsFailure;
     QElapsedTimer m_tlsFailureAge;
+    ReceivedInvites m_invites;
 };
 
 } // namespace ztl

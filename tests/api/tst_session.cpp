@@ -432,8 +432,10 @@ private Q_SLOTS:
         const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
 
         QSignalSpy changed(&session, &ZtlSession::changed);
+        QSignalSpy wiped(&session, &ZtlSession::dataWiped);
         session.clear();
         QCOMPARE(changed.size(), 1);
+        QCOMPARE(wiped.size(), 1);
 
         QSettings after;
         QCOMPARE(after.childGroups().contains(QStringLiteral("session")), false);
@@ -455,6 +457,50 @@ private Q_SLOTS:
 
         QCOMPARE(session.deviceId(), id);
         QCOMPARE(QSettings().value(QStringLiteral("device/id")).toString(), id);
+    }
+
+    // A stored session that could not be resumed is replaced at the next sign-in. Its own user
+    // keeps what this machine holds for them; any other account finds it wiped first, as that
+    // user's sign-out would have done.
+    void signInOverAnUnresumedSession_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("sameUser");
+        QTest::newRow("the same user") << " Anna@Zentaloop.test" << true;
+        QTest::newRow("another account") << "bob@zentaloop.test" << false;
+    }
+    void signInOverAnUnresumedSession()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, sameUser);
+        ZtlSession().save(sampleRecord());
+        QSettings().remove(QStringLiteral("session/sipDomain"));
+        QSettings().setValue(QStringLiteral("device/salt"), QByteArray("abc"));
+        const QString cache = dataFolder() + QStringLiteral("/contacts-cache.json");
+        const QString bundle = dataFolder() + QStringLiteral("/logs/support-bundle-1.txt");
+        writeFile(cache, "[]");
+        writeFile(bundle);
+        ZtlSession session;
+        session.load();
+        QCOMPARE(session.unresumedEmail(), sampleRecord().email);
+
+        QSignalSpy wiped(&session, &ZtlSession::dataWiped);
+        QSignalSpy returned(&session, &ZtlSession::unresumedUserReturned);
+        QSignalSpy changed(&session, &ZtlSession::changed);
+        SessionData next = sampleRecord();
+        next.email = email;
+        session.save(next);
+
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(wiped.size(), sameUser ? 0 : 1);
+        QCOMPARE(returned.size(), sameUser ? 1 : 0);
+        QCOMPARE(QFile::exists(cache), sameUser);
+        QCOMPARE(QFile::exists(bundle), sameUser);
+        QCOMPARE(QSettings().contains(QStringLiteral("device/salt")), sameUser);
+        QCOMPARE(session.unresumedEmail(), QString());
+        ZtlSession reader;
+        reader.load();
+        QCOMPARE(toJson(reader.data()), toJson(next));
     }
 
     void clearLeavesAForeignFolderAlone()

@@ -75,6 +75,30 @@ private:
         return waitForState(AuthVM::Registered, kRegisterMs) ? email : QString();
     }
 
+    // The program's own names until the guard goes (a wipe touches only the program's own data
+    // folder), with nothing stored by an earlier case under them; the running program is
+    // replaced by one under these names, its file log writing into that folder.
+    auto underTheProgramsNames()
+    {
+        const QString organization = QCoreApplication::organizationName();
+        const QString name = QCoreApplication::applicationName();
+        app.reset();
+        QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+        QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
+        QSettings().clear();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        app = std::make_unique<ztl::App>();
+        const bool started = app->start();
+        ztl::installFileLogger();
+        ztl::reopenFileLog();
+        return std::make_pair(started, qScopeGuard([this, organization, name] {
+                                  app.reset();
+                                  QSettings().clear();
+                                  QCoreApplication::setOrganizationName(organization);
+                                  QCoreApplication::setApplicationName(name);
+                              }));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -281,6 +305,52 @@ private Q_SLOTS:
         QCOMPARE(app->contacts()->displayNameFor(QStringLiteral("0612345678")), QStringLiteral("Zoé"));
     }
 
+    // A stored session that could not be resumed belongs to its user. Another account signing
+    // in finds nothing of it: what it left is wiped first, as its sign-out would have done (the
+    // contacts cache, both logs, the support bundles), and its contacts show neither now nor at
+    // the next start. The same user signing in again gets them back (above).
+    void anotherAccountFindsNothingOfAnUnresumedSession()
+    {
+        const auto [started, names] = underTheProgramsNames();
+        QVERIFY(started);
+        DesktopSink desktop;
+        const QString first = signedInAccount(QStringLiteral("unresumed"));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(app->contacts()->addContact(QStringLiteral("Zoé"), {QStringLiteral("0612345678")},
+                                            QString()));
+        const QString bundle = app->support()->composeSupportEmail();
+        QVERIFY(QFile::exists(bundle));
+        app.reset();
+        QVERIFY(QFile::remove(ztl::SecretBox::defaultKeyFilePath()));
+
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QCOMPARE(app->session()->unresumedEmail(), first);
+        QVERIFY(QFile::exists(ztl::ContactsModel::cacheFilePath()));
+        const QString next = signedInAccount(QStringLiteral("another"));
+        QVERIFY(!next.isEmpty());
+        QCOMPARE(app->contacts()->count(), 0);
+        QVERIFY(!QFile::exists(ztl::ContactsModel::cacheFilePath()));
+        QVERIFY(!QFile::exists(bundle));
+        for (const QString& path :
+             {ztl::appLogPath(), ztl::logsDirectory() + QStringLiteral("/pjsip.log")}) {
+            QFile log(path);
+            QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(path));
+            const QString text = QString::fromUtf8(log.readAll());
+            QVERIFY2(text.contains(next), qPrintable(path + QStringLiteral(": ") + text));
+            const qsizetype at = text.indexOf(first);
+            QVERIFY2(at < 0, qPrintable(path + QStringLiteral(": ") + text.mid(qMax(0, at - 300), 600)));
+        }
+
+        app.reset();
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QCOMPARE(app->session()->email(), next);
+        QCOMPARE(app->contacts()->count(), 0);
+        QCOMPARE(app->contacts()->displayNameFor(QStringLiteral("0612345678")), QString());
+        QCOMPARE(app->session()->unresumedEmail(), QString());
+    }
+
     // The service signs in, then the registrar refuses the SIP credentials it handed out: the
     // failure carries the registrar's reason, not an empty message.
     void registrationRefusedAfterSignInShowsTheReason()
@@ -340,20 +410,8 @@ private Q_SLOTS:
     // hang-up) nor its e-mail or display name.
     void theNextUsersBundleHoldsNothingOfTheLast()
     {
-        // The program's own names: sign-out wipes only the program's own data folder.
-        const QString organization = QCoreApplication::organizationName();
-        const QString name = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
-        QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
-        const auto restoreNames = qScopeGuard([&] {
-            app.reset();
-            QCoreApplication::setOrganizationName(organization);
-            QCoreApplication::setApplicationName(name);
-        });
-        app = std::make_unique<ztl::App>();
-        QVERIFY(app->start());
-        ztl::installFileLogger();
-        ztl::reopenFileLog();
+        const auto [started, names] = underTheProgramsNames();
+        QVERIFY(started);
         DesktopSink desktop;
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());

@@ -248,6 +248,28 @@ private:
         return incoming.at(0).at(0).value<SipCall*>();
     }
 
+    // The rig's user 1004, registered, then signed out: its un-REGISTER is never answered, so
+    // it retires (up to 40 s) and the registrar keeps its binding. Bindings of an earlier run
+    // are removed first.
+    QPointer<SipAccount> leavingAccountWithItsBindingKept()
+    {
+        QProcess::execute(QStringLiteral("kamcmd"),
+                          {QStringLiteral("-s"),
+                           QStringLiteral("unix:%1/kamailio.ctl").arg(qEnvironmentVariable("RIG_RUN")),
+                           QStringLiteral("ul.rm"), QStringLiteral("location"), QStringLiteral("s:1004")});
+        QPointer<SipAccount> account =
+            endpoint->createAccount(QStringLiteral("1004"), QStringLiteral("pw1004"),
+                                    RigPeer::domain(), RigPeer::proxyTls(),
+                                    QStringLiteral("Leaving User"), 0, 3600);
+        account->registerToServer();
+        if (!QTest::qWaitFor(
+                [&] { return account && account->registrationState() == SipAccount::Registered; },
+                kQuickMs))
+            return nullptr;
+        account->retire();
+        return account->isRetiring() ? account : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -782,6 +804,133 @@ private Q_SLOTS:
         bool again = false;
         endpoint->afterSettling(&context, [&again] { again = true; });
         QVERIFY(again);
+    }
+
+    // A call hung up before the sign-out whose BYE gets no answer (the far end stalled) is
+    // still the leaving user's: the stack settles only once it is released, so the lines of
+    // its ending (the BYE's time-out, the release, at the highest level with the user's
+    // display name and the number called) go to the log the sign-out wiped, none to the next
+    // user's.
+    void aCallHungUpBeforeTheSignOutEndsBeforeTheLogsReopen()
+    {
+        endpoint.reset();
+        qputenv("ZTL_PJSIP_LOG_LEVEL", "5");
+        endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
+        qunsetenv("ZTL_PJSIP_LOG_LEVEL");
+        QVERIFY(endpoint->start());
+        QPointer<SipAccount> account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        delete call;
+
+        // The sign-out: the account retires, the logs folder goes, the next log opens once the
+        // stack has settled.
+        account->retire();
+        const QString path = logsDirectory() + QStringLiteral("/pjsip.log");
+        QFile wiped(path);
+        QVERIFY(wiped.open(QIODevice::ReadOnly));
+        QVERIFY(QFile::remove(path));
+        bool settled = false;
+        QObject context;
+        endpoint->afterSettling(&context, [&] {
+            settled = true;
+            endpoint->reopenLog();
+        });
+        QFile next(path);
+        QByteArray before;
+        QByteArray after;
+        // The call's release, in whichever file it was written.
+        const QByteArray released("moving from state LinphoneCallEnd to LinphoneCallReleased");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (before += wiped.readAll()).contains(released)
+                || (next.isOpen() || next.open(QIODevice::ReadOnly))
+                       && (after += next.readAll()).contains(released),
+            45000);
+        QVERIFY(account.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(settled, kQuickMs);
+        after += next.isOpen() || next.open(QIODevice::ReadOnly) ? next.readAll() : QByteArray();
+        for (const char* trace : {"1001@rig.test", "Rig Tester", "1000@rig.test", "Released"}) {
+            const qsizetype at = after.indexOf(trace);
+            QVERIFY2(at < 0, qPrintable(QStringLiteral("\"%1\" in the next user's log: %2")
+                                            .arg(QLatin1String(trace),
+                                                 QString::fromUtf8(after.mid(qMax(0, at - 300), 600)))));
+        }
+        QVERIFY2(before.contains("1001@rig.test"), "the call's lines are not in the wiped log");
+    }
+
+    // A call is for the account its request URI names. One for a user who signed out rings
+    // nowhere: it is declined (480), not handed to the account signed in now, while the
+    // leaving account retires (the registrar never answers its un-REGISTER) and once it has
+    // left the stack with its binding still at the registrar. The account signed in still
+    // takes its own calls, also those whose To holds the number dialled.
+    void callsForTheUserWhoLeftAreDeclined()
+    {
+        QPointer<SipAccount> leaving = leavingAccountWithItsBindingKept();
+        QVERIFY(leaving);
+        SipAccount* next = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
+        LogCapture capture;
+        QSignalSpy incoming(next, &SipAccount::incomingCall);
+        QSignalSpy leavingIncoming(leaving.data(), &SipAccount::incomingCall);
+        FarEnd caller(QStringLiteral("1001"));
+        QVERIFY(caller.isConnected());
+
+        for (const bool retiring : {true, false}) {
+            if (!retiring)
+                delete leaving.data();
+            const qsizetype closed = caller.events(QStringLiteral("CALL_CLOSED")).size();
+            // Through its own control connection, which alone hears the far end's events.
+            caller.command(QStringLiteral("dial"), QStringLiteral("sip:1004@rig.test"));
+            const bool ended = QTest::qWaitFor(
+                [&] { return caller.events(QStringLiteral("CALL_CLOSED")).size() > closed; }, kQuickMs);
+            QVERIFY2(ended && incoming.isEmpty() && leavingIncoming.isEmpty(),
+                     qPrintable(QStringLiteral("the call %1; it rang %2 time(s) at the account signed "
+                                               "in, %3 at the leaving one")
+                                    .arg(ended ? QStringLiteral("ended") : QStringLiteral("did not end"))
+                                    .arg(incoming.size())
+                                    .arg(leavingIncoming.size())));
+            const QString why = caller.events(QStringLiteral("CALL_CLOSED")).constLast();
+            QVERIFY2(why.contains(QLatin1String("480")), qPrintable(why));
+            QCOMPARE(caller.events(QStringLiteral("CALL_RINGING")).size(), 0);
+            QCOMPARE(leaving.isNull(), !retiring);
+        }
+        QCOMPARE(capture.count(QStringLiteral("incoming call declined (480): its request URI is not "
+                                              "the signed-in account's")),
+                 2);
+        QCOMPARE(capture.count(QStringLiteral("1004")), 0);
+
+        for (const QString& dialled :
+             {QStringLiteral("sip:1000@rig.test"), QStringLiteral("sip:5550100@rig.test")}) {
+            incoming.clear();
+            caller.command(QStringLiteral("dial"), dialled);
+            QTRY_COMPARE_WITH_TIMEOUT(incoming.size(), 1, kQuickMs);
+            auto* call = incoming.at(0).at(0).value<SipCall*>();
+            QCOMPARE(call->state(), SipCall::Ringing);
+            QVERIFY(call->hangup());
+            QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        }
+    }
+
+    // A network change re-registers the accounts signed in, never one that is retiring: its
+    // user has left, and a REGISTER would put its binding back at the registrar. (The change
+    // drops the connection its un-REGISTER waits on, and with it the account.)
+    void aRetiringAccountTakesNoReconnection()
+    {
+        QPointer<SipAccount> leaving = leavingAccountWithItsBindingKept();
+        QVERIFY(leaving);
+        SipAccount* next = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy leavingStates(leaving.data(), &SipAccount::registrationStateChanged);
+        endpoint->forceReconnect();
+        QCOMPARE(next->registrationState(), SipAccount::Registering);
+        QCOMPARE(leavingStates.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
+        QTRY_VERIFY_WITH_TIMEOUT(leaving.isNull(), kQuickMs);
+        QCOMPARE(leavingStates.size(), 0);
     }
 
     void registrarRestartIsRecoveredByTheStacksRetries()

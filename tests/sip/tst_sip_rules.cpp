@@ -6,6 +6,7 @@
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
 #include "sip/ReceiveWindow.h"
+#include "sip/ReceivedInvites.h"
 
 #include <QtTest>
 
@@ -422,6 +423,67 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, reason);
         QCOMPARE(SipLogFilter::tlsFailure(message), reason);
+    }
+
+    // Whom an incoming call is for: the request URI of each INVITE the stack reports having
+    // read, by Call-ID.
+    void receivedInvites_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("found"); // Call-ID, request URI, …
+        const QString read = QStringLiteral(
+            "channel [0x1]: received [1667] new bytes from [TLS://localhost:5071]:\n");
+        const QString invite = QStringLiteral(
+            "INVITE sip:1000@127.0.0.1:40123;transport=tls SIP/2.0\r\n"
+            "To: <sip:5550100@rig.test>\r\n"
+            "Call-ID: d16b8ea117255f92\r\n"
+            "Content-Length: 0\r\n\r\n");
+        QTest::newRow("read") << read + invite
+                              << QStringList{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls"};
+        QTest::newRow("sent, not read")
+            << QStringLiteral("channel [0x1]: message sent to [TLS://localhost:5071], size: [900] bytes\n")
+                   + invite
+            << QStringList();
+        QTest::newRow("compact header, lower case")
+            << read + QStringLiteral("INVITE sip:1004@10.0.0.2 SIP/2.0\r\ni: abc@host\r\n\r\n")
+            << QStringList{"abc@host", "sip:1004@10.0.0.2"};
+        QTest::newRow("two messages in one read")
+            << read + QStringLiteral("SIP/2.0 200 OK\r\nCall-ID: other\r\n\r\n") + invite
+                   + QStringLiteral("INVITE sip:1002@h SIP/2.0\r\nCall-ID: second\r\n\r\n")
+            << QStringList{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls", "second",
+                           "sip:1002@h"};
+        QTest::newRow("Call-ID only past the headers")
+            << read + QStringLiteral("INVITE sip:1000@h SIP/2.0\r\nTo: <sip:1000@h>\r\n\r\n"
+                                     "Call-ID: in-the-body\r\n")
+            << QStringList();
+        QTest::newRow("another request") << read + QStringLiteral("BYE sip:1000@h SIP/2.0\r\nCall-ID: x\r\n\r\n")
+                                         << QStringList();
+    }
+    void receivedInvites()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, found);
+        QStringList parsed;
+        for (const auto& [callId, requestUri] : ReceivedInvites::parse(message))
+            parsed << callId << requestUri;
+        QCOMPARE(parsed, found);
+    }
+
+    void receivedInvitesAreTakenOnceAndTheLastOnesKept()
+    {
+        ReceivedInvites invites;
+        const auto read = [](int n) {
+            return QStringLiteral("channel [0x1]: received [99] new bytes from [TCP://h:5070]:\n"
+                                  "INVITE sip:%1@h SIP/2.0\r\nCall-ID: call-%1\r\n\r\n")
+                .arg(n);
+        };
+        for (int n = 0; n <= ReceivedInvites::kKept; ++n)
+            invites.note(read(n));
+        QCOMPARE(invites.take(QStringLiteral("call-0")), QString());
+        QCOMPARE(invites.take(QStringLiteral("call-1")), QStringLiteral("sip:1@h"));
+        QCOMPARE(invites.take(QStringLiteral("call-1")), QString());
+        QCOMPARE(invites.take(QStringLiteral("call-%1").arg(ReceivedInvites::kKept)),
+                 QStringLiteral("sip:%1@h").arg(ReceivedInvites::kKept));
     }
 
     void codecLabels_data()
