@@ -370,6 +370,10 @@
 <context>
     <name>ContactsPage</name>
     <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
         <source>Contacts</source>
         <translation>Contacts</translation>
     </message>
@@ -1111,6 +1115,14 @@
 </context>
 <context>
     <name>SmsPage</name>
+    <message>
+        <source>Show more</source>
+        <translation>Afficher plus</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Afficher moins</translation>
+    </message>
     <message>
         <source>Messages</source>
         <translation>Messages</translation>

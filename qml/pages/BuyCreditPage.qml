@@ -66,6 +66,10 @@ Rectangle {
         }
     }
 
+    FocusInView {
+        flickable: scroller
+    }
+
     // Nothing reaches the window beneath the overlay.
     MouseArea {
         anchors.fill: parent
@@ -144,9 +148,19 @@ Rectangle {
             }
         }
 
-        Item {
+        // The card scrolls where the window is lower than the card (a small desktop's window).
+        Flickable {
+            id: scroller
+
+            objectName: "creditScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, card.height + 2 * Theme.spacingM)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            ScrollBar.vertical: ThemedScrollBar {}
 
             // A bordered ring at 40 % behind the card stands in for a drop shadow.
             Rectangle {

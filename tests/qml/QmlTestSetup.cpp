@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/I18nController.h"
 #include "tests/api/ServiceDouble.h"
+#include "tests/qml/LayoutInspector.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -125,8 +126,18 @@ void QmlTestSetup::setLanguage(const QString& code)
 QString QmlTestSetup::paletteName(QQuickItem* item) const
 {
     // Asked in the item's own context, which imports the module, so this is the singleton the
-    // item is drawn with.
-    QQmlContext* context = item ? qmlContext(item) : nullptr;
+    // item is drawn with; a window's content item has none, the first of its children that
+    // has one answers for it.
+    QList<QQuickItem*> queue{item};
+    QQmlContext* context = nullptr;
+    while (!queue.isEmpty() && !context) {
+        QQuickItem* next = queue.takeFirst();
+        if (!next)
+            continue;
+        context = qmlContext(next);
+        item = next;
+        queue.append(next->childItems());
+    }
     if (!context)
         return QStringLiteral("unknown");
     QQmlExpression dark(context, item, QStringLiteral("Theme.dark"));
@@ -180,6 +191,11 @@ QString QmlTestSetup::screenshot(QObject* target, const QString& name)
         return {};
     }
     return file;
+}
+
+QStringList QmlTestSetup::layoutFaults(QQuickItem* root, const QStringList& elidedByDesign)
+{
+    return LayoutInspector(elidedByDesign).faults(root);
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const
