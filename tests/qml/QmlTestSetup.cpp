@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -25,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextLayout>
 
 QmlTestSetup::QmlTestSetup()
     : m_realApp(qgetenv("ZTL_QML_APP") == "real")
@@ -196,6 +199,19 @@ QString QmlTestSetup::screenshot(QObject* target, const QString& name)
 QStringList QmlTestSetup::layoutFaults(QQuickItem* root, const QStringList& elidedByDesign)
 {
     return LayoutInspector(elidedByDesign).faults(root);
+}
+
+bool QmlTestSetup::drawable(const QString& text) const
+{
+    QTextLayout layout(text, QGuiApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (run.glyphIndexes().contains(0))
+            return false;
+    }
+    return true;
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const

@@ -527,6 +527,41 @@ Item {
             verify(call.muted)
         }
 
+        // The part of the body inside the scrolling viewport, in the body's own coordinates.
+        function inSight(page, name) {
+            const body = child(page, "callBody")
+            const item = child(page, name)
+            const box = item.mapToItem(body, 0, 0, item.width, item.height)
+            return box.y >= 0 && box.y + box.height <= body.height
+        }
+
+        // With keypad and statistics open the body is taller than the 720 window: what was just
+        // opened comes into sight, and the keyboard scrolls the rest in.
+        function test_tallBodyScrollsIntoSight() {
+            const page = makePage(makeCall({ state: 4, noMediaSec: 12 }))
+            mouseClick(child(page, "keypadBtn"))
+            mouseClick(child(page, "statsBtn"))
+            const body = child(page, "callBody")
+            tryVerify(() => body.contentHeight > body.height, 5000, "the body scrolls")
+            tryVerify(() => inSight(page, "statsPanel"), 5000,
+                      "the statistics just opened are in sight, at " + body.contentY)
+            const hangup = child(page, "hangupBtn")
+            verify(hangup.mapToItem(page, 0, hangup.height).y <= page.height, "Hang up stays in view")
+
+            page.forceActiveFocus()
+            keyClick(Qt.Key_PageUp)
+            compare(body.contentY, 0)
+            verify(inSight(page, "avatar"), "the avatar shows whole at the top")
+            verify(!inSight(page, "statsPanel"))
+            keyClick(Qt.Key_PageDown)
+            keyClick(Qt.Key_PageDown)
+            compare(body.contentY, body.contentHeight - body.height)
+            verify(inSight(page, "statsPanel"))
+            const bottom = body.contentY
+            keyClick(Qt.Key_Up)
+            verify(body.contentY < bottom, "Up scrolls back, to " + body.contentY)
+        }
+
         function test_french() {
             Harness.setLanguage("fr")
             const call = makeCall({ state: 4, volume: 110 })

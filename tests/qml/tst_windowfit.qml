@@ -327,6 +327,14 @@ Item {
             report()
         }
 
+        // Every language of the list is named in its own script, and none of them as boxes.
+        function test_languageNamesHaveFonts() {
+            for (const language of App.i18n.availableLanguages) {
+                if (language.nativeName !== "")
+                    verify(Harness.drawable(language.nativeName), language.name + ": " + language.nativeName)
+            }
+        }
+
         function test_loyaltyPage() {
             signIn()
             const win = createTemporaryObject(pageWindow, stage, { source: loyaltyPageComponent })
