@@ -282,6 +282,13 @@ Item {
 
             const settings = showTab(5)
             inspect(window, "settings", () => [shell])
+            const languages = child(settings, "languageBox")
+            languages.forceActiveFocus(Qt.TabFocusReason)
+            languages.popup.open()
+            tryCompare(languages.popup, "opened", true)
+            inspect(window, "language-list", () => [overlay()])
+            languages.popup.close()
+            tryCompare(languages.popup, "visible", false)
             const confirm = child(settings, "confirmDelete")
             confirm.open()
             tryCompare(confirm, "opened", true)
