@@ -6,28 +6,8 @@ import Zentaloop
 TabButton {
     id: control
 
-    // 6.4's type information gives the attached bar by its native type, not as TabBar.
-    readonly property TabBar bar: TabBar.tabBar // qmllint disable
-    // Equal tabs where every label fits its share of the bar; otherwise each tab as wide as its
-    // label plus an equal share of what room is left, so that no label is cut.
-    readonly property real fairWidth: {
-        if (!bar)
-            return implicitContentWidth + leftPadding + rightPadding
-        let used = bar.spacing * (bar.count - 1)
-        let widest = 0
-        for (let i = 0; i < bar.count; ++i) {
-            const tab = bar.itemAt(i)
-            // A tab's own width follows its label, never its width.
-            const own = tab.implicitContentWidth + tab.leftPadding + tab.rightPadding
-            used += own
-            widest = Math.max(widest, own)
-        }
-        const share = (bar.availableWidth - bar.spacing * (bar.count - 1)) / bar.count
-        const own = implicitContentWidth + leftPadding + rightPadding
-        return widest <= share ? share : own + Math.max(0, (bar.availableWidth - used) / bar.count)
-    }
-
-    width: fairWidth
+    // The label has the tab's width but for a little room at its ends.
+    horizontalPadding: Theme.spacingXs
 
     contentItem: Label {
         text: control.text
@@ -38,6 +18,10 @@ TabButton {
         opacity: control.enabled || control.checked ? 1 : 0.45
         font.pixelSize: Theme.fontSize
         font.weight: control.checked ? Font.DemiBold : Font.Normal
+        // The tabs share the bar equally: a label longer than its share ("Recharge mobile" in
+        // the 480-px window) is drawn a little smaller rather than cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.fontSizeXs
     }
     background: Item {
         Rectangle {
