@@ -1,6 +1,7 @@
 #include "app/I18nController.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -15,6 +16,8 @@ const QString kLanguageKey = QStringLiteral("ui/language");
 I18nController::I18nController(QObject* parent)
     : QObject(parent)
     , translator(new QTranslator)
+    , qtBaseTranslator(new QTranslator)
+    , qtQuickTranslator(new QTranslator)
     , m_availableLanguages{
           languageEntry(QStringLiteral("auto"), QStringLiteral("System default"), QString()),
           languageEntry(QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("English")),
@@ -34,7 +37,11 @@ I18nController::I18nController(QObject* parent)
 I18nController::~I18nController()
 {
     QCoreApplication::removeTranslator(translator);
+    QCoreApplication::removeTranslator(qtBaseTranslator);
+    QCoreApplication::removeTranslator(qtQuickTranslator);
     delete translator;
+    delete qtBaseTranslator;
+    delete qtQuickTranslator;
 }
 
 QVariantMap I18nController::languageEntry(const QString& code, const QString& name,
@@ -49,10 +56,12 @@ void I18nController::applyLanguage(const QString& code)
 {
     QCoreApplication::removeTranslator(translator);
 
-    if (code.isEmpty() || code == QLatin1String("auto"))
+    const bool automatic = code.isEmpty() || code == QLatin1String("auto");
+    if (automatic)
         m_effectiveLanguage = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toLower();
     else
         m_effectiveLanguage = code;
+    applyQtLanguage(automatic ? QLocale::system() : QLocale(m_effectiveLanguage));
 
     if (m_effectiveLanguage == QLatin1String("en")) {
         qCInfo(lcI18n) << "language = en (source) — no translator";
@@ -65,6 +74,23 @@ void I18nController::applyLanguage(const QString& code)
     } else {
         qCInfo(lcI18n) << "no translation file at" << path << "— falling back to source";
     }
+}
+
+// Qt's catalogues load only for a language other than English, Qt's own, so an English window
+// starts without reading them.
+void I18nController::applyQtLanguage(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+    QCoreApplication::removeTranslator(qtBaseTranslator);
+    QCoreApplication::removeTranslator(qtQuickTranslator);
+    if (m_effectiveLanguage == QLatin1String("en"))
+        return;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString prefix = QStringLiteral("_");
+    if (qtBaseTranslator->load(locale, QStringLiteral("qtbase"), prefix, dir))
+        QCoreApplication::installTranslator(qtBaseTranslator);
+    if (qtQuickTranslator->load(locale, QStringLiteral("qtdeclarative"), prefix, dir))
+        QCoreApplication::installTranslator(qtQuickTranslator);
 }
 
 void I18nController::loadSavedLanguage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -11,7 +12,9 @@ class QTranslator;
 namespace ztl {
 
 // Chooses the interface language, remembers it in "ui/language" and installs the matching
-// message catalogue; the QML engine is retranslated on every change.
+// message catalogue; the QML engine is retranslated on every change. Qt's own catalogues and
+// the default locale follow the same choice, so the dialogs Qt draws (the file picker's
+// buttons, dates and sizes) speak the window's language.
 class I18nController : public QObject
 {
     Q_OBJECT
@@ -38,8 +41,12 @@ private:
     void applyLanguage(const QString& code);
     static QVariantMap languageEntry(const QString& code, const QString& name,
                                      const QString& nativeName);
+    void applyQtLanguage(const QLocale& locale);
 
     QTranslator* translator;
+    // Qt's catalogues of its widgets and of its Qt Quick controls and dialogs.
+    QTranslator* qtBaseTranslator;
+    QTranslator* qtQuickTranslator;
     QPointer<QQmlEngine> engine;
     QString m_language = QStringLiteral("auto");
     QString m_effectiveLanguage = QStringLiteral("en");

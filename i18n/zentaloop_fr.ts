@@ -382,6 +382,10 @@
 <context>
     <name>ContactsPage</name>
     <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
         <source>Contacts</source>
         <translation>Contacts</translation>
     </message>
@@ -515,6 +519,17 @@
     <message>
         <source>Call</source>
         <translation>Appeler</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialog</name>
+    <message>
+        <source>File name</source>
+        <translation>Nom du fichier</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtre</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1127,14 @@
 </context>
 <context>
     <name>SmsPage</name>
+    <message>
+        <source>Show more</source>
+        <translation>Afficher plus</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Afficher moins</translation>
+    </message>
     <message>
         <source>Messages</source>
         <translation>Messages</translation>

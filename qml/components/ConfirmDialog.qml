@@ -16,6 +16,9 @@ Dialog {
     y: parent ? (parent.height - height) / 2 : 0
     // Fixed, so a new question does not resize the dialog around its own wrapped text.
     contentWidth: 320
+    // Centred on its page, but never past the window's edges (a small desktop's window, where
+    // the page is narrower than the popup).
+    margins: Theme.spacingS
     padding: Theme.spacingL
     topPadding: Theme.spacingS
     modal: true

@@ -161,6 +161,9 @@ Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     width: 320
+    // Centred on its page, but never past the window's edges (a small desktop's window, where
+    // the page is narrower than the popup).
+    margins: Theme.spacingS
     padding: 0
     modal: true
     focus: true

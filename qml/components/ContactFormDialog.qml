@@ -52,6 +52,9 @@ Dialog {
     height: parent ? Math.min(implicitHeight, parent.height - 2 * Theme.spacingL) : implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
+    // Centred on its page, but never past the window's edges (a small desktop's window, where
+    // the page is narrower than the popup).
+    margins: Theme.spacingS
     padding: Theme.spacingL
     modal: true
     focus: true

@@ -11,8 +11,13 @@ Button {
     property color colorBase: Theme.primary
     property color colorHover: Theme.primaryHover
 
-    implicitWidth: contentItem.implicitWidth + 32
-    implicitHeight: 38
+    // The content row's width at rest (label, icon, the row's spacings) plus 32; reckoned from
+    // the label's own width, which the row's may be narrower than.
+    implicitWidth: buttonLabel.implicitWidth + (iconName !== "" ? 16 + 6 : 0) + 12 + 32
+    // A layout keeps the button as wide as its label; a page that lets it be narrower (a
+    // small desktop's window) gets the label wrapped, and the button taller, never cut.
+    implicitHeight: Math.max(38, contentItem.implicitHeight + 16)
+    Layout.minimumWidth: implicitWidth
 
     background: Rectangle {
         radius: Theme.radius
@@ -24,7 +29,9 @@ Button {
     }
 
     // The stretching items at both ends keep icon and label centred at any width.
-    contentItem: RowLayout {
+    // The label's id makes the assignment immediate, which costs nothing here: the style's own
+    // content is replaced whatever.
+    contentItem: RowLayout { // qmllint disable
         spacing: 6
 
         Item { Layout.fillWidth: true }
@@ -42,11 +49,16 @@ Button {
         }
 
         Label {
+            id: buttonLabel
+
             objectName: "buttonLabel"
             text: root.text
             color: root.enabled ? Theme.textOnPrimary : Theme.textDim
             font.pixelSize: Theme.fontSize
             font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.maximumWidth: parent.width - (root.iconName !== "" ? 16 + 6 : 0) - 12
         }
 
         Item { Layout.fillWidth: true }

@@ -272,6 +272,10 @@ Rectangle {
                     name: modelData.icon
                     size: 8
                     color: navItem.entryColor
+                    // Drawn at its size: left to the layout, the icon would ask for four times
+                    // as much and leave a long label no room.
+                    Layout.preferredWidth: size
+                    Layout.preferredHeight: size
                 }
 
                 Label {

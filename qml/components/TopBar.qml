@@ -215,6 +215,9 @@ Rectangle {
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSizeS
             elide: Text.ElideMiddle
+            // It gives way first: on a narrow window the balance pill, the only way to buy
+            // credit, keeps its room (the rail's chip shows the whole address).
+            Layout.fillWidth: true
             Layout.maximumWidth: 260
         }
 

@@ -6,6 +6,9 @@ import Zentaloop
 TabButton {
     id: control
 
+    // The label has the tab's width but for a little room at its ends.
+    horizontalPadding: Theme.spacingXs
+
     contentItem: Label {
         text: control.text
         horizontalAlignment: Text.AlignHCenter
@@ -15,6 +18,10 @@ TabButton {
         opacity: control.enabled || control.checked ? 1 : 0.45
         font.pixelSize: Theme.fontSize
         font.weight: control.checked ? Font.DemiBold : Font.Normal
+        // The tabs share the bar equally: a label longer than its share ("Recharge mobile" in
+        // the 480-px window) is drawn a little smaller rather than cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.fontSizeXs
     }
     background: Item {
         Rectangle {

@@ -152,9 +152,13 @@ Rectangle {
                 Layout.fillWidth: true
                 title: qsTr("Recipient")
 
-                RowLayout {
+                // The button goes under the field where both side by side would leave the field
+                // too narrow for a number (a small desktop's window).
+                GridLayout {
                     Layout.fillWidth: true
-                    spacing: Theme.spacingS
+                    columns: width < 360 ? 1 : 2
+                    columnSpacing: Theme.spacingS
+                    rowSpacing: Theme.spacingS
 
                     TextField {
                         id: phoneField

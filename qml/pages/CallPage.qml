@@ -16,6 +16,8 @@ Item {
     readonly property string remote: remoteLabel()
     // Looked up when the call or its remote URI changes, not when the address book does.
     property string contact: ""
+    // The part of the body last opened (keypad, statistics), kept in sight while it settles.
+    property Item _revealed: null
 
     function stateText() {
         if (!call)
@@ -78,6 +80,32 @@ Item {
         }
     }
 
+    // Brings a part of the body into sight: at once, and again as the layout places it, until
+    // the user scrolls.
+    function reveal(item) {
+        _revealed = item
+        Qt.callLater(_showRevealed)
+    }
+
+    function _showRevealed() {
+        const item = _revealed
+        if (!item || !item.visible)
+            return
+        const box = item.mapToItem(bodyColumn, 0, 0, item.width, item.height)
+        const margin = Theme.spacingS
+        let y = body.contentY
+        if (box.y + box.height + margin > y + body.height)
+            y = box.y + box.height + margin - body.height
+        if (box.y - margin < y)
+            y = box.y - margin
+        body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
+    }
+
+    // The arrow and page keys scroll a body taller than the window, whatever has the focus.
+    function scrollBy(step) {
+        body.contentY = Math.max(0, Math.min(body.contentY + step, body.contentHeight - body.height))
+    }
+
     // A call met while it rings towards the user is incoming until it is accepted.
     function meetCall() {
         startedAsOutgoing = call !== null
@@ -95,9 +123,24 @@ Item {
         if (visible)
             forceActiveFocus()
     }
+    Keys.onUpPressed: scrollBy(-40)
+    Keys.onDownPressed: scrollBy(40)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_PageUp)
+            scrollBy(-body.height * 0.9)
+        else if (event.key === Qt.Key_PageDown)
+            scrollBy(body.height * 0.9)
+        else
+            return
+        event.accepted = true
+    }
     Component.onCompleted: {
         meetCall()
         contact = contactName()
+    }
+
+    FocusInView {
+        flickable: body
     }
 
     Connections {
@@ -143,6 +186,10 @@ Item {
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
 
+            onContentHeightChanged: root._showRevealed()
+            onHeightChanged: root._showRevealed()
+            onMovementStarted: root._revealed = null
+
             ScrollBar.vertical: ScrollBar {
                 policy: body.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
@@ -154,7 +201,11 @@ Item {
                 height: Math.max(body.height, implicitHeight)
                 spacing: 0
 
-                Item { Layout.fillHeight: true }
+                // At least a margin above the avatar when the body scrolls.
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: Theme.spacingL
+                }
 
                 ColumnLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -197,7 +248,8 @@ Item {
                             Layout.rightMargin: Theme.spacingL
                             text: root.contact.length > 0 ? root.contact : root.remote
                             textFormat: Text.PlainText
-                            elide: Text.ElideMiddle
+                            // A long number or name takes a second line rather than losing digits.
+                            wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
                             color: Theme.text
                             font.pixelSize: 28
@@ -249,7 +301,10 @@ Item {
                     }
                 }
 
-                Item { Layout.fillHeight: true }
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: Theme.spacingM
+                }
 
                 GridLayout {
                     id: dtmfPad
@@ -307,11 +362,14 @@ Item {
                     visible: dtmfPad.visible
                 }
 
-                RowLayout {
+                // Two buttons a row where four do not fit (a small desktop's window).
+                GridLayout {
                     objectName: "actionRow"
                     Layout.alignment: Qt.AlignHCenter
                     visible: !root.isIncoming && (root.callState === 3 || root.callState === 4)
-                    spacing: Theme.spacingM
+                    columns: root.width >= 600 ? 4 : 2
+                    columnSpacing: Theme.spacingM
+                    rowSpacing: Theme.spacingS
 
                     CallTextButton {
                         objectName: "muteBtn"
@@ -335,14 +393,22 @@ Item {
                         objectName: "keypadBtn"
                         label: dtmfPad.visible ? qsTr("Hide keypad") : qsTr("Keypad")
 
-                        onTriggered: dtmfPad.visible = !dtmfPad.visible
+                        onTriggered: {
+                            dtmfPad.visible = !dtmfPad.visible
+                            if (dtmfPad.visible)
+                                root.reveal(dtmfPad)
+                        }
                     }
                     CallTextButton {
                         objectName: "statsBtn"
                         visible: root.callState === 4 /* Confirmed */
                         label: root.showStats ? qsTr("Hide stats") : qsTr("Stats")
 
-                        onTriggered: root.showStats = !root.showStats
+                        onTriggered: {
+                            root.showStats = !root.showStats
+                            if (root.showStats)
+                                root.reveal(statsPanel)
+                        }
                     }
                 }
 
@@ -378,6 +444,8 @@ Item {
                 }
 
                 Rectangle {
+                    id: statsPanel
+
                     objectName: "statsPanel"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: Theme.spacingM

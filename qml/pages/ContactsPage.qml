@@ -110,11 +110,14 @@ Item {
 
         // A row layout never shrinks a button below its label: where the title and the actions
         // do not fit side by side (the French labels in the shell's width) the actions take a
-        // line of their own under the title, still at the right. Measured against the column,
-        // whose width does not depend on the header.
+        // line of their own under the title, still at the right, and where the three do not
+        // fit on that line either (a small desktop's window) Add contact goes under the other
+        // two. Measured against the column, whose width does not depend on the header.
         GridLayout {
+            readonly property real actionsWidth: refreshButton.implicitWidth + importButton.implicitWidth
+                                                 + addButton.implicitWidth + 2 * Theme.spacingS
             readonly property bool stacked: titleRow.implicitWidth + columnSpacing
-                                            + actionsRow.implicitWidth > column.width
+                                            + actionsWidth > column.width
 
             Layout.fillWidth: true
             columns: stacked ? 1 : 2
@@ -148,13 +151,17 @@ Item {
                 }
             }
 
-            RowLayout {
+            GridLayout {
                 id: actionsRow
 
                 Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacingS
+                columns: parent.actionsWidth > column.width ? 2 : 3
+                columnSpacing: Theme.spacingS
+                rowSpacing: Theme.spacingS
 
                 IconToolButton {
+                    id: refreshButton
+
                     objectName: "refreshButton"
                     iconName: "refresh"
                     text: qsTr("Refresh")
@@ -162,13 +169,19 @@ Item {
                 }
 
                 SecondaryButton {
+                    id: importButton
+
                     objectName: "importButton"
                     text: qsTr("Import vCard…")
                     onClicked: page.openImportPicker()
                 }
 
                 PrimaryButton {
+                    id: addButton
+
                     objectName: "addButton"
+                    Layout.columnSpan: actionsRow.columns === 2 ? 2 : 1
+                    Layout.alignment: Qt.AlignRight
                     text: qsTr("Add contact")
                     onClicked: page.openForm(-1)
                 }
@@ -181,8 +194,17 @@ Item {
             objectName: "searchField"
             Layout.fillWidth: true
             font.pixelSize: Theme.fontSize
-            placeholderText: qsTr("Search by name, phone or email")
+            // The short hint where the whole one would be cut (a small desktop's window).
+            placeholderText: searchHint.advanceWidth <= width - leftPadding - rightPadding
+                             ? searchHint.text : qsTr("Search")
             onTextChanged: App.contacts.filterText = text
+
+            TextMetrics {
+                id: searchHint
+
+                font: searchField.font
+                text: qsTr("Search by name, phone or email")
+            }
         }
 
         Rectangle {
@@ -418,7 +440,8 @@ Item {
 
                     objectName: "contactRow" + index
                     width: ListView.view.width
-                    height: 56
+                    // Taller where a long name or number takes two lines.
+                    height: Math.max(56, rowContent.implicitHeight + Theme.spacingM)
                     radius: Theme.radius
                     color: hover.containsMouse ? Theme.surfaceAlt : "transparent"
                     Accessible.role: Accessible.Button
@@ -449,6 +472,8 @@ Item {
                     }
 
                     RowLayout {
+                        id: rowContent
+
                         anchors {
                             fill: parent
                             leftMargin: Theme.spacingM
@@ -484,7 +509,7 @@ Item {
                                 color: Theme.text
                                 font.pixelSize: Theme.fontSize
                                 font.weight: Font.Medium
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
 
                             Label {
@@ -495,7 +520,7 @@ Item {
                                 color: Theme.textDim
                                 font.pixelSize: Theme.fontSizeXs
                                 font.family: Theme.monoFontFamily
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
                         }
 

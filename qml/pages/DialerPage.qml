@@ -6,6 +6,10 @@ import Zentaloop
 Rectangle {
     id: page
 
+    // On a small desktop's window (480 high) the page is tighter, so the Call button and the
+    // whole keypad stay in view, the tariff line and an error included.
+    readonly property bool compact: height < 560
+
     objectName: "dialerPage"
     color: Theme.background
     // The window gives the page the focus when it shows; the number field takes it on.
@@ -53,13 +57,13 @@ Rectangle {
 
         anchors {
             fill: parent
-            margins: Theme.spacingL
+            margins: page.compact ? Theme.spacingM : Theme.spacingL
         }
-        spacing: Theme.spacingM
+        spacing: page.compact ? Theme.spacingS : Theme.spacingM
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: 60
+            Layout.preferredHeight: page.compact ? 48 : 60
             color: Theme.surface
             radius: Theme.radiusLg
             border.width: 1
@@ -68,6 +72,8 @@ Rectangle {
             Behavior on border.color { ColorAnimation { duration: Theme.animFast } }
 
             RowLayout {
+                id: numberRow
+
                 anchors {
                     fill: parent
                     leftMargin: Theme.spacingM
@@ -84,13 +90,24 @@ Rectangle {
                     placeholderText: qsTr("Enter a number")
                     placeholderTextColor: Theme.textDim
                     color: Theme.text
-                    font.pixelSize: 22
+                    // A long number takes a smaller size, down to 16, before the field scrolls;
+                    // measured against the card's row, whose width does not follow the field.
+                    font.pixelSize: Math.max(16, Math.min(22, Math.floor(
+                        22 * (numberRow.width - (backspaceBtn.visible ? backspaceBtn.width : 0)
+                              - leftPadding - rightPadding) / Math.max(1, numberMetrics.advanceWidth))))
                     font.weight: Font.Normal
                     horizontalAlignment: TextInput.AlignHCenter
                     background: null
 
                     onTextChanged: App.price.setQuery(text)
                     Keys.onReturnPressed: content.placeCall()
+
+                    TextMetrics {
+                        id: numberMetrics
+
+                        font.pixelSize: 22
+                        text: numberField.text
+                    }
                 }
 
                 ToolButton {
@@ -183,7 +200,10 @@ Rectangle {
             }
         }
 
-        Item { Layout.preferredHeight: Theme.spacingS }
+        Item {
+            visible: !page.compact
+            Layout.preferredHeight: Theme.spacingS
+        }
 
         // One stop in the Tab chain: the arrow keys move between the keys, Space or Return
         // presses one, and Tab comes back to the key last used.
@@ -203,7 +223,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             columns: 3
             columnSpacing: Theme.spacingL
-            rowSpacing: Theme.spacingM
+            rowSpacing: page.compact ? Theme.spacingS : Theme.spacingM
 
             Repeater {
                 id: keys
@@ -230,8 +250,8 @@ Rectangle {
                     required property int index
 
                     objectName: "key" + modelData.digit
-                    Layout.preferredWidth: 60
-                    Layout.preferredHeight: 60
+                    Layout.preferredWidth: page.compact ? 44 : 60
+                    Layout.preferredHeight: page.compact ? 44 : 60
                     scale: tapArea.pressed ? 0.94 : 1.0
                     activeFocusOnTab: index === keypad.tabKey
                     Accessible.role: Accessible.Button
@@ -314,7 +334,10 @@ Rectangle {
             }
         }
 
-        Item { Layout.preferredHeight: Theme.spacingM }
+        Item {
+            visible: !page.compact
+            Layout.preferredHeight: Theme.spacingM
+        }
 
         Button {
             id: callBtn

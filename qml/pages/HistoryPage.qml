@@ -148,6 +148,9 @@ Rectangle {
                                                       : (number !== "" ? App.contacts.displayNameFor(number) : "")
                 readonly property string statusText: historyList.statusLabel(missed, duration)
                 readonly property bool showNumber: resolvedName !== "" && number !== ""
+                // On a narrow list (a small desktop's window) the time goes under the details
+                // and the status shows by its pill alone, leaving the texts the width.
+                readonly property bool narrow: width < 360
 
                 width: ListView.view.width
                 implicitHeight: content.implicitHeight + 2 * Theme.spacingM
@@ -191,6 +194,7 @@ Rectangle {
 
                     Rectangle {
                         objectName: "statusCircle"
+                        visible: !row.narrow
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 36
                         Layout.preferredHeight: 36
@@ -221,7 +225,7 @@ Rectangle {
                             color: Theme.text
                             font.pixelSize: Theme.fontSize
                             font.weight: Font.Medium
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
 
                         RowLayout {
@@ -260,7 +264,7 @@ Rectangle {
                                 color: Theme.textSecondary
                                 font.pixelSize: Theme.fontSizeXs
                                 font.family: Theme.monoFontFamily
-                                elide: Text.ElideMiddle
+                                wrapMode: Text.Wrap
                             }
 
                             Item {
@@ -277,8 +281,16 @@ Rectangle {
                             textFormat: Text.StyledText
                             color: Theme.textDim
                             font.pixelSize: Theme.fontSizeXs
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            wrapMode: Text.Wrap
+                        }
+
+                        Label {
+                            objectName: "whenLine"
+                            visible: row.narrow
+                            text: whenLabel.text
+                            textFormat: Text.PlainText
+                            color: Theme.textDim
+                            font.pixelSize: Theme.fontSizeXs
                         }
                     }
 
@@ -286,6 +298,7 @@ Rectangle {
                         id: whenLabel
 
                         objectName: "whenLabel"
+                        visible: !row.narrow
                         text: historyList.formatWhen(row.date)
                         textFormat: Text.PlainText
                         color: Theme.textDim

@@ -95,9 +95,29 @@ Item {
         }
     }
 
+    FocusInView {
+        flickable: scroller
+    }
+
+    // The card scrolls where the window is lower than the card (a small desktop's window).
+    Flickable {
+        id: scroller
+
+        objectName: "loginScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 2 * Theme.spacingM)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ScrollBar.vertical: ThemedScrollBar {}
+    }
+
     Rectangle {
         id: card
 
+        // Held by the scroller, declared here to keep the page's order.
+        parent: scroller.contentItem
         anchors.centerIn: parent
         width: 420
         height: cardColumn.implicitHeight + 2 * Theme.spacingXl

@@ -49,6 +49,7 @@ Item {
                 color: Theme.text
                 font.pixelSize: 22
                 font.bold: true
+                wrapMode: Text.Wrap
             }
 
             Item {

@@ -123,11 +123,14 @@ Rectangle {
 
                     Item { Layout.fillHeight: true }
                     Rectangle {
+                        // Smaller on a small desktop's window, where the slide's text needs the room.
+                        readonly property int diameter: page.height < 560 ? 88 : 140
+
                         objectName: "disc" + (index + 1)
-                        Layout.preferredWidth: 140
-                        Layout.preferredHeight: 140
+                        Layout.preferredWidth: diameter
+                        Layout.preferredHeight: diameter
                         Layout.alignment: Qt.AlignHCenter
-                        radius: 70
+                        radius: diameter / 2
                         color: Qt.rgba(modelData.accent.r, modelData.accent.g, modelData.accent.b, 0.12)
 
                         AppIcon {
@@ -135,7 +138,7 @@ Rectangle {
                             anchors.centerIn: parent
                             name: modelData.icon
                             color: modelData.accent
-                            size: 64
+                            size: parent.diameter * 0.46
                         }
                     }
                     Label {

@@ -20,6 +20,9 @@ Item {
     readonly property var microphones: App.settings.audioDevices.filter(device => device.input)
     readonly property var speakers: App.settings.audioDevices.filter(device => device.output)
 
+    // The width inside a section's margins, which a button may not pass.
+    readonly property real sectionWidth: scroller.availableWidth - 2 * Theme.spacingL
+
     signal accountDeleted()
     signal replayOnboardingRequested()
 
@@ -251,11 +254,15 @@ Item {
                     elide: Text.ElideRight
                 }
 
-                RowLayout {
+                // The button goes under the field where both side by side leave the field no
+                // room for a number (a small desktop's window).
+                GridLayout {
                     objectName: "callerIdStep1"
                     Layout.fillWidth: true
                     visible: App.settings.callerIdState <= 1 /* Idle, Requesting */
-                    spacing: Theme.spacingS
+                    columns: width < 360 ? 1 : 2
+                    columnSpacing: Theme.spacingS
+                    rowSpacing: Theme.spacingS
 
                     TextField {
                         id: cidField
@@ -276,6 +283,9 @@ Item {
                         id: requestButton
 
                         objectName: "requestButton"
+                        // On a narrow page (a small desktop's window) its label wraps.
+                        Layout.minimumWidth: 0
+                        Layout.maximumWidth: page.sectionWidth
                         text: App.settings.callerIdState === 1 /* Requesting */
                               ? qsTr("Sending SMS…") : qsTr("Request change")
                         enabled: App.settings.callerIdState === 0 /* Idle */ && cidField.length >= 6
@@ -508,6 +518,8 @@ Item {
 
                 PrimaryButton {
                     objectName: "deleteAccountButton"
+                    Layout.minimumWidth: 0
+                    Layout.maximumWidth: page.sectionWidth
                     text: App.settings.deletingAccount ? qsTr("Deleting…") : qsTr("Delete my account")
                     enabled: !App.settings.deletingAccount
                     colorBase: Theme.accentRed

@@ -83,7 +83,31 @@ Rectangle {
         }
     }
 
+    // The page scrolls where the window is too low for the form and a useful part of the list
+    // (a small desktop's window); the list keeps its own scrolling.
+    Flickable {
+        id: pageScroll
+
+        objectName: "smsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, pageColumn.implicitHeight + 2 * Theme.spacingL)
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+
+        ScrollBar.vertical: ThemedScrollBar {}
+    }
+
+    FocusInView {
+        flickable: pageScroll
+    }
+
     ColumnLayout {
+        id: pageColumn
+
+        // Held by the page's scroller, declared here to keep the page's order.
+        parent: pageScroll.contentItem
         anchors.fill: parent
         anchors.margins: Theme.spacingL
         spacing: Theme.spacingM
@@ -201,8 +225,10 @@ Rectangle {
                 }
             }
 
-            RowLayout {
+            // The counter goes above the button where both do not fit side by side.
+            GridLayout {
                 Layout.fillWidth: true
+                columns: counter.implicitWidth + sendButton.implicitWidth + 2 * columnSpacing > width ? 1 : 3
 
                 Label {
                     id: counter
@@ -222,7 +248,10 @@ Rectangle {
                 }
 
                 PrimaryButton {
+                    id: sendButton
+
                     objectName: "sendButton"
+                    Layout.alignment: Qt.AlignRight
                     text: App.sms.sending ? qsTr("Sending…") : qsTr("Send")
                     enabled: destField.text !== "" && bodyField.text !== "" && !App.sms.sending
                              && App.network.online
@@ -264,6 +293,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 160
             color: Theme.surface
             radius: Theme.radiusLg
             border.width: 1
@@ -303,6 +333,10 @@ Rectangle {
                         return App.session.currency !== "" ? price + " " + App.session.currency : price
                     }
 
+                    // A long message shows its first lines; the rest on demand (Show more, or
+                    // the Right key on the row).
+                    property bool expanded: false
+
                     width: ListView.view.width
                     height: msgCol.implicitHeight + 2 * Theme.spacingM
                     radius: Theme.radius
@@ -318,12 +352,16 @@ Rectangle {
                         if (!event.isAutoRepeat)
                             root._openActions(destination)
                     }
+                    Keys.onRightPressed: expanded = messageBody.truncated || expanded
+                    Keys.onLeftPressed: expanded = false
 
                     Behavior on color {
                         ColorAnimation { duration: Theme.animFast }
                     }
 
                     RowLayout {
+                        // Above the row's mouse area, so that Show more takes its own click.
+                        z: 1
                         anchors.fill: parent
                         anchors.margins: Theme.spacingM
                         spacing: Theme.spacingM
@@ -343,8 +381,12 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 2
 
-                            RowLayout {
+                            // Price and date go under the party on a narrow list.
+                            GridLayout {
                                 Layout.fillWidth: true
+                                columns: row.width < 360 ? 1 : 2
+                                columnSpacing: 5
+                                rowSpacing: 2
 
                                 Label {
                                     id: partyLine
@@ -357,33 +399,38 @@ Rectangle {
                                     color: Theme.text
                                     font.pixelSize: Theme.fontSizeS
                                     font.weight: Font.DemiBold
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
+                                    // A long number fills the line before it breaks, rather than
+                                    // leaving "To" alone on the first.
+                                    wrapMode: msgCol.contactName !== "" ? Text.Wrap : Text.WrapAnywhere
                                 }
 
-                                Label {
-                                    objectName: "priceLabel"
-                                    visible: row.priceText !== ""
-                                    text: row.priceText
-                                    textFormat: Text.PlainText
-                                    color: Theme.textSecondary
-                                    font.pixelSize: Theme.fontSizeXs
-                                    font.weight: Font.DemiBold
-                                }
+                                RowLayout {
+                                    spacing: 5
 
-                                Label {
-                                    objectName: "priceDot"
-                                    visible: row.price !== "" && row.price !== "0"
-                                    text: "·"
-                                    color: Theme.textDim
-                                    font.pixelSize: Theme.fontSizeXs
-                                }
+                                    Label {
+                                        objectName: "priceLabel"
+                                        visible: row.priceText !== ""
+                                        text: row.priceText
+                                        textFormat: Text.PlainText
+                                        color: Theme.textSecondary
+                                        font.pixelSize: Theme.fontSizeXs
+                                        font.weight: Font.DemiBold
+                                    }
 
-                                Label {
-                                    text: row.date
-                                    textFormat: Text.PlainText
-                                    color: Theme.textDim
-                                    font.pixelSize: Theme.fontSizeXs
+                                    Label {
+                                        objectName: "priceDot"
+                                        visible: row.price !== "" && row.price !== "0"
+                                        text: "·"
+                                        color: Theme.textDim
+                                        font.pixelSize: Theme.fontSizeXs
+                                    }
+
+                                    Label {
+                                        text: row.date
+                                        textFormat: Text.PlainText
+                                        color: Theme.textDim
+                                        font.pixelSize: Theme.fontSizeXs
+                                    }
                                 }
                             }
 
@@ -396,16 +443,31 @@ Rectangle {
                                 color: Theme.textDim
                                 font.family: Theme.monoFontFamily
                                 font.pixelSize: Theme.fontSizeXs
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
 
                             Label {
+                                id: messageBody
+
+                                objectName: "messageBody"
                                 Layout.fillWidth: true
                                 text: row.body
                                 textFormat: Text.PlainText
                                 color: Theme.text
                                 font.pixelSize: Theme.fontSize
                                 wrapMode: Text.WordWrap
+                                maximumLineCount: row.expanded ? 1000 : 3
+                                elide: Text.ElideRight
+                            }
+
+                            // The list is one stop in the Tab chain: the link is for the pointer.
+                            LinkLabel {
+                                objectName: "moreLink"
+                                visible: messageBody.truncated || row.expanded
+                                text: row.expanded ? qsTr("Show less") : qsTr("Show more")
+                                activeFocusOnTab: false
+
+                                onActivated: row.expanded = !row.expanded
                             }
                         }
 

@@ -88,6 +88,22 @@ private Q_SLOTS:
         QCOMPARE(wrongPassword(), QStringLiteral("Wrong password."));
     }
 
+    // Qt's own texts (the buttons of its dialogs) and the default locale (dates, file sizes)
+    // follow the choice, and leave with it.
+    void qtTextsAndLocaleFollow()
+    {
+        const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        ztl::I18nController i18n;
+        i18n.setLanguage(QStringLiteral("fr"));
+        QCOMPARE(cancel(), QStringLiteral("Annuler"));
+        QCOMPARE(QLocale().language(), QLocale::French);
+        QCOMPARE(QLocale().formattedDataSize(98), QStringLiteral("98 octets"));
+        i18n.setLanguage(QStringLiteral("en"));
+        QCOMPARE(cancel(), QStringLiteral("Cancel"));
+        QCOMPARE(QLocale().language(), QLocale::English);
+        QCOMPARE(QLocale().formattedDataSize(98), QStringLiteral("98 bytes"));
+    }
+
     void appliesTheSavedChoiceSilently()
     {
         QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("es"));

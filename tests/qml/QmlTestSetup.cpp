@@ -4,12 +4,15 @@
 #include "app/App.h"
 #include "app/I18nController.h"
 #include "tests/api/ServiceDouble.h"
+#include "tests/qml/LayoutInspector.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -24,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextLayout>
 
 QmlTestSetup::QmlTestSetup()
     : m_realApp(qgetenv("ZTL_QML_APP") == "real")
@@ -134,8 +138,18 @@ void QmlTestSetup::setLanguage(const QString& code)
 QString QmlTestSetup::paletteName(QQuickItem* item) const
 {
     // Asked in the item's own context, which imports the module, so this is the singleton the
-    // item is drawn with.
-    QQmlContext* context = item ? qmlContext(item) : nullptr;
+    // item is drawn with; a window's content item has none, the first of its children that
+    // has one answers for it.
+    QList<QQuickItem*> queue{item};
+    QQmlContext* context = nullptr;
+    while (!queue.isEmpty() && !context) {
+        QQuickItem* next = queue.takeFirst();
+        if (!next)
+            continue;
+        context = qmlContext(next);
+        item = next;
+        queue.append(next->childItems());
+    }
     if (!context)
         return QStringLiteral("unknown");
     QQmlExpression dark(context, item, QStringLiteral("Theme.dark"));
@@ -189,6 +203,24 @@ QString QmlTestSetup::screenshot(QObject* target, const QString& name)
         return {};
     }
     return file;
+}
+
+QStringList QmlTestSetup::layoutFaults(QQuickItem* root, const QStringList& elidedByDesign)
+{
+    return LayoutInspector(elidedByDesign).faults(root);
+}
+
+bool QmlTestSetup::drawable(const QString& text) const
+{
+    QTextLayout layout(text, QGuiApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (run.glyphIndexes().contains(0))
+            return false;
+    }
+    return true;
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const

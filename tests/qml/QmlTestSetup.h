@@ -53,6 +53,13 @@ public:
     // layouts have settled where the test clicks. TestCase's waitForRendering waits its whole
     // timeout when nothing has changed since the last frame; this never does.
     Q_INVOKABLE bool waitForFrame(QObject* target);
+    // What the layout under an item gets wrong (see LayoutInspector): boxes that leave the
+    // window or what their ancestors show, texts cut or shortened (unless named in
+    // elidedByDesign), fields narrower than their text, controls drawn over each other.
+    Q_INVOKABLE QStringList layoutFaults(QQuickItem* root, const QStringList& elidedByDesign = {});
+    // Whether the window's default font, with the fonts the system falls back on, has a glyph
+    // for every character of the text (none would be drawn as a box).
+    Q_INVOKABLE bool drawable(const QString& text) const;
     // Switches the interface language ("en", "fr", …) and retranslates the engine.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The application's default settings store, as the program's own settings objects see it.

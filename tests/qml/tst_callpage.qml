@@ -48,59 +48,7 @@ Item {
     Component {
         id: callComponent
 
-        // The members of a SipCall the screen reads and calls, with what each call did.
-        QtObject {
-            property int state: 1
-            property string remoteUri: "sip:0033612345678@rig.test"
-            property int durationSec: 0
-            property bool muted: false
-            property bool onHold: false
-            property int volume: 100
-            property string codec: ""
-            property int jitterMs: 0
-            property int rttMs: 0
-            property real packetLossPercent: 0
-            property int qualityScore: 5
-            property int noMediaSec: 0
-            readonly property int mediaTimeoutSec: 30
-            property bool answerResult: true
-            property int answers: 0
-            property int hangups: 0
-            property int holds: 0
-            property int resumes: 0
-            property var dtmf: []
-
-            function answer() {
-                answers += 1
-                return answerResult
-            }
-            function hangup() {
-                hangups += 1
-                return true
-            }
-            function hold() {
-                holds += 1
-                onHold = true
-                return true
-            }
-            function resume() {
-                resumes += 1
-                onHold = false
-                return true
-            }
-            function setMuted(value) {
-                muted = value
-                return true
-            }
-            function adjustVolume(delta) {
-                volume = Math.max(0, Math.min(200, volume + delta))
-                return true
-            }
-            function sendDtmf(digits) {
-                dtmf = dtmf.concat([digits])
-                return state === 4
-            }
-        }
+        FakeCall {}
     }
 
     Component {
@@ -577,6 +525,41 @@ Item {
             verify(findChild(child(page, "muteBtn"), "focusMark").visible)
             keyClick(Qt.Key_Space)
             verify(call.muted)
+        }
+
+        // The part of the body inside the scrolling viewport, in the body's own coordinates.
+        function inSight(page, name) {
+            const body = child(page, "callBody")
+            const item = child(page, name)
+            const box = item.mapToItem(body, 0, 0, item.width, item.height)
+            return box.y >= 0 && box.y + box.height <= body.height
+        }
+
+        // With keypad and statistics open the body is taller than the 720 window: what was just
+        // opened comes into sight, and the keyboard scrolls the rest in.
+        function test_tallBodyScrollsIntoSight() {
+            const page = makePage(makeCall({ state: 4, noMediaSec: 12 }))
+            mouseClick(child(page, "keypadBtn"))
+            mouseClick(child(page, "statsBtn"))
+            const body = child(page, "callBody")
+            tryVerify(() => body.contentHeight > body.height, 5000, "the body scrolls")
+            tryVerify(() => inSight(page, "statsPanel"), 5000,
+                      "the statistics just opened are in sight, at " + body.contentY)
+            const hangup = child(page, "hangupBtn")
+            verify(hangup.mapToItem(page, 0, hangup.height).y <= page.height, "Hang up stays in view")
+
+            page.forceActiveFocus()
+            keyClick(Qt.Key_PageUp)
+            compare(body.contentY, 0)
+            verify(inSight(page, "avatar"), "the avatar shows whole at the top")
+            verify(!inSight(page, "statsPanel"))
+            keyClick(Qt.Key_PageDown)
+            keyClick(Qt.Key_PageDown)
+            compare(body.contentY, body.contentHeight - body.height)
+            verify(inSight(page, "statsPanel"))
+            const bottom = body.contentY
+            keyClick(Qt.Key_Up)
+            verify(body.contentY < bottom, "Up scrolls back, to " + body.contentY)
         }
 
         function test_french() {

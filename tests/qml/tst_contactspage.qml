@@ -354,6 +354,38 @@ PageStage {
         // A sign-out (forced by the service, say) closes every dialog and sheet of the page;
         // what they would have done no longer reaches the address book, which the next user
         // signing in on this machine would see.
+        // The texts shown under an item, popups included when it is the window's root.
+        function shownTexts(item) {
+            let texts = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (!c.visible)
+                    continue
+                if (typeof c.text === "string" && c.text !== "")
+                    texts.push(c.text)
+                texts = texts.concat(shownTexts(c))
+            }
+            return texts
+        }
+
+        // Qt draws the picker itself: in the French window its buttons, its captions, the file
+        // sizes and the dates are French too.
+        function test_filePickerSpeaksTheWindowsLanguage() {
+            Harness.setLanguage("fr")
+            page.openImportPicker()
+            const picker = child("importPicker")
+            picker.currentFolder = Qt.resolvedUrl("data")
+            let texts = []
+            tryVerify(() => (texts = shownTexts(stage.parent)).indexOf("contacts.vcf") >= 0, 5000,
+                      "the picker lists data/: " + texts)
+            for (const expected of ["Filtre", "Ouvrir", "Annuler", "539 octets", "21 octets"])
+                verify(texts.indexOf(expected) >= 0, expected + " among " + JSON.stringify(texts))
+            verify(texts.some(text => /^\d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(text)),
+                   "a French date among " + JSON.stringify(texts))
+            verify(Harness.screenshot(stage, "picker") !== "")
+            picker.close()
+        }
+
         function test_signOutClosesEveryDialog_data() {
             return [
                 { tag: "row action sheet", dialog: "actionsPopup" },

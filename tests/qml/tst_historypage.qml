@@ -164,7 +164,8 @@ PageStage {
             const line = child(list.itemAtIndex(0), "detailsLine");
             compare(line.textFormat, Text.StyledText);
             verify(line.text.indexOf("<img") < 0);
-            verify(line.truncated, "the styled line elides");
+            verify(!line.truncated, "the styled line is shown whole");
+            verify(line.lineCount > 1, "the styled line wraps");
             child(page, "refreshButton").clicked();
             tryCompare(list, "count", 3, 10000);
         }

@@ -214,8 +214,16 @@ Item {
             const item = rail({});
             Harness.setLanguage("fr");
             const expected = ["Appeler", "Historique", "SMS", "Recharge mobile", "Contacts", "Paramètres"];
-            for (let i = 0; i < expected.length; ++i)
-                compare(findChild(entry(item, i), "navLabel").text, expected[i]);
+            Harness.waitForFrame(item);
+            for (let i = 0; i < expected.length; ++i) {
+                const label = findChild(entry(item, i), "navLabel");
+                const icon = findChild(entry(item, i), "navIcon");
+                compare(label.text, expected[i]);
+                // The icon is drawn at its size, which leaves the longest label its room.
+                compare(icon.width, icon.size, "icon of entry " + i);
+                compare(icon.height, icon.size, "icon of entry " + i);
+                verify(!label.truncated, label.text + " shown whole");
+            }
         }
     }
 }

@@ -142,6 +142,44 @@ PageStage {
             compare(child(second, "priceLabel").text, "0.140 EUR");
         }
 
+        // A 600-character SMS shows its first three lines, so the list keeps room for others; the
+        // rest comes on demand, by pointer (Show more / Show less) or by the row's Right and Left.
+        function test_longMessageShowsTheRestOnDemand() {
+            const text = "A long message, written to run over many lines of the list. ".repeat(10);
+            Harness.forceReply({ login: email, script: "get_sms.php", times: 1, json: { get_sms: [
+                { id: "1", destination: "+33612345678", contenu: text, status: "Delivered",
+                  date: "2024-05-02 14:03:11", prix: "0.090" },
+                { id: "2", destination: "+221771234567", contenu: "Short", status: "Pending",
+                  date: "2024-05-03 09:41:52", prix: "0.140" }] } });
+            const page = loadedPage();
+            const row = child(page, "smsList").itemAtIndex(0);
+            const body = child(row, "messageBody");
+            const more = child(row, "moreLink");
+            compare(body.text, text);
+            verify(body.truncated);
+            compare(body.lineCount, 3);
+            verify(row.height < 150, "a row of three lines, not " + row.height + " px");
+            verify(more.visible);
+            compare(more.text, "Show more");
+            verify(!child(child(page, "smsList").itemAtIndex(1), "moreLink").visible, "a short SMS has no link");
+
+            const folded = row.height;
+            mouseClick(more);
+            tryVerify(() => !body.truncated, 2000, "the whole message shows");
+            verify(row.height > folded);
+            compare(more.text, "Show less");
+            compare(actionSpy.count, 0);
+            verify(!child(page, "actionsSheet").visible, "the link opens no sheet");
+            mouseClick(more);
+            tryVerify(() => body.truncated);
+
+            row.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            verify(!body.truncated);
+            keyClick(Qt.Key_Left);
+            verify(body.truncated);
+        }
+
         function test_contactHint() {
             const page = createTemporaryObject(pageComponent, stage);
             const hint = child(page, "contactHint");

@@ -215,6 +215,21 @@ Item {
             compare(label.elide, Text.ElideMiddle);
         }
 
+        // In the 480-px window the bar is 280 wide: the address gives way, the pill stays whole.
+        function test_narrowBarKeepsThePill() {
+            App.session.email = "verylongname-0123456789ab@zentaloop.test";
+            App.balance.formatted = "1,234.50 €";
+            const item = bar();
+            item.width = 280;
+            waitForItemPolished(item);
+            const pill = findChild(item, "balancePill");
+            const label = findChild(item, "topBarEmail");
+            const right = pill.mapToItem(item, pill.width, 0).x;
+            verify(right <= item.width - Theme.spacingM, "the pill ends at " + right);
+            verify(label.width > 0 && label.truncated, "the address is shortened to " + label.width);
+            verify(label.mapToItem(item, label.width, 0).x <= pill.mapToItem(item, 0, 0).x);
+        }
+
         function test_signedOutShowsOnlyTheDot() {
             App.session.email = "";
             const item = bar();

@@ -1,0 +1,360 @@
+// harness: real-app
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Zentaloop
+
+// Every page, layer and dialog of the window, at the window's two sizes (720 × 720 and the
+// 480 × 480 of a small desktop) and in English and French, with long inputs: a 40-character
+// e-mail address, 30-digit numbers, a long SMS. Each is inspected item by item (boxes leaving
+// the window or what their ancestors show, texts cut or shortened, fields narrower than their
+// text, controls drawn over each other) and shot into build/screenshots/tst_windowfit-*.
+Item {
+    id: stage
+
+    readonly property var sides: [720, 480]
+    // English on the light palette, French on the dark one: both palettes get shot.
+    readonly property var languages: [{ code: "en", mode: "light" }, { code: "fr", mode: "dark" }]
+    // Texts shortened by design, whose full text the user reaches another way: the addresses
+    // of the top bar and the rail's chip (the chip's tool tip), the action sheet's name and
+    // number (the row they came from), a long SMS (its row's Show more).
+    readonly property var elidedByDesign: ["topBarEmail", "chipEmail", "nameLabel", "phoneLabel",
+                                           "messageBody"]
+    readonly property string longNumber: "123456789012345678901234567890"
+    readonly property string longSms: "This message is long on purpose. ".repeat(18)
+
+    width: 720
+    height: 720
+
+    Component {
+        id: mainComponent
+
+        Main {}
+    }
+
+    // A page the window does not lead to, or that needs a call, in a window of its own.
+    Component {
+        id: pageWindow
+
+        Window {
+            property alias page: loader.item
+            property alias source: loader.sourceComponent
+
+            visible: true
+            color: Theme.background
+
+            Loader {
+                id: loader
+
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: callPageComponent
+
+        CallPage {}
+    }
+
+    Component {
+        id: loyaltyPageComponent
+
+        LoyaltyPage {}
+    }
+
+    Component {
+        id: callComponent
+
+        FakeCall {
+            remoteUri: "sip:" + stage.longNumber + "@rig.test"
+            codec: "opus/48000/2"
+            jitterMs: 12
+            rttMs: 48
+            packetLossPercent: 1.25
+            qualityScore: 3
+            noMediaSec: 12
+        }
+    }
+
+    TestCase {
+        id: test
+
+        property var window: null
+        property string email: ""
+        property var faults: []
+
+        function settle(win) {
+            const root = win.contentItem
+            for (let i = 0; i < 3; ++i) {
+                waitForItemPolished(root)
+                Harness.waitForFrame(root)
+            }
+        }
+
+        function resize(win, side) {
+            win.minimumWidth = 0
+            win.minimumHeight = 0
+            win.maximumWidth = 10000
+            win.maximumHeight = 10000
+            win.width = side
+            win.height = side
+            win.minimumWidth = side
+            win.minimumHeight = side
+            win.maximumWidth = side
+            win.maximumHeight = side
+            tryVerify(() => win.contentItem.width === side && win.contentItem.height === side, 5000,
+                      "the window is " + side + " × " + side)
+        }
+
+        // Inspects what shows at each size in each language; items() gives the items to walk,
+        // prepare() (if given) sets the scene up again once the language has changed.
+        function inspect(win, scene, items, prepare) {
+            for (const side of stage.sides) {
+                resize(win, side)
+                for (const language of stage.languages) {
+                    Harness.setLanguage(language.code)
+                    Theme.mode = language.mode
+                    if (prepare)
+                        prepare()
+                    settle(win)
+                    const where = scene + " at " + side + " in " + language.code + ": "
+                    for (const item of items())
+                        for (const fault of Harness.layoutFaults(item, stage.elidedByDesign))
+                            faults.push(where + fault)
+                    verify(Harness.screenshot(win.contentItem, scene + "-" + side) !== "")
+                }
+            }
+        }
+
+        function child(root, name) {
+            const found = findChild(root, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function part(name) {
+            return child(window.contentItem, name)
+        }
+
+        function overlay() {
+            return window.Overlay.overlay
+        }
+
+        function createWindow(seen) {
+            Harness.setStoredValue("onboarding/seenEmails", seen)
+            Harness.setStoredValue("ui/lastPageIndex", 0)
+            window = createTemporaryObject(mainComponent, null)
+            verify(window)
+            tryVerify(() => window.layersBuilt, 5000, "the window built its layers")
+        }
+
+        function signIn() {
+            // 12 + 28: "<tag>-<12 hex digits>@zentaloop.test" is 40 characters.
+            email = Harness.createAccount("verylongname", {
+                balance: 1234.5,
+                currency: "EUR",
+                calls: [{ id: 1, date_appel: "2024-05-02 18:20:05", numero_appele: stage.longNumber,
+                          duree_appel: "3725", prix_appele: "12.040", pays_appele: "Bosnia and Herzegovina",
+                          operator: "An operator with a rather long name" }],
+                airtime: [{ id: 2, date: "2024-04-28 10:00:00", number: stage.longNumber, montant: "100.00",
+                            status: "1", deliveryinfo: "Bosnia and Herzegovina - An operator with a long name - Reference: TX-5582109876" }],
+                sms: [{ id: "3", destination: stage.longNumber, contenu: stage.longSms, status: "Delivered",
+                        date: "2024-05-02 14:03:11", prix: "0.090" },
+                      { id: "4", destination: "+33612345678", contenu: "Short one", status: "Pending",
+                        date: "2024-05-03 09:41:52", prix: "0.140" }]
+            })
+            compare(email.length, 40)
+            App.auth.login(email, "pw-verylongname")
+            tryCompare(App.session, "authenticated", true, 15000)
+        }
+
+        function showTab(index) {
+            part("pages").currentIndex = index
+            const page = part("pages").children[index].item
+            tryVerify(() => page && page.visible, 5000, "tab " + index + " shows")
+            return page
+        }
+
+        function cleanup() {
+            if (App.session.authenticated)
+                App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            Harness.setLanguage("en")
+            Theme.mode = "auto"
+        }
+
+        // Every scene of a test is inspected before its faults are told, all at once.
+        // Each on a line of its own: a message of hundreds would overflow the test's log.
+        function report() {
+            for (const fault of faults)
+                console.warn("layout fault:", fault)
+            verify(faults.length === 0, faults.length + " layout faults, the first: " + faults[0])
+        }
+
+        function init() {
+            faults = []
+        }
+
+        name: "WindowFit"
+        when: windowShown
+
+        function test_signedOut() {
+            createWindow("")
+            const intro = part("onboardingPage")
+            const swipe = child(intro, "swipe")
+            // Each slide is inspected where it rests, not on its way.
+            swipe.contentItem.highlightMoveDuration = 0
+            for (let slide = 0; slide < swipe.count; ++slide) {
+                // The slides are made anew in another language, from the first.
+                inspect(window, "introduction-" + (slide + 1), () => [intro],
+                        () => swipe.currentIndex = slide)
+            }
+
+            intro.completed()
+            const login = part("loginPage")
+            tryVerify(() => login.visible)
+            child(login, "emailField").text = "verylongname-0123456789ab@zentaloop.test"
+            child(login, "passwordField").text = "secret"
+            inspect(window, "sign-in", () => [login])
+            const reset = child(login, "resetDialog")
+            for (let step = 1; step <= 3; ++step) {
+                reset.open()
+                reset.step = step
+                tryCompare(reset, "opened", true)
+                inspect(window, "password-reset-" + step, () => [overlay()])
+                reset.close()
+                tryCompare(reset, "visible", false)
+            }
+
+            window.showSignUp = true
+            const register = part("registerPage")
+            tryVerify(() => register.visible)
+            inspect(window, "sign-up-1", () => [register])
+            App.auth.startSignUp("signup-" + Date.now() + "@zentaloop.test", "secret1")
+            tryCompare(App.auth, "registerStep", 2 /* PhoneStep */, 10000)
+            child(register, "phoneField").text = "+33 6 12 34 56 78"
+            inspect(window, "sign-up-2", () => [register])
+            App.auth.submitSignUpPhone("+336" + String(Date.now()).slice(-8))
+            tryCompare(App.auth, "registerStep", 3 /* CodeStep */, 10000)
+            inspect(window, "sign-up-3", () => [register])
+            App.auth.cancelSignUp()
+            report()
+        }
+
+        function test_signedIn() {
+            signIn()
+            createWindow(email)
+            const shell = part("shell")
+            tryVerify(() => shell.visible)
+
+            const dialer = showTab(0)
+            child(dialer, "numberField").text = stage.longNumber
+            inspect(window, "dialler", () => [shell])
+
+            const history = showTab(1)
+            tryVerify(() => child(history, "callsList").count > 0, 10000, "the calls arrived")
+            inspect(window, "history-calls", () => [shell])
+            child(history, "historyTabs").currentIndex = 1
+            tryVerify(() => child(history, "airtimeList").count > 0, 10000, "the recharges arrived")
+            inspect(window, "history-recharges", () => [shell])
+
+            const sms = showTab(2)
+            tryVerify(() => child(sms, "smsList").count > 0, 10000, "the SMS arrived")
+            child(sms, "destField").text = stage.longNumber
+            child(sms, "bodyField").text = stage.longSms
+            inspect(window, "sms", () => [shell])
+
+            const airtime = showTab(3)
+            child(airtime, "phoneField").text = stage.longNumber
+            inspect(window, "airtime", () => [shell])
+            mouseClick(child(airtime, "dataTab"))
+            inspect(window, "data", () => [shell])
+
+            const contacts = showTab(4)
+            App.contacts.resetAll()
+            App.contacts.importVCard(Qt.resolvedUrl("data/contacts.vcf").toString())
+            inspect(window, "contacts", () => [shell])
+            contacts.openRowActions(0, "A contact with a name long enough to need two lines", stage.longNumber, "AC")
+            const sheet = child(contacts, "actionsPopup")
+            tryCompare(sheet, "opened", true)
+            inspect(window, "contact-actions", () => [overlay()])
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+            contacts.openForm(-1)
+            const form = child(contacts, "formDialog")
+            tryCompare(form, "opened", true)
+            inspect(window, "contact-form", () => [overlay()])
+            form.close()
+            tryCompare(form, "visible", false)
+
+            const settings = showTab(5)
+            inspect(window, "settings", () => [shell])
+            const languages = child(settings, "languageBox")
+            languages.forceActiveFocus(Qt.TabFocusReason)
+            languages.popup.open()
+            tryCompare(languages.popup, "opened", true)
+            inspect(window, "language-list", () => [overlay()])
+            languages.popup.close()
+            tryCompare(languages.popup, "visible", false)
+            const confirm = child(settings, "confirmDelete")
+            confirm.open()
+            tryCompare(confirm, "opened", true)
+            inspect(window, "delete-account", () => [overlay()])
+            confirm.close()
+            tryCompare(confirm, "visible", false)
+
+            const popup = part("serverPopup")
+            popup.title = "A notice from the service"
+            popup.text = stage.longSms
+            popup.open()
+            tryCompare(popup, "opened", true)
+            inspect(window, "service-popup", () => [overlay()])
+            popup.close()
+            tryCompare(popup, "visible", false)
+
+            App.buyCredit.requestCreditUrl()
+            const credit = part("buyCreditPage")
+            tryVerify(() => credit.visible, 10000, "the credit overlay opened")
+            inspect(window, "buy-credit", () => [credit])
+            report()
+        }
+
+        function test_callScreen_data() {
+            return [
+                { tag: "incoming", state: 2, outgoing: false },
+                { tag: "outgoing", state: 1, outgoing: true },
+                { tag: "in-call", state: 4, outgoing: true },
+                { tag: "in-call-keypad-stats", state: 4, outgoing: true, keypad: true, stats: true }
+            ]
+        }
+
+        function test_callScreen(data) {
+            const win = createTemporaryObject(pageWindow, stage, { source: callPageComponent })
+            const call = createTemporaryObject(callComponent, stage, { state: data.state })
+            win.page.call = call
+            win.page.startedAsOutgoing = data.outgoing
+            if (data.keypad)
+                child(win.page, "keypadBtn").triggered()
+            if (data.stats)
+                child(win.page, "statsBtn").triggered()
+            inspect(win, "call-" + data.tag, () => [win.contentItem])
+            report()
+        }
+
+        // Every language of the list is named in its own script, and none of them as boxes.
+        function test_languageNamesHaveFonts() {
+            for (const language of App.i18n.availableLanguages) {
+                if (language.nativeName !== "")
+                    verify(Harness.drawable(language.nativeName), language.name + ": " + language.nativeName)
+            }
+        }
+
+        function test_loyaltyPage() {
+            signIn()
+            const win = createTemporaryObject(pageWindow, stage, { source: loyaltyPageComponent })
+            inspect(win, "loyalty", () => [win.contentItem])
+            report()
+        }
+    }
+}
