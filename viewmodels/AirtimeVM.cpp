@@ -138,19 +138,15 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     return [] { return topupFailedText(); };
 }
 
-// The guarded callback of a request, which becomes the one request the dialogue waits for.
-// Only its reply is applied: the reply to an estimate asked for again, to a step of a dialogue
+// The callback of a request, which becomes the one request the dialogue waits for: every
+// earlier reply goes stale. The reply to an estimate asked for again, to a step of a dialogue
 // the user has left (cancelled, other kind, signed out) or to a step the purchase has moved
 // past changes nothing, so a late estimate can never bring a confirmation back, and one user's
 // numbers, offers and PIN codes never reach the next user.
 ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 {
-    const quint64 request = ++m_lastRequest;
-    m_awaited = request;
-    return ZtlApiClient::guarded(this, [this, handler, request](const ZtlResult& result) {
-        if (request != m_awaited)
-            return;
-        m_awaited = 0;
+    m_replies.dropPending();
+    return m_replies.current(this, [this, handler](const ZtlResult& result) {
         (this->*handler)(result);
     });
 }
@@ -351,7 +347,7 @@ void AirtimeVM::reset()
 // Ends the dialogue: nothing of it is awaited any more, and its values are gone.
 void AirtimeVM::clearDialogue()
 {
-    m_awaited = 0;
+    m_replies.dropPending();
     setInFlight(false);
     m_phone.clear();
     amount.clear();

@@ -3,6 +3,7 @@
 #include "app/LocalText.h"
 
 #include "api/ZtlResult.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -105,10 +106,8 @@ private:
     void onSessionChanged();
 
     App* app;
-    // The number of the request whose reply the dialogue waits for (0: none); every request
-    // takes the next number of m_lastRequest.
-    quint64 m_awaited = 0;
-    quint64 m_lastRequest = 0;
+    // Only the reply to the newest step of the dialogue on screen is applied.
+    StaleReplyGuard m_replies;
     Kind m_kind = Airtime;
     Phase m_phase = Idle;
     bool m_inFlight = false;

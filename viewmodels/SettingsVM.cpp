@@ -101,8 +101,9 @@ void SettingsVM::refreshCallerId()
     if (!signedIn())
         return;
     const SessionData& session = m_app->session()->data();
-    m_app->api()->getCallerId(session.email, session.password,
-                              forCurrentUser([this](const ZtlResult& r) { onCallerIdReply(r); }));
+    m_app->api()->getCallerId(
+        session.email, session.password,
+        m_replies.current(this, [this](const ZtlResult& r) { onCallerIdReply(r); }));
 }
 
 void SettingsVM::requestCallerIdChange(const QString& newCallerId)
@@ -118,7 +119,9 @@ void SettingsVM::requestCallerIdChange(const QString& newCallerId)
     ZtlSession* session = m_app->session();
     m_app->api()->setCallerId(
         session->data().email, session->deviceId(), number,
-        forCurrentUser([this, number](const ZtlResult& r) { onRequestCallerIdReply(r, number); }));
+        m_replies.current(this, [this, number](const ZtlResult& r) {
+            onRequestCallerIdReply(r, number);
+        }));
 }
 
 void SettingsVM::confirmCallerIdCode(const QString& code)
@@ -133,7 +136,9 @@ void SettingsVM::confirmCallerIdCode(const QString& code)
     const QString number = m_pendingCallerId;
     m_app->api()->confirmCallerId(
         m_app->session()->data().email, trimmed,
-        forCurrentUser([this, number](const ZtlResult& r) { onConfirmCallerIdReply(r, number); }));
+        m_replies.current(this, [this, number](const ZtlResult& r) {
+            onConfirmCallerIdReply(r, number);
+        }));
 }
 
 void SettingsVM::cancelCallerIdChange()
@@ -152,7 +157,7 @@ void SettingsVM::deleteAccount()
     const SessionData& session = m_app->session()->data();
     m_app->api()->deleteAccount(
         session.email, session.password,
-        forCurrentUser([this](const ZtlResult& r) { onDeleteAccountReply(r); }));
+        m_replies.current(this, [this](const ZtlResult& r) { onDeleteAccountReply(r); }));
 }
 
 void SettingsVM::onSessionChanged()
@@ -251,16 +256,6 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
     });
 }
 
-ResultCallback SettingsVM::forCurrentUser(ResultCallback handler)
-{
-    const quint64 generation = m_sessionGeneration;
-    return ZtlApiClient::guarded(
-        this, [this, generation, handler = std::move(handler)](const ZtlResult& result) {
-            if (generation == m_sessionGeneration)
-                handler(result);
-        });
-}
-
 bool SettingsVM::signedIn() const
 {
     return !m_app->session()->data().email.isEmpty();
@@ -332,7 +327,7 @@ void SettingsVM::retranslate()
 
 void SettingsVM::resetForOtherUser()
 {
-    ++m_sessionGeneration;
+    m_replies.dropPending();
     setPendingCallerId(QString());
     enterCallerIdState(Idle);
     setCallerIdMessage(QString(), false);
