@@ -3,6 +3,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -105,7 +106,7 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
 LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
     // The purchase went out and no reply came: it may have gone through.
-    if (result.error == QLatin1String(kOutcomeUnknown)) {
+    if (result.error == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0) {
         if (m_kind == DataBundle) {
             return [] {
                 return QCoreApplication::translate(
@@ -119,6 +120,23 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
                            "through. Check History before sending it again.");
         };
     }
+    // A reply came and did not say how it went (an error page, a cut-off body, no verdict): it
+    // may have gone through as well. The service's words, if it had some, come first.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        const bool dataPlan = m_kind == DataBundle;
+        return [result, dataPlan] {
+            const QString warning =
+                dataPlan ? QCoreApplication::translate(
+                               "QObject", "The service's reply did not confirm this data plan, so "
+                                          "it may have been bought. Check History before buying "
+                                          "it again.")
+                         : QCoreApplication::translate(
+                               "QObject", "The service's reply did not confirm this recharge, so "
+                                          "it may have gone through. Check History before "
+                                          "sending it again.");
+            return FailureText::withServiceWords(result, warning);
+        };
+    }
     // A network failure's message is the network layer's own English text, not the service's.
     if (result.error == QLatin1String("network")) {
         return [] {
@@ -129,7 +147,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     const QString message = cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;
-    if (result.error == QLatin1String("parse")) {
+    if (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected")) {
         return [] {
             return QCoreApplication::translate("QObject",
                                                "Unexpected server response. Please try again.");

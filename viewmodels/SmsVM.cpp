@@ -163,9 +163,13 @@ void SmsVM::onSendReply(const ZtlResult& result)
         if (code == QLatin1String("network"))
             return tr("No internet connection — your SMS will need to be sent once you're back "
                       "online.");
-        if (code == QLatin1String(kOutcomeUnknown))
+        if (code == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0)
             return tr("No reply came from the service, so your SMS may have been sent. Check the "
                       "SMS list before sending it again.");
+        if (code == QLatin1String(kOutcomeUnknown))
+            return FailureText::withServiceWords(
+                result, tr("The service's reply did not confirm your SMS, so it may have been "
+                           "sent. Check the SMS list before sending it again."));
         const QString message = FailureText::serviceMessage(result);
         return message.isEmpty() ? tr("Couldn't send the SMS. Please try again in a moment.")
                                  : message;

@@ -280,6 +280,16 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(),
                  QStringLiteral("Your history could not be loaded. Please try again later."));
         QCOMPARE(errors.size(), 5);
+
+        // Nor is an error status with JSON that says nothing a history without calls.
+        f.service.force(f.email, QStringLiteral("get_calls.php"),
+                        {{"status", 500},
+                         {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}});
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.lastError(),
+                 QStringLiteral("Your history could not be loaded. Please try again later."));
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
     }
 
     void aSecondLoadWhileOneRunsIsIgnored()
