@@ -800,6 +800,10 @@
         <source>The service&apos;s reply did not confirm this data plan, so it may have been bought. Check History before buying it again.</source>
         <translation>La réponse du service ne confirme pas ce forfait data : il a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
+    <message>
+        <source>An earlier top-up to this number may have gone through. Check History before you confirm.</source>
+        <translation>Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer.</translation>
+    </message>
 </context>
 <context>
     <name>RegisterPage</name>

@@ -1,5 +1,6 @@
 #include "viewmodels/AirtimeVM.h"
 
+#include "api/DialPrefixTable.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -74,6 +75,8 @@ void AirtimeVM::retranslate()
 {
     if (m_lastError.retranslate())
         Q_EMIT phaseChanged();
+    if (m_reminder.retranslate())
+        Q_EMIT estimateReady();
 }
 
 void AirtimeVM::setInFlight(bool value)
@@ -169,11 +172,20 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
     });
 }
 
+// The purchase may have gone through: the same top-up must not be one key away.
+void AirtimeVM::holdUnknownOutcome()
+{
+    m_outcomeUnknown = true;
+    m_unconfirmedNumbers.insert(digitsOnly(m_phone));
+}
+
 // The steps every reply starts with; false when the reply is a failure (already reported).
 bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 {
     setInFlight(false);
     if (!result.ok) {
+        if (result.error == QLatin1String(kOutcomeUnknown))
+            holdUnknownOutcome();
         setPhase(Failed, errorText(result));
         return false;
     }
@@ -193,6 +205,10 @@ void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
     if (!signedIn() || trimmed.isEmpty() || m_phase == Sending)
+        return;
+    // After a purchase of unknown outcome, another number starts a new top-up; the same one
+    // waits until the user starts over on purpose.
+    if (m_outcomeUnknown && digitsOnly(trimmed) == digitsOnly(m_phone))
         return;
     clearDialogue();
     m_phone = trimmed;
@@ -259,8 +275,9 @@ void AirtimeVM::estimate(const QString& value)
 void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
-    // Once the purchase is on its way or done, only a new dialogue buys again.
-    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent)
+    // Once the purchase is on its way, done or of unknown outcome, only a new dialogue buys again.
+    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent
+        || m_outcomeUnknown)
         return;
     if (m_kind == DataBundle) {
         productId = trimmed;
@@ -312,6 +329,15 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
         m_phone = normalised;
     qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
                       << m_fees << m_feesCurrency << "carrier=" << m_carrier;
+    if (m_unconfirmedNumbers.contains(digitsOnly(m_phone))) {
+        m_reminder = [] {
+            return QCoreApplication::translate(
+                "QObject", "An earlier top-up to this number may have gone through. Check History "
+                           "before you confirm.");
+        };
+    } else {
+        m_reminder = LocalText();
+    }
     Q_EMIT estimateReady();
     setPhase(Confirming, QString());
 }
@@ -353,8 +379,9 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     setPhase(Sent, QString());
 }
 
-// Cancelling keeps the kind the user chose; only the dialogue starts over. A purchase on its way
-// is not left: its reply (a PIN code, or why it failed) is what the user waits for.
+// Cancelling keeps the kind the user chose; only the dialogue starts over, also after a purchase
+// of unknown outcome (the user starts a new top-up on purpose). A purchase on its way is not
+// left: its reply (a PIN code, or why it failed) is what the user waits for.
 void AirtimeVM::reset()
 {
     if (m_phase == Sending)
@@ -366,6 +393,8 @@ void AirtimeVM::reset()
 void AirtimeVM::clearDialogue()
 {
     m_replies.dropPending();
+    m_outcomeUnknown = false;
+    m_reminder = LocalText();
     setInFlight(false);
     m_phone.clear();
     amount.clear();
@@ -392,7 +421,7 @@ void AirtimeVM::clearDialogue()
 
 void AirtimeVM::setKind(Kind k)
 {
-    if (k == m_kind || m_phase == Sending)
+    if (k == m_kind || m_phase == Sending || m_outcomeUnknown)
         return;
     m_kind = k;
     clearDialogue();
@@ -404,6 +433,7 @@ void AirtimeVM::onSessionChanged()
 {
     if (signedIn())
         return;
+    m_unconfirmedNumbers.clear();
     clearDialogue();
     if (m_kind != Airtime) {
         m_kind = Airtime;

@@ -571,6 +571,7 @@ private Q_SLOTS:
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QCOMPARE(f.vm.lastError(), expected);
         QCOMPARE(estimate.size(), 0);
+        QVERIFY(!f.vm.outcomeUnknown());
     }
 
     // A purchase reads as bought only on the service's success, as refused only on its failing
@@ -667,11 +668,71 @@ private Q_SLOTS:
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QCOMPARE(f.vm.lastError(), expected);
         QCOMPARE(confirmation.size(), 0);
+        const bool unknown = expected.endsWith(QLatin1String("again."));
+        QCOMPARE(f.vm.outcomeUnknown(), unknown);
         f.vm.confirm();
         QTest::qWait(800);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QVERIFY(!f.vm.inFlight());
         QCOMPARE(f.purchases(script), 1);
+    }
+
+    // After a purchase of unknown outcome the same top-up is not one step away: the view model
+    // looks the number up, estimates and changes kind again only once the user starts a new
+    // top-up on purpose (reset, or another number), and a confirmation for that number in the
+    // same session carries a reminder.
+    void anUnknownOutcomeHoldsTheNextPurchase()
+    {
+        Fixture f;
+        f.toConfirmation();
+        const QString script = QStringLiteral("airtime.php");
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 504}, {"process", true}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        const QString warning = f.vm.lastError();
+        const qsizetype requests = f.service.requests(f.email, script).size();
+
+        SignalLog signals_(f.vm);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.vm.lookup(QStringLiteral(" +33 6 12 34 56 78 "));
+        f.vm.estimate(QStringLiteral("5"));
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.confirm();
+        QCOMPARE(signals_.take(), QStringList());
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.lastError(), warning);
+        QCOMPARE(f.vm.kind(), AirtimeVM::Airtime);
+        QCOMPARE(f.service.requests(f.email, script).size(), requests);
+
+        // Starting over on purpose: the confirmation for the same number reminds the user.
+        f.vm.reset();
+        QVERIFY(!f.vm.outcomeUnknown());
+        QCOMPARE(f.vm.lastError(), QString());
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), QStringLiteral("An earlier top-up to this number may have gone "
+                                                 "through. Check History before you confirm."));
+        f.vm.reset();
+        QCOMPARE(f.vm.reminder(), QString());
+
+        // Another number is a new top-up: no reminder; nor after signing out and in again.
+        f.toConfirmation();
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 502}, {"process", true}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        QVERIFY(!f.vm.outcomeUnknown());
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QCOMPARE(f.vm.reminder(), QString());
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        f.app.session()->save(session);
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), QString());
     }
 
     // Estimates asked for more than once (a double click) come back in any order. Only the
