@@ -1636,6 +1636,10 @@
         <source>Account deletion failed.</source>
         <translation>La suppression du compte a échoué.</translation>
     </message>
+    <message>
+        <source>Account deletion failed: %1</source>
+        <translation>La suppression du compte a échoué : %1</translation>
+    </message>
 </context>
 <context>
     <name>ztl::SmsVM</name>
