@@ -9,13 +9,39 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <optional>
+
 namespace ztl {
 namespace {
 
+// Longer than this, a text is a document rather than a message; so is one of more lines.
+constexpr qsizetype kLongestMessage = 500;
+constexpr qsizetype kMostLineBreaks = 9;
+
+// How a reply reads, beside the result its caller is given.
+enum class Verdict {
+    Done,       // success in the service's words: "OK" or a success status
+    Accepted,   // success by the lack of a complaint: 201 with nothing, JSON without a status
+    Refused,    // the service's "KO" or a failing status
+    Unreadable, // anything else that came back
+    Lost,       // no reply (no HTTP status and a transport error)
+};
+
+struct Reading
+{
+    ZtlResult result;
+    Verdict verdict;
+};
+
 bool isSuccessState(const QString& state)
 {
-    return state.isEmpty() || state == QLatin1String("ok") || state == QLatin1String("success")
+    return state == QLatin1String("ok") || state == QLatin1String("success")
            || state == QLatin1String("submitted") || state == QLatin1String("1");
+}
+
+bool isHttpError(int status)
+{
+    return status >= 400 && status <= 599;
 }
 
 QString textOf(const QJsonValue& value)
@@ -23,12 +49,147 @@ QString textOf(const QJsonValue& value)
     return value.toVariant().toString();
 }
 
+// A tag or a character entity: a page, not a message.
+const QRegularExpression& markupPattern()
+{
+    static const QRegularExpression markup(QStringLiteral("<\\s*[A-Za-z!/?]|&#?\\w+;"));
+    return markup;
+}
+
+// What a PHP back end sends for json_encode("…"): one JSON text. Its content, or nothing when
+// the body is anything else.
+std::optional<QString> jsonString(const QString& text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonArray wrapped =
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + ']', &error).array();
+    if (error.error != QJsonParseError::NoError || wrapped.size() != 1 || !wrapped.at(0).isString())
+        return std::nullopt;
+    return wrapped.at(0).toString();
+}
+
 // Enough of a body for the log to tell an error page, a portal or cut-off data apart.
 QString shortened(const QString& text)
 {
     constexpr qsizetype kShown = 120;
-    const QString line = text.simplified();
+    const QString line = ReplyClassifier::maskPins(text).simplified();
     return line.size() <= kShown ? line : line.left(kShown) + QStringLiteral("…");
+}
+
+// What kind of body a reply had, for a log that may not hold the body itself.
+QString bodyKind(const QByteArray& body)
+{
+    const QString text = QString::fromUtf8(body).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("empty body");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isArray())
+            return QStringLiteral("JSON list");
+        return document.object().contains(QLatin1String("status"))
+                   ? QStringLiteral("JSON object")
+                   : QStringLiteral("JSON object without a status");
+    }
+    if (jsonString(text))
+        return QStringLiteral("JSON text");
+    if (markupPattern().match(text).hasMatch())
+        return QStringLiteral("markup page");
+    if (text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('[')))
+        return error.error == QJsonParseError::GarbageAtEnd
+                   ? QStringLiteral("JSON followed by other output")
+                   : QStringLiteral("cut-off JSON");
+    return QStringLiteral("plain text");
+}
+
+QString kindAndLength(const QByteArray& body)
+{
+    return QStringLiteral("%1 of %2 bytes").arg(bodyKind(body)).arg(body.size());
+}
+
+bool isNetworkFailure(const ReplyFacts& facts)
+{
+    return facts.transportError && (facts.httpStatus < 200 || facts.httpStatus > 599);
+}
+
+ZtlResult failure(const ReplyFacts& facts, const QString& error, const QString& message)
+{
+    ZtlResult result;
+    result.httpStatus = facts.httpStatus;
+    result.error = error;
+    result.message = message;
+    if (error == QLatin1String("network"))
+        result.transportError = facts.networkError;
+    return result;
+}
+
+ZtlResult success(const ReplyFacts& facts, const QJsonDocument& data = {})
+{
+    ZtlResult result;
+    result.ok = true;
+    result.httpStatus = facts.httpStatus;
+    result.data = data;
+    return result;
+}
+
+// A reply that brought no answer: the service's words are the message only when they are
+// written for people; otherwise the message stays empty and the body, shortened, is the detail.
+Reading unreadable(const ReplyFacts& facts, const QString& error, const QString& words,
+                   const QString& parserText)
+{
+    // A reply that ended with a transport error before any HTTP error status (the connection
+    // dropped, the wait ran out) brought only part of its body: no words of it are the service's.
+    const bool interrupted = facts.transportError && facts.httpStatus < 400;
+    if (!interrupted && ReplyClassifier::isTextForPeople(words))
+        return {failure(facts, error, words), Verdict::Unreadable};
+    ZtlResult result = failure(facts, error, QString());
+    const QString text = QString::fromUtf8(facts.body).trimmed();
+    if (text.isEmpty())
+        result.detail = QStringLiteral("empty body (%1)").arg(parserText);
+    else
+        result.detail = QStringLiteral("%1 bytes: %2").arg(facts.body.size()).arg(shortened(text));
+    return {result, Verdict::Unreadable};
+}
+
+Reading read(const ReplyFacts& facts)
+{
+    if (isNetworkFailure(facts))
+        return {failure(facts, QStringLiteral("network"), facts.errorText), Verdict::Lost};
+
+    const QString text = QString::fromUtf8(facts.body).trimmed();
+    if (text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
+        return {success(facts), Verdict::Done};
+    if (text.compare(QLatin1String("KO"), Qt::CaseInsensitive) == 0)
+        return {failure(facts, QStringLiteral("KO"), text), Verdict::Refused};
+    if (facts.httpStatus == 201 && text.isEmpty())
+        return {success(facts), Verdict::Accepted};
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const QString words = jsonString(text).value_or(text);
+        return unreadable(facts, QStringLiteral("parse"), words, parseError.errorString());
+    }
+    // A gateway or a back end in trouble answers an error status with JSON of its own
+    // ({"error":…,"code":500}): only the service's words make such a reply a success.
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
+        if (isSuccessState(state))
+            return {success(facts, document), Verdict::Done};
+        if (!state.isEmpty())
+            return {failure(facts, state, textOf(object.value(QLatin1String("message")))),
+                    Verdict::Refused};
+        if (!isHttpError(facts.httpStatus))
+            return {success(facts, document), Verdict::Accepted};
+        return unreadable(facts, QStringLiteral("unexpected"),
+                          textOf(object.value(QLatin1String("message"))), QString());
+    }
+    if (document.isArray() && !isHttpError(facts.httpStatus))
+        return {success(facts, document), Verdict::Accepted};
+    return unreadable(facts, QStringLiteral("unexpected"), QString(), QString());
 }
 
 } // namespace
@@ -50,37 +211,22 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     return facts;
 }
 
-bool ReplyClassifier::isNetworkFailure(const ReplyFacts& facts)
+bool ReplyClassifier::isTextForPeople(const QString& text)
 {
-    return facts.transportError && (facts.httpStatus < 200 || facts.httpStatus > 599);
-}
-
-ZtlResult ReplyClassifier::failure(const ReplyFacts& facts, const QString& error,
-                                   const QString& message)
-{
-    ZtlResult result;
-    result.httpStatus = facts.httpStatus;
-    result.error = error;
-    result.message = message;
-    if (error == QLatin1String("network"))
-        result.transportError = facts.networkError;
-    return result;
-}
-
-bool ReplyClassifier::isPlainSentence(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 300)
+    if (text.isEmpty() || text.size() > kLongestMessage)
         return false;
-    // A tag or a character entity: a page, not a sentence.
-    static const QRegularExpression markup(QStringLiteral("<\\s*[A-Za-z!/?]|&#?\\w+;"));
-    if (markup.match(text).hasMatch())
+    if (markupPattern().match(text).hasMatch())
         return false;
     // JSON, whole or cut short, and anything else written in braces.
     if (text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char('"'))
         || text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('}')))
         return false;
-    // A trace or a listing runs over several lines.
-    if (text.count(QLatin1Char('\n')) > 2)
+    // A program's own output: a trace, or an error that names its source file and line.
+    static const QRegularExpression programOutput(
+        QStringLiteral("Stack trace|Traceback \\(most recent|\\bon line \\d|(^|\\n)\\s*#\\d+ "
+                       "|(^|\\n)\\s*at \\S+\\(|\\b(Fatal|Parse) error: "
+                       "|\\bUncaught \\w*(Exception|Error)"));
+    if (programOutput.match(text).hasMatch() || text.count(QLatin1Char('\n')) > kMostLineBreaks)
         return false;
     bool letter = false;
     for (const QChar c : text) {
@@ -93,73 +239,43 @@ bool ReplyClassifier::isPlainSentence(const QString& text)
     return letter;
 }
 
-ZtlResult ReplyClassifier::unreadable(const ReplyFacts& facts, const QString& error,
-                                      const QString& text, const QString& parserText)
+QString ReplyClassifier::maskPins(const QString& text)
 {
-    if (isPlainSentence(text))
-        return failure(facts, error, text);
-    ZtlResult result = failure(facts, error, QString());
-    if (text.isEmpty())
-        result.detail = QStringLiteral("empty body (%1)").arg(parserText);
-    else
-        result.detail = QStringLiteral("%1 bytes: %2").arg(facts.body.size()).arg(shortened(text));
-    return result;
+    // "pin_code":"0071-9932" or "PIN":44172210; pin=1234 in a form; "PIN code: 4417-2210".
+    static const QRegularExpression member(
+        QStringLiteral("(\"[^\"]*pin[^\"]*\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"?|[-+.\\w]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression field(QStringLiteral("(\\b\\w*pin\\w*=)[^&\\s]*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression words(
+        QStringLiteral("(\\bpin(?:[\\s_-]*code)?\\s*[:=#]?\\s*)(?=[\\w-]*\\d)[\\w-]{3,}"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(member, QStringLiteral("\\1\"***\""));
+    masked.replace(field, QStringLiteral("\\1***"));
+    masked.replace(words, QStringLiteral("\\1***"));
+    return masked;
 }
 
 ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
 {
-    if (isNetworkFailure(facts))
-        return failure(facts, QStringLiteral("network"), facts.errorText);
-
-    const QString text = QString::fromUtf8(facts.body).trimmed();
-    ZtlResult success;
-    success.ok = true;
-    success.httpStatus = facts.httpStatus;
-
-    if (text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
-        return success;
-    if (text.compare(QLatin1String("KO"), Qt::CaseInsensitive) == 0)
-        return failure(facts, QStringLiteral("KO"), text);
-    if (facts.httpStatus == 201 && text.isEmpty())
-        return success;
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return unreadable(facts, QStringLiteral("parse"), text, parseError.errorString());
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
-        if (!isSuccessState(state))
-            return failure(facts, state, textOf(object.value(QLatin1String("message"))));
-        success.data = document;
-        return success;
-    }
-    if (document.isArray()) {
-        success.data = document;
-        return success;
-    }
-    return unreadable(facts, QStringLiteral("unexpected"), text, QString());
+    return read(facts).result;
 }
 
 ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
 {
     // An HTTP error page is a server fault, not a lost connection: it follows the default rule.
-    if (facts.transportError) {
-        if (isNetworkFailure(facts))
-            return failure(facts, QStringLiteral("network"), facts.errorText);
-        return classify(facts);
+    if (facts.transportError || isHttpError(facts.httpStatus)) {
+        ZtlResult result = classify(facts);
+        if (!result.detail.isEmpty())
+            result.detail = kindAndLength(facts.body);
+        return result;
     }
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
-    if (parseError.error == QJsonParseError::NoError) {
-        ZtlResult result;
-        result.ok = true;
-        result.httpStatus = facts.httpStatus;
-        result.data = document;
-        return result;
-    }
+    if (parseError.error == QJsonParseError::NoError)
+        return success(facts, document);
 
     // The service sometimes writes several objects one after the other; braces inside
     // strings are counted too, as the service's own clients have always done.
@@ -186,17 +302,10 @@ ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
     }
     if (records.isEmpty()) {
         ZtlResult result = failure(facts, QStringLiteral("parse"), QString());
-        result.detail = QStringLiteral("no SMS records in %1 bytes: %2")
-                            .arg(facts.body.size())
-                            .arg(shortened(QString::fromUtf8(facts.body)));
+        result.detail = QStringLiteral("no SMS records in %1").arg(kindAndLength(facts.body));
         return result;
     }
-
-    ZtlResult result;
-    result.ok = true;
-    result.httpStatus = facts.httpStatus;
-    result.data = QJsonDocument(records);
-    return result;
+    return success(facts, QJsonDocument(records));
 }
 
 ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
@@ -208,6 +317,28 @@ ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
         result.message.clear();
         result.detail = QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size());
     }
+    return result;
+}
+
+ZtlResult ReplyClassifier::classifyCharged(const ReplyFacts& facts, bool requestSent)
+{
+    Reading reading = read(facts);
+    switch (reading.verdict) {
+    case Verdict::Done:
+    case Verdict::Refused:
+        return reading.result;
+    case Verdict::Lost:
+        if (requestSent)
+            reading.result.error = QLatin1String(kOutcomeUnknown);
+        return reading.result;
+    case Verdict::Accepted:
+    case Verdict::Unreadable:
+        break;
+    }
+    // Whatever came back did not say how it went; the service's words, when it had some for
+    // people, still reach the user.
+    ZtlResult result = failure(facts, QLatin1String(kOutcomeUnknown), reading.result.message);
+    result.detail = kindAndLength(facts.body);
     return result;
 }
 

@@ -160,35 +160,43 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     }
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
-    // Until some of the body has left, a lost connection means the service never saw the
-    // request; from then on it may have carried it out.
-    auto bodyLeft = std::make_shared<bool>(false);
     if (delivery == Delivery::Charged) {
+        // Until some of the body has left, a lost connection means the service never saw the
+        // request; from then on it may have carried it out.
+        auto bodyLeft = std::make_shared<bool>(false);
         connect(reply, &QNetworkReply::uploadProgress, this, [bodyLeft](qint64 sent, qint64) {
             if (sent > 0)
                 *bodyLeft = true;
         });
+        parser = [bodyLeft](QNetworkReply* finished) {
+            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft);
+        };
     }
     connect(reply, &QNetworkReply::finished, this,
-            [this, path, reply, callback = std::move(callback), parser = std::move(parser),
-             bodyLeft]() { onFinished(path, reply, callback, parser, *bodyLeft); });
+            [this, path, reply, callback = std::move(callback), parser = std::move(parser)]() {
+                onFinished(path, reply, callback, parser);
+            });
 }
 
 void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
-                              const ResultCallback& callback, const ReplyParser& parser,
-                              bool outcomeUnknownOnLoss)
+                              const ResultCallback& callback, const ReplyParser& parser)
 {
-    ZtlResult result = parser ? parser(reply) : parseReply(reply);
-    const bool lost = !result.ok && result.error == QLatin1String("network");
+    const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    // A purchase or an SMS whose request went out and whose connection was lost.
+    const bool lostAfterSending =
+        result.error == QLatin1String(kOutcomeUnknown) && result.transportError != 0;
+    const bool lost = !result.ok && (result.error == QLatin1String("network") || lostAfterSending);
     // The user is shown a sentence of the program's own; the network layer's words and what an
-    // unreadable reply held (an error page, cut-off data, shortened) are kept here.
+    // unreadable reply held (an error page, cut-off data, shortened; for a purchase or an SMS
+    // only its kind and length) are kept here.
     if (lost)
         qCWarning(lcNet).noquote() << "request to" << path << "failed:" << result.message;
+    else if (!result.detail.isEmpty() && result.error == QLatin1String(kOutcomeUnknown))
+        qCWarning(lcNet).noquote() << "unconfirmed reply to" << path << "HTTP"
+                                   << result.httpStatus << "-" << result.detail;
     else if (!result.detail.isEmpty())
         qCWarning(lcNet).noquote() << "unreadable reply to" << path << "HTTP"
                                    << result.httpStatus << "-" << result.detail;
-    if (lost && outcomeUnknownOnLoss)
-        result.error = QLatin1String(kOutcomeUnknown);
     reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();

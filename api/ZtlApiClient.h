@@ -148,7 +148,7 @@ private:
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
     void reportNetwork(bool lost, const QString& message);
     void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
-                    const ReplyParser& parser, bool outcomeUnknownOnLoss);
+                    const ReplyParser& parser);
 
     QString apiOrigin;
     QString baseUrl;

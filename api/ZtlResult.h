@@ -9,9 +9,9 @@ class QNetworkReply;
 
 namespace ztl {
 
-// The error of a purchase or an SMS send whose request went out but whose reply never came
-// (connection lost, time-out): the service may have carried it out, so it is neither a plain
-// failure nor safe to send again.
+// The error of a purchase or an SMS send whose request went out and whose reply did not say how
+// it went (no reply, an error page, a cut-off or unreadable body, no verdict): the service may
+// have carried it out, so it is neither a plain failure nor safe to send again.
 inline constexpr char kOutcomeUnknown[] = "outcome-unknown";
 
 // The outcome of one request to the service, handed to the caller's callback.
@@ -23,7 +23,8 @@ struct ZtlResult
                           // lower-cased status
     QString message;      // detail of a failure; empty on success
     QJsonDocument data;   // the parsed reply of a JSON success; null otherwise
-    // The network layer's error (QNetworkReply::NetworkError) of a "network" failure; 0 otherwise.
+    // The network layer's error (QNetworkReply::NetworkError) of a "network" failure, or of a
+    // kOutcomeUnknown whose connection was lost; 0 otherwise.
     int transportError = 0;
     // For the log only: what an unreadable reply held, shortened. Such a body (an error page,
     // cut-off JSON) is never a message for the user.

@@ -819,6 +819,18 @@
         <source>No reply came from the service, so this data plan may have been bought. Check History before buying it again.</source>
         <translation>Le service n’a pas répondu : ce forfait data a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
+    <message>
+        <source>The service&apos;s reply did not confirm this recharge, so it may have gone through. Check History before sending it again.</source>
+        <translation>La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s reply did not confirm this data plan, so it may have been bought. Check History before buying it again.</source>
+        <translation>La réponse du service ne confirme pas ce forfait data : il a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
+    </message>
+    <message>
+        <source>An earlier top-up to this number may have gone through. Check History before you confirm.</source>
+        <translation>Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer.</translation>
+    </message>
 </context>
 <context>
     <name>RegisterPage</name>
@@ -1659,6 +1671,10 @@
         <source>Account deletion failed.</source>
         <translation>La suppression du compte a échoué.</translation>
     </message>
+    <message>
+        <source>Account deletion failed: %1</source>
+        <translation>La suppression du compte a échoué : %1</translation>
+    </message>
 </context>
 <context>
     <name>ztl::SmsVM</name>
@@ -1673,6 +1689,10 @@
     <message>
         <source>No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again.</source>
         <translation>Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s reply did not confirm your SMS, so it may have been sent. Check the SMS list before sending it again.</source>
+        <translation>La réponse du service ne confirme pas votre SMS : il a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
     </message>
     <message>
         <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>

@@ -1,8 +1,10 @@
 #include "viewmodels/AirtimeVM.h"
 
+#include "api/DialPrefixTable.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/FailureText.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -73,6 +75,8 @@ void AirtimeVM::retranslate()
 {
     if (m_lastError.retranslate())
         Q_EMIT phaseChanged();
+    if (m_reminder.retranslate())
+        Q_EMIT estimateReady();
 }
 
 void AirtimeVM::setInFlight(bool value)
@@ -105,7 +109,7 @@ QString AirtimeVM::cleanServerMessage(const QString& text)
 LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
     // The purchase went out and no reply came: it may have gone through.
-    if (result.error == QLatin1String(kOutcomeUnknown)) {
+    if (result.error == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0) {
         if (m_kind == DataBundle) {
             return [] {
                 return QCoreApplication::translate(
@@ -119,6 +123,23 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
                            "through. Check History before sending it again.");
         };
     }
+    // A reply came and did not say how it went (an error page, a cut-off body, no verdict): it
+    // may have gone through as well. The service's words, if it had some, come first.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        const bool dataPlan = m_kind == DataBundle;
+        return [result, dataPlan] {
+            const QString warning =
+                dataPlan ? QCoreApplication::translate(
+                               "QObject", "The service's reply did not confirm this data plan, so "
+                                          "it may have been bought. Check History before buying "
+                                          "it again.")
+                         : QCoreApplication::translate(
+                               "QObject", "The service's reply did not confirm this recharge, so "
+                                          "it may have gone through. Check History before "
+                                          "sending it again.");
+            return FailureText::withServiceWords(result, warning);
+        };
+    }
     // A network failure's message is the network layer's own English text, not the service's.
     if (result.error == QLatin1String("network")) {
         return [] {
@@ -129,7 +150,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     const QString message = cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;
-    if (result.error == QLatin1String("parse")) {
+    if (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected")) {
         return [] {
             return QCoreApplication::translate("QObject",
                                                "Unexpected server response. Please try again.");
@@ -138,21 +159,24 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     return [] { return topupFailedText(); };
 }
 
-// The guarded callback of a request, which becomes the one request the dialogue waits for.
-// Only its reply is applied: the reply to an estimate asked for again, to a step of a dialogue
+// The callback of a request, which becomes the one request the dialogue waits for: every
+// earlier reply goes stale. The reply to an estimate asked for again, to a step of a dialogue
 // the user has left (cancelled, other kind, signed out) or to a step the purchase has moved
 // past changes nothing, so a late estimate can never bring a confirmation back, and one user's
 // numbers, offers and PIN codes never reach the next user.
 ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 {
-    const quint64 request = ++m_lastRequest;
-    m_awaited = request;
-    return ZtlApiClient::guarded(this, [this, handler, request](const ZtlResult& result) {
-        if (request != m_awaited)
-            return;
-        m_awaited = 0;
+    m_replies.dropPending();
+    return m_replies.current(this, [this, handler](const ZtlResult& result) {
         (this->*handler)(result);
     });
+}
+
+// The purchase may have gone through: the same top-up must not be one key away.
+void AirtimeVM::holdUnknownOutcome()
+{
+    m_outcomeUnknown = true;
+    m_unconfirmedNumbers.insert(digitsOnly(m_phone));
 }
 
 // The steps every reply starts with; false when the reply is a failure (already reported).
@@ -160,6 +184,8 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 {
     setInFlight(false);
     if (!result.ok) {
+        if (result.error == QLatin1String(kOutcomeUnknown))
+            holdUnknownOutcome();
         setPhase(Failed, errorText(result));
         return false;
     }
@@ -179,6 +205,10 @@ void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
     if (!signedIn() || trimmed.isEmpty() || m_phase == Sending)
+        return;
+    // After a purchase of unknown outcome, another number starts a new top-up; the same one
+    // waits until the user starts over on purpose.
+    if (m_outcomeUnknown && digitsOnly(trimmed) == digitsOnly(m_phone))
         return;
     clearDialogue();
     m_phone = trimmed;
@@ -245,8 +275,9 @@ void AirtimeVM::estimate(const QString& value)
 void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
-    // Once the purchase is on its way or done, only a new dialogue buys again.
-    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent)
+    // Once the purchase is on its way, done or of unknown outcome, only a new dialogue buys again.
+    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent
+        || m_outcomeUnknown)
         return;
     if (m_kind == DataBundle) {
         productId = trimmed;
@@ -298,6 +329,15 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
         m_phone = normalised;
     qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
                       << m_fees << m_feesCurrency << "carrier=" << m_carrier;
+    if (m_unconfirmedNumbers.contains(digitsOnly(m_phone))) {
+        m_reminder = [] {
+            return QCoreApplication::translate(
+                "QObject", "An earlier top-up to this number may have gone through. Check History "
+                           "before you confirm.");
+        };
+    } else {
+        m_reminder = LocalText();
+    }
     Q_EMIT estimateReady();
     setPhase(Confirming, QString());
 }
@@ -339,8 +379,9 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     setPhase(Sent, QString());
 }
 
-// Cancelling keeps the kind the user chose; only the dialogue starts over. A purchase on its way
-// is not left: its reply (a PIN code, or why it failed) is what the user waits for.
+// Cancelling keeps the kind the user chose; only the dialogue starts over, also after a purchase
+// of unknown outcome (the user starts a new top-up on purpose). A purchase on its way is not
+// left: its reply (a PIN code, or why it failed) is what the user waits for.
 void AirtimeVM::reset()
 {
     if (m_phase == Sending)
@@ -351,7 +392,9 @@ void AirtimeVM::reset()
 // Ends the dialogue: nothing of it is awaited any more, and its values are gone.
 void AirtimeVM::clearDialogue()
 {
-    m_awaited = 0;
+    m_replies.dropPending();
+    m_outcomeUnknown = false;
+    m_reminder = LocalText();
     setInFlight(false);
     m_phone.clear();
     amount.clear();
@@ -378,7 +421,7 @@ void AirtimeVM::clearDialogue()
 
 void AirtimeVM::setKind(Kind k)
 {
-    if (k == m_kind || m_phase == Sending)
+    if (k == m_kind || m_phase == Sending || m_outcomeUnknown)
         return;
     m_kind = k;
     clearDialogue();
@@ -390,6 +433,7 @@ void AirtimeVM::onSessionChanged()
 {
     if (signedIn())
         return;
+    m_unconfirmedNumbers.clear();
     clearDialogue();
     if (m_kind != Airtime) {
         m_kind = Airtime;

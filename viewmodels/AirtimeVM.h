@@ -3,9 +3,11 @@
 #include "app/LocalText.h"
 
 #include "api/ZtlResult.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -37,6 +39,8 @@ class AirtimeVM : public QObject
     Q_PROPERTY(QString deliveredFinalAmount READ deliveredFinalAmount NOTIFY confirmationReady)
     Q_PROPERTY(QString pinCode READ pinCode NOTIFY confirmationReady)
     Q_PROPERTY(QString lastError READ lastError NOTIFY phaseChanged)
+    Q_PROPERTY(bool outcomeUnknown READ outcomeUnknown NOTIFY phaseChanged)
+    Q_PROPERTY(QString reminder READ reminder NOTIFY estimateReady)
     Q_PROPERTY(QString draftPhone READ draftPhone WRITE setDraftPhone NOTIFY draftPhoneChanged)
 
 public:
@@ -66,6 +70,13 @@ public:
     QString deliveredFinalAmount() const { return m_deliveredFinalAmount; }
     QString pinCode() const { return m_pinCode; }
     QString lastError() const { return m_lastError.text(); }
+    // A purchase went out and its reply did not say how it went: until the user starts a new
+    // top-up on purpose (reset(), or a lookup for another number), nothing is looked up,
+    // estimated or bought again, and the warning stays.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // At a confirmation for a number whose purchase had an unknown outcome earlier in the
+    // session: the reminder to check History first.
+    QString reminder() const { return m_reminder.text(); }
     QString draftPhone() const { return m_draftPhone; }
     void setDraftPhone(const QString& value);
 
@@ -97,6 +108,7 @@ private:
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     void clearDialogue();
+    void holdUnknownOutcome();
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
     void onDataBundleListReply(const ZtlResult& result);
@@ -105,10 +117,8 @@ private:
     void onSessionChanged();
 
     App* app;
-    // The number of the request whose reply the dialogue waits for (0: none); every request
-    // takes the next number of m_lastRequest.
-    quint64 m_awaited = 0;
-    quint64 m_lastRequest = 0;
+    // Only the reply to the newest step of the dialogue on screen is applied.
+    StaleReplyGuard m_replies;
     Kind m_kind = Airtime;
     Phase m_phase = Idle;
     bool m_inFlight = false;
@@ -130,6 +140,10 @@ private:
     QString m_pinCode;
     LocalText m_lastError;
     QString m_draftPhone;
+    bool m_outcomeUnknown = false;
+    // The digits of the numbers whose purchase had an unknown outcome since sign-in.
+    QSet<QString> m_unconfirmedNumbers;
+    LocalText m_reminder;
 };
 
 } // namespace ztl

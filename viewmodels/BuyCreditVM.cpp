@@ -37,22 +37,15 @@ void BuyCreditVM::requestCreditUrl()
     m_loading = true;
     Q_EMIT loadingChanged();
     setLastError(QString());
-    const quint64 signOutsBefore = signOutCount;
     app->api()->buyCreditSendUrl(
         session.email, session.password,
-        ZtlApiClient::guarded(this, [this, signOutsBefore](const ZtlResult& result) {
-            onCreditUrlReply(result, signOutsBefore);
-        }));
+        m_replies.current(
+            this, [this](const ZtlResult& result) { onCreditUrlReply(result); },
+            [] { qCInfo(lcBuyCredit) << "credit URL reply arrived after sign-out, dropped"; }));
 }
 
-void BuyCreditVM::onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefore)
+void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
 {
-    // The user who asked has signed out since: their payment page must not open for whoever
-    // uses the window now, and `loading` belongs to the requests made after the sign-out.
-    if (signOutsBefore != signOutCount) {
-        qCInfo(lcBuyCredit) << "credit URL reply arrived after sign-out, dropped";
-        return;
-    }
     if (m_loading) {
         m_loading = false;
         Q_EMIT loadingChanged();
@@ -86,7 +79,9 @@ void BuyCreditVM::onSessionChanged()
 {
     if (!app->session()->data().email.isEmpty())
         return;
-    ++signOutCount;
+    // The user who asked has signed out: their payment page must not open for whoever uses the
+    // window now, and `loading` belongs to the requests made after the sign-out.
+    m_replies.dropPending();
     m_loading = false;
     m_lastError = LocalText();
     Q_EMIT loadingChanged();

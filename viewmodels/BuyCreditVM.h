@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
 #include <QString>
@@ -39,15 +40,14 @@ Q_SIGNALS:
     void creditUrlReady(const QString& url);
 
 private:
-    void onCreditUrlReply(const ZtlResult& result, quint64 signOutsBefore);
+    void onCreditUrlReply(const ZtlResult& result);
     void onSessionChanged();
     void setLastError(const LocalText& text);
 
     App* app;
     bool m_loading = false;
     LocalText m_lastError;
-    // Counts sign-outs, so a reply to a request made before one is recognised and dropped.
-    quint64 signOutCount = 0;
+    StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

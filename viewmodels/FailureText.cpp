@@ -52,6 +52,13 @@ QString FailureText::serviceMessage(const ZtlResult& result)
     return message;
 }
 
+QString FailureText::withServiceWords(const ZtlResult& result, const QString& text)
+{
+    // Without a reply the message is the network layer's, not the service's.
+    const QString words = result.httpStatus == 0 ? QString() : result.message.trimmed();
+    return words.isEmpty() ? text : words + QLatin1Char('\n') + text;
+}
+
 QString FailureText::of(const ZtlResult& result, const QString& pageText)
 {
     if (result.error == QLatin1String("network"))

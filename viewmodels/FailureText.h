@@ -24,6 +24,8 @@ public:
     static QString network(const ZtlResult& result);
     // The service's own words about a failure, when it sent a sentence ("KO" is none).
     static QString serviceMessage(const ZtlResult& result);
+    // A reply's own words for people, when it brought some, on a line before the text.
+    static QString withServiceWords(const ZtlResult& result, const QString& text);
     // What a page shows for a failed request: the network failure's reason, the reply's message,
     // the page's own text for a reply that could not be read, else the service's status.
     static QString of(const ZtlResult& result, const QString& pageText);

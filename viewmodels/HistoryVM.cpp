@@ -45,12 +45,6 @@ bool HistoryVM::signedIn() const
     return !app->session()->data().email.isEmpty();
 }
 
-// One user's history must never be shown to whoever signs in after them.
-bool HistoryVM::isCurrentAccount(const QString& account) const
-{
-    return account == app->session()->data().email;
-}
-
 void HistoryVM::setLastError(const LocalText& text)
 {
     if (m_lastError.replaceWith(text))
@@ -86,11 +80,8 @@ void HistoryVM::loadCalls()
     setLoadingCalls(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
-    const QString account = session.email;
     app->api()->getCalls(session.email, session.password,
-                         ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
-                             onCallsReply(r, account);
-                         }));
+                         m_replies.current(this, [this](const ZtlResult& r) { onCallsReply(r); }));
 }
 
 void HistoryVM::loadAirtime()
@@ -100,18 +91,12 @@ void HistoryVM::loadAirtime()
     setLoadingAirtime(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
-    const QString account = session.email;
     app->api()->getAirtime(session.email, session.password,
-                           ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
-                               onAirtimeReply(r, account);
-                           }));
+                           m_replies.current(this, [this](const ZtlResult& r) { onAirtimeReply(r); }));
 }
 
-void HistoryVM::onCallsReply(const ZtlResult& result, const QString& account)
+void HistoryVM::onCallsReply(const ZtlResult& result)
 {
-    // Sign-out already ended the wait; the next user's own load may be running.
-    if (!isCurrentAccount(account))
-        return;
     setLoadingCalls(false);
     if (!result.ok) {
         setLastError(failureText(result));
@@ -122,10 +107,8 @@ void HistoryVM::onCallsReply(const ZtlResult& result, const QString& account)
     m_callsModel->fill(records, Model::Kind::Calls);
 }
 
-void HistoryVM::onAirtimeReply(const ZtlResult& result, const QString& account)
+void HistoryVM::onAirtimeReply(const ZtlResult& result)
 {
-    if (!isCurrentAccount(account))
-        return;
     setLoadingAirtime(false);
     if (!result.ok) {
         setLastError(failureText(result));
@@ -140,7 +123,9 @@ void HistoryVM::onSessionChanged()
 {
     if (signedIn())
         return;
-    // The replies still on their way are dropped when they arrive.
+    // One user's history is never shown to whoever signs in next: the replies still on their way
+    // are dropped when they arrive, and the next user's own loads may start at once.
+    m_replies.dropPending();
     setLoadingCalls(false);
     setLoadingAirtime(false);
     m_callsModel->fill(QJsonArray(), Model::Kind::Calls);

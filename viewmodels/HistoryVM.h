@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -46,11 +47,10 @@ Q_SIGNALS:
 private:
     bool signedIn() const;
     void setLastError(const LocalText& text);
-    bool isCurrentAccount(const QString& account) const;
     void setLoadingCalls(bool value);
     void setLoadingAirtime(bool value);
-    void onCallsReply(const ZtlResult& result, const QString& account);
-    void onAirtimeReply(const ZtlResult& result, const QString& account);
+    void onCallsReply(const ZtlResult& result);
+    void onAirtimeReply(const ZtlResult& result);
     void onSessionChanged();
 
     App* app;
@@ -59,6 +59,7 @@ private:
     bool m_loadingCalls = false;
     bool m_loadingAirtime = false;
     LocalText m_lastError;
+    StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

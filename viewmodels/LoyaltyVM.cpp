@@ -95,12 +95,6 @@ LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
 
 LoyaltyVM::~LoyaltyVM() = default;
 
-// One user's points must never be shown to whoever signs in after them.
-bool LoyaltyVM::isCurrentAccount(const QString& account) const
-{
-    return account == app->session()->data().email;
-}
-
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
@@ -108,11 +102,8 @@ void LoyaltyVM::loadInfo()
         return;
     setInFlight(infoInFlight, true);
     setLastError(QString());
-    const QString account = session.email;
     app->api()->getLoyalty(session.email, session.password,
-                           ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
-                               onInfoReply(result, account);
-                           }));
+                           m_replies.current(this, [this](const ZtlResult& r) { onInfoReply(r); }));
 }
 
 void LoyaltyVM::loadLogs()
@@ -122,18 +113,12 @@ void LoyaltyVM::loadLogs()
         return;
     setInFlight(logsInFlight, true);
     setLastError(QString());
-    const QString account = session.email;
     app->api()->getLoyaltyLogs(session.email, session.password,
-                               ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
-                                   onLogsReply(result, account);
-                               }));
+                               m_replies.current(this, [this](const ZtlResult& r) { onLogsReply(r); }));
 }
 
-void LoyaltyVM::onInfoReply(const ZtlResult& result, const QString& account)
+void LoyaltyVM::onInfoReply(const ZtlResult& result)
 {
-    // Sign-out already ended the wait; the next user's own load may be running.
-    if (!isCurrentAccount(account))
-        return;
     setInFlight(infoInFlight, false);
     if (!result.ok) {
         setFailure(result);
@@ -147,10 +132,8 @@ void LoyaltyVM::onInfoReply(const ZtlResult& result, const QString& account)
     Q_EMIT infoChanged();
 }
 
-void LoyaltyVM::onLogsReply(const ZtlResult& result, const QString& account)
+void LoyaltyVM::onLogsReply(const ZtlResult& result)
 {
-    if (!isCurrentAccount(account))
-        return;
     setInFlight(logsInFlight, false);
     if (!result.ok) {
         setFailure(result);
@@ -169,18 +152,13 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);
-    const QString account = session.email;
-    app->api()->submitReferral(session.email, session.password, sponsor,
-                               ZtlApiClient::guarded(this, [this, account](const ZtlResult& result) {
-                                   onReferralReply(result, account);
-                               }));
+    app->api()->submitReferral(
+        session.email, session.password, sponsor,
+        m_replies.current(this, [this](const ZtlResult& r) { onReferralReply(r); }));
 }
 
-void LoyaltyVM::onReferralReply(const ZtlResult& result, const QString& account)
+void LoyaltyVM::onReferralReply(const ZtlResult& result)
 {
-    // Sign-out already ended the wait; the next user's own referral may be on its way.
-    if (!isCurrentAccount(account))
-        return;
     setSubmittingReferral(false);
     const QJsonObject obj = result.data.object();
     const QString status = obj.value(QLatin1String("status")).toString().toLower();
@@ -218,6 +196,9 @@ void LoyaltyVM::onSessionChanged()
 {
     if (!app->session()->data().email.isEmpty())
         return;
+    // One user's points never reach whoever signs in next: the replies still on their way are
+    // dropped when they arrive.
+    m_replies.dropPending();
     setInFlight(infoInFlight, false);
     setInFlight(logsInFlight, false);
     setSubmittingReferral(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
 #include <QJsonArray>
@@ -86,10 +87,9 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    bool isCurrentAccount(const QString& account) const;
-    void onInfoReply(const ZtlResult& result, const QString& account);
-    void onLogsReply(const ZtlResult& result, const QString& account);
-    void onReferralReply(const ZtlResult& result, const QString& account);
+    void onInfoReply(const ZtlResult& result);
+    void onLogsReply(const ZtlResult& result);
+    void onReferralReply(const ZtlResult& result);
     void onSessionChanged();
     // Sets one load's flag, notifying when the combined `loading` changes.
     void setInFlight(bool& flag, bool value);
@@ -109,6 +109,7 @@ private:
     LocalText m_referralResult;
     bool m_referralOk = false;
     LocalText m_lastError;
+    StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

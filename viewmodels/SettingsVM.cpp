@@ -18,14 +18,15 @@ QJsonObject replyObject(const ZtlResult& result)
     return result.data.isObject() ? result.data.object() : QJsonObject();
 }
 
-// Whether a status or result word of a deletion reply says that it was done. "deleted" is the
-// service's own answer to a deletion; the others are the words every reply takes for success.
+// Whether a status or result word of a deletion reply says that it was done: the words every
+// reply takes for success, and the service's own answers to a deletion. A member the reply does
+// not carry reads as done.
 bool readsAsDone(const QJsonValue& value)
 {
     static const QStringList done = {
         QString(), QStringLiteral("ok"), QStringLiteral("success"), QStringLiteral("submitted"),
         QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("deleted"),
-        QStringLiteral("removed"), QStringLiteral("done"),
+        QStringLiteral("account_deleted"), QStringLiteral("removed"), QStringLiteral("done"),
     };
     return done.contains(value.toVariant().toString().trimmed().toLower());
 }
@@ -41,17 +42,20 @@ QString refusingWord(const QJsonObject& reply)
     return QString();
 }
 
-// Deleted only when the service says so: a successful reply, or one answered with HTTP 201
-// (the service's status "deleted" is none of the usual success words), whose status and
-// result, where the reply carries them, both read as done. "pending", "forbidden" or
-// "balance_not_empty" are refusals, and so is a 201 that is "KO" or no JSON at all.
+// Deleted only when the service says so: its status and result, where the reply carries them,
+// both read as done ("deleted" and "account_deleted" are none of the usual success words), or a
+// successful reply without them ("OK", a 201 with nothing or without a status). "pending",
+// "forbidden" or "balance_not_empty" are refusals, and so are a "KO", a page, and an error
+// status whose reply has no status of its own.
 bool deletionDone(const ZtlResult& result)
 {
-    if (result.ok && !result.data.isObject())
-        return true;
-    if (!result.data.isObject() || (!result.ok && result.httpStatus != 201))
+    if (!result.data.isObject())
+        return result.ok;
+    const QJsonObject reply = result.data.object();
+    const QString status = reply.value(QLatin1String("status")).toVariant().toString().trimmed();
+    if (status.isEmpty() && !result.ok && result.httpStatus != 201)
         return false;
-    return refusingWord(result.data.object()).isEmpty();
+    return refusingWord(reply).isEmpty();
 }
 } // namespace
 
@@ -101,8 +105,9 @@ void SettingsVM::refreshCallerId()
     if (!signedIn())
         return;
     const SessionData& session = m_app->session()->data();
-    m_app->api()->getCallerId(session.email, session.password,
-                              forCurrentUser([this](const ZtlResult& r) { onCallerIdReply(r); }));
+    m_app->api()->getCallerId(
+        session.email, session.password,
+        m_replies.current(this, [this](const ZtlResult& r) { onCallerIdReply(r); }));
 }
 
 void SettingsVM::requestCallerIdChange(const QString& newCallerId)
@@ -118,7 +123,9 @@ void SettingsVM::requestCallerIdChange(const QString& newCallerId)
     ZtlSession* session = m_app->session();
     m_app->api()->setCallerId(
         session->data().email, session->deviceId(), number,
-        forCurrentUser([this, number](const ZtlResult& r) { onRequestCallerIdReply(r, number); }));
+        m_replies.current(this, [this, number](const ZtlResult& r) {
+            onRequestCallerIdReply(r, number);
+        }));
 }
 
 void SettingsVM::confirmCallerIdCode(const QString& code)
@@ -133,7 +140,9 @@ void SettingsVM::confirmCallerIdCode(const QString& code)
     const QString number = m_pendingCallerId;
     m_app->api()->confirmCallerId(
         m_app->session()->data().email, trimmed,
-        forCurrentUser([this, number](const ZtlResult& r) { onConfirmCallerIdReply(r, number); }));
+        m_replies.current(this, [this, number](const ZtlResult& r) {
+            onConfirmCallerIdReply(r, number);
+        }));
 }
 
 void SettingsVM::cancelCallerIdChange()
@@ -152,7 +161,7 @@ void SettingsVM::deleteAccount()
     const SessionData& session = m_app->session()->data();
     m_app->api()->deleteAccount(
         session.email, session.password,
-        forCurrentUser([this](const ZtlResult& r) { onDeleteAccountReply(r); }));
+        m_replies.current(this, [this](const ZtlResult& r) { onDeleteAccountReply(r); }));
 }
 
 void SettingsVM::onSessionChanged()
@@ -237,28 +246,23 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
         Q_EMIT accountDeleted();
         return;
     }
-    setDeleteResult([result] {
-        const QJsonObject reply = replyObject(result);
-        // Done by its status but not by its result: the service's words, else the result.
-        if (readsAsDone(result.error)) {
-            const QString message = reply.value(QLatin1String("message")).toString().trimmed();
-            if (!message.isEmpty())
-                return message;
-            const QString word = refusingWord(reply);
-            return word.isEmpty() ? tr("Account deletion failed.") : word;
-        }
-        return FailureText::of(result, tr("Account deletion failed."));
+    // The service's word stays in the log; the user reads a sentence, with the service's message
+    // where it gave one.
+    const QJsonObject reply = replyObject(result);
+    QString word = refusingWord(reply);
+    if (word.isEmpty())
+        word = result.error;
+    qCWarning(lcSettings) << "account deletion not done: HTTP" << result.httpStatus << "reply"
+                          << word;
+    setDeleteResult([result, reply] {
+        if (result.error == QLatin1String("network"))
+            return FailureText::network(result);
+        QString message = reply.value(QLatin1String("message")).toVariant().toString().trimmed();
+        if (message.isEmpty())
+            message = FailureText::serviceMessage(result);
+        return message.isEmpty() ? tr("Account deletion failed.")
+                                 : tr("Account deletion failed: %1").arg(message);
     });
-}
-
-ResultCallback SettingsVM::forCurrentUser(ResultCallback handler)
-{
-    const quint64 generation = m_sessionGeneration;
-    return ZtlApiClient::guarded(
-        this, [this, generation, handler = std::move(handler)](const ZtlResult& result) {
-            if (generation == m_sessionGeneration)
-                handler(result);
-        });
 }
 
 bool SettingsVM::signedIn() const
@@ -332,7 +336,7 @@ void SettingsVM::retranslate()
 
 void SettingsVM::resetForOtherUser()
 {
-    ++m_sessionGeneration;
+    m_replies.dropPending();
     setPendingCallerId(QString());
     enterCallerIdState(Idle);
     setCallerIdMessage(QString(), false);

@@ -3,6 +3,7 @@
 #include "app/LocalText.h"
 
 #include "api/ZtlResult.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
 #include <QString>
@@ -79,10 +80,6 @@ private:
     void onConfirmCallerIdReply(const ZtlResult& result, const QString& number);
     void onDeleteAccountReply(const ZtlResult& result);
 
-    // The callback for a request sent now: dropped once this object is gone, and dropped when
-    // the signed-in user has changed since, so one user's outcome never reaches the next.
-    ResultCallback forCurrentUser(ResultCallback handler);
-
     bool signedIn() const;
     void readAudioDevices();
     void enterCallerIdState(CallerIdState state);
@@ -104,10 +101,10 @@ private:
     bool m_callerIdOk = false;
     bool m_deletingAccount = false;
     LocalText m_deleteResult;
-    // Whose session the state above belongs to, and a counter that moves on with every change
-    // of user so replies to the previous user's requests can be recognised.
+    // Whose session the state above belongs to; a change of user makes the replies to the
+    // previous user's requests stale.
     QString m_sessionEmail;
-    quint64 m_sessionGeneration = 0;
+    StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

@@ -57,12 +57,6 @@ bool SmsVM::signedIn() const
     return !app->session()->data().email.isEmpty();
 }
 
-// One user's messages and results must never reach whoever signs in after them.
-bool SmsVM::isCurrentAccount(const QString& account) const
-{
-    return account == app->session()->data().email;
-}
-
 void SmsVM::setLoading(bool value)
 {
     if (m_loading == value)
@@ -121,18 +115,12 @@ void SmsVM::startReload()
     setLoading(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
-    const QString account = session.email;
     app->api()->getSms(session.email, session.password,
-                       ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
-                           onReloadReply(r, account);
-                       }));
+                       m_replies.current(this, [this](const ZtlResult& r) { onReloadReply(r); }));
 }
 
-void SmsVM::onReloadReply(const ZtlResult& result, const QString& account)
+void SmsVM::onReloadReply(const ZtlResult& result)
 {
-    // Sign-out already ended the wait; the next user's own reload may be running.
-    if (!isCurrentAccount(account))
-        return;
     setLoading(false);
     if (!result.ok) {
         setLastError([result] {
@@ -154,17 +142,12 @@ void SmsVM::send(const QString& destination, const QString& message)
     setSending(true);
     setLastError(QString());
     const SessionData& session = app->session()->data();
-    const QString account = session.email;
     app->api()->sendSms(session.email, session.password, destination, message,
-                        ZtlApiClient::guarded(this, [this, account](const ZtlResult& r) {
-                            onSendReply(r, account);
-                        }));
+                        m_replies.current(this, [this](const ZtlResult& r) { onSendReply(r); }));
 }
 
-void SmsVM::onSendReply(const ZtlResult& result, const QString& account)
+void SmsVM::onSendReply(const ZtlResult& result)
 {
-    if (!isCurrentAccount(account))
-        return;
     setSending(false);
     if (result.ok) {
         Q_EMIT sendCompleted(true);
@@ -180,9 +163,13 @@ void SmsVM::onSendReply(const ZtlResult& result, const QString& account)
         if (code == QLatin1String("network"))
             return tr("No internet connection — your SMS will need to be sent once you're back "
                       "online.");
-        if (code == QLatin1String(kOutcomeUnknown))
+        if (code == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0)
             return tr("No reply came from the service, so your SMS may have been sent. Check the "
                       "SMS list before sending it again.");
+        if (code == QLatin1String(kOutcomeUnknown))
+            return FailureText::withServiceWords(
+                result, tr("The service's reply did not confirm your SMS, so it may have been "
+                           "sent. Check the SMS list before sending it again."));
         const QString message = FailureText::serviceMessage(result);
         return message.isEmpty() ? tr("Couldn't send the SMS. Please try again in a moment.")
                                  : message;
@@ -195,17 +182,14 @@ void SmsVM::remove(const QString& id)
     if (!signedIn() || id.isEmpty())
         return;
     const SessionData& session = app->session()->data();
-    const QString account = session.email;
     app->api()->deleteSms(session.email, session.password, id,
-                          ZtlApiClient::guarded(this, [this, id, account](const ZtlResult& r) {
-                              onRemoveReply(r, id, account);
+                          m_replies.current(this, [this, id](const ZtlResult& r) {
+                              onRemoveReply(r, id);
                           }));
 }
 
-void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id, const QString& account)
+void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 {
-    if (!isCurrentAccount(account))
-        return;
     if (!result.ok) {
         setLastError([result] {
             return FailureText::of(result, tr("The message could not be deleted. Please try again."));
@@ -226,7 +210,9 @@ void SmsVM::onSessionChanged()
 {
     if (signedIn())
         return;
-    // The replies still on their way are dropped when they arrive.
+    // One user's messages and results never reach whoever signs in next: the replies still on
+    // their way are dropped when they arrive.
+    m_replies.dropPending();
     setLoading(false);
     setSending(false);
     beginResetModel();

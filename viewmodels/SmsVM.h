@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -79,14 +80,13 @@ Q_SIGNALS:
 
 private:
     bool signedIn() const;
-    bool isCurrentAccount(const QString& account) const;
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
     void setLastError(const LocalText& text);
-    void onReloadReply(const ZtlResult& result, const QString& account);
-    void onSendReply(const ZtlResult& result, const QString& account);
-    void onRemoveReply(const ZtlResult& result, const QString& id, const QString& account);
+    void onReloadReply(const ZtlResult& result);
+    void onSendReply(const ZtlResult& result);
+    void onRemoveReply(const ZtlResult& result, const QString& id);
     void onSessionChanged();
 
     App* app;
@@ -95,6 +95,7 @@ private:
     bool m_sending = false;
     LocalText m_lastError;
     QString m_draftDestination;
+    StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

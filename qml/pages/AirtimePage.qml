@@ -117,8 +117,9 @@ Rectangle {
 
                 objectName: "kindTabs"
                 Layout.fillWidth: true
-                // A purchase on its way stays on screen until its reply says how it went.
-                enabled: root.phase !== 4 /* Sending */
+                // A purchase on its way stays on screen until its reply says how it went, and one
+                // whose outcome is unknown until the user starts a new top-up.
+                enabled: root.phase !== 4 /* Sending */ && !App.airtime.outcomeUnknown
                 currentIndex: root.kind
                 onCurrentIndexChanged: {
                     if (currentIndex !== App.airtime.kind)
@@ -501,6 +502,17 @@ Rectangle {
                     }
                 }
 
+                Label {
+                    objectName: "reminderLine"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: App.airtime.reminder
+                    textFormat: Text.PlainText
+                    color: Theme.accentOrange
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
+                }
+
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
                     spacing: Theme.spacingS
@@ -582,6 +594,15 @@ Rectangle {
                 color: Theme.accentRed
                 font.pixelSize: Theme.fontSizeS
                 wrapMode: Text.WordWrap
+            }
+
+            // After a purchase of unknown outcome nothing is bought again until the user says so.
+            PrimaryButton {
+                objectName: "startOverButton"
+                Layout.alignment: Qt.AlignRight
+                visible: App.airtime.outcomeUnknown
+                text: qsTr("Send another")
+                onClicked: root._resetFlow()
             }
 
             Item {

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,41 @@ private Q_SLOTS:
         QTest::newRow("a sentence for people") << text(503, QStringLiteral("Back in 5 minutes."))
                                                << false << 503 << "parse" << "Back in 5 minutes."
                                                << "none";
+        // An error status is a success only when the body says so in words, never by the lack
+        // of a "status".
+        const auto withStatus = [](int status, const QJsonValue& value) {
+            return object({{"status", status}, {"json", value}});
+        };
+        QTest::newRow("HTTP 500 with JSON and no status")
+            << withStatus(500, object({{"error", "Internal Server Error"}, {"code", 500}})) << false
+            << 500 << "unexpected" << "<unshown>" << "none";
+        QTest::newRow("HTTP 503 with JSON, a message and no status")
+            << withStatus(503, object({{"message", "Down for maintenance until 14:00."}})) << false
+            << 503 << "unexpected" << "Down for maintenance until 14:00." << "none";
+        QTest::newRow("HTTP 404 with a JSON list") << withStatus(404, QJsonArray{1}) << false << 404
+                                                 << "unexpected" << "<unshown>" << "none";
+        QTest::newRow("HTTP 500 whose status says ok")
+            << withStatus(500, object({{"status", "ok"}})) << true << 500 << "" << "" << "object";
+        QTest::newRow("HTTP 400 with a failing status")
+            << withStatus(400, object({{"status", "failed"}, {"message", "Bad amount"}})) << false
+            << 400 << "failed" << "Bad amount" << "none";
+        QTest::newRow("HTTP 200 with JSON and no status")
+            << withStatus(200, object({{"points", 3}})) << true << 200 << "" << "" << "object";
+        // What gateways, proxies and PHP back ends send.
+        QTest::newRow("gateway page") << object({{"gateway", 502}}) << false << 502 << "parse"
+                                      << "<unshown>" << "none";
+        QTest::newRow("PHP notice after the JSON") << object({{"phpNotice", true}}) << false << 200
+                                                   << "parse" << "<unshown>" << "none";
+        QTest::newRow("body cut off") << object({{"cutOff", true}}) << false << 200 << "parse"
+                                      << "<unshown>" << "none";
+        QTest::newRow("silence after the headers") << object({{"stallAfterHeaders", true}})
+                                                   << false << 200 << "parse" << "<unshown>"
+                                                   << "none";
+        QTest::newRow("JSON text") << json(QStringLiteral("Insufficient balance")) << false << 200
+                                   << "parse" << "Insufficient balance" << "none";
+        QTest::newRow("JSON text with an error status")
+            << withStatus(500, QStringLiteral("Account suspended, please call us."))
+            << false << 500 << "parse" << "Account suspended, please call us." << "none";
         QTest::newRow("connection reset") << object({{"reset", true}}) << false << 0 << "network"
                                           << "*" << "none";
     }
@@ -160,6 +196,7 @@ private Q_SLOTS:
         service.force(rule);
 
         ZtlApiClient api;
+        api.setTransferTimeoutMs(1500);
         QSignalSpy networkError(&api, &ZtlApiClient::networkError);
         QSignalSpy networkOk(&api, &ZtlApiClient::networkOk);
         LogCapture log;
@@ -185,55 +222,80 @@ private Q_SLOTS:
         QCOMPARE(networkOk.size(), error == QLatin1String("network") ? 0 : 1);
     }
 
-    // A body the service could not read becomes the user's message only when it is a sentence
-    // written for people; anything else (pages, portals, cut-off data, the parser's own words)
-    // leaves the message empty and is described, shortened, for the log.
-    void showsOnlySentencesForPeople_data()
+    // A body the service could not read becomes the user's message only when it is a text
+    // written for people (also when it comes as a JSON text); anything else (pages, portals,
+    // cut-off data, traces, the parser's own words) leaves the message empty and is described,
+    // shortened, for the log.
+    void showsOnlyTextForPeople_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("shown"); // empty: nothing is shown
 
+        const QByteArray sentence("Your top-up could not be processed because the operator "
+                                  "did not answer. ");
         QTest::newRow("500 page") << 500
             << QByteArray("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head>"
                           "<title>500 Internal Server Error</title></head></html>")
-            << false;
+            << QString();
         QTest::newRow("502 page") << 502
             << QByteArray("<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n</html>")
-            << false;
+            << QString();
         QTest::newRow("captive portal") << 200
             << QByteArray("<meta http-equiv=\"refresh\" content=\"0;url=http://portal.test/\">")
-            << false;
-        QTest::newRow("truncated JSON object") << 200 << QByteArray("{\"status\":\"ok\",\"bal") << false;
-        QTest::newRow("truncated JSON list") << 200 << QByteArray("[{\"id\":\"1\"},") << false;
-        QTest::newRow("JSON member cut loose") << 200 << QByteArray("\"status\":\"ok\"") << false;
-        QTest::newRow("empty body") << 200 << QByteArray() << false;
-        QTest::newRow("XML") << 500 << QByteArray("<?xml version=\"1.0\"?><error/>") << false;
-        QTest::newRow("character entity") << 500 << QByteArray("Not&nbsp;found") << false;
+            << QString();
+        QTest::newRow("truncated JSON object") << 200 << QByteArray("{\"status\":\"ok\",\"bal") << QString();
+        QTest::newRow("truncated JSON list") << 200 << QByteArray("[{\"id\":\"1\"},") << QString();
+        QTest::newRow("JSON member cut loose") << 200 << QByteArray("\"status\":\"ok\"") << QString();
+        QTest::newRow("empty body") << 200 << QByteArray() << QString();
+        QTest::newRow("XML") << 500 << QByteArray("<?xml version=\"1.0\"?><error/>") << QString();
+        QTest::newRow("character entity") << 500 << QByteArray("Not&nbsp;found") << QString();
         QTest::newRow("program trace") << 500
             << QByteArray("Fatal error: Uncaught Exception\nStack trace:\n#0 /srv/a.php(3)\n#1 main")
-            << false;
-        QTest::newRow("no letters") << 500 << QByteArray("500 - 1") << false;
-        QTest::newRow("over 300 characters") << 503 << QByteArray(301, 'a') << false;
+            << QString();
+        QTest::newRow("PHP notice in plain text") << 200
+            << QByteArray("PHP Notice:  Undefined index: ref in /var/www/a.php on line 12")
+            << QString();
+        QTest::newRow("Java trace") << 500
+            << QByteArray("java.lang.IllegalStateException: closed\n\tat com.example.Api.run(Api.java:42)")
+            << QString();
+        QTest::newRow("no letters") << 500 << QByteArray("500 - 1") << QString();
+        QTest::newRow("over 500 characters") << 503 << sentence.repeated(7).left(501) << QString();
+        QTest::newRow("a listing of eleven lines") << 503 << QByteArray("line\n").repeated(11)
+                                                   << QString();
+        QTest::newRow("JSON text of markup") << 200 << QByteArray("\"<b>error</b>\"") << QString();
         QTest::newRow("sentence") << 503
-            << QByteArray("Service temporarily unavailable, please try again later.") << true;
+            << QByteArray("Service temporarily unavailable, please try again later.")
+            << "Service temporarily unavailable, please try again later.";
         QTest::newRow("sentence with a comparison") << 400
-            << QByteArray("The amount must be > 0.") << true;
-        QTest::newRow("two lines") << 503 << QByteArray("Maintenance.\nBack at 14:00.") << true;
+            << QByteArray("The amount must be > 0.") << "The amount must be > 0.";
+        QTest::newRow("two lines") << 503 << QByteArray("Maintenance.\nBack at 14:00.")
+                                   << "Maintenance.\nBack at 14:00.";
+        QTest::newRow("a notice of 3 paragraphs") << 503
+            << QByteArray("Dear customer,\nOur service is down.\nWe are sorry.\nThe team")
+            << "Dear customer,\nOur service is down.\nWe are sorry.\nThe team";
+        const QByteArray long420 = sentence.repeated(6).left(420).trimmed();
+        QTest::newRow("a sentence of 420 characters") << 503 << long420
+                                                      << QString::fromUtf8(long420);
+        QTest::newRow("JSON text") << 200 << QByteArray("\"Insufficient balance\"")
+                                   << "Insufficient balance";
+        QTest::newRow("JSON text with escapes") << 500
+            << QByteArray("\"Solde insuffisant \\u2014 rechargez\\nvotre compte\"")
+            << QString::fromUtf8("Solde insuffisant \u2014 rechargez\nvotre compte");
     }
-    void showsOnlySentencesForPeople()
+    void showsOnlyTextForPeople()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, shown);
+        QFETCH(QString, shown);
         ztl::ReplyFacts facts;
         facts.httpStatus = status;
         facts.transportError = status >= 400;
         facts.body = body;
         const ZtlResult result = ztl::ReplyClassifier::classify(facts);
         QCOMPARE(result.error, QStringLiteral("parse"));
-        QCOMPARE(result.message, shown ? QString::fromUtf8(body).trimmed() : QString());
-        QCOMPARE(result.detail.isEmpty(), shown);
+        QCOMPARE(result.message, shown);
+        QCOMPARE(result.detail.isEmpty(), !shown.isEmpty());
         // Enough for the log to tell one page from another, never the whole of it.
         QVERIFY2(result.detail.size() <= 140, qPrintable(result.detail));
     }
@@ -261,6 +323,12 @@ private Q_SLOTS:
         QTest::newRow("closing brace first")
             << text(200, QStringLiteral("} {\"id\":\"1\"}")) << false << "parse" << 0;
         QTest::newRow("HTTP 500 page") << object({{"http500", true}}) << false << "parse" << 0;
+        QTest::newRow("list cut off")
+            << text(200, QStringLiteral("{\"get_sms\":[{\"id\":\"1\",\"contenu\":\"Door code 4471"))
+            << false << "parse" << 0;
+        QTest::newRow("HTTP 500 with JSON and no status")
+            << object({{"status", 500}, {"json", object({{"error", "Internal Server Error"}})}})
+            << false << "unexpected" << 0;
         QTest::newRow("HTTP 404 with OK") << text(404, QStringLiteral("OK")) << true << "" << -1;
         QTest::newRow("connection reset") << object({{"reset", true}}) << false << "network" << 0;
     }
@@ -279,9 +347,13 @@ private Q_SLOTS:
 
         ZtlApiClient api;
         QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        LogCapture log;
         const auto result = await([&](ResultCallback done) {
             api.getSms(email, QStringLiteral("pw-sms"), done);
         });
+        // The user's messages never reach the log, whole or in part.
+        QCOMPARE(log.count(QStringLiteral("Door code")), 0);
+        QCOMPARE(log.count(QStringLiteral("contenu")), 0);
         QVERIFY(result);
         QCOMPARE(result->ok, ok);
         QCOMPARE(result->error, error);
@@ -585,6 +657,167 @@ private Q_SLOTS:
         QCOMPARE(result->message, QString());
         QVERIFY(!result->detail.contains(QLatin1String("s3cr3t")));
         QVERIFY(result->detail.contains(QString::number(body.toUtf8().size())));
+    }
+
+    // A purchase or an SMS reads as done only on the service's words of success, as refused
+    // only on its "KO" or a failing status (nothing was charged), and as of unknown outcome on
+    // anything else that came back: whatever answered, the request had reached the service.
+    void readsPurchasesAsDoneRefusedOrUnknown_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QJsonObject>("rule"); // empty: the double's own answer
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+
+        const QString unknown = QString::fromLatin1(ztl::kOutcomeUnknown);
+        const auto json = [](int status, const QJsonValue& value) {
+            return object({{"status", status}, {"json", value}});
+        };
+        const QJsonObject refused = json(200, object({{"status", "failed"},
+                                                      {"message", "Insufficient balance"}}));
+        for (const char* operation : {"airtimeSend", "dataBundleSend", "sendSms"}) {
+            const auto row = [&](const char* tag) -> QTestData* {
+                QTestData& data =
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(operation, tag)));
+                data << QString::fromLatin1(operation);
+                return &data;
+            };
+            *row("bought") << QJsonObject() << true << 200 << "" << "";
+            *row("refused") << refused << false << 200 << "failed" << "Insufficient balance";
+            *row("KO") << object({{"body", "KO"}}) << false << 200 << "KO" << "KO";
+            *row("gateway 502 after the purchase")
+                << object({{"gateway", 502}, {"process", true}}) << false << 502 << unknown << "";
+            *row("gateway 504") << object({{"gateway", 504}}) << false << 504 << unknown << "";
+            *row("500 page") << object({{"http500", true}}) << false << 500 << unknown << "";
+            *row("500 with JSON and no status")
+                << json(500, object({{"error", "Internal Server Error"}, {"code", 500}})) << false
+                << 500 << unknown << "";
+            *row("captive portal")
+                << object({{"status", 200},
+                           {"body", "<html><body><form action=\"/login\">Wi-Fi</form></body></html>"}})
+                << false << 200 << unknown << "";
+            *row("body cut off") << object({{"cutOff", true}}) << false << 200 << unknown << "";
+            *row("silence after the headers") << object({{"stallAfterHeaders", true}}) << false
+                                              << 200 << unknown << "";
+            *row("PHP notice after the JSON") << object({{"phpNotice", true}}) << false << 200
+                                              << unknown << "";
+            *row("JSON without a status") << json(200, object({{"recipient", "+33612345678"}}))
+                                          << false << 200 << unknown << "";
+            *row("JSON list") << json(200, QJsonArray()) << false << 200 << unknown << "";
+            *row("201 with nothing") << object({{"status", 201}, {"body", ""}}) << false << 201
+                                     << unknown << "";
+            *row("JSON text") << json(200, QStringLiteral("Insufficient balance")) << false << 200
+                              << unknown << "Insufficient balance";
+            *row("connection reset after the purchase")
+                << object({{"reset", true}, {"process", true}}) << false << 0 << unknown << "*";
+        }
+    }
+    void readsPurchasesAsDoneRefusedOrUnknown()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, ok);
+        QFETCH(int, httpStatus);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+
+        const QString email = service.createAccount(QStringLiteral("charged"), object({{"balance", 100}}));
+        const QString pw = QStringLiteral("pw-charged");
+        const QString phone = QStringLiteral("+33612345678");
+        const QString script = operation == QLatin1String("sendSms") ? QStringLiteral("sms.php")
+                               : operation == QLatin1String("airtimeSend")
+                                   ? QStringLiteral("airtime.php")
+                                   : QStringLiteral("databundle.php");
+        if (!rule.isEmpty()) {
+            rule.insert(QStringLiteral("times"), 1);
+            service.force(email, script, rule);
+        }
+        ZtlApiClient api;
+        api.setChargedTimeoutMs(1500);
+        LogCapture log;
+        const auto result = await([&](ResultCallback done) {
+            if (operation == QLatin1String("sendSms"))
+                api.sendSms(email, pw, phone, QStringLiteral("hello"), done);
+            else if (operation == QLatin1String("airtimeSend"))
+                api.airtimeSend(email, pw, phone, "10", "EUR", "dev", done);
+            else
+                api.dataBundleSend(email, pw, phone, "DB-1GB", "5.00", "EUR", "dev", done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, ok);
+        QCOMPARE(result->httpStatus, httpStatus);
+        QCOMPARE(result->error, error);
+        if (message != QLatin1String("*"))
+            QCOMPARE(result->message, message);
+        QVERIFY(result->data.isNull() || ok);
+        QCOMPARE(service.requests(email, script).size(), 1);
+        // What came back reaches the log as its kind and length only.
+        if (error == ztl::kOutcomeUnknown && httpStatus != 0) {
+            const QString prefix = QStringLiteral("ztl.net: unconfirmed reply to %1 HTTP %2 - ")
+                                       .arg(script).arg(httpStatus);
+            QCOMPARE(log.count(prefix), 1);
+            for (const QString& line : log.lines()) {
+                if (line.startsWith(prefix))
+                    QVERIFY2(QRegularExpression(QStringLiteral(" - [A-Za-z -]+ of \\d+ bytes$"))
+                                 .match(line).hasMatch(), qPrintable(line));
+            }
+        }
+    }
+
+    // A top-up's PIN never reaches the log: a purchase's body is described by its kind and
+    // length, and wherever else a body is logged, PIN-like values are masked.
+    void keepsPinsOutOfTheLog()
+    {
+        const QString email = service.createAccount(QStringLiteral("pins"), object({{"balance", 100}}));
+        const QString pin = QStringLiteral("4417-2210");
+        const QString reply = QStringLiteral("{\"status\":\"ok\",\"recipient\":\"+33612345678\","
+                                             "\"pin_code\":\"%1\",\"serial\":\"Q77").arg(pin);
+        service.force(email, QStringLiteral("airtime.php"), object({{"times", 2}, {"body", reply}}));
+        ZtlApiClient api;
+        LogCapture log;
+        const auto purchase = await([&](ResultCallback done) {
+            api.airtimeSend(email, QStringLiteral("pw-pins"), QStringLiteral("+33612345678"), "10",
+                            "EUR", "dev", done);
+        });
+        QVERIFY(purchase);
+        QCOMPARE(purchase->error, QString::fromLatin1(ztl::kOutcomeUnknown));
+        QCOMPARE(log.count(QStringLiteral("unconfirmed reply to airtime.php HTTP 200 - cut-off JSON of %1 bytes")
+                               .arg(reply.toUtf8().size())),
+                 1);
+        // An estimate is not a purchase: its unreadable body is logged, shortened, PIN masked.
+        const auto estimate = await([&](ResultCallback done) {
+            api.airtimeEstimate(email, QStringLiteral("pw-pins"), QStringLiteral("+33612345678"),
+                                "10", "EUR", done);
+        });
+        QVERIFY(estimate);
+        QCOMPARE(estimate->error, QStringLiteral("parse"));
+        QCOMPARE(log.count(QStringLiteral("\"pin_code\":\"***\"")), 1);
+        QCOMPARE(log.count(pin), 0);
+        QCOMPARE(log.count(QStringLiteral("4417")), 0);
+    }
+
+    void masksPins_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("JSON text member") << R"({"pin_code":"0071-9932","a":1})"
+                                          << R"({"pin_code":"***","a":1})";
+        QTest::newRow("JSON number member") << R"({"PIN": 44172210})" << R"({"PIN": "***"})";
+        QTest::newRow("member cut off") << "{\"topup_pin\":\"1234" << "{\"topup_pin\":\"***\"";
+        QTest::newRow("form field") << "a=1&pin=9876&b=2" << "a=1&pin=***&b=2";
+        QTest::newRow("in words") << "Your PIN code: 4417-2210." << "Your PIN code: ***.";
+        QTest::newRow("words without a code") << "PIN codes are sent by SMS"
+                                              << "PIN codes are sent by SMS";
+        QTest::newRow("nothing to mask") << R"({"amount":"10","code":500})"
+                                         << R"({"amount":"10","code":500})";
+    }
+    void masksPins()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(ztl::ReplyClassifier::maskPins(text), masked);
     }
 
     void dropsRepliesOfAnOwnerThatIsGone()

@@ -2,6 +2,8 @@
 // Besides crashes and sanitizer reports it checks what every result must satisfy.
 #include "api/ReplyClassifier.h"
 
+#include <QRegularExpression>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,7 @@ void check(const ztl::ZtlResult& result, const ztl::ReplyFacts& facts)
     const bool unreadable =
         result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected");
     if (unreadable && !result.message.isEmpty()
-        && !ztl::ReplyClassifier::isPlainSentence(result.message))
+        && !ztl::ReplyClassifier::isTextForPeople(result.message))
         std::abort();
 }
 
@@ -42,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(sms, facts);
     if (sms.ok && facts.transportError == false && sms.data.isNull())
         std::abort();
+    // A list of the user's messages reaches the log as a kind and a length, never its text.
+    if (sms.detail.contains(QLatin1Char(':')))
+        std::abort();
 
     // An unreadable reply that may carry credentials is described by its length alone. (The
     // body may well occur inside that description, "tes" in "bytes" for one.)
@@ -54,5 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || withheld.detail
                    != QStringLiteral("unreadable reply of %1 bytes").arg(facts.body.size())))
         std::abort();
+
+    // A purchase or an SMS: done only on the service's words, refused only on its "KO" or a
+    // failing status, unknown otherwise; its body reaches the log as a kind and a length.
+    static const QRegularExpression kindAndLength(QStringLiteral("^[A-Za-z -]+ of \\d+ bytes$"));
+    for (const bool sent : {false, true}) {
+        const ztl::ZtlResult charged = ztl::ReplyClassifier::classifyCharged(facts, sent);
+        check(charged, facts);
+        const bool unknown = charged.error == QLatin1String(ztl::kOutcomeUnknown);
+        if (charged.ok != plain.ok && !(plain.ok && unknown))
+            std::abort();
+        if (!charged.detail.isEmpty() && !kindAndLength.match(charged.detail).hasMatch())
+            std::abort();
+        if (unknown && charged.transportError == 0 && !charged.message.isEmpty()
+            && !ztl::ReplyClassifier::isTextForPeople(charged.message))
+            std::abort();
+        if (charged.error == QLatin1String("network") && sent)
+            std::abort();
+    }
     return 0;
 }

@@ -76,6 +76,7 @@ PageStage {
         }
 
         function cleanup() {
+            stage.width = stage.height = 720;
             Theme.mode = "auto";
             Harness.setLanguage("en");
             App.airtime.setKind(0);
@@ -209,6 +210,91 @@ PageStage {
                 Harness.waitForFrame(page);
                 verify(Harness.screenshot(page, "unknown-outcome") !== "");
             }
+        }
+
+        // A purchase whose outcome is unknown is not one key away from being bought again: the
+        // warning stays, the number is not looked up again, no estimate is asked and the tabs
+        // stay, until the user starts a new top-up on purpose; its confirmation then repeats
+        // the reminder above the button.
+        function test_unknownOutcomeHoldsTheNextPurchase_data() {
+            return [
+                { tag: "en", language: "en",
+                  warning: "The service's reply did not confirm this recharge, so it may have gone through. Check History before sending it again.",
+                  reminder: "An earlier top-up to this number may have gone through. Check History before you confirm." },
+                { tag: "fr", language: "fr",
+                  warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
+                  reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." },
+                { tag: "fr, smallest window", language: "fr", size: 480,
+                  warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
+                  reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." }
+            ];
+        }
+
+        function test_unknownOutcomeHoldsTheNextPurchase(data) {
+            Harness.setLanguage(data.language);
+            stage.width = stage.height = data.size || 720;
+            const shot = data.size ? "-" + data.size : "";
+            const page = newPage();
+            page.forceActiveFocus();
+            toConfirmation(page);
+            // A front proxy gives up while the back end goes on and buys the top-up.
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, gateway: 504, process: true });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            compare(child(page, "errorLine").text, data.warning);
+            verify(child(page, "startOverButton").visible);
+            verify(!child(page, "kindTabs").enabled);
+            const requests = Harness.requestCount(email, "airtime.php");
+
+            // Return in the number field, where the focus is, and Look up: nothing is asked for.
+            tryVerify(() => child(page, "phoneField").activeFocus, 5000, "the number field has the focus");
+            keyClick(Qt.Key_Return);
+            click(page, "lookUpButton");
+            // Nor by the view model itself, whatever the page asks.
+            App.airtime.estimate("5", "");
+            App.airtime.setKind(1 /* DataBundle */);
+            compare(page.phase, 6, "the warning's phase stays");
+            compare(page.kind, 0);
+            compare(child(page, "errorLine").text, data.warning);
+            verify(!child(page, "amountSection").visible);
+            compare(Harness.requestCount(email, "airtime.php"), requests, "requests after the warning");
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                Harness.waitForFrame(page);
+                verify(Harness.screenshot(page, "unknown-outcome-held" + shot) !== "");
+            }
+
+            // The user starts again on purpose, and the confirmation reminds them.
+            click(page, "startOverButton");
+            compare(page.phase, 0);
+            verify(!child(page, "errorLine").visible);
+            verify(child(page, "kindTabs").enabled);
+            toConfirmation(page);
+            compare(child(page, "reminderLine").text, data.reminder);
+            verify(child(page, "reminderLine").visible);
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                tryCompare(child(page, "cancelButton").background, "color", Theme.surface);
+                verify(Harness.screenshot(page, "unknown-outcome-reminder" + shot) !== "");
+            }
+            click(page, "cancelButton");
+        }
+
+        // Another number is a new top-up: the warning goes, and its confirmation has no reminder.
+        function test_anotherNumberStartsANewTopUp() {
+            const page = newPage();
+            toConfirmation(page);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, reset: true, process: true });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            verify(App.airtime.outcomeUnknown);
+            lookUp(page, "+237 650 00 11 22");
+            compare(page.phase, 1 /* Listing */);
+            verify(!App.airtime.outcomeUnknown);
+            verify(!child(page, "errorLine").visible);
+            click(page, "amountTile0");
+            tryCompare(page, "phase", 3, 10000);
+            verify(!child(page, "reminderLine").visible);
         }
 
         function test_failureShowsTheServiceMessage() {

@@ -349,8 +349,9 @@ PageStage {
             }
         }
 
-        // An error page, a portal's page or cut-off data is never shown: the page's own text is,
-        // in the window's language.
+        // An error page, a portal's page or cut-off data is never shown. The SMS went out with
+        // the request and the reply did not say how it went, so the page says it may have been
+        // sent, in the window's language, and keeps the message.
         function test_serviceErrorPagesAreNotShown_data() {
             return [
                 { tag: "500 page", rule: { http500: true } },
@@ -374,9 +375,12 @@ PageStage {
             click(page, "sendButton");
             const error = child(page, "errorLine");
             tryCompare(error, "visible", true, 10000);
-            compare(error.text, "Couldn't send the SMS. Please try again in a moment.");
+            compare(error.text, "The service's reply did not confirm your SMS, so it may have been sent. "
+                                + "Check the SMS list before sending it again.");
+            compare(child(page, "bodyField").text, "Again");
             Harness.setLanguage("fr");
-            compare(error.text, "Impossible d’envoyer le SMS. Veuillez réessayer dans un instant.");
+            compare(error.text, "La réponse du service ne confirme pas votre SMS : il a peut-être été envoyé. "
+                                + "Vérifiez la liste des SMS avant de le renvoyer.");
             if (data.tag === "502 page")
                 verify(Harness.screenshot(page, "error-page-reply") !== "");
         }

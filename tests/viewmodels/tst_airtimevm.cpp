@@ -26,6 +26,14 @@ const char* const rechargeUnknown = "No reply came from the service, so this rec
                                     "gone through. Check History before sending it again.";
 const char* const dataPlanUnknown = "No reply came from the service, so this data plan may have "
                                     "been bought. Check History before buying it again.";
+// A reply came and did not say how the purchase went.
+const char* const rechargeUnconfirmed = "The service's reply did not confirm this recharge, so it "
+                                        "may have gone through. Check History before sending it "
+                                        "again.";
+const char* const dataPlanUnconfirmed = "The service's reply did not confirm this data plan, so it "
+                                        "may have been bought. Check History before buying it "
+                                        "again.";
+const char* const unexpectedReply = "Unexpected server response. Please try again.";
 
 // Every signal of the view model, in the order emitted.
 struct SignalLog
@@ -289,8 +297,23 @@ private Q_SLOTS:
         QTest::newRow("other status")
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Operator down"}}}}
             << "Operator down";
-        QTest::newRow("unreadable") << QJsonObject{{"malformed", true}}
-                                    << "Unexpected server response. Please try again.";
+        QTest::newRow("unreadable") << QJsonObject{{"malformed", true}} << unexpectedReply;
+        // An error status with JSON of a gateway's or a framework's own is no offer list.
+        QTest::newRow("500 with JSON and no status")
+            << QJsonObject{{"status", 500}, {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}}
+            << unexpectedReply;
+        QTest::newRow("gateway page") << QJsonObject{{"gateway", 503}} << unexpectedReply;
+        // The service's own words, also as PHP sends a text.
+        QTest::newRow("JSON text") << QJsonObject{{"json", "Insufficient balance"}}
+                                   << "Insufficient balance";
+        const QString notice = QStringLiteral("This operator is not served today.\nAirtime to other "
+                                              "operators of this country still goes through.\n"
+                                              "Data plans are not affected.\nSorry for the "
+                                              "trouble. ")
+                                   .repeated(3)
+                                   .trimmed();
+        QTest::newRow("a notice of several lines, over 300 characters")
+            << QJsonObject{{"status", 503}, {"body", notice}} << notice;
         QTest::newRow("network") << QJsonObject{{"reset", true}}
                                  << "Network error. Please check your connection and try again.";
     }
@@ -519,28 +542,94 @@ private Q_SLOTS:
         QCOMPARE(f.vm.dataBundleProducts(), QVariantList());
     }
 
-    // A purchase that fails, whatever the way, shows its failure and is never sent again by
-    // itself or by a further confirm: money must not go out twice.
-    void aFailedPurchaseIsNotSentAgain_data()
+    // An estimate is offered for confirmation only on the service's verdict: an error status
+    // with JSON that says nothing offers no "Confirm & send" with empty fields.
+    void anEstimateWithoutAVerdictOffersNothing_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("500 with JSON and no status")
+            << QJsonObject{{"status", 500}, {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}}
+            << unexpectedReply;
+        QTest::newRow("502 with a JSON list") << QJsonObject{{"status", 502}, {"json", QJsonArray()}}
+                                             << unexpectedReply;
+        QTest::newRow("refused in a JSON text") << QJsonObject{{"json", "Amount too high"}}
+                                                << "Amount too high";
+    }
+    void anEstimateWithoutAVerdictOffersNothing()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        rule.insert(QStringLiteral("times"), 1);
+        f.service.force(f.email, QStringLiteral("airtime.php"), rule);
+        QSignalSpy estimate(&f.vm, &AirtimeVM::estimateReady);
+        f.vm.estimate(QStringLiteral("10"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.lastError(), expected);
+        QCOMPARE(estimate.size(), 0);
+        QVERIFY(!f.vm.outcomeUnknown());
+    }
+
+    // A purchase reads as bought only on the service's success, as refused only on its failing
+    // status (nothing was charged); anything else that came back, or no reply, says it may have
+    // gone through. It is never sent again by itself or by a further confirm: money must not go
+    // out twice.
+    void aPurchaseIsBoughtRefusedOrOfUnknownOutcome_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QJsonObject>("rule");
-        QTest::addColumn<QString>("expected"); // empty: a description of the failure's own
-        const QJsonObject refused{{"json", QJsonObject{{"status", "failed"}, {"message", "Operator down"}}}};
-        const QJsonObject stalled{{"delayMs", 6000}};
-        const QJsonObject reset{{"reset", true}};
+        QTest::addColumn<QString>("expected"); // empty: bought
+
         const int airtime = AirtimeVM::Airtime;
-        QTest::newRow("airtime, refused") << airtime << refused << "Operator down";
-        QTest::newRow("airtime, server error") << airtime << QJsonObject{{"http500", true}} << QString();
-        // The purchase went out and no reply came: nobody knows whether it went through.
+        const int dataBundle = AirtimeVM::DataBundle;
+        const QJsonObject noStatus500{
+            {"status", 500}, {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}};
+        const QJsonObject stalled{{"delayMs", 6000}};
+        const QJsonObject reset{{"reset", true}, {"process", true}};
+        const QString recharge = QString::fromUtf8(rechargeUnconfirmed);
+        QTest::newRow("airtime, bought") << airtime << QJsonObject() << QString();
+        QTest::newRow("airtime, refused")
+            << airtime << QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", "Operator down"}}}}
+            << "Operator down";
+        QTest::newRow("airtime, plain KO") << airtime << QJsonObject{{"body", "KO"}}
+                                           << QString::fromUtf8(topupFailed);
+        // The purchase went out and no reply came.
         QTest::newRow("airtime, connection reset") << airtime << reset << rechargeUnknown;
         QTest::newRow("airtime, no reply in time") << airtime << stalled << rechargeUnknown;
+        // A reply came that did not say how it went.
+        QTest::newRow("airtime, 500 with JSON and no status") << airtime << noStatus500 << recharge;
+        QTest::newRow("airtime, JSON without a status")
+            << airtime << QJsonObject{{"json", QJsonObject{{"note", "queued"}}}} << recharge;
+        for (const int gateway : {502, 503, 504}) {
+            QTest::newRow(qPrintable(QStringLiteral("airtime, gateway %1 after the purchase").arg(gateway)))
+                << airtime << QJsonObject{{"gateway", gateway}, {"process", true}} << recharge;
+        }
+        QTest::newRow("airtime, 500 page") << airtime << QJsonObject{{"http500", true}} << recharge;
+        QTest::newRow("airtime, captive portal")
+            << airtime << QJsonObject{{"body", "<html><title>Hotel Wi-Fi</title><form></form></html>"}}
+            << recharge;
+        QTest::newRow("airtime, body cut off") << airtime << QJsonObject{{"cutOff", true}} << recharge;
+        QTest::newRow("airtime, silence after the headers")
+            << airtime << QJsonObject{{"stallAfterHeaders", true}} << recharge;
+        QTest::newRow("airtime, PHP notice after the reply")
+            << airtime << QJsonObject{{"phpNotice", true}} << recharge;
+        QTest::newRow("airtime, the service's words without a verdict")
+            << airtime << QJsonObject{{"json", "Insufficient balance"}}
+            << "Insufficient balance\n" + recharge;
         // The other kind takes the same road from its own request.
-        const int dataBundle = AirtimeVM::DataBundle;
+        const QString dataPlan = QString::fromUtf8(dataPlanUnconfirmed);
+        QTest::newRow("data bundle, bought") << dataBundle << QJsonObject() << QString();
         QTest::newRow("data bundle, connection reset") << dataBundle << reset << dataPlanUnknown;
         QTest::newRow("data bundle, no reply in time") << dataBundle << stalled << dataPlanUnknown;
+        QTest::newRow("data bundle, 500 with JSON and no status") << dataBundle << noStatus500 << dataPlan;
+        QTest::newRow("data bundle, gateway 504 after the purchase")
+            << dataBundle << QJsonObject{{"gateway", 504}, {"process", true}} << dataPlan;
     }
-    void aFailedPurchaseIsNotSentAgain()
+    void aPurchaseIsBoughtRefusedOrOfUnknownOutcome()
     {
         QFETCH(int, kind);
         QFETCH(QJsonObject, rule);
@@ -560,23 +649,90 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
 
-        rule.insert(QStringLiteral("times"), 1);
-        f.service.force(f.email, script, rule);
+        if (!rule.isEmpty()) {
+            rule.insert(QStringLiteral("times"), 1);
+            f.service.force(f.email, script, rule);
+        }
+        QSignalSpy confirmation(&f.vm, &AirtimeVM::confirmationReady);
         f.vm.confirm();
         f.vm.confirm();
         QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
         f.settle();
         QCOMPARE(f.purchases(script), 1);
+        if (expected.isEmpty()) {
+            QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+            QCOMPARE(confirmation.size(), 1);
+            QVERIFY(!f.vm.deliveredFinalAmount().isEmpty());
+            return;
+        }
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
-        if (expected.isEmpty())
-            QVERIFY(!f.vm.lastError().isEmpty() && f.vm.lastError() != QString::fromUtf8(topupFailed));
-        else
-            QCOMPARE(f.vm.lastError(), expected);
+        QCOMPARE(f.vm.lastError(), expected);
+        QCOMPARE(confirmation.size(), 0);
+        const bool unknown = expected.endsWith(QLatin1String("again."));
+        QCOMPARE(f.vm.outcomeUnknown(), unknown);
         f.vm.confirm();
         QTest::qWait(800);
         QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
         QVERIFY(!f.vm.inFlight());
         QCOMPARE(f.purchases(script), 1);
+    }
+
+    // After a purchase of unknown outcome the same top-up is not one step away: the view model
+    // looks the number up, estimates and changes kind again only once the user starts a new
+    // top-up on purpose (reset, or another number), and a confirmation for that number in the
+    // same session carries a reminder.
+    void anUnknownOutcomeHoldsTheNextPurchase()
+    {
+        Fixture f;
+        f.toConfirmation();
+        const QString script = QStringLiteral("airtime.php");
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 504}, {"process", true}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        const QString warning = f.vm.lastError();
+        const qsizetype requests = f.service.requests(f.email, script).size();
+
+        SignalLog signals_(f.vm);
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.vm.lookup(QStringLiteral(" +33 6 12 34 56 78 "));
+        f.vm.estimate(QStringLiteral("5"));
+        f.vm.setKind(AirtimeVM::DataBundle);
+        f.vm.confirm();
+        QCOMPARE(signals_.take(), QStringList());
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.lastError(), warning);
+        QCOMPARE(f.vm.kind(), AirtimeVM::Airtime);
+        QCOMPARE(f.service.requests(f.email, script).size(), requests);
+
+        // Starting over on purpose: the confirmation for the same number reminds the user.
+        f.vm.reset();
+        QVERIFY(!f.vm.outcomeUnknown());
+        QCOMPARE(f.vm.lastError(), QString());
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), QStringLiteral("An earlier top-up to this number may have gone "
+                                                 "through. Check History before you confirm."));
+        f.vm.reset();
+        QCOMPARE(f.vm.reminder(), QString());
+
+        // Another number is a new top-up: no reminder; nor after signing out and in again.
+        f.toConfirmation();
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 502}, {"process", true}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        QVERIFY(!f.vm.outcomeUnknown());
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QCOMPARE(f.vm.reminder(), QString());
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        f.app.session()->save(session);
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), QString());
     }
 
     // Estimates asked for more than once (a double click) come back in any order. Only the

@@ -280,6 +280,16 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(),
                  QStringLiteral("Your history could not be loaded. Please try again later."));
         QCOMPARE(errors.size(), 5);
+
+        // Nor is an error status with JSON that says nothing a history without calls.
+        f.service.force(f.email, QStringLiteral("get_calls.php"),
+                        {{"status", 500},
+                         {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}});
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.lastError(),
+                 QStringLiteral("Your history could not be loaded. Please try again later."));
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
     }
 
     void aSecondLoadWhileOneRunsIsIgnored()
@@ -361,6 +371,28 @@ private Q_SLOTS:
         QCOMPARE(f.vm.callsModel()->rowCount(), 0);
         QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
         QCOMPARE(f.service.requests(next, QStringLiteral("get_calls.php")).size(), 1);
+    }
+
+    // A reply to a request made before a sign-out is stale even when the same user signs in
+    // again: it does not end the new load.
+    void aReplyFromBeforeASignOutIsStaleForTheSameUserToo()
+    {
+        Fixture f;
+        const QString script = QStringLiteral("get_calls.php");
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 300}});
+        f.vm.loadCalls();
+        // The first request has taken its rule before the second one is set.
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.requests(f.email, script).size(), 1, 10000);
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        f.app.session()->save(session);
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 1500}});
+        f.vm.loadCalls();
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 1, 10000);
+        QVERIFY(f.vm.loadingCalls());
+        QCOMPARE(f.vm.callsModel()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls(), 10000);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
     }
 
     void aReplyAfterTheViewModelIsGoneIsDropped()

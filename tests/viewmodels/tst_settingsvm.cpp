@@ -328,87 +328,95 @@ private Q_SLOTS:
         QCOMPARE(f.app.session()->data().callerId, number);
     }
 
+    // Deleted when the service says so in any of its usual words; a refusal reads as a sentence
+    // in the window's language, with the service's message where it gave one, and the service's
+    // word goes to the log.
     void deletionOutcomes_data()
     {
         QTest::addColumn<QJsonObject>("rule"); // forced reply; empty: the service's own answer
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message"); // the service's words in a refusal, if any
+        QTest::addColumn<QString>("logged");  // the word the log names for a refusal
 
-        const QString done = QStringLiteral("Account deleted.");
-        const auto reply = [](int httpStatus, const QJsonObject& body) {
+        const auto reply = [](int httpStatus, const QJsonValue& body) {
             return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("json"), body}});
+        };
+        const auto status = [&](int httpStatus, const QJsonValue& word) {
+            return reply(httpStatus, json({{QStringLiteral("status"), word}}));
         };
         const auto text = [](int httpStatus, const QString& body) {
             return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("body"), body}});
         };
-
-        QTest::newRow("service's 201 answer") << QJsonObject() << kPassword << done << true;
-        QTest::newRow("201 without body") << text(201, QString()) << kPassword << done << true;
-        QTest::newRow("200 ok status")
-            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")}})) << kPassword
-            << done << true;
-        QTest::newRow("wrong password") << QJsonObject() << QStringLiteral("stale") << "KO" << false;
-        QTest::newRow("201 KO") << text(201, QStringLiteral("KO")) << kPassword << "KO" << false;
-        QTest::newRow("201 ko in lower case")
-            << text(201, QStringLiteral(" ko ")) << kPassword << "ko" << false;
-        QTest::newRow("201 failed with message")
-            << reply(201, json({{QStringLiteral("status"), QStringLiteral("failed")},
-                                {QStringLiteral("message"), QStringLiteral("Balance not empty")}}))
-            << kPassword << "Balance not empty" << false;
-        QTest::newRow("201 error without message")
-            << reply(201, json({{QStringLiteral("status"), QStringLiteral("error")}})) << kPassword
-            << "error" << false;
-        QTest::newRow("201 status 0")
-            << reply(201, json({{QStringLiteral("status"), QStringLiteral("0")}})) << kPassword
-            << "0" << false;
-        QTest::newRow("201 with a status of its own")
-            << reply(201, json({{QStringLiteral("status"), QStringLiteral("removed")}}))
-            << kPassword << done << true;
-        const auto refused201 = [&](const char* tag, const QString& status) {
-            QTest::newRow(tag) << reply(201, json({{QStringLiteral("status"), status}}))
-                               << kPassword << status.toLower() << false;
+        const auto done = [&](const char* tag, const QJsonObject& rule) {
+            QTest::newRow(tag) << rule << kPassword << true << QString() << QString();
         };
-        refused201("201 wrong_password", QStringLiteral("wrong_password"));
-        refused201("201 not_exist", QStringLiteral("not_exist"));
-        refused201("201 denied", QStringLiteral("denied"));
-        refused201("201 invalid_token", QStringLiteral("invalid_token"));
-        refused201("201 KO_BALANCE", QStringLiteral("KO_BALANCE"));
-        refused201("201 failure", QStringLiteral("failure"));
-        refused201("201 error_db", QStringLiteral("error_db"));
-        // A status or result other than done is a refusal, whatever the HTTP status.
-        refused201("201 unauthorized", QStringLiteral("unauthorized"));
-        refused201("201 forbidden", QStringLiteral("forbidden"));
-        refused201("201 pending", QStringLiteral("pending"));
-        refused201("201 balance_not_empty", QStringLiteral("balance_not_empty"));
-        QTest::newRow("201 deleted, result pending")
-            << reply(201, json({{QStringLiteral("status"), QStringLiteral("deleted")},
-                                {QStringLiteral("result"), QStringLiteral("pending")}}))
-            << kPassword << "pending" << false;
-        QTest::newRow("200 ok, result refused with message")
-            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")},
-                                {QStringLiteral("result"), QStringLiteral("refused")},
-                                {QStringLiteral("message"), QStringLiteral("Open invoices")}}))
-            << kPassword << "Open invoices" << false;
-        QTest::newRow("201 result deleted")
-            << reply(201, json({{QStringLiteral("result"), QStringLiteral("Deleted")}}))
-            << kPassword << done << true;
-        // An error page is no message for the user.
-        QTest::newRow("201 HTML error page")
-            << text(201, QStringLiteral("<html><body>Internal error</body></html>")) << kPassword
-            << "Account deletion failed." << false;
-        QTest::newRow("200 refused with message")
-            << reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
-                                {QStringLiteral("message"), QStringLiteral("Not allowed")}}))
-            << kPassword << "Not allowed" << false;
+        const auto refused = [&](const char* tag, const QJsonObject& rule, const QString& message,
+                                 const QString& logged) {
+            QTest::newRow(tag) << rule << kPassword << false << message << logged;
+        };
+
+        done("service's 201 answer", QJsonObject());
+        done("201 without body", text(201, QString()));
+        done("201 without a status", reply(201, json({{QStringLiteral("id"), 7}})));
+        done("200 without a status", reply(200, json({{QStringLiteral("id"), 7}})));
+        done("OK", text(200, QStringLiteral("OK")));
+        for (const char* word : {"ok", "success", "1", "true", "deleted", "account_deleted",
+                                 "Account_Deleted", "removed", "done"}) {
+            done(qPrintable(QStringLiteral("200 %1").arg(word)), status(200, word));
+            done(qPrintable(QStringLiteral("201 %1").arg(word)), status(201, word));
+        }
+        done("200 status number 1", status(200, 1));
+        done("200 status true", status(200, true));
+        done("201 result deleted", reply(201, json({{QStringLiteral("result"), QStringLiteral("Deleted")}})));
+
+        QTest::newRow("wrong password") << QJsonObject() << QStringLiteral("stale") << false
+                                        << QString() << "KO";
+        refused("201 KO", text(201, QStringLiteral("KO")), QString(), "KO");
+        refused("201 ko in lower case", text(201, QStringLiteral(" ko ")), QString(), "KO");
+        refused("201 failed with message",
+                reply(201, json({{QStringLiteral("status"), QStringLiteral("failed")},
+                                 {QStringLiteral("message"), QStringLiteral("Balance not empty")}})),
+                "Balance not empty", "failed");
+        for (const char* word : {"pending", "unauthorized", "error", "0", "wrong_password",
+                                 "not_exist", "forbidden", "balance_not_empty", "KO_BALANCE"}) {
+            refused(qPrintable(QStringLiteral("201 %1").arg(word)), status(201, word), QString(),
+                    QString::fromLatin1(word));
+        }
+        refused("201 deleted, result pending",
+                reply(201, json({{QStringLiteral("status"), QStringLiteral("deleted")},
+                                 {QStringLiteral("result"), QStringLiteral("pending")}})),
+                QString(), "pending");
+        refused("200 ok, result refused with message",
+                reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")},
+                                 {QStringLiteral("result"), QStringLiteral("refused")},
+                                 {QStringLiteral("message"), QStringLiteral("Open invoices")}})),
+                "Open invoices", "refused");
+        refused("200 refused with message",
+                reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
+                                 {QStringLiteral("message"), QStringLiteral("Not allowed")}})),
+                "Not allowed", "ko");
+        // An error page, or an error status without the service's word, is no deletion.
+        refused("201 HTML error page",
+                text(201, QStringLiteral("<html><body>Internal error</body></html>")), QString(),
+                "parse");
+        refused("500 with JSON and no status",
+                reply(500, json({{QStringLiteral("error"), QStringLiteral("Internal Server Error")},
+                                 {QStringLiteral("code"), 500}})),
+                QString(), "unexpected");
+        refused("503 page with a sentence", text(503, QStringLiteral("Back in 5 minutes.")),
+                "Back in 5 minutes.", "parse");
+        refused("JSON text", reply(200, QStringLiteral("Account has open invoices")),
+                "Account has open invoices", "parse");
     }
 
     void deletionOutcomes()
     {
         QFETCH(QJsonObject, rule);
         QFETCH(QString, password);
-        QFETCH(QString, expected);
         QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
         Fixture f;
         if (!rule.isEmpty())
             f.service.force(f.email, QStringLiteral("delete_account.php"), rule);
@@ -417,15 +425,34 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QSignalSpy accountDeleted(&f.vm, &SettingsVM::accountDeleted);
         QSignalSpy resultChanged(&f.vm, &SettingsVM::deleteResultChanged);
+        LogCapture log;
 
         f.deleteAccount();
+        const QString expected = deleted ? QStringLiteral("Account deleted.")
+                                 : message.isEmpty()
+                                     ? QStringLiteral("Account deletion failed.")
+                                     : QStringLiteral("Account deletion failed: %1").arg(message);
         QCOMPARE(f.vm.deleteResult(), expected);
         QCOMPARE(accountDeleted.size(), deleted ? 1 : 0);
         QCOMPARE(resultChanged.size(), 1);
+        QCOMPARE(log.count(QStringLiteral("ztl.settings: account deletion not done:")),
+                 deleted ? 0 : 1);
+        if (!deleted)
+            QCOMPARE(log.count(QStringLiteral("reply \"%1\"").arg(logged)), 1);
         // The view model leaves signing out to the window.
         QCOMPARE(f.app.session()->data().email, f.email);
         if (rule.isEmpty())
             QCOMPARE(!f.service.account(f.email).contains(QStringLiteral("email")), deleted);
+
+        // The window in French reads the refusal in French.
+        f.app.i18n()->setLanguage(QStringLiteral("fr"));
+        const QString french = deleted ? QStringLiteral("Compte supprimé.")
+                               : message.isEmpty()
+                                   ? QStringLiteral("La suppression du compte a échoué.")
+                                   : QStringLiteral("La suppression du compte a échoué : %1").arg(message);
+        QCOMPARE(f.vm.deleteResult(), french);
+        f.app.i18n()->setLanguage(QStringLiteral("en"));
+        QSettings().remove(QStringLiteral("ui/language"));
     }
 
     void deletionIsSentOnceAtATime()

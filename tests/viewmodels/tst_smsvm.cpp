@@ -35,6 +35,9 @@ const char* const balanceText = "We couldn't send your SMS. Please check the rec
 const char* const unknownText = "No reply came from the service, so your SMS may have been sent. "
                                 "Check the SMS list before sending it again.";
 const char* const genericText = "Couldn't send the SMS. Please try again in a moment.";
+// A reply came and did not say whether the SMS went: the service may have sent it.
+const char* const unconfirmedText = "The service's reply did not confirm your SMS, so it may have "
+                                    "been sent. Check the SMS list before sending it again.";
 
 } // namespace
 
@@ -239,8 +242,23 @@ private Q_SLOTS:
         QTest::newRow("server message")
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Destination barred"}}}}
             << "Destination barred";
+        // Whatever else came back may have come after the SMS went out.
+        const QString unconfirmed = QString::fromUtf8(unconfirmedText);
         QTest::newRow("unreadable reply") << QJsonObject{{"body", "<b>Fatal error</b>"}}
-                                          << QString::fromUtf8(genericText);
+                                          << unconfirmed;
+        QTest::newRow("500 with JSON and no status")
+            << QJsonObject{{"status", 500}, {"json", QJsonObject{{"error", "Internal Server Error"}, {"code", 500}}}}
+            << unconfirmed;
+        QTest::newRow("gateway page after the send") << QJsonObject{{"gateway", 502}, {"process", true}}
+                                                     << unconfirmed;
+        QTest::newRow("body cut off") << QJsonObject{{"cutOff", true}} << unconfirmed;
+        QTest::newRow("silence after the headers") << QJsonObject{{"stallAfterHeaders", true}}
+                                                   << unconfirmed;
+        QTest::newRow("PHP notice after the reply") << QJsonObject{{"phpNotice", true}}
+                                                    << unconfirmed;
+        QTest::newRow("the service's words as a JSON text")
+            << QJsonObject{{"json", "Destination not reachable"}}
+            << "Destination not reachable\n" + unconfirmed;
         QTest::newRow("message KO")
             << QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", "kO"}}}}
             << QString::fromUtf8(genericText);

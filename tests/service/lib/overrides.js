@@ -9,6 +9,18 @@ const INTERNAL_ERROR_PAGE = '<!DOCTYPE HTML PUBLIC "-//IETF//DTD HTML 2.0//EN">\
   + '<p>The server encountered an internal error or misconfiguration and was unable to complete your request.</p>\n'
   + '</body></html>\n';
 
+// What a front proxy answers when the back end is down or too slow.
+function gatewayPage(status) {
+  const title = { 502: 'Bad Gateway', 503: 'Service Temporarily Unavailable', 504: 'Gateway Time-out' }[status]
+    || 'Error';
+  return `<html>\r\n<head><title>${status} ${title}</title></head>\r\n<body>\r\n`
+    + `<center><h1>${status} ${title}</h1></center>\r\n<hr><center>proxy</center>\r\n</body>\r\n</html>\r\n`;
+}
+
+// What PHP prints after the script's own output when display_errors is on.
+const PHP_NOTICE = '<br />\n<b>Notice</b>:  Undefined index: reference in <b>/var/www/api/androidv3/script.php</b>'
+  + ' on line <b>214</b><br />\n';
+
 // The account a request is made for: the first of the form fields that carry it.
 function accountOf(fields) {
   const value = fields.login ?? fields.email ?? fields.adresseMail ?? '';
@@ -31,7 +43,7 @@ class Overrides {
   }
 
   // rule: { script, login?, status?, body?, json?, contentType?, delayMs?, reset?, malformed?,
-  //         http500?, times? }
+  //         http500?, gateway?, process?, phpNotice?, cutOff?, stallAfterHeaders?, times? }
   add(rule) {
     if (!rule || typeof rule.script !== 'string' || rule.script === '') throw new Error('script is required');
     const stored = { ...rule, id: this.nextId++ };
@@ -60,8 +72,20 @@ class Overrides {
   }
 }
 
-// The reply a rule gives, or null when the rule only delays the script's own reply.
+// Whether the script itself runs (its effects happen, a purchase is charged) before the rule
+// shapes or replaces its reply: asked for with `process`, and implied by the rules that damage
+// the script's own reply.
+function runsScript(rule) {
+  if (!rule) return true;
+  if (rule.process) return true;
+  return forcedReply(rule) === null && !rule.reset;
+}
+
+// The reply a rule gives, or null when the rule leaves the script's own reply (delayed or damaged).
 function forcedReply(rule) {
+  if (rule.gateway) {
+    return { status: Number(rule.gateway), body: gatewayPage(Number(rule.gateway)), type: 'text/html' };
+  }
   if (rule.http500) return { status: 500, body: INTERNAL_ERROR_PAGE, type: 'text/html; charset=iso-8859-1' };
   if (rule.malformed) return { status: 200, body: '{"status":"ok","Username":"1000","Domain":', type: 'application/json' };
   if (rule.json !== undefined) {
@@ -73,4 +97,10 @@ function forcedReply(rule) {
   return null;
 }
 
-module.exports = { Overrides, forcedReply, accountOf };
+// The reply as the rule lets it out: with a PHP notice printed after it when asked for.
+function shaped(rule, reply) {
+  if (!rule || !rule.phpNotice) return reply;
+  return { ...reply, body: reply.body + PHP_NOTICE };
+}
+
+module.exports = { Overrides, forcedReply, runsScript, shaped, accountOf };

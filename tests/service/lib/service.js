@@ -5,7 +5,7 @@
 const https = require('https');
 const { Store } = require('./store');
 const { Api } = require('./api');
-const { Overrides, forcedReply } = require('./overrides');
+const { Overrides, forcedReply, runsScript, shaped } = require('./overrides');
 const { RequestLog } = require('./requestlog');
 const { PushChannel } = require('./push');
 const { Control, balancePayload } = require('./control');
@@ -210,20 +210,36 @@ class Service {
       forced: rule ? rule.id : null,
     });
     const answer = () => {
+      let reply = null;
+      if (runsScript(rule)) {
+        try {
+          reply = route.handler(fields);
+        } catch (err) {
+          this.log(`${route.script} failed: ${err.stack}`);
+          reply = { status: 500, body: '', type: 'text/html; charset=UTF-8' };
+        }
+      }
       if (rule && rule.reset) {
         this.log(`${req.method} ${url.pathname} -> connection reset`);
         req.socket.destroy();
         return;
       }
-      let reply;
-      try {
-        reply = (rule && forcedReply(rule)) || route.handler(fields);
-      } catch (err) {
-        this.log(`${route.script} failed: ${err.stack}`);
-        reply = { status: 500, body: '', type: 'text/html; charset=UTF-8' };
-      }
+      reply = shaped(rule, (rule && forcedReply(rule)) || reply);
       entry.status = reply.status;
       this.log(`${req.method} ${url.pathname} -> ${reply.status}${rule ? ' (forced)' : ''}`);
+      if (rule && rule.stallAfterHeaders) {
+        // The headers go out, then nothing more until the client gives up.
+        res.writeHead(reply.status, { 'Content-Type': reply.type, 'Content-Length': Buffer.byteLength(reply.body) });
+        res.flushHeaders();
+        return;
+      }
+      if (rule && rule.cutOff) {
+        // The whole length is announced, half of the body is sent, then the connection drops.
+        const body = Buffer.from(reply.body, 'utf8');
+        res.writeHead(reply.status, { 'Content-Type': reply.type, 'Content-Length': body.length });
+        res.write(body.subarray(0, Math.floor(body.length / 2)), () => req.socket.destroy());
+        return;
+      }
       send(res, reply);
     };
     const delay = rule && Number(rule.delayMs) > 0 ? Number(rule.delayMs) : 0;

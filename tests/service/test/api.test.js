@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const https = require('https');
 const { startService, request, post, control } = require('../testkit/helpers');
 
 const A = 'alice@example.test';
@@ -111,5 +112,65 @@ test('service double API', async (t) => {
     assert.ok(Date.now() - started >= 290, 'the reply waits for delayMs');
     const other = await post(svc, '/api/androidv3/get_calls.php', `login=${B}&password=secret-b`);
     assert.equal(JSON.parse(other.body).calls.length, 3, 'another account still gets the real reply');
+  });
+
+  await t.test('forced replies answer as gateways, proxies and PHP back ends do', async () => {
+    const C = 'carol@example.test';
+    await control(svc, 'POST', 'accounts', { email: C, password: 'secret-c', balance: 100, currency: 'EUR' });
+    const SEND = '/api/androidv3/airtime.php';
+    const purchase = `email=${C}&password=secret-c&phonenumber=%2B33612345678&amount=10&currency=EUR&sent=1&deviceId=d`;
+    const balance = async () => (await control(svc, 'GET', `accounts/${C}`)).balance;
+    const force = (rule) => control(svc, 'POST', 'force', { script: 'airtime.php', login: C, times: 1, ...rule });
+
+    await force({ gateway: 502, process: true });
+    const gateway = await post(svc, SEND, purchase);
+    assert.equal(gateway.status, 502);
+    assert.match(gateway.body, /<title>502 Bad Gateway<\/title>/);
+    assert.equal(await balance(), 90, 'the back end went on and charged the purchase');
+
+    await force({ gateway: 504 });
+    assert.equal((await post(svc, SEND, purchase)).status, 504);
+    assert.equal(await balance(), 90, 'without process the script does not run');
+
+    await force({ phpNotice: true });
+    const notice = await post(svc, SEND, purchase);
+    assert.match(notice.body, /^\{"status":"ok".*\}<br \/>\n<b>Notice<\/b>: .* on line <b>\d+<\/b>/s);
+    assert.equal(await balance(), 80);
+
+    await force({ json: 'Insufficient balance', status: 500 });
+    const text = await post(svc, SEND, purchase);
+    assert.deepEqual([text.status, text.body], [500, '"Insufficient balance"']);
+
+    // What reached the client before the connection dropped or the client gave up.
+    const partial = (giveUpMs) => new Promise((resolve, reject) => {
+      const req = https.request({ host: 'localhost', port: svc.port, path: SEND, method: 'POST', ca: svc.ca,
+        agent: false, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } }, (res) => {
+        let bytes = 0;
+        const done = () => resolve({ status: res.statusCode, length: Number(res.headers['content-length']), bytes,
+          complete: res.complete });
+        res.on('data', (chunk) => { bytes += chunk.length; });
+        res.on('error', () => {});
+        res.on('close', done);
+        setTimeout(() => req.destroy(), giveUpMs);
+      });
+      req.on('error', (err) => { if (err.code !== 'ECONNRESET') reject(err); });
+      req.end(purchase);
+    });
+
+    await force({ cutOff: true });
+    const cut = await partial(5000);
+    assert.equal(cut.status, 200);
+    assert.ok(!cut.complete && cut.bytes > 0 && cut.bytes < cut.length, `half of the body: ${JSON.stringify(cut)}`);
+    assert.equal(await balance(), 70);
+
+    await force({ stallAfterHeaders: true });
+    const stalled = await partial(300);
+    assert.equal(stalled.status, 200);
+    assert.ok(stalled.length > 0 && stalled.bytes === 0, `headers only: ${JSON.stringify(stalled)}`);
+    assert.equal(await balance(), 60);
+
+    await force({ reset: true, process: true });
+    await assert.rejects(post(svc, SEND, purchase), { code: 'ECONNRESET' });
+    assert.equal(await balance(), 50, 'the purchase went through before the connection dropped');
   });
 });
