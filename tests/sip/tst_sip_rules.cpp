@@ -324,6 +324,20 @@ private Q_SLOTS:
             << 0.0 << qint64(0);
         QTest::newRow("duplicates make the stack's loss go back")
             << "restart@0 0:0:2:0 1000:50:1:0" << qint64(1000) << 0.0 << qint64(0);
+        // RTCP alone is not audio: the stream still reads as wholly lost, though the far end is
+        // there.
+        QTest::newRow("RTCP arriving while RTP has stopped: all lost")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:50:0:0 3000:50:0:1 4000:50:0:2" << qint64(4000)
+            << 100.0 << qint64(0);
+        // The loss covers five seconds back, to the sample.
+        QTest::newRow("a burst five seconds back is still counted")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:100:0:0 3000:125:25:0 4000:175:25:0 "
+               "5000:225:25:0 6000:275:25:0 7000:325:25:0"
+            << qint64(7000) << 10.0 << qint64(0);
+        QTest::newRow("a burst just over five seconds back is forgotten")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:75:25:0 3000:125:25:0 4000:175:25:0 "
+               "5000:225:25:0 6000:275:25:0 7000:325:25:0"
+            << qint64(7000) << 0.0 << qint64(0);
     }
     void receiveWindow()
     {
