@@ -9,6 +9,7 @@
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/sip/RigPeer.h"
 #include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
@@ -597,10 +598,22 @@ private Q_SLOTS:
                                 "Vérifiez le numéro."));
     }
 
-    // A far end that falls silent mid-call (frozen here, as a dead one would be): the call ends
-    // by itself, and the dialler says why, whoever placed the call.
-    void callWhoseFarEndFallsSilentEndsWithAReason()
+    // A far end that falls silent mid-call (frozen here, as a dead one would be), or that is
+    // found gone when the held call is resumed (killed here: the registrar cannot pass the
+    // re-INVITE on): the call ends by itself, and the dialler says why, whoever placed the call.
+    void callWhoseFarEndIsGoneEndsWithAReason_data()
     {
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<QString>("callError");
+        QTest::newRow("silent") << false
+                                << "The call was ended: no sound came from the other side for 3 s.";
+        QTest::newRow("gone when resumed")
+            << true << "The call was ended: the other side can no longer be reached.";
+    }
+    void callWhoseFarEndIsGoneEndsWithAReason()
+    {
+        QFETCH(bool, resumed);
+        QFETCH(QString, callError);
         QVERIFY(!signedInAccount(QStringLiteral("silent")).isEmpty());
         auth()->placeCall(QStringLiteral("1001"));
         QPointer<ztl::SipCall> call = auth()->currentCall();
@@ -608,18 +621,25 @@ private Q_SLOTS:
         call->setMediaTimeoutSec(3);
         QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
                                 kReplyMs));
-        QTest::qWait(1000);
+        if (resumed) {
+            QVERIFY(call->hold());
+            QVERIFY(QTest::qWaitFor([&] { return call && call->onHold(); }, kReplyMs));
+        }
 
-        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/baresip-1001.pid"));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t farEnd = pid_t(pidFile.readAll().trimmed().toInt());
-        QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
-        const bool released =
-            QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
-        ::kill(farEnd, SIGCONT);
+        bool released = false;
+        if (resumed) {
+            // The far end is started again whatever the outcome.
+            released = RigPeer::killFarEnd(QStringLiteral("1001"), kReplyMs) && call->resume()
+                && QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs);
+            QVERIFY(RigPeer::restartFarEnd(QStringLiteral("1001")));
+        } else {
+            const pid_t farEnd = RigPeer::pidOf(QStringLiteral("baresip-1001"));
+            QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
+            released = QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
+            ::kill(farEnd, SIGCONT);
+        }
         QVERIFY(released);
-        QCOMPARE(auth()->callError(),
-                 QStringLiteral("The call was ended: no sound came from the other side for 3 s."));
+        QCOMPARE(auth()->callError(), callError);
     }
 
     // What the dialler's text becomes: the line logged names the address dialled, or says that
