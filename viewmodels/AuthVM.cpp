@@ -192,6 +192,12 @@ void AuthVM::onRegistrationStateChanged()
     }
 }
 
+void AuthVM::checkRegistration(const QString& sign)
+{
+    if (account && m_state == Registered)
+        account->verifyRegistration(sign);
+}
+
 void AuthVM::connectPushWhenRegistered()
 {
     const QString email = app->session()->email();

@@ -9,6 +9,7 @@
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/sip/LinkCut.h"
 #include "tests/sip/RigPeer.h"
 #include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
@@ -220,6 +221,35 @@ private Q_SLOTS:
         QCOMPARE(app->socket()->state(), ztl::SocketIoClient::Disconnected);
         QCOMPARE(session.size(), 1);
         QCOMPARE(QSettings().value(QStringLiteral("session/email")).toString(), QString());
+    }
+
+    // The push channel drops and the registrar's link is dead (every packet dropped): the
+    // registration dot leaves Registered within a few seconds, not after the 30 s watchdog.
+    void theDotLeavesRegisteredWhenPushAndRegistrarAreCut()
+    {
+        QVERIFY(!signedInAccount(QStringLiteral("cut")).isEmpty());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
+        LogCapture log;
+        const auto acceptPushAgain = qScopeGuard(
+            [this] { service.post(QStringLiteral("push/settings"), {{"refuse", false}}); });
+        service.post(QStringLiteral("push/settings"), {{"refuse", "reset"}});
+        LinkCut registrar(5071);
+        QVERIFY(registrar.isActive());
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        service.post(QStringLiteral("push/drop"), {{"mode", "reset"}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() != ztl::SocketIoClient::Connected; }, kReplyMs));
+        const bool left = QTest::qWaitFor([&] { return auth()->state() != AuthVM::Registered; },
+                                          15000);
+        QVERIFY2(left, qPrintable(QStringLiteral("still registered %1 ms after the cut")
+                                      .arg(sinceCut.elapsed())));
+        QCOMPARE(auth()->state(), AuthVM::Failed);
+        QCOMPARE(log.count(QStringLiteral("checking the registration (push channel lost)")), 1);
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Registration failed: the calling server could not be reached. "
+                                "Check your internet connection; the app keeps trying."));
     }
 
     void resumesAStoredSessionWithoutSigningIn()

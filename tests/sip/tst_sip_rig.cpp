@@ -1,6 +1,7 @@
 // The SIP user agent against real peers: the rig's registrar (TLS and TCP, digest auth) and
 // its two auto-answering far ends with mandatory SRTP, audio on virtual sound devices.
 #include "FarEnd.h"
+#include "LinkCut.h"
 #include "RigPeer.h"
 #include "app/FileLogger.h"
 #include "sip/FarEndWatch.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace ztl;
@@ -814,6 +816,61 @@ private Q_SLOTS:
         registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
         QVERIFY(account->failureReason().isEmpty());
+    }
+
+    // The network to the registrar goes dead: every packet is dropped, nothing refused. When
+    // the stack's connection to it fails, or a sign of a dead network (the push channel lost)
+    // has the registration checked, the account is Failed within a few seconds rather than
+    // after the 30 s watchdog; a registrar that answers the check changes nothing. With the
+    // network back, the account registers again.
+    void registrationLossIsSeenWithinSeconds_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("connectionDropped");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("connection lost, network dead") << true << true << false;
+        QTest::newRow("network dead, checked") << true << false << true;
+        QTest::newRow("registrar answers the check") << false << false << true;
+    }
+    void registrationLossIsSeenWithinSeconds()
+    {
+        QFETCH(bool, cut);
+        QFETCH(bool, connectionDropped);
+        QFETCH(bool, checked);
+        LogCapture capture;
+        SipAccount* account = registered();
+        account->setWatchdogIntervals(30000, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        std::optional<LinkCut> link;
+        if (cut) {
+            link.emplace(5071);
+            QVERIFY(link->isActive());
+        }
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        if (connectionDropped)
+            QVERIFY(link->dropConnections());
+        if (checked)
+            account->verifyRegistration(QStringLiteral("push channel lost"));
+        if (!cut) {
+            QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+            QTest::qWait(SipAccount::kConfirmMs + 1000);
+            QCOMPARE(account->registrationState(), SipAccount::Registered);
+            QVERIFY(!states.contains(SipAccount::Failed));
+            return;
+        }
+        const bool failed = QTest::qWaitFor(
+            [&] { return account->registrationState() == SipAccount::Failed; }, 15000);
+        QVERIFY2(failed, qPrintable(QStringLiteral("state %1 after %2 ms")
+                                        .arg(account->registrationState())
+                                        .arg(sinceCut.elapsed())));
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
+        QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), 1);
+        link.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 40000);
     }
 
     // A retired account (the user signed out) leaves the stack once its un-REGISTER has an
