@@ -59,6 +59,8 @@ App::App(QObject* parent)
     connect(m_i18n, &I18nController::languageChanged, m_settings, &SettingsVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_contacts, &ContactsModel::retranslate);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
+    // A re-check still waiting for its answer when the next is due would hold that one back.
+    static_assert(ZtlApiClient::kProbeTimeoutMs < NetworkStatus::kMaxRecheckMs);
     connect(m_network, &NetworkStatus::recheckRequested, m_api, &ZtlApiClient::checkReachable);
     // The push channel dropping, or the service going out of reach, may mean that the network
     // is gone: the SIP registration is put to the test then, so that the registration dot does
@@ -114,6 +116,7 @@ void App::onSessionChanged()
     const QString email = m_session->email();
     const bool signedIn = !email.isEmpty();
     m_contacts->setSignedIn(signedIn);
+    m_network->setSignedIn(signedIn);
     if (signedIn) {
         // The user whose stored session could not be resumed has signed in again: the contacts
         // this machine keeps are theirs, and are shown (and kept) as before.
