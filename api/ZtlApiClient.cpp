@@ -17,8 +17,6 @@
 namespace ztl {
 namespace {
 
-// A re-check of the service while offline is answered at once or not at all.
-constexpr int kProbeTimeoutMs = 10000;
 Q_LOGGING_CATEGORY(lcNet, "ztl.net")
 
 QString systemLanguage()

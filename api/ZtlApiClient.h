@@ -34,6 +34,10 @@ public:
     int inFlightCount() const { return m_inFlightCount; }
     bool busy() const { return m_inFlightCount > 0; }
 
+    // How long a reachability check may take before it ends as a network failure: a re-check
+    // of the service while offline is answered at once or not at all.
+    static constexpr int kProbeTimeoutMs = 8000;
+
     // How long a request may stall before it ends as a network failure (30 s); tests shorten it.
     int transferTimeoutMs() const { return m_transferTimeoutMs; }
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }

@@ -67,10 +67,23 @@ App::App(QObject* parent)
     connect(m_i18n, &I18nController::languageChanged, m_contacts, &ContactsModel::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_support, &SupportController::retranslate);
     m_network->attachApi(m_api, SIGNAL(networkError(QString)), SIGNAL(networkOk()));
+    // A re-check still waiting for its answer when the next is due would hold that one back.
+    static_assert(ZtlApiClient::kProbeTimeoutMs < NetworkStatus::kMaxRecheckMs);
     connect(m_network, &NetworkStatus::recheckRequested, m_api, &ZtlApiClient::checkReachable);
-    connect(m_socket, &SocketIoClient::stateChanged, m_network, [this] {
-        if (m_socket->state() == SocketIoClient::Connected)
+    // The push channel dropping, or the service going out of reach, may mean that the network
+    // is gone: the SIP registration is put to the test then, so that the registration dot does
+    // not stay green over a dead link.
+    connect(m_socket, &SocketIoClient::stateChanged, m_network, [this, connected = false]() mutable {
+        const bool now = m_socket->state() == SocketIoClient::Connected;
+        if (now)
             m_network->networkSeen(QStringLiteral("push channel connected"));
+        else if (connected)
+            m_auth->checkRegistration(QStringLiteral("push channel lost"));
+        connected = now;
+    });
+    connect(m_network, &NetworkStatus::onlineChanged, m_auth, [this] {
+        if (!m_network->online())
+            m_auth->checkRegistration(QStringLiteral("service out of reach"));
     });
     connect(m_auth, &AuthVM::registrationCompleted, m_network,
             [this] { m_network->networkSeen(QStringLiteral("SIP registered")); });
@@ -109,6 +122,7 @@ void App::onSessionChanged()
 {
     const bool signedIn = m_session->isAuthenticated();
     m_contacts->setSignedIn(signedIn);
+    m_network->setSignedIn(signedIn);
     if (signedIn)
         return;
     // Signed out (or never signed in): nothing of the last user stays in the list. A stored

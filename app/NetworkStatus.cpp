@@ -72,7 +72,7 @@ void NetworkStatus::onApiNetworkError()
     qCInfo(lcNet) << "API network failure -- marking offline";
     // Nothing else may ask the service anything for a long while (no page open that loads):
     // the failure is put to the test by itself.
-    recheckTimer.start(firstRecheckMs);
+    updateRecheck();
     publish();
 }
 
@@ -99,9 +99,39 @@ void NetworkStatus::clearApiFailure()
     publish();
 }
 
+void NetworkStatus::setSignedIn(bool signedIn)
+{
+    if (m_signedIn == signedIn)
+        return;
+    m_signedIn = signedIn;
+    updateRecheck();
+}
+
+void NetworkStatus::setBannerOnScreen(bool onScreen)
+{
+    if (m_bannerOnScreen == onScreen)
+        return;
+    m_bannerOnScreen = onScreen;
+    updateRecheck();
+    Q_EMIT bannerOnScreenChanged();
+}
+
+bool NetworkStatus::recheckWanted() const
+{
+    return apiFailing && (m_signedIn || m_bannerOnScreen);
+}
+
+void NetworkStatus::updateRecheck()
+{
+    if (!recheckWanted())
+        recheckTimer.stop();
+    else if (!recheckTimer.isActive())
+        recheckTimer.start(firstRecheckMs);
+}
+
 void NetworkStatus::onRecheckTimer()
 {
-    if (!apiFailing)
+    if (!recheckWanted())
         return;
     qCInfo(lcNet) << "still offline -- re-checking the service";
     recheckTimer.start(qMin(recheckTimer.interval() * 2, maxRecheckMs));

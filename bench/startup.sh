@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the program against a bare Qt Quick window built with it, in one run,
-# with Qt Quick's default OpenGL renderer (Mesa's software rasteriser under Xvfb) and with its
-# software renderer (QT_QUICK_BACKEND=software), whose figures are steadier and carry no GL
-# driver. Each program is started RUNS times with each renderer, in turn, each time with a
-# fresh settings store, on a private Xvfb display inside a network namespace of its own (the
-# program binds the SIP port). Prints for each renderer and both programs: the median time
-# from start until the window is mapped and until it first shows more than one colour (seen
-# from the X server by build/bench/first_paint_watch, which costs the measured program
-# nothing), the CPU time used by then (steadier than the clock when the machine is busy), and
-# the program/bare ratios; where that time went, from marks that build/bench/libstartup_probe.so
-# (preloaded) takes inside each program: shared objects loaded, the program's own objects, the
-# SIP core's start, the QML engine and root document, and on to the first frame; then, of the
-# last run of each, RSS and PSS after SETTLE seconds, and over IDLE seconds the CPU used and the
-# wake-ups per second (context switches of all threads, from /proc). Another program can stand
-# in for the default one. It prints numbers; it neither passes nor fails.
+# Start-up and idle benchmark: the program against a bare Qt Quick window built with it, in one
+# run, with Qt Quick's default OpenGL renderer (Mesa's software rasteriser under Xvfb) and with
+# its software renderer (QT_QUICK_BACKEND=software), whose figures are steadier and carry no GL
+# driver. Each program is started RUNS times with each renderer, in turn, each time with a fresh
+# settings store, on a private Xvfb display (or the one given) inside a network namespace of its
+# own (the program binds the SIP port). Prints for each renderer and both programs: the median
+# time from start until the window is mapped and until it first shows more than one colour (seen
+# from the X server by build/bench/first_paint_watch, which costs the measured program nothing),
+# the CPU time used by then (steadier than the clock when the machine is busy), and the
+# program/bare ratios; where that time went, from marks that build/bench/libstartup_probe.so
+# (preloaded) takes inside each program, each step timed within each start and its median taken
+# over the starts: shared objects loaded, the program's own objects, the SIP core's start, the
+# QML engine and root document, and on to the first frame; then, of the last start of each, RSS
+# and PSS after SETTLE seconds, and over IDLE seconds the CPU used and the wake-ups per second
+# (context switches of all threads, from /proc), signed out. Then the program's idle cost
+# signed in, once with a healthy balance and once with a critical one (its pulse showing), with
+# either renderer: against a service double and a SIP rig started for it in the same namespace,
+# each signed in beforehand by its own --auth-test. Another program can stand in for the default
+# one. It prints numbers; it neither passes nor fails.
 #
-#   bench/startup.sh [-n RUNS] [--settle SECONDS] [--idle SECONDS] [--build DIR] [-- COMMAND ARGS...]
+#   bench/startup.sh [-n RUNS] [--settle SECONDS] [--idle SECONDS] [--build DIR] [--display :N]
+#                    [--signed-out-only] [-- COMMAND ARGS...]
 #
-# Defaults: 5 runs, 5 s settling, 30 s idle, build/, command build/zentaloop-desktop.
+# Defaults: 5 runs, 5 s settling, 30 s idle, build/, a private Xvfb display, the signed-in
+# figures when the build's API origin is this machine, command build/zentaloop-desktop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=5 settle=5 idle=30 build=$root/build
+runs=5 settle=5 idle=30 build=$root/build display= signed_in=1
 while [ $# -gt 0 ]; do
   case $1 in
     -n) runs=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --idle) idle=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --display) display=$2; shift 2 ;;
+    --signed-out-only) signed_in=0; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -35,19 +43,39 @@ done
 watch=$build/bench/first_paint_watch
 bare=$build/bench/bare_window
 probe=$build/bench/libstartup_probe.so
-for tool in Xvfb xdpyinfo "$watch" "$bare" "$probe" "$1"; do
+for tool in xdpyinfo "$watch" "$bare" "$probe" "$1"; do
   [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "startup: $tool missing (scripts/build.sh builds it)"; exit 1; }
 done
+[ -n "$display" ] || command -v Xvfb >/dev/null || { echo "startup: Xvfb missing"; exit 1; }
 if [ -z "${ZTL_BENCH_PRIVATE_NET:-}" ] && unshare -n true 2>/dev/null; then
+  extra=()
+  [ -z "$display" ] || extra+=(--display "$display")
+  [ "$signed_in" = 1 ] || extra+=(--signed-out-only)
   ZTL_BENCH_PRIVATE_NET=1 exec "$root/tests/sip/in-private-net.sh" "$0" -n "$runs" \
-    --settle "$settle" --idle "$idle" --build "$build" -- "$@"
+    --settle "$settle" --idle "$idle" --build "$build" "${extra[@]}" -- "$@"
+fi
+
+# The signed-in figures need the service double on the port of the build's API origin, on this
+# machine, and the build's test certificates, which the program trusts.
+api_port= pki=$build/test-pki
+if [ "$signed_in" = 1 ]; then
+  api_url=$(sed -n 's/^ZTL_API_URL:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+  if [[ "$api_url" =~ ^https://localhost:([0-9]+)/?$ ]] && [ -s "$pki/ca.pem" ]; then
+    api_port=${BASH_REMATCH[1]}
+  else
+    echo "startup: the build's API origin (${api_url:-unknown}) is not a local service double: signed out only"
+    signed_in=0
+  fi
 fi
 
 work=$(mktemp -d)
-# A private X display on the first free number: a number of our own choosing may be another
-# run's display, which the programs would then be measured on.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb= service_up= rig_up=
+if [ -z "$display" ]; then
+  # A private X display on the first free number: a number of our own choosing may be another
+  # run's display, which the programs would then be measured on.
+  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+fi
 # The programs measured: the program and the bare window, each with either renderer.
 names='app-gl bare-gl app-sw bare-sw'
 declare -A pid=() watcher=()
@@ -60,41 +88,61 @@ stop() { # name
 }
 cleanup() {
   for name in $names; do stop "$name"; done
-  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  [ -z "$rig_up" ] || "$root/tests/siprig/rig.sh" stop "$work/rig" >/dev/null 2>&1 || true
+  [ -z "$service_up" ] || "$root/tests/service/ctl.sh" stop "$work/service" >/dev/null 2>&1 || true
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "startup: Xvfb did not start (its log below)"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+if [ -n "$xvfb" ]; then
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "startup: Xvfb did not start (its log below)"; cat "$work/xvfb.log"; exit 1; }
+  display=:$(cat "$work/display")
+fi
+export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "startup: no X display at $DISPLAY"; exit 1; }
 unset QT_QPA_PLATFORM
 
+# The folders of one start (empty unless it was signed in beforehand), and the environment
+# that points a program at them, in home_vars.
+make_home() { # home
+  mkdir -p "$1"/{config,data,cache,runtime}; chmod 700 "$1/runtime"
+  home_vars=(HOME="$1" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_CACHE_HOME="$1/cache"
+             XDG_RUNTIME_DIR="$1/runtime")
+}
+
 declare -A mapped=() painted=() cpu=()
-# Starts one with a fresh home and waits, without polling, for its first paint.
+# Starts one in its home (fresh unless prepared) and waits, without polling, for its first paint.
+# A watcher that gives up is reported with the program's output; the start is made once more
+# (on a busy machine a watcher was seen to wait out its time limit before starting anything).
 launch() { # name run command...
   local name=$1 run=$2; shift 2
-  local home=$work/home-$name-$run line backend=
+  local home=$work/home-$name-$run line backend= attempt
   [ "${name#*-}" = sw ] && backend=software
-  mkdir -p "$home"/{config,data,cache,runtime}; chmod 700 "$home/runtime"
-  mkfifo "$work/result"
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-    XDG_RUNTIME_DIR=$home/runtime "$watch" --log "$work/$name-$run.log" -- \
-    env QT_QUICK_BACKEND=$backend LD_PRELOAD="$probe" STARTUP_PROBE_OUT="$work/marks-$name" \
-    "$@" >"$work/result" &
-  watcher[$name]=$!
-  read -r line <"$work/result" || true
-  rm -f "$work/result"
-  case $line in
-    pid=*) ;;
-    *) echo "startup: $name: ${line:-the watcher failed} (its output below)"; cat "$work/$name-$run.log"; exit 1 ;;
-  esac
+  make_home "$home"
+  for attempt in 1 2; do
+    mkfifo "$work/result"
+    env "${home_vars[@]}" "$watch" --log "$work/$name-$run.log" -- \
+      env QT_QUICK_BACKEND=$backend LD_PRELOAD="$probe" STARTUP_PROBE_OUT="$work/marks-$name-$run" \
+      "$@" >"$work/result" &
+    watcher[$name]=$!
+    read -r line <"$work/result" || true
+    rm -f "$work/result"
+    case $line in pid=*) break ;; esac
+    echo "startup: $name: ${line:-the watcher failed} (its output below)"
+    cat "$work/$name-$run.log" 2>/dev/null || true
+    wait "${watcher[$name]}" 2>/dev/null || true
+    rm -f "$work/marks-$name-$run"
+    [ "$attempt" = 1 ] || exit 1
+    echo "startup: $name: starting it once more"
+  done
   line=${line#pid=}; pid[$name]=${line%% *}
   line=${line#* mapped_ms=}; mapped[$name]+="${line%% *} "
   line=${line#* painted_ms=}; painted[$name]+="${line%% *} "
   cpu[$name]+="${line#* cpu_ms=} "
   # The probe's marks of this start, with the paint seen from outside.
-  echo "painted_ms=${line%% *}" >>"$work/marks-$name"
+  echo "painted_ms=${line%% *}" >>"$work/marks-$name-$run"
 }
 
 for run in $(seq "$runs"); do
@@ -110,14 +158,43 @@ median() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2)
 kib() { awk -v k="$1" '$1 == k":" { print $2 }' "/proc/$2/smaps_rollup"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
-# The median of one probe mark over the starts of a program ("-" when it never got there).
-mark() { # name key
-  awk -v k="$2_ms" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) print kv[2] } }' \
-    "$work/marks-$1" | sort -n | awk '{ a[NR] = $1 } END { if (!NR) print "-"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+# The steps from exec to the first frame of each start of a program, one line per start: shared
+# objects loaded (exec to main), the program's own objects (main to the QML engine, the SIP
+# core's start left out), the SIP core's start, the QML engine and root document (up to the
+# first frame when that came before the document had finished loading), and from the loaded
+# document on to the first frame (0 then); "-" for a step a start never marked. The steps of a
+# start add up to its first paint.
+steps() { # name
+  local marks
+  for marks in "$work"/marks-"$1"-*; do
+    tr ' ' '\n' <"$marks" | awk -F= '$2 != "" { v[$1] = $2 } END {
+      sip = ("sip_create_ms" in v && "sip_started_ms" in v) ? v["sip_started_ms"] - v["sip_create_ms"] : "-"
+      own = ("main_ms" in v && "engine_ms" in v) ? v["engine_ms"] - v["main_ms"] - (sip == "-" ? 0 : sip) : "-"
+      loaded = ("loaded_ms" in v && "painted_ms" in v && v["painted_ms"] < v["loaded_ms"]) ? v["painted_ms"] : v["loaded_ms"]
+      printf "%s %s %s %s %s\n", ("main_ms" in v) ? v["main_ms"] : "-", own, sip,
+             ("engine_ms" in v && "loaded_ms" in v) ? loaded - v["engine_ms"] : "-",
+             ("loaded_ms" in v && "painted_ms" in v) ? v["painted_ms"] - loaded : "-"
+    }'
+  done
+}
+# The median of one column of steps ("-" when no start has it).
+step_median() { # column
+  awk -v c="$1" '$c != "-" { print $c }' | sort -n |
+    awk '{ a[NR] = $1 } END { if (!NR) print "-"; else printf "%.0f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+# CPU and wake-ups of a running program over the idle time.
+idle_line() { # label pid
+  local ticks woken
+  ticks=$(cpu_ticks "$2"); woken=$(switches "$2")
+  sleep "$idle"
+  awk -v n="$1" -v t=$(( $(cpu_ticks "$2") - ticks )) -v w=$(( $(switches "$2") - woken )) \
+    -v hz="$(getconf CLK_TCK)" -v s="$idle" \
+    'BEGIN { printf "  %-30s CPU %.2f s (%.2f %% of one core), %.1f wake-ups/s\n", n, t / hz, 100 * t / hz / s, w / s }'
 }
 
 echo "command: $*"
 echo "baseline: $bare (Window with one Text)"
+echo "display: $DISPLAY$([ -n "$xvfb" ] && echo " (private Xvfb)")"
 echo "runs: $runs of each, in turn, median in ms (every run listed)"
 for renderer in gl sw; do
   if [ $renderer = gl ]; then echo "renderer: OpenGL (default)"; else echo "renderer: software (QT_QUICK_BACKEND=software)"; fi
@@ -132,17 +209,14 @@ for renderer in gl sw; do
     'BEGIN { printf "  program / bare: first paint %.2f, CPU to first paint %.2f\n", a / b, c / d }'
 done
 
-echo "exec -> first frame, medians of each mark in ms (the program's own steps between them):"
-printf '  %-8s %9s %12s %10s %12s %8s %12s\n' "" libraries "own objects" "SIP start" "QML + Main" "to exec" "first frame"
+echo "from exec to the first frame, step by step: each step timed within each start, median over the starts, ms"
+echo "(\"QML + Main\" ends at the first frame when the window painted while its document was loading)"
+printf '  %-8s %9s %12s %10s %12s %13s\n' "" libraries "own objects" "SIP start" "QML + Main" "first frame"
 for name in $names; do
-  awk -v n="$name" -v main="$(mark "$name" main)" -v create="$(mark "$name" sip_create)" \
-    -v started="$(mark "$name" sip_started)" -v engine="$(mark "$name" engine)" \
-    -v loaded="$(mark "$name" loaded)" -v exec="$(mark "$name" exec)" \
-    -v painted="$(mark "$name" painted)" 'BEGIN {
-      sip = (create == "-" || started == "-") ? 0 : started - create
-      printf "  %-8s %9.0f %12.0f %10s %12.0f %8.0f %12.0f\n", n, main, engine - main - sip,
-             sip ? sprintf("%.0f", sip) : "-", loaded - engine, exec - loaded, painted - exec
-    }'
+  table=$(steps "$name")
+  printf '  %-8s %9s %12s %10s %12s %13s\n' "$name" "$(step_median 1 <<<"$table")" \
+    "$(step_median 2 <<<"$table")" "$(step_median 3 <<<"$table")" "$(step_median 4 <<<"$table")" \
+    "$(step_median 5 <<<"$table")"
 done
 
 sleep "$settle"
@@ -150,6 +224,7 @@ for name in $names; do
   printf '  %-8s after %d s: RSS %6d KiB, PSS %6d KiB\n' "$name" "$settle" \
     "$(kib Rss "${pid[$name]}")" "$(kib Pss "${pid[$name]}")"
 done
+echo "idle over $idle s, the last start of each, signed out:"
 declare -A ticks=() woken=()
 for name in $names; do ticks[$name]=$(cpu_ticks "${pid[$name]}"); woken[$name]=$(switches "${pid[$name]}"); done
 sleep "$idle"
@@ -158,4 +233,41 @@ for name in $names; do
   awk -v n="$name" -v t=$(( $(cpu_ticks "${pid[$name]}") - ticks[$name] )) \
     -v w=$(( $(switches "${pid[$name]}") - woken[$name] )) -v hz="$hz" -v s="$idle" \
     'BEGIN { printf "  %-8s idle %d s: CPU %.2f s (%.2f %% of one core), %.1f wake-ups/s\n", n, s, t / hz, 100 * t / hz / s, w / s }'
+done
+for name in $names; do stop "$name"; done
+[ "$signed_in" = 1 ] || exit 0
+
+# Signed in: the service double and the SIP rig in this namespace, one account per balance.
+ZTL_TEST_PKI=$pki "$root/tests/service/ctl.sh" start "$work/service" "$api_port" --quiet >/dev/null
+service_up=1
+ZTL_TEST_PKI=$pki RIG_NETNS=0 "$root/tests/siprig/rig.sh" start "$work/rig" >"$work/rig.log" 2>&1 \
+  || { echo "startup: the SIP rig did not start (its output below)"; cat "$work/rig.log"; exit 1; }
+rig_up=1
+account() { # email balance
+  curl -sS --fail --cacert "$pki/ca.pem" -H 'content-type: application/json' \
+    -d "{\"email\":\"$1\",\"password\":\"bench-pw\",\"balance\":$2,\"currency\":\"EUR\"}" \
+    "https://localhost:$api_port/__control/accounts" >/dev/null
+}
+echo "idle over $idle s after $settle s, signed in and registered, the program:"
+for renderer in gl sw; do
+  for balance in 25 0.5; do
+    label=healthy
+    [ "$balance" = 25 ] || label=critical
+    email=bench-$renderer-$label@zentaloop.test run=$label
+    account "$email" "$balance"
+    home=$work/home-app-$renderer-$run
+    make_home "$home"
+    # Signed in by its own self-test, which keeps the session; its introduction already seen.
+    env "${home_vars[@]}" QT_QPA_PLATFORM=offscreen "$1" --auth-test --email "$email" \
+      --pass bench-pw --sip-wait 30 >"$work/seed-$renderer-$label.log" 2>&1 \
+      || { echo "startup: signing in $email failed (its output below)"; cat "$work/seed-$renderer-$label.log"; exit 1; }
+    printf '[onboarding]\nseenEmails=%s\n' "$email" >>"$home/config/Zentaloop/zentaloop-desktop.conf"
+    launch "app-$renderer" "$run" "$@"
+    log=$home/data/Zentaloop/zentaloop-desktop/logs/app.log
+    for _ in $(seq 300); do grep -q "connecting Socket.IO as" "$log" 2>/dev/null && break; sleep 0.1; done
+    grep -q "connecting Socket.IO as" "$log" 2>/dev/null || echo "  (app-$renderer, $label: not registered within 30 s)"
+    sleep "$settle"
+    idle_line "app-$renderer $label balance ($balance EUR)" "${pid[app-$renderer]}"
+    stop "app-$renderer"
+  done
 done

@@ -198,6 +198,10 @@
         <translation>En communication</translation>
     </message>
     <message>
+        <source>On hold</source>
+        <translation>Appel en attente</translation>
+    </message>
+    <message>
         <source>Disconnected</source>
         <translation>Déconnecté</translation>
     </message>
@@ -276,6 +280,14 @@
     <message>
         <source>No sound from the other side for %1 s. The call will end at %2 s.</source>
         <translation>Aucun son de votre correspondant depuis %1 s. L’appel sera coupé à %2 s.</translation>
+    </message>
+    <message>
+        <source>The call could not be put on hold.</source>
+        <translation>L’appel n’a pas pu être mis en attente.</translation>
+    </message>
+    <message>
+        <source>The call could not be resumed.</source>
+        <translation>L’appel n’a pas pu être repris.</translation>
     </message>
 </context>
 <context>
@@ -1444,6 +1456,10 @@
     <message>
         <source>The call was ended: no sound came from the other side for %1 s.</source>
         <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
+    </message>
+    <message>
+        <source>The call was ended: the other side can no longer be reached.</source>
+        <translation>L’appel a été coupé : votre correspondant n’est plus joignable.</translation>
     </message>
     <message>
         <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>

@@ -89,6 +89,9 @@ SipAccount::SipAccount(QObject* parent)
     connect(&m_registeringTimer, &QTimer::timeout, this, &SipAccount::onRegisteringTimeout);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &SipAccount::onRetryTimeout);
+    m_confirmTimer.setInterval(kConfirmMs);
+    m_confirmTimer.setSingleShot(true);
+    connect(&m_confirmTimer, &QTimer::timeout, this, &SipAccount::onConfirmTimeout);
 }
 
 SipAccount::~SipAccount()
@@ -180,11 +183,7 @@ QString SipAccount::registrarUri() const
 
 void SipAccount::enterRegistering()
 {
-    if (m_state == Registering)
-        return;
-    m_state = Registering;
-    Q_EMIT registrationStateChanged();
-    m_registeringTimer.start();
+    setRegState(Registering);
 }
 
 bool SipAccount::registerToServer()
@@ -291,6 +290,17 @@ bool SipAccount::unregisterFromServer()
     return true;
 }
 
+void SipAccount::verifyRegistration(const QString& sign)
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (m_state != Registered || m_retiring || !m_account || !endpoint || !endpoint->isStarted())
+        return;
+    qCInfo(lcSipAccount).noquote() << "checking the registration (" + sign + ")";
+    enterRegistering();
+    m_account->refreshRegister();
+    endpoint->wake();
+}
+
 void SipAccount::retire()
 {
     if (m_retiring)
@@ -299,6 +309,7 @@ void SipAccount::retire()
     m_watchdogTimer.stop();
     m_registeringTimer.stop();
     m_retryTimer.stop();
+    m_confirmTimer.stop();
     if (SipEndpoint* endpoint = SipEndpoint::instance())
         setParent(endpoint);
     if (m_state != Registered || !unregisterFromServer()) {
@@ -381,8 +392,14 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
         m_failurePhrase.clear();
     }
     setRegState(state);
+    if (state == Failed && isRetryable(regStatus))
+        scheduleRetry();
+}
+
+void SipAccount::scheduleRetry()
+{
     // The stack itself would only try again after a minute.
-    if (state == Failed && isRetryable(regStatus) && !m_retryTimer.isActive()) {
+    if (!m_retryTimer.isActive()) {
         m_retryTimer.start((m_retries == 0 ? kFirstRetryMs : kRetryMs)
                            + int(QRandomGenerator::global()->bounded(kRetryRandomMs)));
     }
@@ -412,6 +429,7 @@ void SipAccount::setRegState(RegState state)
 {
     if (m_state == state)
         return;
+    const bool wasRegistered = m_state == Registered;
     m_state = state;
     Q_EMIT registrationStateChanged();
     switch (state) {
@@ -419,18 +437,25 @@ void SipAccount::setRegState(RegState state)
         if (!m_watchdogTimer.isActive())
             m_watchdogTimer.start();
         m_registeringTimer.stop();
+        m_confirmTimer.stop();
         break;
     case Registered:
         m_watchdogTimer.stop();
         m_registeringTimer.stop();
         m_retryTimer.stop();
+        m_confirmTimer.stop();
         m_retries = 0;
         break;
     case Registering:
         m_registeringTimer.start();
+        // An active registration being renewed: the stack lost its connection to the
+        // registrar (it reports the renewal on its own), or a check or reconnection renews it.
+        if (wasRegistered && !m_confirmTimer.isActive())
+            m_confirmTimer.start();
         break;
     case Unregistered:
         m_registeringTimer.stop();
+        m_confirmTimer.stop();
         break;
     }
 }
@@ -448,6 +473,17 @@ void SipAccount::onRegisteringTimeout()
     qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
     noteFailure(Failure::NoAnswer, 0, QStringLiteral("no answer from the registrar"));
     setRegState(Failed);
+}
+
+void SipAccount::onConfirmTimeout()
+{
+    if (m_state != Registering)
+        return;
+    qCWarning(lcSipAccount) << "registration lost: the registrar did not answer within"
+                            << kConfirmMs / 1000 << "s";
+    noteFailure(Failure::Unreachable, 0, QStringLiteral("registrar unreachable"));
+    setRegState(Failed);
+    scheduleRetry();
 }
 
 void SipAccount::onWatchdogTimeout()

@@ -50,6 +50,10 @@ public:
     Q_INVOKABLE bool registerToServer();
     bool reRegister();
     Q_INVOKABLE bool unregisterFromServer();
+    // A sign that the network may be gone (named for the log): a registered account renews its
+    // registration, and if the registrar has not answered within a few seconds the account is
+    // Failed ("registrar unreachable") and retries as after any failure.
+    void verifyRegistration(const QString& sign);
     // Signs the account out for good: unregisters it and deletes it once the registrar has
     // answered (or the stack gave up), so that nothing of it happens in the stack afterwards;
     // an account that is not registered goes at once. It then takes no call and no
@@ -76,6 +80,9 @@ public:
     void installCredentials();
     // The two watchdog periods (30 s each by default); tests shorten them.
     void setWatchdogIntervals(int registeringMs, int watchdogMs);
+    // A registration that was active and is being renewed (the stack lost its connection, or a
+    // check or reconnection renews it) has this long to be answered before it counts as lost.
+    static constexpr int kConfirmMs = 5000;
 
     // The identity as the stack writes it in From (display name quoted and escaped).
     QString identityUri() const;
@@ -104,9 +111,11 @@ private Q_SLOTS:
     void onRegisteringTimeout();
     void onWatchdogTimeout();
     void onRetryTimeout();
+    void onConfirmTimeout();
 
 private:
     void enterRegistering();
+    void scheduleRetry();
     void removeFromStack();
     // Keeps why the registration failed, with the status when the registrar answered, and logs
     // it (the registrar's phrase or the stack's reason; never a credential).
@@ -128,6 +137,7 @@ private:
     QTimer m_watchdogTimer;
     QTimer m_registeringTimer;
     QTimer m_retryTimer;
+    QTimer m_confirmTimer;
     int m_retries = 0;
     QString m_failureReason;
     Failure m_failure = Failure::None;

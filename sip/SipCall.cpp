@@ -55,12 +55,16 @@ bool isUnansweredIncoming(linphone::Call::State state)
         || state == S::PushIncomingReceived;
 }
 
-bool audioActive(const std::shared_ptr<linphone::Call>& call)
+// Held by either side, or on the way into or out of a hold: no audio is expected.
+bool isHeld(linphone::Call::State state)
 {
     using S = linphone::Call::State;
-    const S state = call->getState();
-    if (state == S::Pausing || state == S::Paused || state == S::PausedByRemote || isEnded(state))
-        return false;
+    return state == S::Pausing || state == S::Paused || state == S::Resuming
+        || state == S::PausedByRemote;
+}
+
+bool audioNegotiated(const std::shared_ptr<linphone::Call>& call)
+{
     const auto params = call->getCurrentParams();
     return params && params->getUsedAudioPayloadType();
 }
@@ -128,6 +132,11 @@ SipCall::State SipCall::stateForStack(int stackState)
     default:
         return Idle;
     }
+}
+
+bool SipCall::farEndUnreachable(int sipStatus)
+{
+    return sipStatus == 408 || sipStatus == 477 || sipStatus == 481;
 }
 
 double SipCall::lossPercent(quint64 received, quint64 lost)
@@ -258,7 +267,17 @@ void SipCall::onStackState(int stackState)
     const State mapped = stateForStack(stackState);
     if (linphone::Call::State(stackState) == linphone::Call::State::StreamsRunning)
         applyMuteAndVolume();
+    const bool wasOnHold = m_hold.onHold();
+    const HoldTracker::Outcome outcome = m_hold.onStackState(stackState);
     setState(mapped);
+    if (!self)
+        return;
+    if (m_hold.onHold() != wasOnHold) {
+        Q_EMIT onHoldChanged();
+        if (!self)
+            return;
+    }
+    onHoldOutcome(outcome);
     if (!self)
         return;
     if (auto remote = m_call->getRemoteAddress()) {
@@ -307,7 +326,7 @@ void SipCall::setState(State state)
         break;
     case Confirmed:
         takeAudio();
-        m_receive.restart(m_clock.elapsed());
+        m_watch.restart(m_clock.elapsed(), false);
         refreshStats();
         m_statsTimer.start();
         break;
@@ -379,18 +398,23 @@ bool SipCall::hold()
     if (!m_call)
         return false;
     using S = linphone::Call::State;
-    // Hold is idempotent here; the stack refuses to pause a call that already is.
+    // Hold is idempotent here; the stack refuses to pause a call that already is. The hold
+    // itself is reported once the far end has answered.
     bool ok = stackUsable();
     if (ok) {
         const S state = m_call->getState();
-        ok = state == S::Paused || state == S::Pausing || m_call->pause() == 0;
+        if (state != S::Paused && state != S::Pausing) {
+            m_hold.requested(HoldTracker::Request::Hold);
+            setHoldFailure(NoHoldFailure);
+            ok = m_call->pause() == 0;
+        }
     }
     if (!ok) {
+        m_hold.requested(HoldTracker::Request::None);
         qCWarning(lcSipCall) << "hold failed:" << "the stack refused to pause the call";
         return false;
     }
-    m_onHold = true;
-    Q_EMIT onHoldChanged();
+    SipEndpoint::instance()->wake();
     return true;
 }
 
@@ -402,20 +426,54 @@ bool SipCall::resume()
     bool ok = stackUsable();
     if (ok) {
         const S state = m_call->getState();
-        // A call this side holds is resumed; any other connected call (held by the far end
-        // alone, or not held) gets a re-INVITE that offers the media both ways again.
-        if (state == S::Paused || state == S::Pausing)
-            ok = m_call->resume() == 0;
-        else
-            ok = m_call->update(SipEndpoint::instance()->core()->createCallParams(m_call)) == 0;
+        // A resume already on its way is left to finish. A call this side holds is resumed; any
+        // other connected call (held by the far end alone, or not held) gets a re-INVITE that
+        // offers the media both ways again.
+        if (state != S::Resuming) {
+            m_hold.requested(HoldTracker::Request::Resume);
+            setHoldFailure(NoHoldFailure);
+            if (state == S::Paused || state == S::Pausing)
+                ok = m_call->resume() == 0;
+            else
+                ok = m_call->update(SipEndpoint::instance()->core()->createCallParams(m_call)) == 0;
+        }
     }
     if (!ok) {
+        m_hold.requested(HoldTracker::Request::None);
         qCWarning(lcSipCall) << "resume failed:" << "the stack refused to resume the call";
         return false;
     }
-    m_onHold = false;
-    Q_EMIT onHoldChanged();
+    SipEndpoint::instance()->wake();
     return true;
+}
+
+void SipCall::onHoldOutcome(HoldTracker::Outcome outcome)
+{
+    using O = HoldTracker::Outcome;
+    if (outcome != O::HoldFailed && outcome != O::ResumeFailed)
+        return;
+    // The far end did not take the re-INVITE; the stack has put the call back as it was.
+    const auto error = m_call->getErrorInfo();
+    const int status = error ? error->getProtocolCode() : 0;
+    const QString phrase = error ? QString::fromStdString(error->getPhrase()) : QString();
+    const bool resuming = outcome == O::ResumeFailed;
+    qCWarning(lcSipCall) << (resuming ? "resume failed:" : "hold failed:") << "the far end answered"
+                         << status << phrase;
+    if (farEndUnreachable(status)) {
+        qCWarning(lcSipCall) << "the far end can no longer be reached — ending the call";
+        m_farEndLost = true;
+        endWithoutFarEnd(status, phrase);
+        return;
+    }
+    setHoldFailure(resuming ? ResumeRefused : HoldRefused);
+}
+
+void SipCall::setHoldFailure(HoldFailure failure)
+{
+    if (m_holdFailure == failure)
+        return;
+    m_holdFailure = failure;
+    Q_EMIT onHoldChanged();
 }
 
 bool SipCall::sendDtmf(const QString& digits)
@@ -507,56 +565,58 @@ void SipCall::refreshStats()
         m_durationSec = duration;
         durationMoved = true;
     }
-    int noMedia = 0;
-    if (audioActive(m_call)) {
-        if (auto type = m_call->getCurrentParams()->getUsedAudioPayloadType()) {
-            const QString codec =
-                codecLabel(QString::fromStdString(type->getMimeType()), type->getClockRate());
-            if (codec != m_codec) {
-                m_codec = codec;
-                statsMoved = true;
-            }
-        }
-        const qint64 now = m_clock.elapsed();
-        const auto stats = m_call->getAudioStats();
-        const rtp_stats_t* rtp = stats ? linphone_call_stats_get_rtp_stats(stats->cPtr()) : nullptr;
-        if (rtp) {
-            m_receive.add(now, {rtp->packet_recv, rtp->cum_packet_loss, rtp->recv_rtcp_packets});
-            noMedia = int(m_receive.msWithoutMedia(now) / 1000);
-            // Our own receive jitter is the one our reports carry ("sender" jitter); the
-            // "receiver" figure is what the far end reports about the stream we send. Until our
-            // first report there is none (and the stack warns when asked).
-            const bool reported = rtp->sent_rtcp_packets > 0;
-            const int jitter =
-                reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
-            const int rtt = millisecondsOf(stats->getRoundTripDelay());
-            // The last few seconds, so that a stream that stops shows at once.
-            const double loss = m_receive.lossPercent(now);
-            if (jitter != m_jitterMs) {
-                m_jitterMs = jitter;
-                statsMoved = true;
-            }
-            if (rtt != m_rttMs) {
-                m_rttMs = rtt;
-                statsMoved = true;
-            }
-            if (lossMoved(m_packetLossPercent, loss)) {
-                m_packetLossPercent = loss;
-                statsMoved = true;
-            }
-            const int score = qualityScore(loss, jitter, rtt);
-            if (score != m_qualityScore) {
-                m_qualityScore = score;
-                statsMoved = true;
-            }
-        } else {
-            m_receive.restart(now);
-        }
+    const qint64 now = m_clock.elapsed();
+    const int timeoutBefore = m_watch.timeoutSec();
+    const auto state = m_call->getState();
+    const bool held = isHeld(state);
+    if (held != m_watch.held())
+        m_watch.restart(now, held);
+    const auto stats = isEnded(state) ? nullptr : m_call->getAudioStats();
+    const rtp_stats_t* rtp = stats ? linphone_call_stats_get_rtp_stats(stats->cPtr()) : nullptr;
+    const bool flowing = rtp && !held && audioNegotiated(m_call);
+    if (!rtp || (!held && !flowing)) {
+        // Nothing to sample, or no audio agreed yet: no silence is counted meanwhile.
+        m_watch.restart(now, held);
     } else {
-        // Held on either side, or not flowing yet: no silence is counted meanwhile.
-        m_receive.restart(m_clock.elapsed());
+        m_watch.add(now, {rtp->packet_recv, rtp->cum_packet_loss, rtp->recv_rtcp_packets});
     }
-    if (noMedia != m_noMediaSec) {
+    if (flowing) {
+        const auto type = m_call->getCurrentParams()->getUsedAudioPayloadType();
+        const QString codec =
+            codecLabel(QString::fromStdString(type->getMimeType()), type->getClockRate());
+        if (codec != m_codec) {
+            m_codec = codec;
+            statsMoved = true;
+        }
+        // Our own receive jitter is the one our reports carry ("sender" jitter); the "receiver"
+        // figure is what the far end reports about the stream we send. Until our first report
+        // there is none (and the stack warns when asked).
+        const bool reported = rtp->sent_rtcp_packets > 0;
+        const int jitter =
+            reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
+        const int rtt = millisecondsOf(stats->getRoundTripDelay());
+        // The last few seconds, so that a stream that stops shows at once.
+        const double loss = m_watch.lossPercent(now);
+        if (jitter != m_jitterMs) {
+            m_jitterMs = jitter;
+            statsMoved = true;
+        }
+        if (rtt != m_rttMs) {
+            m_rttMs = rtt;
+            statsMoved = true;
+        }
+        if (lossMoved(m_packetLossPercent, loss)) {
+            m_packetLossPercent = loss;
+            statsMoved = true;
+        }
+        const int score = qualityScore(loss, jitter, rtt);
+        if (score != m_qualityScore) {
+            m_qualityScore = score;
+            statsMoved = true;
+        }
+    }
+    const int noMedia = m_watch.silentSec(now);
+    if (noMedia != m_noMediaSec || m_watch.timeoutSec() != timeoutBefore) {
         m_noMediaSec = noMedia;
         statsMoved = true;
     }
@@ -565,7 +625,7 @@ void SipCall::refreshStats()
         Q_EMIT durationChanged();
     if (self && statsMoved)
         Q_EMIT statsChanged();
-    if (self && m_noMediaSec >= m_mediaTimeoutSec)
+    if (self && m_watch.gone(now))
         endForLostMedia();
 }
 
@@ -573,10 +633,19 @@ void SipCall::endForLostMedia()
 {
     if (m_state != Confirmed || m_mediaTimedOut)
         return;
-    qCWarning(lcSipCall) << "no RTP or RTCP received for" << m_mediaTimeoutSec
-                         << "s — ending the call";
+    if (m_watch.held())
+        qCWarning(lcSipCall) << "no RTCP received for" << m_watch.timeoutSec()
+                             << "s on the held call — ending the call";
+    else
+        qCWarning(lcSipCall) << "no RTP or RTCP received for" << m_watch.timeoutSec()
+                             << "s — ending the call";
     m_mediaTimedOut = true;
-    if (stackUsable()) {
+    endWithoutFarEnd(0, mediaTimeoutReason());
+}
+
+void SipCall::endWithoutFarEnd(int sipStatus, const QString& reason)
+{
+    if (stackUsable() && !isEnded(m_call->getState())) {
         m_call->terminate();
         SipEndpoint::instance()->wake();
     }
@@ -587,12 +656,12 @@ void SipCall::endForLostMedia()
     if (!self || m_endReported)
         return;
     m_endReported = true;
-    Q_EMIT disconnected(0, mediaTimeoutReason());
+    Q_EMIT disconnected(sipStatus, reason);
 }
 
 QString SipCall::mediaTimeoutReason() const
 {
-    return QStringLiteral("no media received for %1 s").arg(m_mediaTimeoutSec);
+    return QStringLiteral("no media received for %1 s").arg(m_watch.timeoutSec());
 }
 
 } // namespace ztl

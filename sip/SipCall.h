@@ -1,6 +1,7 @@
 #pragma once
 
-#include "sip/ReceiveWindow.h"
+#include "sip/FarEndWatch.h"
+#include "sip/HoldTracker.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -26,22 +27,28 @@ class SipCall : public QObject
     Q_PROPERTY(QString remoteUri READ remoteUri NOTIFY remoteUriChanged)
     Q_PROPERTY(int durationSec READ durationSec NOTIFY durationChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    // On hold by this side, as the far end accepted it; why the last hold or resume failed.
     Q_PROPERTY(bool onHold READ onHold NOTIFY onHoldChanged)
+    Q_PROPERTY(HoldFailure holdFailure READ holdFailure NOTIFY onHoldChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(QString codec READ codec NOTIFY statsChanged)
     Q_PROPERTY(int jitterMs READ jitterMs NOTIFY statsChanged)
     Q_PROPERTY(int rttMs READ rttMs NOTIFY statsChanged)
     Q_PROPERTY(double packetLossPercent READ packetLossPercent NOTIFY statsChanged)
     Q_PROPERTY(int qualityScore READ qualityScore NOTIFY statsChanged)
-    // Whole seconds for which neither RTP nor RTCP has arrived on a connected call that is not
-    // held; at mediaTimeoutSec the call ends by itself (mediaTimedOut).
+    // Whole seconds for which nothing has come from the far end that should have (FarEndWatch);
+    // at mediaTimeoutSec (longer while held) the call ends by itself (mediaTimedOut).
     Q_PROPERTY(int noMediaSec READ noMediaSec NOTIFY statsChanged)
-    Q_PROPERTY(int mediaTimeoutSec READ mediaTimeoutSec CONSTANT)
+    Q_PROPERTY(int mediaTimeoutSec READ mediaTimeoutSec NOTIFY statsChanged)
     Q_PROPERTY(bool mediaTimedOut READ mediaTimedOut NOTIFY stateChanged)
+    // The call ended because a hold or resume could not reach the far end any more.
+    Q_PROPERTY(bool farEndLost READ farEndLost NOTIFY stateChanged)
 
 public:
     enum State { Idle = 0, Calling = 1, Ringing = 2, EarlyMedia = 3, Confirmed = 4, Disconnected = 5 };
     Q_ENUM(State)
+    enum HoldFailure { NoHoldFailure = 0, HoldRefused = 1, ResumeRefused = 2 };
+    Q_ENUM(HoldFailure)
 
     explicit SipCall(QObject* parent = nullptr);
     ~SipCall() override;
@@ -63,7 +70,8 @@ public:
     QString remoteUri() const { return m_remoteUri; }
     int durationSec() const { return m_durationSec; }
     bool muted() const { return m_muted; }
-    bool onHold() const { return m_onHold; }
+    bool onHold() const { return m_hold.onHold(); }
+    HoldFailure holdFailure() const { return m_holdFailure; }
     int volume() const { return m_volume; }
     QString codec() const { return m_codec; }
     int jitterMs() const { return m_jitterMs; }
@@ -71,10 +79,12 @@ public:
     double packetLossPercent() const { return m_packetLossPercent; }
     int qualityScore() const { return m_qualityScore; }
     int noMediaSec() const { return m_noMediaSec; }
-    int mediaTimeoutSec() const { return m_mediaTimeoutSec; }
-    // Tests shorten it, before the call connects.
-    void setMediaTimeoutSec(int seconds) { m_mediaTimeoutSec = seconds; }
+    int mediaTimeoutSec() const { return m_watch.timeoutSec(); }
+    // Tests shorten them, before the call connects.
+    void setMediaTimeoutSec(int seconds) { m_watch.setConnectedTimeoutSec(seconds); }
+    void setHeldMediaTimeoutSec(int seconds) { m_watch.setHeldTimeoutSec(seconds); }
     bool mediaTimedOut() const { return m_mediaTimedOut; }
+    bool farEndLost() const { return m_farEndLost; }
 
     void setState(State state);
     void refreshStats();
@@ -82,11 +92,12 @@ public:
     // One report of the stack's call state (its numeric value), GUI thread.
     void onStackState(int stackState);
 
-    // A connected call that receives nothing for this long has lost its far end.
-    static constexpr int kMediaTimeoutSec = 30;
-
     // The rules, on their own.
     static State stateForStack(int stackState);
+    // Whether a hold or resume that the far end did not take shows that it can no longer be
+    // reached: no answer (408), the dialog gone there (481), or the proxy unable to send the
+    // request on (477).
+    static bool farEndUnreachable(int sipStatus);
     static double lossPercent(quint64 received, quint64 lost);
     // "name/rate" of a codec for users: G.722 samples at 16 kHz though its RTP clock says 8000.
     static QString codecLabel(const QString& mimeType, int clockRate);
@@ -114,9 +125,11 @@ private:
     void takeAudio();
     void giveBackAudio();
     void sendNextDtmf();
-    // Samples the stream's receive counters; true when it still flows (nothing is held).
-    bool sampleReceive();
+    void onHoldOutcome(HoldTracker::Outcome outcome);
+    void setHoldFailure(HoldFailure failure);
     void endForLostMedia();
+    // Ends the call here and now, the far end being gone, and announces it once.
+    void endWithoutFarEnd(int sipStatus, const QString& reason);
     QString mediaTimeoutReason() const;
 
     std::shared_ptr<linphone::Call> m_call;
@@ -128,7 +141,8 @@ private:
     QString m_remoteUri;
     int m_durationSec = 0;
     bool m_muted = false;
-    bool m_onHold = false;
+    HoldTracker m_hold;
+    HoldFailure m_holdFailure = NoHoldFailure;
     std::atomic_bool m_audioHeld{false};
     int m_volume = 100;
     QString m_codec;
@@ -137,11 +151,11 @@ private:
     double m_packetLossPercent = 0;
     int m_qualityScore = 5;
     int m_noMediaSec = 0;
-    int m_mediaTimeoutSec = kMediaTimeoutSec;
     bool m_mediaTimedOut = false;
+    bool m_farEndLost = false;
     bool m_endReported = false;
     QElapsedTimer m_clock;
-    ReceiveWindow m_receive;
+    FarEndWatch m_watch;
 };
 
 } // namespace ztl

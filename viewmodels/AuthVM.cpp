@@ -192,6 +192,12 @@ void AuthVM::onRegistrationStateChanged()
     }
 }
 
+void AuthVM::checkRegistration(const QString& sign)
+{
+    if (account && m_state == Registered)
+        account->verifyRegistration(sign);
+}
+
 void AuthVM::connectPushWhenRegistered()
 {
     const QString email = app->session()->email();
@@ -373,6 +379,9 @@ void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
             return tr("The call was ended: no sound came from the other side for %1 s.")
                 .arg(seconds);
         });
+    } else if (m_currentCall && m_currentCall->farEndLost()) {
+        // A hold or resume found the far end gone: the call ended here, whoever placed it.
+        setCallError([] { return tr("The call was ended: the other side can no longer be reached."); });
     } else if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
         // A placed call that the network or the far end refused (busy, unknown number, declined).
         setCallError([sipStatus, reason] {

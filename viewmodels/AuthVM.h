@@ -61,6 +61,9 @@ public:
 
     // Makes the texts shown again in the interface language now in force.
     void retranslate();
+    // A sign that the network may be gone (named for the log): the SIP registration is put to
+    // the test, and a registrar that does not answer turns the account Failed.
+    void checkRegistration(const QString& sign);
 
 Q_SIGNALS:
     void stateChanged();

@@ -23,6 +23,14 @@ Rectangle {
         }
     }
 
+    // Seen whenever the window is, signed in or not: while it is, the service is re-checked
+    // after a failure, so that the banner goes once the service is back.
+    Binding {
+        target: App.network
+        property: "bannerOnScreen"
+        value: root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
+    }
+
     RowLayout {
         id: row
 

@@ -18,6 +18,10 @@ Rectangle {
         // BalanceVM::ColorStatus: Green = 0, Orange = 1, Red = 2.
         readonly property int status: App.balance.colorStatus
         readonly property bool critical: status === 2 /* Red */
+        // The window shows the pill: not minimised or hidden, and not covered by a layer (the
+        // window disables what a layer covers).
+        readonly property bool seen: visible && enabled && Window.visibility !== Window.Minimized
+                                     && Window.visibility !== Window.Hidden
         readonly property string toolTipText: balanceText !== ""
             ? qsTr("Click to top up — opens your browser") : qsTr("Buy credit — opens your browser")
 
@@ -67,27 +71,30 @@ Rectangle {
             color: "transparent"
             border.width: 2
             border.color: pill.color
-            opacity: pill.critical ? 0.5 : 0
+            opacity: pulse.running ? pulse.level : pill.critical ? 0.5 : 0
             visible: opacity > 0
 
-            SequentialAnimation on opacity {
-                running: pill.critical && pill.visible
-                loops: Animation.Infinite
+            // The critical pulse, while it can be seen: from 0.6 to 0.1 and back over 2 s, eased
+            // in and out, in steps of 80 ms (12.5 a second) rather than at every frame, which
+            // kept the window drawing without rest.
+            Timer {
+                id: pulse
 
-                // The easing curve is missing from 6.4's type information.
-                NumberAnimation {
-                    from: 0.6
-                    to: 0.1
-                    duration: 1000
-                    easing.type: Easing.InOutQuad // qmllint disable
+                property int step: 0
+                // Where the step falls in its half of the period, eased in and out.
+                readonly property real eased: {
+                    const x = (step * interval % 1000) / 1000
+                    return x < 0.5 ? 2 * x * x : 1 - (2 - 2 * x) * (2 - 2 * x) / 2
                 }
+                readonly property real level: step * interval < 1000 ? 0.6 - 0.5 * eased : 0.1 + 0.5 * eased
 
-                NumberAnimation {
-                    from: 0.1
-                    to: 0.6
-                    duration: 1000
-                    easing.type: Easing.InOutQuad // qmllint disable
-                }
+                objectName: "balancePulse"
+                interval: 80
+                repeat: true
+                running: pill.critical && pill.seen
+
+                onRunningChanged: step = 0
+                onTriggered: step = (step + 1) % (2000 / interval)
             }
         }
 

@@ -32,7 +32,7 @@ Item {
         case 3: /* EarlyMedia */
             return qsTr("Connecting…")
         case 4: /* Confirmed */
-            return qsTr("In call")
+            return call.onHold ? qsTr("On hold") : qsTr("In call")
         case 5: /* Disconnected */
             return qsTr("Disconnected")
         }
@@ -293,6 +293,22 @@ Item {
                             text: visible ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
                                             .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
                                           : ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            color: Theme.accentRed
+                            font.pixelSize: Theme.fontSizeS
+                        }
+                        // The far end refused a hold or a resume: the call stays as it was.
+                        Label {
+                            objectName: "holdFailureLine"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: Theme.spacingL
+                            Layout.rightMargin: Theme.spacingL
+                            // SipCall::HoldFailure: HoldRefused = 1, ResumeRefused = 2.
+                            visible: root.callState === 4 /* Confirmed */ && root.call.holdFailure !== 0
+                            text: !visible ? ""
+                                : root.call.holdFailure === 1 /* HoldRefused */ ? qsTr("The call could not be put on hold.")
+                                : qsTr("The call could not be resumed.")
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             color: Theme.accentRed

@@ -38,6 +38,8 @@ private Q_SLOTS:
         const QString email = service.createAccount(QStringLiteral("recheck"));
         App app;
         app.network()->applyReachability(QNetworkInformation::Reachability::Online);
+        // Nobody is signed in: the sign-in page shows the banner.
+        app.network()->setBannerOnScreen(true);
         app.network()->setRecheckDelays(300, 1200);
         const int probesBefore = int(service.requests({}, "discover_services.php").size());
         LogCapture log;

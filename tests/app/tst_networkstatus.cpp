@@ -55,21 +55,29 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("API request succeeded -- clearing offline flag")), 1);
     }
 
-    // Offline, the service is re-checked on a doubling delay up to a cap, until a sign of the
-    // network comes; online, signs change nothing.
+    // Offline with someone signed in, the service is re-checked on a delay that starts at its
+    // first step and doubles up to the cap, and no further, until a sign of the network comes;
+    // online, signs change nothing.
     void reChecksBackOffUntilASignOfTheNetwork()
     {
         Fixture f;
-        f.status.setRecheckDelays(40, 160);
+        f.status.setSignedIn(true);
+        f.status.setRecheckDelays(40, 200);
         QElapsedTimer clock;
         QList<qint64> at;
-        connect(&f.status, &ztl::NetworkStatus::recheckRequested, this,
-                [&] { at << clock.elapsed(); });
+        QList<int> armed;
+        connect(&f.status, &ztl::NetworkStatus::recheckRequested, this, [&] {
+            at << clock.elapsed();
+            armed << f.status.recheckDelayMs();
+        });
         clock.start();
         Q_EMIT f.api.networkError(QStringLiteral("reset"));
-        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 4, 10000);
+        QCOMPARE(f.status.recheckDelayMs(), 40);
+        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 5, 10000);
+        // Each delay as it was armed, one after each re-check.
+        QCOMPARE(armed.mid(0, 5), (QList<int>{80, 160, 200, 200, 200}));
         // Timers may come late under load, never much before their time.
-        const QList<qint64> least{40, 80, 160, 160};
+        const QList<qint64> least{40, 80, 160, 200, 200};
         for (int i = 0; i < least.size(); ++i) {
             const qint64 waited = at.at(i) - (i ? at.at(i - 1) : 0);
             QVERIFY2(waited >= least.at(i) * 9 / 10,
@@ -90,6 +98,38 @@ private Q_SLOTS:
         f.status.networkSeen(QStringLiteral("push channel connected"));
         QVERIFY(log.lines().isEmpty());
         QCOMPARE(f.changed.size(), 2);
+    }
+
+    // With nobody signed in, the service is re-checked only while the banner can be seen (the
+    // sign-in page shows it); a re-check that becomes wanted again starts from the first step.
+    void reChecksOnlyWhileTheyMatter()
+    {
+        Fixture f;
+        f.status.setRecheckDelays(40, 200);
+        QSignalSpy rechecks(&f.status, &ztl::NetworkStatus::recheckRequested);
+        Q_EMIT f.api.networkError(QStringLiteral("reset"));
+        QVERIFY(!f.status.online());
+        QCOMPARE(f.status.recheckDelayMs(), 0);
+
+        f.status.setBannerOnScreen(true);
+        QCOMPARE(f.status.recheckDelayMs(), 40);
+        QTRY_VERIFY_WITH_TIMEOUT(rechecks.size() >= 2, 10000);
+        f.status.setBannerOnScreen(false);
+        QCOMPARE(f.status.recheckDelayMs(), 0);
+        const qsizetype seen = rechecks.size();
+        QTest::qWait(300);
+        QCOMPARE(rechecks.size(), seen);
+
+        f.status.setSignedIn(true);
+        QCOMPARE(f.status.recheckDelayMs(), 40);
+        f.status.setSignedIn(false);
+        QCOMPARE(f.status.recheckDelayMs(), 0);
+
+        // Once the failure is over nothing is re-checked, whoever looks.
+        f.status.setBannerOnScreen(true);
+        Q_EMIT f.api.networkOk();
+        QVERIFY(f.status.online());
+        QCOMPARE(f.status.recheckDelayMs(), 0);
     }
 
     void okWhileHealthyIsSilent()

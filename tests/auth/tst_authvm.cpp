@@ -9,6 +9,8 @@
 #include "sip/SipCall.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/sip/FarEnd.h"
+#include "tests/sip/LinkCut.h"
+#include "tests/sip/RigPeer.h"
 #include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
@@ -243,6 +245,35 @@ private Q_SLOTS:
         QCOMPARE(app->socket()->state(), ztl::SocketIoClient::Disconnected);
         QCOMPARE(session.size(), 1);
         QCOMPARE(QSettings().value(QStringLiteral("session/email")).toString(), QString());
+    }
+
+    // The push channel drops and the registrar's link is dead (every packet dropped): the
+    // registration dot leaves Registered within a few seconds, not after the 30 s watchdog.
+    void theDotLeavesRegisteredWhenPushAndRegistrarAreCut()
+    {
+        QVERIFY(!signedInAccount(QStringLiteral("cut")).isEmpty());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
+        LogCapture log;
+        const auto acceptPushAgain = qScopeGuard(
+            [this] { service.post(QStringLiteral("push/settings"), {{"refuse", false}}); });
+        service.post(QStringLiteral("push/settings"), {{"refuse", "reset"}});
+        LinkCut registrar(5071);
+        QVERIFY(registrar.isActive());
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        service.post(QStringLiteral("push/drop"), {{"mode", "reset"}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return app->socket()->state() != ztl::SocketIoClient::Connected; }, kReplyMs));
+        const bool left = QTest::qWaitFor([&] { return auth()->state() != AuthVM::Registered; },
+                                          15000);
+        QVERIFY2(left, qPrintable(QStringLiteral("still registered %1 ms after the cut")
+                                      .arg(sinceCut.elapsed())));
+        QCOMPARE(auth()->state(), AuthVM::Failed);
+        QCOMPARE(log.count(QStringLiteral("checking the registration (push channel lost)")), 1);
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("Registration failed: the calling server could not be reached. "
+                                "Check your internet connection; the app keeps trying."));
     }
 
     void resumesAStoredSessionWithoutSigningIn()
@@ -655,10 +686,22 @@ private Q_SLOTS:
                                 "Vérifiez le numéro."));
     }
 
-    // A far end that falls silent mid-call (frozen here, as a dead one would be): the call ends
-    // by itself, and the dialler says why, whoever placed the call.
-    void callWhoseFarEndFallsSilentEndsWithAReason()
+    // A far end that falls silent mid-call (frozen here, as a dead one would be), or that is
+    // found gone when the held call is resumed (killed here: the registrar cannot pass the
+    // re-INVITE on): the call ends by itself, and the dialler says why, whoever placed the call.
+    void callWhoseFarEndIsGoneEndsWithAReason_data()
     {
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<QString>("callError");
+        QTest::newRow("silent") << false
+                                << "The call was ended: no sound came from the other side for 3 s.";
+        QTest::newRow("gone when resumed")
+            << true << "The call was ended: the other side can no longer be reached.";
+    }
+    void callWhoseFarEndIsGoneEndsWithAReason()
+    {
+        QFETCH(bool, resumed);
+        QFETCH(QString, callError);
         QVERIFY(!signedInAccount(QStringLiteral("silent")).isEmpty());
         auth()->placeCall(QStringLiteral("1001"));
         QPointer<ztl::SipCall> call = auth()->currentCall();
@@ -666,18 +709,25 @@ private Q_SLOTS:
         call->setMediaTimeoutSec(3);
         QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
                                 kReplyMs));
-        QTest::qWait(1000);
+        if (resumed) {
+            QVERIFY(call->hold());
+            QVERIFY(QTest::qWaitFor([&] { return call && call->onHold(); }, kReplyMs));
+        }
 
-        QFile pidFile(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/baresip-1001.pid"));
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t farEnd = pid_t(pidFile.readAll().trimmed().toInt());
-        QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
-        const bool released =
-            QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
-        ::kill(farEnd, SIGCONT);
+        bool released = false;
+        if (resumed) {
+            // The far end is started again whatever the outcome.
+            released = RigPeer::killFarEnd(QStringLiteral("1001"), kReplyMs) && call->resume()
+                && QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs);
+            QVERIFY(RigPeer::restartFarEnd(QStringLiteral("1001")));
+        } else {
+            const pid_t farEnd = RigPeer::pidOf(QStringLiteral("baresip-1001"));
+            QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
+            released = QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
+            ::kill(farEnd, SIGCONT);
+        }
         QVERIFY(released);
-        QCOMPARE(auth()->callError(),
-                 QStringLiteral("The call was ended: no sound came from the other side for 3 s."));
+        QCOMPARE(auth()->callError(), callError);
     }
 
     // What the dialler's text becomes: the line logged names the address dialled, or says that

@@ -55,6 +55,7 @@ QtObject {
 
     property QtObject network: QtObject {
         property bool online: true
+        property bool bannerOnScreen: false
     }
 
     property QtObject buyCredit: QtObject {

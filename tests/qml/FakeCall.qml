@@ -7,6 +7,7 @@ QtObject {
     property int durationSec: 0
     property bool muted: false
     property bool onHold: false
+    property int holdFailure: 0
     property int volume: 100
     property string codec: ""
     property int jitterMs: 0

@@ -242,9 +242,11 @@ Item {
             mouseClick(hold)
             compare(call.holds, 1)
             compare(hold.label, "Resume")
+            compare(child(page, "stateLine").text, "On hold")
             mouseClick(hold)
             compare(call.resumes, 1)
             compare(hold.label, "Hold")
+            compare(child(page, "stateLine").text, "In call")
 
             const stats = child(page, "statsBtn")
             mouseClick(stats)
@@ -382,6 +384,32 @@ Item {
             compare(shown(page, "silenceLine"), data.shown)
             if (data.shown)
                 compare(child(page, "silenceLine").text, data.text)
+        }
+
+        // A hold or resume the far end refused: the call stays as it was, and the page says so.
+        function test_holdFailure_data() {
+            return [
+                { tag: "none", failure: 0, onHold: false, shown: false },
+                { tag: "hold refused", failure: 1, onHold: false, shown: true,
+                  text: "The call could not be put on hold.", button: "Hold", state: "In call" },
+                { tag: "resume refused", failure: 2, onHold: true, shown: true,
+                  text: "The call could not be resumed.", button: "Resume", state: "On hold" }
+            ]
+        }
+
+        function test_holdFailure(data) {
+            const call = makeCall({ state: 4, holdFailure: data.failure })
+            // Given at creation, "onHold" would read as a signal handler.
+            call.onHold = data.onHold
+            const page = makePage(call)
+            compare(shown(page, "holdFailureLine"), data.shown)
+            if (!data.shown)
+                return
+            compare(child(page, "holdFailureLine").text, data.text)
+            compare(child(page, "holdBtn").label, data.button)
+            compare(child(page, "stateLine").text, data.state)
+            call.holdFailure = 0
+            verify(!shown(page, "holdFailureLine"))
         }
 
         // A colour painted with its alpha over an opaque one.
@@ -574,6 +602,10 @@ Item {
             call.noMediaSec = 12
             compare(child(page, "silenceLine").text,
                     "Aucun son de votre correspondant depuis 12 s. L’appel sera coupé à 30 s.")
+            call.onHold = true
+            compare(child(page, "stateLine").text, "Appel en attente")
+            call.holdFailure = 2
+            compare(child(page, "holdFailureLine").text, "L’appel n’a pas pu être repris.")
             call.state = 5
             compare(child(page, "stateLine").text, "Déconnecté")
         }
@@ -616,6 +648,16 @@ Item {
             mouseClick(child(silent, "statsBtn"))
             wait(Theme.animMedium * 2)
             verify(Harness.screenshot(silent, "in-call-silent") !== "")
+            silent.destroy()
+
+            // Held, the resume refused and the far end quiet, at the small size: both notices fit.
+            const heldCall = makeCall({ state: 4, durationSec: 754, holdFailure: 2, noMediaSec: 24 })
+            heldCall.onHold = true
+            const held = makePage(heldCall)
+            held.width = 480
+            held.height = 480
+            wait(Theme.animMedium * 2)
+            verify(Harness.screenshot(held, "in-call-resume-refused-small") !== "")
         }
     }
 }

@@ -79,6 +79,21 @@ Item {
             compare(item.color, Theme.accentRed);
         }
 
+        // The window tells whether the banner can be seen: the service is re-checked then.
+        function test_onScreenWithTheWindow() {
+            banner(720);
+            const window = stage.Window.window;
+            verify(App.network.bannerOnScreen);
+            window.showMinimized();
+            tryCompare(App.network, "bannerOnScreen", false);
+            window.showNormal();
+            tryCompare(App.network, "bannerOnScreen", true);
+            window.hide();
+            tryCompare(App.network, "bannerOnScreen", false);
+            window.show();
+            tryCompare(App.network, "bannerOnScreen", true);
+        }
+
         function test_frenchTexts() {
             App.network.online = false;
             const item = banner(720);

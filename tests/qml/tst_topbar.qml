@@ -92,6 +92,55 @@ Item {
             compare(halo.opacity, 0);
         }
 
+        // The pulse keeps its look (0.6 to 0.1 and back, eased, over 2 s) in steps, never
+        // more than 15 a second, so the window idles between them.
+        function test_criticalPulseSteps() {
+            App.balance.formatted = "0.100 €";
+            App.balance.colorStatus = 2;
+            const halo = findChild(bar(), "balanceHalo");
+            const clock = new Date();
+            let changes = 0;
+            let lowest = 1;
+            let highest = 0;
+            const track = () => {
+                changes += 1;
+                lowest = Math.min(lowest, halo.opacity);
+                highest = Math.max(highest, halo.opacity);
+            };
+            halo.opacityChanged.connect(track);
+            tryVerify(() => lowest <= 0.15 && highest >= 0.55 && new Date() - clock >= 2000, 10000,
+                      "the halo went between " + lowest + " and " + highest);
+            const elapsed = new Date() - clock;
+            halo.opacityChanged.disconnect(track);
+            verify(lowest >= 0.1 && highest <= 0.6, lowest + " to " + highest);
+            verify(changes <= elapsed / 1000 * 15 + 1, changes + " changes in " + elapsed + " ms");
+        }
+
+        // Nobody sees the pill while the window is minimised or hidden, or while a layer covers
+        // the shell (it disables what lies beneath): the pulse rests, and comes back with it.
+        function test_criticalPulseRestsWhenUnseen() {
+            App.balance.formatted = "0.100 €";
+            App.balance.colorStatus = 2;
+            const item = bar();
+            const pulse = findChild(item, "balancePulse");
+            const halo = findChild(item, "balanceHalo");
+            const window = stage.Window.window;
+            verify(pulse.running);
+            item.enabled = false;
+            verify(!pulse.running);
+            compare(halo.opacity, 0.5);
+            item.enabled = true;
+            verify(pulse.running);
+            window.showMinimized();
+            tryVerify(() => !pulse.running, 1000, "minimised");
+            window.showNormal();
+            tryVerify(() => pulse.running, 1000, "shown again");
+            window.hide();
+            tryVerify(() => !pulse.running, 1000, "hidden");
+            window.show();
+            tryVerify(() => pulse.running, 1000, "shown again");
+        }
+
         function test_colourChangeIsAnimated() {
             App.balance.formatted = "1.200 €";
             App.balance.colorStatus = 1;

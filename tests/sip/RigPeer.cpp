@@ -1,9 +1,36 @@
 #include "RigPeer.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 #include <linux/close_range.h>
+
+namespace {
+
+// Whether a process still runs: a zombie (its files closed, not yet reaped) does not.
+bool running(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// Whether the registrar holds a TCP connection that its peer has closed and that it has not
+// read to its end yet: it does not know yet that the peer behind it is gone.
+bool registrarBehindAClosedPeer()
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {"-Htn", "state", "close-wait", "sport", "=", ":5070"});
+    ss.waitForFinished(5000);
+    return !ss.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
 
 bool RigPeer::rig(const QStringList& args, int timeoutMs)
 {
@@ -26,4 +53,33 @@ bool RigPeer::rig(const QStringList& args, int timeoutMs)
 bool RigPeer::ctl(const QString& user, const QStringList& command)
 {
     return rig(QStringList{QStringLiteral("ctl"), user} + command);
+}
+
+pid_t RigPeer::pidOf(const QString& process)
+{
+    QFile file(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/%1.pid").arg(process));
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+}
+
+bool RigPeer::killFarEnd(const QString& user, int timeoutMs)
+{
+    const pid_t pid = pidOf(QStringLiteral("baresip-") + user);
+    return pid > 0 && ::kill(pid, SIGKILL) == 0
+        && QTest::qWaitFor([pid] { return !running(pid); }, timeoutMs)
+        && QTest::qWaitFor([] { return !registrarBehindAClosedPeer(); }, timeoutMs);
+}
+
+bool RigPeer::restartFarEnd(const QString& user)
+{
+    const QString process = QStringLiteral("baresip-") + user;
+    if (const pid_t pid = pidOf(process); pid > 0)
+        ::kill(pid, SIGKILL);
+    // A far end that died kept its binding at the registrar: calls for it would be forked to
+    // the dead one as well, and fail once enough are left. (None left is fine.)
+    QProcess::execute(QStringLiteral("kamcmd"),
+                      {QStringLiteral("-s"),
+                       QStringLiteral("unix:%1/kamailio.ctl").arg(qEnvironmentVariable("RIG_RUN")),
+                       QStringLiteral("ul.rm"), QStringLiteral("location"),
+                       QStringLiteral("%1@%2").arg(user, domain())});
+    return rig({QStringLiteral("start-one"), process}, 60000);
 }

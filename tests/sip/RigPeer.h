@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // The running SIP rig as the tests see it: its settings from the environment that
 // "rig.sh exec" exports, and its far ends driven through "rig.sh ctl".
 class RigPeer
@@ -33,4 +35,12 @@ public:
     static bool rig(const QStringList& args, int timeoutMs = 20000);
     // A far end's control command, e.g. ctl("1001", {"dial", "sip:1000@rig.test"}).
     static bool ctl(const QString& user, const QStringList& command);
+
+    // The process id of one of the rig's processes ("baresip-1001"); 0 when none is recorded.
+    static pid_t pidOf(const QString& process);
+    // Kills a far end ("1001") and returns once the registrar has seen its connection close,
+    // so that a request for it is refused at once rather than lost on the dead connection.
+    static bool killFarEnd(const QString& user, int timeoutMs);
+    // Starts a far end that was killed or stopped again, without the binding it left behind.
+    static bool restartFarEnd(const QString& user);
 };

@@ -1,10 +1,12 @@
 // The SIP user agent against real peers: the rig's registrar (TLS and TCP, digest auth) and
 // its two auto-answering far ends with mandatory SRTP, audio on virtual sound devices.
 #include "FarEnd.h"
+#include "LinkCut.h"
 #include "RigPeer.h"
 #include "WireKeys.h"
 #include "app/App.h"
 #include "app/FileLogger.h"
+#include "sip/FarEndWatch.h"
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace ztl;
@@ -125,17 +128,9 @@ private:
     bool registrarStopped = false;
     QStringList farEndsDown;
 
-    static pid_t pidOf(const QString& process)
-    {
-        QFile file(qEnvironmentVariable("RIG_RUN") + QStringLiteral("/pids/%1.pid").arg(process));
-        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
-    }
-
-    // Sends a signal to one of the rig's far ends ("1001"); a far end killed or stopped here is
-    // brought back by cleanup().
     bool signalFarEnd(const QString& user, int signal)
     {
-        const pid_t pid = pidOf(QStringLiteral("baresip-") + user);
+        const pid_t pid = RigPeer::pidOf(QStringLiteral("baresip-") + user);
         if (pid <= 0 || ::kill(pid, signal) != 0)
             return false;
         if (signal == SIGKILL || signal == SIGSTOP)
@@ -234,6 +229,32 @@ private:
         return call->state() == SipCall::Confirmed ? call : nullptr;
     }
 
+    // Rows for a hold by either side.
+    static void holdingSides()
+    {
+        QTest::addColumn<bool>("farEndHolds");
+        QTest::newRow("we hold") << false;
+        QTest::newRow("the far end holds") << true;
+    }
+
+    // A call to the far end 1001 held by this side or by the far end, once the far end sees
+    // the hold in place; null otherwise.
+    SipCall* heldCallTo1001(bool farEndHolds, FarEnd& farEnd)
+    {
+        SipAccount* account = registered();
+        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                             kQuickMs))
+            return nullptr;
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        if (!call || !farEnd.isConnected())
+            return nullptr;
+        const bool sent = farEndHolds ? !farEnd.command(QStringLiteral("hold")).isNull() : call->hold();
+        const QString direction = farEndHolds ? QStringLiteral("sendonly") : QStringLiteral("recvonly");
+        if (!sent || !QTest::qWaitFor([&] { return farEnd.audioDirection() == direction; }, kQuickMs))
+            return nullptr;
+        return call;
+    }
+
     // A call from the far end 1001 to the given address, ringing at the registered client.
     SipCall* ringingCallFrom1001(const QString& dialled = QStringLiteral("sip:1000@rig.test"))
     {
@@ -288,11 +309,8 @@ private Q_SLOTS:
     void cleanup()
     {
         endpoint.reset();
-        for (const QString& user : std::exchange(farEndsDown, {})) {
-            const QString process = QStringLiteral("baresip-") + user;
-            ::kill(pidOf(process), SIGKILL);
-            QVERIFY(RigPeer::rig({QStringLiteral("start-one"), process}, 60000));
-        }
+        for (const QString& user : std::exchange(farEndsDown, {}))
+            QVERIFY(RigPeer::restartFarEnd(user));
         QVERIFY(RigPeer::rig({QStringLiteral("hangup-all")}, 45000));
         if (registrarStopped) {
             registrarStopped = false;
@@ -533,38 +551,24 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
     }
 
-    // A held call is quiet by design, whichever side holds it: it outlives the media
-    // time-out, and after the resume the silence is counted afresh.
-    void heldCallOutlivesTheMediaTimeout_data()
-    {
-        QTest::addColumn<bool>("farEndHolds");
-        QTest::newRow("we hold") << false;
-        QTest::newRow("the far end holds") << true;
-    }
+    // A held call is quiet by design, whichever side holds it: it outlives the connected call's
+    // time-out (its own is longer), and after the resume the silence is counted afresh.
+    void heldCallOutlivesTheMediaTimeout_data() { holdingSides(); }
     void heldCallOutlivesTheMediaTimeout()
     {
         QFETCH(bool, farEndHolds);
-        SipAccount* account = registered();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        SipCall* call = account->makeCall(QStringLiteral("sip:1001@rig.test"));
-        call->setMediaTimeoutSec(4);
-        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
         FarEnd farEnd(QStringLiteral("1001"));
-        QVERIFY(farEnd.isConnected());
-        if (farEndHolds)
-            QVERIFY(!farEnd.command(QStringLiteral("hold")).isNull());
-        else
-            QVERIFY(call->hold());
-        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(),
-                                  farEndHolds ? QStringLiteral("sendonly")
-                                              : QStringLiteral("recvonly"),
-                                  kQuickMs);
+        SipCall* call = heldCallTo1001(farEndHolds, farEnd);
+        QVERIFY(call);
+        call->setMediaTimeoutSec(4);
+        QTRY_COMPARE_WITH_TIMEOUT(call->mediaTimeoutSec(), FarEndWatch::kHeldTimeoutSec, kQuickMs);
         // Not a packet of any kind from the far end from here on.
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
         QTest::qWait(7000);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(!call->mediaTimedOut());
-        QCOMPARE(call->noMediaSec(), 0);
+        QVERIFY2(call->noMediaSec() < FarEndWatch::kHeldTimeoutSec,
+                 qPrintable(QString::number(call->noMediaSec())));
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGCONT));
 
         if (farEndHolds)
@@ -572,6 +576,7 @@ private Q_SLOTS:
         else
             QVERIFY(call->resume());
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(call->mediaTimeoutSec(), 4, kQuickMs);
         QElapsedTimer sinceResume;
         sinceResume.start();
         QTest::qWait(2000);
@@ -580,6 +585,81 @@ private Q_SLOTS:
                  qPrintable(QString::number(call->noMediaSec())));
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    // A far end that dies while the call is held, whichever side holds it, stops its RTCP
+    // reports: the held call ends by itself once the held time-out has passed without any,
+    // and says why, as a connected one does.
+    void heldCallEndsWhenTheFarEndDies_data() { holdingSides(); }
+    void heldCallEndsWhenTheFarEndDies()
+    {
+        QFETCH(bool, farEndHolds);
+        LogCapture capture;
+        FarEnd farEnd(QStringLiteral("1001"));
+        SipCall* call = heldCallTo1001(farEndHolds, farEnd);
+        QVERIFY(call);
+        call->setHeldMediaTimeoutSec(12);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QTRY_COMPARE_WITH_TIMEOUT(call->mediaTimeoutSec(), 12, kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(call->onHold(), !farEndHolds, kQuickMs);
+        // The far end's reports are counted on: the silence between two of them shows.
+        QTRY_VERIFY_WITH_TIMEOUT(call->noMediaSec() >= 2, 20000);
+
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGKILL));
+        QElapsedTimer sinceDeath;
+        sinceDeath.start();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 40000);
+        const QString figures = QStringLiteral("ended %1 ms after the far end died, silent for %2 s")
+                                    .arg(sinceDeath.elapsed())
+                                    .arg(call->noMediaSec());
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QVERIFY2(call->mediaTimedOut(), qPrintable(figures));
+        QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("no media received for 12 s"));
+        QCOMPARE(capture.count("no RTCP received for 12 s on the held call — ending the call"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
+    }
+
+    // A hold or resume sent to a far end that is gone: the registrar cannot pass the re-INVITE
+    // on (477). The call keeps the state the stack restores until then (a resume that failed
+    // leaves it held), and ends at once with the registrar's answer as its reason.
+    void refusedReinviteEndsTheCallOfAGoneFarEnd_data()
+    {
+        QTest::addColumn<bool>("resuming");
+        QTest::newRow("resume") << true;
+        QTest::newRow("hold") << false;
+    }
+    void refusedReinviteEndsTheCallOfAGoneFarEnd()
+    {
+        QFETCH(bool, resuming);
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        if (resuming) {
+            QVERIFY(call->hold());
+            QTRY_VERIFY_WITH_TIMEOUT(call->onHold(), kQuickMs);
+        }
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QSignalSpy holdChanges(call, &SipCall::onHoldChanged);
+        farEndsDown << QStringLiteral("1001");
+        QVERIFY(RigPeer::killFarEnd(QStringLiteral("1001"), kQuickMs));
+        QVERIFY(resuming ? call->resume() : call->hold());
+        QCOMPARE(call->onHold(), resuming);
+        QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, kQuickMs),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip")).join('\n')));
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QCOMPARE(call->onHold(), resuming);
+        QVERIFY(call->farEndLost());
+        QVERIFY(!call->mediaTimedOut());
+        QCOMPARE(ended.at(0).at(0).toInt(), 477);
+        const QString failed = resuming ? QStringLiteral("resume failed: the far end answered 477")
+                                        : QStringLiteral("hold failed: the far end answered 477");
+        QVERIFY2(capture.count(failed) == 1, qPrintable(capture.lines().join('\n')));
+        QCOMPARE(capture.count("the far end can no longer be reached — ending the call"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
+        QTest::qWait(500);
+        QCOMPARE(ended.count(), 1);
     }
 
     // A path that takes 150 ms each way: the round trip shown exceeds 250 ms and the quality
@@ -640,11 +720,11 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("speaker RMS %1 muted, %2 before").arg(muted).arg(open)));
         QVERIFY(call->setVolume(150));
         QVERIFY(call->hold());
-        QVERIFY(call->onHold());
+        QTRY_VERIFY_WITH_TIMEOUT(call->onHold(), kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("recvonly"), kQuickMs);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(call->resume());
-        QVERIFY(!call->onHold());
+        QTRY_VERIFY_WITH_TIMEOUT(!call->onHold(), kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(call->muted());
@@ -694,24 +774,32 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
         QVERIFY(call);
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
         QSignalSpy holdChanges(call, &SipCall::onHoldChanged);
+        // On hold once the far end has taken it, whatever number of requests.
         QVERIFY(call->hold());
         QVERIFY(call->hold());
-        QTest::qWait(1000);
+        QVERIFY(!call->onHold());
+        QTRY_VERIFY_WITH_TIMEOUT(call->onHold(), kQuickMs);
         QVERIFY(call->hold());
-        QCOMPARE(holdChanges.count(), 3);
+        QCOMPARE(holdChanges.count(), 1);
+        QCOMPARE(farEnd.audioDirection(), QStringLiteral("recvonly"));
+        QVERIFY(call->resume());
         QVERIFY(call->onHold());
-        QVERIFY(call->resume());
-        QVERIFY(!call->onHold());
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!call->onHold(), kQuickMs);
+        QCOMPARE(holdChanges.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
 
-        // The far end alone holds: resuming offers the media both ways again and succeeds.
-        QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("hold")}));
-        QTest::qWait(1000);
+        // The far end alone holds: resuming offers the media both ways again (the far end, still
+        // holding, keeps sending only) and succeeds.
+        QVERIFY(!farEnd.command(QStringLiteral("hold")).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendonly"), kQuickMs);
         QVERIFY(call->resume());
-        QVERIFY(!call->onHold());
-        QCOMPARE(holdChanges.count(), 5);
         QTest::qWait(1000);
+        QVERIFY(!call->onHold());
+        QCOMPARE(call->holdFailure(), SipCall::NoHoldFailure);
+        QCOMPARE(holdChanges.count(), 2);
         QCOMPARE(call->state(), SipCall::Confirmed);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -754,6 +842,61 @@ private Q_SLOTS:
         registrarStopped = false;
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 10000);
         QVERIFY(account->failureReason().isEmpty());
+    }
+
+    // The network to the registrar goes dead: every packet is dropped, nothing refused. When
+    // the stack's connection to it fails, or a sign of a dead network (the push channel lost)
+    // has the registration checked, the account is Failed within a few seconds rather than
+    // after the 30 s watchdog; a registrar that answers the check changes nothing. With the
+    // network back, the account registers again.
+    void registrationLossIsSeenWithinSeconds_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("connectionDropped");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("connection lost, network dead") << true << true << false;
+        QTest::newRow("network dead, checked") << true << false << true;
+        QTest::newRow("registrar answers the check") << false << false << true;
+    }
+    void registrationLossIsSeenWithinSeconds()
+    {
+        QFETCH(bool, cut);
+        QFETCH(bool, connectionDropped);
+        QFETCH(bool, checked);
+        LogCapture capture;
+        SipAccount* account = registered();
+        account->setWatchdogIntervals(30000, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        std::optional<LinkCut> link;
+        if (cut) {
+            link.emplace(5071);
+            QVERIFY(link->isActive());
+        }
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        if (connectionDropped)
+            QVERIFY(link->dropConnections());
+        if (checked)
+            account->verifyRegistration(QStringLiteral("push channel lost"));
+        if (!cut) {
+            QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+            QTest::qWait(SipAccount::kConfirmMs + 1000);
+            QCOMPARE(account->registrationState(), SipAccount::Registered);
+            QVERIFY(!states.contains(SipAccount::Failed));
+            return;
+        }
+        const bool failed = QTest::qWaitFor(
+            [&] { return account->registrationState() == SipAccount::Failed; }, 15000);
+        QVERIFY2(failed, qPrintable(QStringLiteral("state %1 after %2 ms")
+                                        .arg(account->registrationState())
+                                        .arg(sinceCut.elapsed())));
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
+        QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), 1);
+        link.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 40000);
     }
 
     // A retired account (the user signed out) leaves the stack once its un-REGISTER has an

@@ -1,6 +1,9 @@
 // The SIP stack's pure rules: log levels and redaction, codec priorities, proxy text, the
-// registration and call state mappings, volume, the statistics' loss and quality score, and
-// what a call's receive window makes of the stack's counters.
+// registration and call state mappings, volume, the statistics' loss and quality score, what a
+// call's receive window makes of the stack's counters, when a far end counts as gone, and this
+// side's hold as the stack reports it.
+#include "sip/FarEndWatch.h"
+#include "sip/HoldTracker.h"
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
@@ -352,6 +355,20 @@ private Q_SLOTS:
             << 0.0 << qint64(0);
         QTest::newRow("duplicates make the stack's loss go back")
             << "restart@0 0:0:2:0 1000:50:1:0" << qint64(1000) << 0.0 << qint64(0);
+        // RTCP alone is not audio: the stream still reads as wholly lost, though the far end is
+        // there.
+        QTest::newRow("RTCP arriving while RTP has stopped: all lost")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:50:0:0 3000:50:0:1 4000:50:0:2" << qint64(4000)
+            << 100.0 << qint64(0);
+        // The loss covers five seconds back, to the sample.
+        QTest::newRow("a burst five seconds back is still counted")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:100:0:0 3000:125:25:0 4000:175:25:0 "
+               "5000:225:25:0 6000:275:25:0 7000:325:25:0"
+            << qint64(7000) << 10.0 << qint64(0);
+        QTest::newRow("a burst just over five seconds back is forgotten")
+            << "restart@0 0:0:0:0 1000:50:0:0 2000:75:25:0 3000:125:25:0 4000:175:25:0 "
+               "5000:225:25:0 6000:275:25:0 7000:325:25:0"
+            << qint64(7000) << 0.0 << qint64(0);
     }
     void receiveWindow()
     {
@@ -375,6 +392,136 @@ private Q_SLOTS:
         // A silent stream reads as the worst quality at once.
         if (loss == 100.0)
             QCOMPARE(SipCall::qualityScore(window.lossPercent(now), 0, 0), 1);
+    }
+
+    // Samples as in receiveWindow, one a second unless said otherwise; "connect@ms", "hold@ms"
+    // and "resume@ms" start counting afresh, held or not. Default time-outs: 30 s connected,
+    // 60 s held.
+    void farEndWatch_data()
+    {
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("connected, nothing for 29 s")
+            << "connect@0 0:0:0:0 1000:50:0:1 30000:50:0:1" << qint64(30000) << 29 << 30 << false;
+        QTest::newRow("connected, nothing for 30 s: gone at that second")
+            << "connect@0 0:0:0:0 1000:50:0:1 31000:50:0:1" << qint64(31000) << 30 << 30 << true;
+        QTest::newRow("connected, RTCP alone keeps it")
+            << "connect@0 0:0:0:0 1000:50:0:1 29000:50:0:2 58000:50:0:2" << qint64(58000) << 29
+            << 30 << false;
+        QTest::newRow("held, far longer than the connected time-out, RTCP arriving")
+            << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 30000:50:0:7 55000:50:0:12 "
+               "58000:50:0:12"
+            << qint64(58000) << 3 << 60 << false;
+        QTest::newRow("held, nothing for 59 s")
+            << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 61000:50:0:1" << qint64(61000)
+            << 59 << 60 << false;
+        QTest::newRow("held, nothing for 60 s: gone at that second")
+            << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 62000:50:0:1" << qint64(62000)
+            << 60 << 60 << true;
+        QTest::newRow("held, the far end never sent RTCP: its silence says nothing")
+            << "connect@0 0:0:0:0 1000:50:0:0 hold@2000 2000:50:0:0 600000:50:0:0"
+            << qint64(600000) << 0 << 60 << false;
+        QTest::newRow("RTCP seen before a new stream still counts")
+            << "connect@0 0:0:0:0 1000:50:0:3 2000:10:0:0 hold@3000 3000:10:0:0 63000:10:0:0"
+            << qint64(63000) << 60 << 60 << true;
+        QTest::newRow("resumed: silence counts afresh, with the connected time-out")
+            << "connect@0 0:0:0:1 hold@1000 1000:0:0:1 40000:0:0:1 resume@40000 40000:0:0:1 "
+               "45000:0:0:1"
+            << qint64(45000) << 5 << 30 << false;
+    }
+    void farEndWatch()
+    {
+        QFETCH(QString, samples);
+        QFETCH(qint64, now);
+        QFETCH(int, silent);
+        QFETCH(int, timeout);
+        QFETCH(bool, gone);
+        FarEndWatch watch;
+        for (const QString& sample : samples.split(QLatin1Char(' '))) {
+            const qsizetype at = sample.indexOf(QLatin1Char('@'));
+            if (at > 0) {
+                watch.restart(sample.mid(at + 1).toLongLong(), sample.startsWith(QLatin1String("hold")));
+                continue;
+            }
+            const QStringList f = sample.split(QLatin1Char(':'));
+            watch.add(f.at(0).toLongLong(),
+                      {f.at(1).toULongLong(), f.at(2).toLongLong(), f.at(3).toULongLong()});
+        }
+        QCOMPARE(watch.silentSec(now), silent);
+        QCOMPARE(watch.timeoutSec(), timeout);
+        QCOMPARE(watch.gone(now), gone);
+    }
+
+    // "hold" and "resume" are the requests sent, numbers the stack's call states reported
+    // (8 StreamsRunning, 9 Pausing, 10 Paused, 11 Resuming, 14 End, 15 PausedByRemote,
+    // 16 UpdatedByRemote, 18 Updating); "outcomes" are what the reports made of the requests.
+    void holdTracker_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("outcomes");
+        QTest::addColumn<bool>("onHold");
+        QTest::newRow("hold accepted") << "hold 9 10" << "held" << true;
+        QTest::newRow("on hold only once accepted") << "hold 9" << "" << false;
+        QTest::newRow("resume accepted") << "hold 9 10 resume 11 8" << "held resumed" << false;
+        QTest::newRow("still held while the resume is on its way")
+            << "hold 9 10 resume 11" << "held" << true;
+        QTest::newRow("resume refused: the stack restores the hold")
+            << "hold 9 10 resume 11 10" << "held resume-failed" << true;
+        QTest::newRow("hold refused: the stack restores the streams")
+            << "hold 9 8" << "hold-failed" << false;
+        QTest::newRow("the far end alone holds") << "16 15 16 8" << "" << false;
+        QTest::newRow("resumed while the far end still holds")
+            << "hold 9 10 resume 11 15" << "held resumed" << false;
+        QTest::newRow("resume of a call only the far end holds")
+            << "15 resume 18 8" << "resumed" << false;
+        QTest::newRow("a request that ends with the call") << "hold 9 14 8" << "" << false;
+    }
+    void holdTracker()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, outcomes);
+        QFETCH(bool, onHold);
+        using O = HoldTracker::Outcome;
+        const QHash<O, QString> names{{O::Held, "held"},
+                                      {O::HoldFailed, "hold-failed"},
+                                      {O::Resumed, "resumed"},
+                                      {O::ResumeFailed, "resume-failed"}};
+        HoldTracker tracker;
+        QStringList seen;
+        for (const QString& event : events.split(QLatin1Char(' '))) {
+            if (event == QLatin1String("hold"))
+                tracker.requested(HoldTracker::Request::Hold);
+            else if (event == QLatin1String("resume"))
+                tracker.requested(HoldTracker::Request::Resume);
+            else if (const O outcome = tracker.onStackState(event.toInt()); outcome != O::None)
+                seen << names.value(outcome);
+        }
+        QCOMPARE(seen.join(QLatin1Char(' ')), outcomes);
+        QCOMPARE(tracker.onHold(), onHold);
+    }
+
+    // A hold or resume the far end did not take: which answers say it is gone.
+    void farEndUnreachable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("408 no answer") << 408 << true;
+        QTest::newRow("477 send failed") << 477 << true;
+        QTest::newRow("481 dialog gone") << 481 << true;
+        QTest::newRow("488 not acceptable") << 488 << false;
+        QTest::newRow("491 request pending") << 491 << false;
+        QTest::newRow("500") << 500 << false;
+        QTest::newRow("503") << 503 << false;
+        QTest::newRow("no status") << 0 << false;
+    }
+    void farEndUnreachable()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, gone);
+        QCOMPARE(SipCall::farEndUnreachable(status), gone);
     }
 
     void stackSecondsToMilliseconds_data()
