@@ -226,6 +226,14 @@
         <translation>Volume %1 %</translation>
     </message>
     <message>
+        <source>Volume down</source>
+        <translation>Baisser le volume</translation>
+    </message>
+    <message>
+        <source>Volume up</source>
+        <translation>Monter le volume</translation>
+    </message>
+    <message>
         <source>Quality</source>
         <translation>Qualité</translation>
     </message>
@@ -335,6 +343,10 @@
         <translation>Numéro supplémentaire</translation>
     </message>
     <message>
+        <source>Phone number %1</source>
+        <translation>Numéro de téléphone %1</translation>
+    </message>
+    <message>
         <source>Remove this number</source>
         <translation>Supprimer ce numéro</translation>
     </message>
@@ -349,6 +361,10 @@
     <message>
         <source>name@example.com</source>
         <translation>nom@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -388,6 +404,10 @@
     <message>
         <source>Search by name, phone or email</source>
         <translation>Rechercher par nom, téléphone ou email</translation>
+    </message>
+    <message>
+        <source>Search contacts</source>
+        <translation>Rechercher un contact</translation>
     </message>
     <message>
         <source>Connect your Mac contacts</source>
@@ -475,6 +495,10 @@
     <message>
         <source>Enter a number</source>
         <translation>Saisissez un numéro</translation>
+    </message>
+    <message>
+        <source>Number to call</source>
+        <translation>Numéro à appeler</translation>
     </message>
     <message>
         <source>Backspace</source>
@@ -643,6 +667,10 @@
         <translation>Code</translation>
     </message>
     <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
         <source>Verifying…</source>
         <translation>Vérification…</translation>
     </message>
@@ -699,6 +727,10 @@
     <message>
         <source>Zentaloop</source>
         <translation>Zentaloop</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Appel</translation>
     </message>
 </context>
 <context>
@@ -876,6 +908,10 @@
         <translation>1234</translation>
     </message>
     <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
         <source>Verify &amp; sign in</source>
         <translation>Vérifier et se connecter</translation>
     </message>
@@ -955,6 +991,10 @@
         <translation>Identifiant d&apos;appelant</translation>
     </message>
     <message>
+        <source>New caller ID</source>
+        <translation>Nouvel identifiant d&apos;appelant</translation>
+    </message>
+    <message>
         <source>Changing your caller ID requires confirming a code we send by SMS to the new number.</source>
         <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
     </message>
@@ -985,6 +1025,10 @@
     <message>
         <source>4-digit code</source>
         <translation>Code à 4 chiffres</translation>
+    </message>
+    <message>
+        <source>Confirmation code</source>
+        <translation>Code de confirmation</translation>
     </message>
     <message>
         <source>Confirming…</source>
