@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Zentaloop
 
 // A modal question before a destructive action, centred on the item that declares it: Yes runs
-// the action (accepted), the other button, Escape or a press outside change nothing.
+// the action (accepted), the other button, Escape or a press outside change nothing. Every
+// opening puts the keyboard on the answer that changes nothing, with its focus ring, whatever
+// the last opening left it on.
 Dialog {
     id: dialog
 
@@ -20,6 +22,7 @@ Dialog {
     topPadding: Theme.spacingS
     modal: true
     focus: true
+    onOpened: refuseButton.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: Theme.surface
@@ -61,6 +64,8 @@ Dialog {
             }
 
             SecondaryButton {
+                id: refuseButton
+
                 objectName: "refuseButton"
                 text: dialog.refuseText
                 onClicked: dialog.reject()

@@ -167,6 +167,7 @@ Item {
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     font.pixelSize: Theme.fontSize
                     enabled: !page.busy
+                    Accessible.name: qsTr("Email")
                 }
             }
 
@@ -180,13 +181,13 @@ Item {
                     font.pixelSize: Theme.fontSizeS
                     font.weight: Font.Medium
                 }
-                TextField {
+                PasswordField {
                     id: passwordField
 
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("••••••••")
-                    echoMode: TextInput.Password
+                    accessibleName: qsTr("Password")
                     font.pixelSize: Theme.fontSize
                     enabled: !page.busy
 
@@ -261,7 +262,7 @@ Item {
         }
     }
 
-    Popup {
+    Dialog {
         id: resetDialog
 
         property int step: 1
@@ -275,6 +276,9 @@ Item {
         anchors.centerIn: parent
         width: 420
         padding: Theme.spacingL
+        // Shown at the top of its content; the dialog's name for a screen reader.
+        title: qsTr("Reset your password")
+        header: null
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -315,7 +319,7 @@ Item {
 
             Label {
                 Layout.fillWidth: true
-                text: qsTr("Reset your password")
+                text: resetDialog.title
                 color: Theme.text
                 font.pixelSize: Theme.fontSizeL
                 font.weight: Font.DemiBold
@@ -346,6 +350,7 @@ Item {
                     placeholderText: qsTr("you@example.com")
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     font.pixelSize: Theme.fontSize
+                    Accessible.name: qsTr("Email")
 
                     Keys.onReturnPressed: step1Btn.submit()
                 }
@@ -381,8 +386,13 @@ Item {
                 Layout.fillWidth: true
                 visible: resetDialog.step === 2
                 spacing: Theme.spacingS
+                // It holds the keyboard while the step shows: a screen reader says what it asks.
+                Accessible.role: Accessible.Grouping
+                Accessible.name: channelQuestion.text
 
                 Instruction {
+                    id: channelQuestion
+
                     text: qsTr("Where should we send the verification code?")
                 }
                 ChannelButton {
@@ -432,6 +442,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     placeholderText: qsTr("Code")
                     inputMethodHints: Qt.ImhDigitsOnly
+                    Accessible.name: qsTr("Verification code")
                     horizontalAlignment: TextInput.AlignHCenter
                     font.pixelSize: Theme.fontSizeXl
                     font.letterSpacing: 6
