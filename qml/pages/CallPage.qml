@@ -94,10 +94,11 @@ Item {
     }
     // The screen covers the window: it owns the keyboard while shown, so keys never reach the
     // dialler's number field beneath it. The keyboard rests on its first control (Decline while
-    // a call rings, Hang up or Mute once it goes out), so a screen reader has one to announce.
+    // a call rings, Hang up while it goes out), ringed so the target of Space shows, and a screen
+    // reader has a control to announce.
     onActiveFocusChanged: {
         if (activeFocus && Window.activeFocusItem === root)
-            nextItemInFocusChain(true).forceActiveFocus()
+            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
     }
     onVisibleChanged: {
         if (visible)
