@@ -380,6 +380,8 @@ ApplicationWindow {
                 text: serverPopup.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                // Room for the focus ring drawn inside the scrolling area.
+                padding: Theme.spacingXs + 2
                 activeFocusOnTab: true
                 Keys.onUpPressed: serverPopupScroll.scrollBy(-3 * font.pixelSize)
                 Keys.onDownPressed: serverPopupScroll.scrollBy(3 * font.pixelSize)

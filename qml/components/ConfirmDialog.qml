@@ -14,6 +14,12 @@ Dialog {
     // "Cancel" or "No": the answer that keeps things as they are.
     property string refuseText: qsTr("Cancel")
 
+    function _ringRefusal() {
+        if (refuseButton.activeFocus && (refuseButton.focusReason === Qt.PopupFocusReason
+                                         || refuseButton.focusReason === Qt.OtherFocusReason))
+            refuseButton.focusReason = Qt.TabFocusReason
+    }
+
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     // Fixed, so a new question does not resize the dialog around its own wrapped text.
@@ -22,7 +28,11 @@ Dialog {
     topPadding: Theme.spacingS
     modal: true
     focus: true
-    onOpened: refuseButton.forceActiveFocus(Qt.TabFocusReason)
+    onOpened: {
+        refuseButton.forceActiveFocus(Qt.TabFocusReason)
+        // Focus it already had is not given again, nor its reason changed.
+        refuseButton.focusReason = Qt.TabFocusReason
+    }
 
     background: Rectangle {
         color: Theme.surface
@@ -69,6 +79,10 @@ Dialog {
                 objectName: "refuseButton"
                 text: dialog.refuseText
                 onClicked: dialog.reject()
+                // However the focus comes back to the question (Qt hands it to the control that
+                // had it, or a dialog closing under it does), it keeps the ring; a click gives none.
+                onActiveFocusChanged: dialog._ringRefusal()
+                onFocusReasonChanged: dialog._ringRefusal()
             }
 
             PrimaryButton {

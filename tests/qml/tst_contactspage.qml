@@ -265,18 +265,25 @@ PageStage {
                 rowAction(1, "deleteAction")
             else
                 importFile("other.vcf")
-            for (let opening = 1; opening <= 2; ++opening) {
+            // Left on Yes, then on the refusal itself: Qt hands the focus back to the control
+            // that had it, without its ring.
+            for (const leftOnYes of [true, false]) {
                 tryCompare(dialog, "opened", true)
                 const refuse = child("refuseButton", dialog.footer)
-                tryVerify(() => refuse.activeFocus, 5000, "opening " + opening + ": the refusal has the keyboard")
-                verify(refuse.visualFocus && child("focusMark", refuse).visible,
-                       "opening " + opening + ": with its ring")
-                keyClick(Qt.Key_Tab)
-                verify(child("yesButton", dialog.footer).activeFocus, "Tab reaches Yes")
+                const opening = leftOnYes ? "first opening" : "opening after Yes"
+                tryVerify(() => refuse.activeFocus, 5000, opening + ": the refusal has the keyboard")
+                verify(refuse.visualFocus && child("focusMark", refuse).visible, opening + ": with its ring")
+                if (leftOnYes) {
+                    keyClick(Qt.Key_Tab)
+                    verify(child("yesButton", dialog.footer).activeFocus, "Tab reaches Yes")
+                }
                 keyClick(Qt.Key_Escape)
                 tryCompare(dialog, "visible", false)
                 dialog.open()
             }
+            tryCompare(dialog, "opened", true)
+            verify(child("focusMark", child("refuseButton", dialog.footer)).visible,
+                   "opening after the refusal: with its ring")
             tryCompare(dialog, "opened", true)
             keyClick(Qt.Key_Space)
             tryCompare(dialog, "visible", false)

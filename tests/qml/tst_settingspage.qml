@@ -400,13 +400,15 @@ PageStage {
         function test_deleteQuestionReopensOnNo() {
             const email = signIn("settings-safe")
             const dialog = child("confirmDelete")
-            for (let opening = 1; opening <= 2; ++opening) {
+            // Left on Yes, then on No itself, then opened again.
+            for (let opening = 1; opening <= 3; ++opening) {
                 click(child("deleteAccountButton"))
                 tryCompare(dialog, "opened", true)
                 const no = findChild(dialog.footer, "refuseButton")
                 tryVerify(() => no.activeFocus, 5000, "opening " + opening + ": No has the keyboard")
                 verify(no.visualFocus && findChild(no, "focusMark").visible, "opening " + opening + ": with its ring")
-                findChild(dialog.footer, "yesButton").forceActiveFocus(Qt.TabFocusReason)
+                if (opening === 1)
+                    findChild(dialog.footer, "yesButton").forceActiveFocus(Qt.TabFocusReason)
                 keyClick(Qt.Key_Escape)
                 tryCompare(dialog, "visible", false)
             }
