@@ -15,8 +15,26 @@ QtObject {
     function show(item) {
         if (!item.visible)
             return
+        _forget()
         _shown = item
+        item.yChanged.connect(_keepShown)
+        item.heightChanged.connect(_keepShown)
         reveal(item)
+    }
+
+    function _keepShown() {
+        if (_shown && _shown.visible)
+            reveal(_shown)
+    }
+
+    // By hand, not through a Connections whose target follows the item: that one is set again
+    // while a window is torn down, on objects already gone.
+    function _forget() {
+        if (_shown) {
+            _shown.yChanged.disconnect(_keepShown)
+            _shown.heightChanged.disconnect(_keepShown)
+        }
+        _shown = null
     }
 
     function reveal(item) {
@@ -42,33 +60,17 @@ QtObject {
 
         function onActiveFocusItemChanged() {
             const item = follower.flickable.Window.activeFocusItem
-            follower._shown = null
+            follower._forget()
             if (item)
                 follower.reveal(item)
         }
     }
 
-    readonly property Connections _placing: Connections {
-        target: follower._shown
-
-        function onYChanged() {
-            follower.reveal(follower._shown)
-        }
-
-        function onHeightChanged() {
-            follower.reveal(follower._shown)
-        }
-
-        function onVisibleChanged() {
-            follower._shown = null
-        }
-    }
-
     readonly property Connections _growing: Connections {
-        target: follower._shown ? follower.flickable : null
+        target: follower.flickable
 
         function onContentHeightChanged() {
-            follower.reveal(follower._shown)
+            follower._keepShown()
         }
     }
 }

@@ -38,6 +38,8 @@ Item {
     // Per layer, the control that had the keyboard when the layer was covered, and how it got it.
     property var _focusOf: []
     property var _reasonOf: []
+    // The control with the focus, watched for hiding: Qt leaves the focus on a control that hides.
+    property Item _watched: null
 
     // The layer is to take the keyboard as when it first shows.
     signal enterRequested(Item layer)
@@ -124,6 +126,18 @@ Item {
         }
     }
 
+    // Connected by hand rather than through a Connections whose target follows the focus: that
+    // one is set again while a window is torn down, on objects already gone.
+    function _watch(item) {
+        if (_watched === item)
+            return
+        if (_watched)
+            _watched.visibleChanged.disconnect(settler.restart)
+        _watched = item
+        if (item)
+            item.visibleChanged.connect(settler.restart)
+    }
+
     function _tabOn(forward) {
         Window.activeFocusItem.nextItemInFocusChain(forward)
                               .forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
@@ -166,19 +180,11 @@ Item {
                 stack._focusOf[index] = item
                 stack._reasonOf[index] = item.focusReason ?? Qt.OtherFocusReason
             }
+            stack._watch(item)
             settler.restart()
         }
 
         function onActiveChanged() {
-            settler.restart()
-        }
-    }
-
-    // A control that hides while it has the focus keeps it in Qt; here it moves on.
-    Connections {
-        target: stack.Window.activeFocusItem
-
-        function onVisibleChanged() {
             settler.restart()
         }
     }

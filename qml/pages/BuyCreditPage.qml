@@ -355,6 +355,7 @@ Rectangle {
                         text: qsTr("Trouble paying? Visit Zentaloop online")
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSizeXs
+                        font.underline: true
 
                         onActivated: root._openInBrowser(root.fallbackUrl)
                     }
