@@ -14,7 +14,8 @@ each tree:
   - a control drawn disabled is reported disabled (the states a page is known to be in);
   - nothing beneath a covering layer (the call, the credit overlay, the introduction) is
     reported as showing;
-  - no name is markup.
+  - no name is markup;
+  - the current slide, tab and colour scheme are marked from the start, not only once changed.
 Every wait is for a state of the tree, bounded. Usage:
 
   accessibility.py BUILD_DIR [LANGUAGE...]     (languages: en, fr; both by default)
@@ -217,6 +218,7 @@ class Node:
         self.enabled = states.contains(A.StateType.ENABLED)
         self.focused = states.contains(A.StateType.FOCUSED)
         self.checked = states.contains(A.StateType.CHECKED)
+        self.selected = states.contains(A.StateType.SELECTED)
         self.extents = None
         if self.showing:
             e = acc.get_extents(A.CoordType.SCREEN)
@@ -488,6 +490,13 @@ class Report:
                     self.add(page, '%s is drawn disabled but reported enabled' % node)
 
 
+def marked(report, page, nodes, role, state, expected):
+    """Exactly the named control among those of that role carries the state."""
+    carrying = [n.name for n in nodes if n.role == role and getattr(n, state)]
+    if carrying != [expected]:
+        report.add(page, 'the %ss marked %s are %s, not %r' % (role, state, carrying, expected))
+
+
 def controls(nodes):
     return {n.fingerprint() for n in nodes if n.role in ACTIONABLE | FIELDS}
 
@@ -514,6 +523,7 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.wait(lambda nodes: any(n.name == tr('OnboardingPage', 'Next') for n in nodes),
                          'the introduction')
     report.check(page('introduction'), nodes)
+    marked(report, page('introduction'), nodes, 'page tab', 'selected', '1 / 4')
     program.keys('Escape')
     sign_in = tr('LoginPage', 'Sign in')
     nodes = program.wait(lambda nodes: any(n.name == sign_in and n.role == 'push button' for n in nodes),
@@ -548,6 +558,7 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.wait(lambda nodes: any(n.name == call and n.role == 'push button' for n in nodes),
                          'the dialler')
     report.check(page('dialler'), nodes, disabled=[call])
+    marked(report, page('dialler'), nodes, 'list item', 'selected', tr('SideRail', 'Call'))
     shell = controls(nodes)
 
     # A call going out, with its keypad and statistics; then one coming in.
@@ -619,7 +630,9 @@ def walk(program, service, tr, page, email, password, report):
 
     rail('Settings')
     language_box = program.find(tr('SettingsPage', 'Language'), {'combo box'})
-    report.check(page('settings'), tree(program.pid))
+    nodes = tree(program.pid)
+    report.check(page('settings'), nodes)
+    marked(report, page('settings'), nodes, 'radio button', 'checked', tr('SettingsPage', 'Light'))
     program.click(language_box.name, {'combo box'})
     nodes = program.wait(lambda nodes: sum(1 for n in nodes if n.role == 'list item') > 8, 'the language list')
     report.check(page('language list'), nodes)
