@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
+#include "app/QuickAccessibility.h"
 #include "app/QuitOnSignal.h"
 #include "api/ZtlSession.h"
 #include "selftest/SelfTests.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
         root.auth()->resumeFromSession();
     }
 
+    ztl::QuickAccessibility::install();
     QQmlApplicationEngine engine;
     // Documents in the module's subfolders import "Zentaloop" by name; Qt 6.4 does not look for
     // modules under the resource prefix they are compiled into unless told.

@@ -242,6 +242,14 @@
         <translation>Volume %1 %</translation>
     </message>
     <message>
+        <source>Volume down</source>
+        <translation>Baisser le volume</translation>
+    </message>
+    <message>
+        <source>Volume up</source>
+        <translation>Monter le volume</translation>
+    </message>
+    <message>
         <source>Quality</source>
         <translation>Qualité</translation>
     </message>
@@ -359,6 +367,10 @@
         <translation>Numéro supplémentaire</translation>
     </message>
     <message>
+        <source>Phone number %1</source>
+        <translation>Numéro de téléphone %1</translation>
+    </message>
+    <message>
         <source>Remove this number</source>
         <translation>Supprimer ce numéro</translation>
     </message>
@@ -373,6 +385,10 @@
     <message>
         <source>name@example.com</source>
         <translation>nom@exemple.fr</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -416,6 +432,10 @@
     <message>
         <source>Search by name, phone or email</source>
         <translation>Rechercher par nom, téléphone ou email</translation>
+    </message>
+    <message>
+        <source>Search contacts</source>
+        <translation>Rechercher un contact</translation>
     </message>
     <message>
         <source>Connect your Mac contacts</source>
@@ -503,6 +523,10 @@
     <message>
         <source>Enter a number</source>
         <translation>Saisissez un numéro</translation>
+    </message>
+    <message>
+        <source>Number to call</source>
+        <translation>Numéro à appeler</translation>
     </message>
     <message>
         <source>Backspace</source>
@@ -682,6 +706,10 @@
         <translation>Code</translation>
     </message>
     <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
         <source>Verifying…</source>
         <translation>Vérification…</translation>
     </message>
@@ -738,6 +766,10 @@
     <message>
         <source>Zentaloop</source>
         <translation>Zentaloop</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Appel</translation>
     </message>
 </context>
 <context>
@@ -927,6 +959,10 @@
         <translation>1234</translation>
     </message>
     <message>
+        <source>Verification code</source>
+        <translation>Code de vérification</translation>
+    </message>
+    <message>
         <source>Verify &amp; sign in</source>
         <translation>Vérifier et se connecter</translation>
     </message>
@@ -1006,6 +1042,10 @@
         <translation>Identifiant d&apos;appelant</translation>
     </message>
     <message>
+        <source>New caller ID</source>
+        <translation>Nouvel identifiant d&apos;appelant</translation>
+    </message>
+    <message>
         <source>Changing your caller ID requires confirming a code we send by SMS to the new number.</source>
         <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
     </message>
@@ -1036,6 +1076,10 @@
     <message>
         <source>4-digit code</source>
         <translation>Code à 4 chiffres</translation>
+    </message>
+    <message>
+        <source>Confirmation code</source>
+        <translation>Code de confirmation</translation>
     </message>
     <message>
         <source>Confirming…</source>

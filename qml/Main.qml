@@ -19,89 +19,15 @@ ApplicationWindow {
     // them, and each exists, its creation code run, before the window takes any input.
     property bool layersBuilt: false
 
-    // A layer holds the keyboard while nothing is shown above it. Qt's Tab chain runs through
-    // every item of the window, covered or not, so what lies beneath a layer is disabled: it
-    // takes neither the focus nor a key, a click or an accessibility action.
-    readonly property bool _underCall: callOverlay.visible
-    readonly property bool _underCredit: _underCall || buyCreditLayer.visible
-    readonly property bool _underIntro: _underCredit || onboardingLayer.visible
-    readonly property Item _topLayer: callOverlay.visible ? callLayer
-                                    : buyCreditLayer.visible ? buyCreditLayer
-                                    : onboardingLayer.visible ? onboardingLayer
-                                    : loginLayer.visible ? loginLayer
-                                    : registerLayer.visible ? registerLayer
-                                    : shell.visible ? shell : null
-    // Where the keyboard was in the shell, to go back there when a layer above it goes away.
-    property Item _shellFocus: null
-    property int _shellFocusReason: Qt.OtherFocusReason
-    // The layer last given the keyboard, and the last one that covered the shell.
-    property Item _focusedLayer: null
-    property Item _lastCover: null
-
     function clampTab(index) {
         return Math.max(0, Math.min(index, lastTab))
     }
 
-    function _contains(ancestor, item) {
-        for (let it = item; it; it = it.parent) {
-            if (it === ancestor)
-                return true
-        }
-        return false
-    }
-
-    // The page of the current tab takes the focus and hands it on to its first field.
+    // The page of the current tab takes the focus and hands it on to its first control.
     function _focusCurrentPage() {
         const page = pages.children[pages.currentIndex].item
         if (page)
             page.forceActiveFocus()
-    }
-
-    // Gives the keyboard to the topmost layer, unless it has it already (the layer took it
-    // itself, or a key or a click moved it on since): the in-call screen, the credit overlay and
-    // the introduction hold it themselves; the sign-in and sign-up pages pass it to their first
-    // field; the shell goes back to where it was before it was covered, or, after a call and
-    // when that control is gone, to the current page (the dialler's number field). Focus that
-    // rests on a layer's or a tab's loader, as it does when the control that held it goes, is
-    // not had.
-    function _focusTopLayer() {
-        const layer = _topLayer
-        _focusedLayer = layer
-        const item = activeFocusItem
-        const afterCall = _lastCover === callLayer
-        if (layer === shell)
-            _lastCover = null
-        if (!layer || (item && item.visible && _contains(layer, item) && item !== layer
-                       && item !== pages.children[pages.currentIndex]))
-            return
-        if (layer !== shell) {
-            if (layer.item)
-                layer.item.forceActiveFocus()
-            return
-        }
-        const back = _shellFocus
-        if (!afterCall && back && back.visible && back.enabled && _contains(shell, back))
-            back.forceActiveFocus(_shellFocusReason)
-        else
-            _focusCurrentPage()
-    }
-
-    function _tabOn(forward) {
-        activeFocusItem.nextItemInFocusChain(forward)
-                       .forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-    }
-
-    // Run once things have settled after a change of layer or of focus. A new top layer takes
-    // the keyboard. Focus that fell back to the window or to a loader, or stays on something
-    // hidden, because the control that held it was disabled or hidden (a button while its
-    // request runs, a closed dialog, a layer that went), goes on to the top layer, so keys never
-    // go nowhere; a window that is not active keeps its focus for when it comes back.
-    function _settleFocus() {
-        const item = activeFocusItem
-        const lost = !item || item === contentItem || item === contentItem.parent || !item.visible
-                     || item === _topLayer || item === pages.children[pages.currentIndex]
-        if (_topLayer !== _focusedLayer || (active && lost))
-            _focusTopLayer()
     }
 
     // In document order, all in one turn of the event loop. A part built hidden takes no
@@ -206,41 +132,14 @@ ApplicationWindow {
 
     onClosing: navPrefs.lastPageIndex = pages.currentIndex
     onFrameSwapped: buildLayers()
-    on_TopLayerChanged: {
-        if (_topLayer && _topLayer !== shell)
-            _lastCover = _topLayer
-        focusSettler.restart()
-    }
-    onActiveFocusItemChanged: {
-        const item = activeFocusItem
-        if (item && item.parent !== pages && _contains(shell, item)) {
-            _shellFocus = item
-            _shellFocusReason = item.focusReason ?? Qt.OtherFocusReason
-        }
-        focusSettler.restart()
-    }
     onSignedInChanged: {
-        if (!signedIn) {
+        if (!signedIn)
             buyCreditOpen = false
-            _shellFocus = null
-        } else {
+        else
             showSignUp = false
-        }
     }
-    onActiveChanged: focusSettler.restart()
     // Once the stored values are read: a later change of the tab is stored, never read back.
-    Component.onCompleted: {
-        pages.currentIndex = clampTab(navPrefs.lastPageIndex)
-        focusSettler.restart()
-    }
-
-    Timer {
-        id: focusSettler
-
-        interval: 0
-
-        onTriggered: window._settleFocus()
-    }
+    Component.onCompleted: pages.currentIndex = clampTab(navPrefs.lastPageIndex)
 
     Settings {
         id: onboardingPrefs
@@ -258,124 +157,156 @@ ApplicationWindow {
         category: "ui"
     }
 
-    OfflineBanner {
-        id: offlineBanner
+    WindowLayers {
+        id: layers
 
-        objectName: "offlineBanner"
-        anchors {
-            top: parent.top
-            left: parent.left
-            right: parent.right
-        }
-        z: 1000
-    }
-
-    AppShell {
-        id: shell
-
-        objectName: "shell"
+        objectName: "layers"
         anchors.fill: parent
-        visible: window.signedIn
-        enabled: !window._underIntro
-        currentIndex: pages.currentIndex
+        layers: [callLayer, buyCreditLayer, onboardingLayer, loginLayer, registerLayer, shell]
+        closable: [buyCreditLayer]
+        // A call ended leaves the keyboard on the page, ready for the next number.
+        freshAfter: [callLayer]
 
-        // A page or a step waiting for its next control holds the focus outside the Tab chain;
-        // Tab goes on from there, where Qt would start again from the top of the window.
-        Keys.onTabPressed: event => window._tabOn((event.modifiers & Qt.ShiftModifier) === 0)
-        Keys.onBacktabPressed: window._tabOn(false)
-        onNavigate: index => pages.currentIndex = index
-        onBuyCreditRequested: App.buyCredit.requestCreditUrl()
-        onSignOutRequested: {
-            App.auth.logout()
-            pages.currentIndex = 0
+        onEnterRequested: layer => {
+            if (layer === shell)
+                window._focusCurrentPage()
+            else
+                layer.item.forceActiveFocus()
+        }
+        onCloseRequested: window.buyCreditOpen = false
+
+        OfflineBanner {
+            id: offlineBanner
+
+            objectName: "offlineBanner"
+            anchors {
+                top: parent.top
+                left: parent.left
+                right: parent.right
+            }
+            z: 1000
         }
 
-        StackLayout {
-            id: pages
+        AppShell {
+            id: shell
 
-            objectName: "pages"
+            objectName: "shell"
             anchors.fill: parent
-            onCurrentIndexChanged: {
-                navPrefs.lastPageIndex = currentIndex
-                if (window._topLayer === shell)
-                    window._focusCurrentPage()
+            visible: window.signedIn
+            currentIndex: pages.currentIndex
+
+            onNavigate: index => pages.currentIndex = index
+            onBuyCreditRequested: App.buyCredit.requestCreditUrl()
+            onSignOutRequested: {
+                App.auth.logout()
+                pages.currentIndex = 0
             }
 
-            LayerLoader {
-                id: dialerTab
+            StackLayout {
+                id: pages
 
-                source: "pages/DialerPage.qml"
+                objectName: "pages"
+                anchors.fill: parent
+                onCurrentIndexChanged: {
+                    navPrefs.lastPageIndex = currentIndex
+                    if (layers.topLayer === shell)
+                        window._focusCurrentPage()
+                }
+
+                LayerLoader {
+                    id: dialerTab
+
+                    source: "pages/DialerPage.qml"
+                }
+
+                LayerLoader {
+                    id: historyTab
+
+                    source: "pages/HistoryPage.qml"
+                }
+
+                LayerLoader {
+                    id: smsTab
+
+                    source: "pages/SmsPage.qml"
+                }
+
+                LayerLoader {
+                    id: airtimeTab
+
+                    source: "pages/AirtimePage.qml"
+                }
+
+                LayerLoader {
+                    id: contactsTab
+
+                    source: "pages/ContactsPage.qml"
+                }
+
+                LayerLoader {
+                    id: settingsTab
+
+                    source: "pages/SettingsPage.qml"
+                }
             }
+        }
 
-            LayerLoader {
-                id: historyTab
+        LayerLoader {
+            id: onboardingLayer
 
-                source: "pages/HistoryPage.qml"
-            }
+            anchors.fill: parent
+            z: 800
+            visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
+                                     : onboardingPrefs.seenEmails === ""
+            source: "pages/OnboardingPage.qml"
+        }
 
-            LayerLoader {
-                id: smsTab
+        LayerLoader {
+            id: loginLayer
 
-                source: "pages/SmsPage.qml"
-            }
+            anchors.fill: parent
+            visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
+            source: "pages/LoginPage.qml"
+        }
 
-            LayerLoader {
-                id: airtimeTab
+        LayerLoader {
+            id: registerLayer
 
-                source: "pages/AirtimePage.qml"
-            }
+            anchors.fill: parent
+            visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
+            source: "pages/RegisterPage.qml"
+        }
 
-            LayerLoader {
-                id: contactsTab
+        LayerLoader {
+            id: buyCreditLayer
 
-                source: "pages/ContactsPage.qml"
-            }
-
-            LayerLoader {
-                id: settingsTab
-
-                source: "pages/SettingsPage.qml"
-            }
+            anchors.fill: parent
+            z: 900
+            visible: window.buyCreditOpen
+            source: "pages/BuyCreditPage.qml"
         }
     }
 
-    LayerLoader {
-        id: onboardingLayer
-
-        anchors.fill: parent
-        z: 800
-        enabled: !window._underCredit
-        visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
-                                 : onboardingPrefs.seenEmails === ""
-        source: "pages/OnboardingPage.qml"
-    }
-
-    LayerLoader {
-        id: loginLayer
-
-        anchors.fill: parent
-        enabled: !window._underIntro
-        visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
-        source: "pages/LoginPage.qml"
-    }
-
-    LayerLoader {
-        id: registerLayer
-
-        anchors.fill: parent
-        enabled: !window._underIntro
-        visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
-        source: "pages/RegisterPage.qml"
-    }
-
-    Rectangle {
+    // The call's screen lies above everything the window shows, a dialog left open on a page
+    // included: the call is answered at once, and the dialog is back once the call ends.
+    Dialog {
         id: callOverlay
 
         objectName: "callOverlay"
-        anchors.fill: parent
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
         z: 1000
-        color: "transparent"
+        padding: 0
+        title: qsTr("Call")
+        modal: true
+        dim: false
+        focus: true
+        closePolicy: Popup.NoAutoClose
         visible: App.auth.currentCall !== null
+        header: null
+        footer: null
+        background: null
 
         LayerLoader {
             id: callLayer
@@ -385,22 +316,14 @@ ApplicationWindow {
         }
     }
 
-    LayerLoader {
-        id: buyCreditLayer
-
-        anchors.fill: parent
-        z: 900
-        enabled: !window._underCall
-        visible: window.buyCreditOpen
-        source: "pages/BuyCreditPage.qml"
-    }
-
     // A pushed pop-up carries the service's text: shown as plain text in a dialog of our own,
-    // so markup in it can neither restyle the window nor make it fetch anything.
+    // so markup in it can neither restyle the window nor make it fetch anything. One that
+    // comes during a call waits for its end, as the call's screen lies above everything.
     Dialog {
         id: serverPopup
 
         property string text
+        property bool waiting: false
 
         objectName: "serverPopup"
         anchors.centerIn: Overlay.overlay
@@ -408,25 +331,79 @@ ApplicationWindow {
         // A long text scrolls inside the dialog, which never outgrows the window.
         height: Math.min(implicitHeight, window.height - 2 * Theme.spacingXl)
         modal: true
+        focus: true
         title: qsTr("Zentaloop")
         standardButtons: Dialog.Ok
 
+        // Each text is read from its start; it takes the keyboard, so a screen reader reads it
+        // and the arrows scroll it.
+        onAboutToShow: serverPopupScroll.flick.contentY = 0
+        onOpened: serverPopupText.forceActiveFocus()
+
+        // A long title wraps rather than being cut short.
+        header: Label {
+            objectName: "serverPopupTitle"
+            padding: Theme.spacingL
+            bottomPadding: 0
+            text: serverPopup.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.fontSizeM
+            font.weight: Font.DemiBold
+        }
+
         ScrollView {
             id: serverPopupScroll
+
+            readonly property Flickable flick: contentItem as Flickable
+
+            // Arrows move a line, Page Up and Down a page, Home and End to either end.
+            function scrollBy(step) {
+                flick.contentY = Math.max(0, Math.min(flick.contentY + step,
+                                                      flick.contentHeight - flick.height))
+            }
 
             objectName: "serverPopupScroll"
             width: parent.width
             height: parent.height
             contentWidth: availableWidth
+            // Room for the scroll bar beside the text, not over it.
+            rightPadding: contentHeight > height ? ScrollBar.vertical.width + Theme.spacingXs : 0
             ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn
                                                              : ScrollBar.AsNeeded
 
             Label {
+                id: serverPopupText
+
                 objectName: "serverPopupText"
                 width: serverPopupScroll.availableWidth
                 text: serverPopup.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                // Room for the focus ring drawn inside the scrolling area.
+                padding: Theme.spacingXs + 2
+                activeFocusOnTab: true
+                Keys.onUpPressed: serverPopupScroll.scrollBy(-3 * font.pixelSize)
+                Keys.onDownPressed: serverPopupScroll.scrollBy(3 * font.pixelSize)
+                Keys.onPressed: event => {
+                    const page = serverPopupScroll.flick.height - 2 * font.pixelSize
+                    if (event.key === Qt.Key_PageUp)
+                        serverPopupScroll.scrollBy(-page)
+                    else if (event.key === Qt.Key_PageDown)
+                        serverPopupScroll.scrollBy(page)
+                    else if (event.key === Qt.Key_Home)
+                        serverPopupScroll.scrollBy(-serverPopupScroll.flick.contentHeight)
+                    else if (event.key === Qt.Key_End)
+                        serverPopupScroll.scrollBy(serverPopupScroll.flick.contentHeight)
+                    else
+                        return
+                    event.accepted = true
+                }
+
+                FocusMark {
+                    shown: serverPopupText.activeFocus
+                    gap: -2
+                }
             }
         }
     }
@@ -437,7 +414,10 @@ ApplicationWindow {
         function onPopupReceived(title, body) {
             serverPopup.title = title !== "" ? title : qsTr("Zentaloop")
             serverPopup.text = body
-            serverPopup.open()
+            if (App.auth.currentCall !== null)
+                serverPopup.waiting = true
+            else
+                serverPopup.open()
         }
     }
 
@@ -454,6 +434,13 @@ ApplicationWindow {
 
     Connections {
         target: App.auth
+
+        function onCurrentCallChanged() {
+            if (App.auth.currentCall === null && serverPopup.waiting) {
+                serverPopup.waiting = false
+                serverPopup.open()
+            }
+        }
 
         function onRegistrationCompleted() {
             window.showSignUp = false

@@ -12,9 +12,11 @@ set(ZTL_QML_FILES
   qml/components/FocusInView.qml
   qml/components/FocusMark.qml
   qml/components/IconToolButton.qml
+  qml/components/KeyboardListView.qml
   qml/components/LayerLoader.qml
   qml/components/LinkLabel.qml
   qml/components/OfflineBanner.qml
+  qml/components/PasswordField.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
   qml/components/Section.qml
@@ -24,6 +26,7 @@ set(ZTL_QML_FILES
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
   qml/components/VCardFileDialog.qml
+  qml/components/WindowLayers.qml
   qml/pages/AirtimePage.qml
   qml/pages/BuyCreditPage.qml
   qml/pages/CallPage.qml

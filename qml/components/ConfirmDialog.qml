@@ -4,13 +4,21 @@ import QtQuick.Layouts
 import Zentaloop
 
 // A modal question before a destructive action, centred on the item that declares it: Yes runs
-// the action (accepted), the other button, Escape or a press outside change nothing.
+// the action (accepted), the other button, Escape or a press outside change nothing. Every
+// opening puts the keyboard on the answer that changes nothing, with its focus ring, whatever
+// the last opening left it on.
 Dialog {
     id: dialog
 
     property alias question: questionLabel.text
     // "Cancel" or "No": the answer that keeps things as they are.
     property string refuseText: qsTr("Cancel")
+
+    function _ringRefusal() {
+        if (refuseButton.activeFocus && (refuseButton.focusReason === Qt.PopupFocusReason
+                                         || refuseButton.focusReason === Qt.OtherFocusReason))
+            refuseButton.focusReason = Qt.TabFocusReason
+    }
 
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
@@ -23,6 +31,11 @@ Dialog {
     topPadding: Theme.spacingS
     modal: true
     focus: true
+    onOpened: {
+        refuseButton.forceActiveFocus(Qt.TabFocusReason)
+        // Focus it already had is not given again, nor its reason changed.
+        refuseButton.focusReason = Qt.TabFocusReason
+    }
 
     background: Rectangle {
         color: Theme.surface
@@ -64,9 +77,15 @@ Dialog {
             }
 
             SecondaryButton {
+                id: refuseButton
+
                 objectName: "refuseButton"
                 text: dialog.refuseText
                 onClicked: dialog.reject()
+                // However the focus comes back to the question (Qt hands it to the control that
+                // had it, or a dialog closing under it does), it keeps the ring; a click gives none.
+                onActiveFocusChanged: dialog._ringRefusal()
+                onFocusReasonChanged: dialog._ringRefusal()
             }
 
             PrimaryButton {

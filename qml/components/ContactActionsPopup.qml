@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Zentaloop
 
 // The action sheet of a row that stands for a phone number. It carries out nothing itself:
-// every button emits a signal for the holding page and closes the sheet.
-Popup {
+// every button emits a signal for the holding page and closes the sheet. A dialog named by
+// the contact, so a screen reader says whose sheet it is.
+Dialog {
     id: root
 
     property string contactName
@@ -103,7 +104,8 @@ Popup {
         }
     }
 
-    component RowAction: ItemDelegate {
+    // A button, which a screen reader announces as one (a delegate reads as a list item).
+    component RowAction: Button {
         id: rowAction
 
         property string label
@@ -115,8 +117,7 @@ Popup {
         Layout.preferredWidth: 1
         implicitHeight: 38
         text: label
-        // Delegates take no focus by default; the sheet's actions are reached with Tab.
-        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
         onClicked: rowAction.triggered()
         Keys.onReturnPressed: event => {
             if (!event.isAutoRepeat)
@@ -165,6 +166,7 @@ Popup {
     // the page is narrower than the popup).
     margins: Theme.spacingS
     padding: 0
+    title: contactName
     modal: true
     focus: true
 
@@ -188,6 +190,9 @@ Popup {
             border.color: Theme.divider
         }
     }
+
+    header: null
+    footer: null
 
     contentItem: ColumnLayout {
         spacing: 0

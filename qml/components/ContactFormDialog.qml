@@ -56,6 +56,8 @@ Dialog {
     // the page is narrower than the popup).
     margins: Theme.spacingS
     padding: Theme.spacingL
+    // The name a screen reader gives the dialog, shown as its header.
+    title: editing ? qsTr("Edit contact") : qsTr("New contact")
     modal: true
     focus: true
     onAboutToShow: loadFields()
@@ -75,7 +77,7 @@ Dialog {
         topPadding: Theme.spacingL
         leftPadding: Theme.spacingL
         rightPadding: Theme.spacingL
-        text: dialog.editing ? qsTr("Edit contact") : qsTr("New contact")
+        text: dialog.title
         color: Theme.text
         font.pixelSize: Theme.fontSizeL
         font.weight: Font.DemiBold
@@ -143,6 +145,7 @@ Dialog {
                 Layout.fillWidth: true
                 font.pixelSize: Theme.fontSize
                 placeholderText: qsTr("Full name")
+                Accessible.name: qsTr("Name")
             }
         }
 
@@ -204,16 +207,20 @@ Dialog {
 
                             required property int index
                             required property string value
+                            readonly property alias field: phoneField
 
                             Layout.fillWidth: true
                             spacing: Theme.spacingS
 
                             TextField {
+                                id: phoneField
+
                                 objectName: "phoneField" + phoneRow.index
                                 Layout.fillWidth: true
                                 font.pixelSize: Theme.fontSize
                                 placeholderText: phoneRow.index === 0 ? qsTr("+33 6 12 34 56 78")
                                                                       : qsTr("Additional number")
+                                Accessible.name: qsTr("Phone number %1").arg(phoneRow.index + 1)
                                 inputMethodHints: Qt.ImhDialableCharactersOnly
                                 text: phoneRow.value
                                 onTextChanged: {
@@ -264,9 +271,13 @@ Dialog {
                 Layout.alignment: Qt.AlignLeft
                 flat: true
                 text: qsTr("+ Add another number")
+                // The new number's field takes the keyboard, as it came.
                 onClicked: {
                     phoneScroll.showNewRow = true
                     phonesModel.append({ value: "" })
+                    // The repeater gives its rows as plain items.
+                    phoneRows.itemAt(phonesModel.count - 1).field // qmllint disable
+                        .forceActiveFocus(addPhoneButton.focusReason)
                 }
 
                 background: Item {}
@@ -302,6 +313,7 @@ Dialog {
                 font.pixelSize: Theme.fontSize
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 placeholderText: qsTr("name@example.com")
+                Accessible.name: qsTr("Email")
             }
         }
 

@@ -3,10 +3,15 @@ import QtQuick.Controls
 import Zentaloop
 
 // A text link of a form. A click, Space or Return follows it, unless the form is busy and the
-// link is inert (its look does not change then).
-Label {
+// link is inert (its look does not change then). A plain item around the text: Qt 6.4 reads a
+// text item as a label and a control by its own kind, whatever role either is given, and a
+// screen reader is to hear "link".
+Item {
     id: link
 
+    property alias text: label.text
+    property alias font: label.font
+    property alias color: label.color
     property bool inert: false
 
     signal activated()
@@ -16,8 +21,8 @@ Label {
             activated()
     }
 
-    color: Theme.primary
-    font.pixelSize: Theme.fontSizeS
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
     activeFocusOnTab: true
     Accessible.role: Accessible.Link
     Accessible.name: text
@@ -29,6 +34,17 @@ Label {
     Keys.onReturnPressed: event => {
         if (!event.isAutoRepeat)
             follow()
+    }
+
+    Label {
+        id: label
+
+        anchors.fill: parent
+        textFormat: Text.PlainText
+        color: Theme.primary
+        font.pixelSize: Theme.fontSizeS
+        // The link speaks for it.
+        Accessible.ignored: true
     }
 
     MouseArea {

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zentaloop
 
-// A titled card; whatever is declared inside it flows into its body column.
+// A titled card; whatever is declared inside it flows into its body column. A screen reader
+// meets it as a group named by its title, also when a step gives it the keyboard.
 Rectangle {
     id: root
 
@@ -16,6 +17,8 @@ Rectangle {
     radius: Theme.radiusLg
     border.width: 1
     border.color: Theme.divider
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
     Layout.fillWidth: true
 
     ColumnLayout {

@@ -26,7 +26,8 @@ Rectangle {
         return index === settingsIndex ? settingsEntry.item : primaryEntries.itemAt(index)
     }
 
-    // Up and Down move the keyboard focus along the entries, round from the last to the first.
+    // The rail is one stop in the Tab chain, the entry of the current tab; Up and Down move the
+    // keyboard focus along the entries, round from the last to the first.
     function focusNeighbour(index, step) {
         const count = settingsIndex + 1
         entryAt((index + step + count) % count).forceActiveFocus(Qt.TabFocusReason)
@@ -249,8 +250,9 @@ Rectangle {
             implicitHeight: 40
             hoverEnabled: true
             highlighted: false
-            // Delegates take no focus by default; the rail is reached with Tab like any control.
-            focusPolicy: Qt.StrongFocus
+            // Delegates take no focus by default: the current tab's entry is the rail's Tab
+            // stop, the others are reached with the arrows (or a click).
+            focusPolicy: selected ? Qt.StrongFocus : Qt.ClickFocus
             Accessible.role: Accessible.PageTab
             Accessible.name: modelData.label
             Accessible.selectable: true

@@ -3,9 +3,14 @@ import QtQuick.Controls
 import Zentaloop
 
 // A combo box whose open list follows the theme; the closed box is the style's own, coloured
-// through the window palette.
+// through the window palette. A page names it by what it chooses (Accessible.name); a screen
+// reader hears its value as the description, and each row of the open list by its text.
 ComboBox {
     id: root
+
+    Accessible.description: displayText
+    // The style's text field inside the box would read as a second, nameless field.
+    Component.onCompleted: contentItem.Accessible.ignored = true
 
     delegate: ItemDelegate {
         id: deleg
@@ -23,10 +28,11 @@ ComboBox {
 
         width: ListView.view ? ListView.view.width : root.width
         height: 34
+        text: rowText
         highlighted: root.highlightedIndex === index
 
         contentItem: Text {
-            text: deleg.rowText
+            text: deleg.text
             textFormat: Text.PlainText
             color: deleg.highlighted ? Theme.textOnPrimary : Theme.text
             verticalAlignment: Text.AlignVCenter

@@ -187,7 +187,7 @@ Rectangle {
             radius: 5
             color: registered ? Theme.accentGreen : Theme.accentRed
             // The colour alone says nothing to a screen reader: the dot reads as its tool tip.
-            Accessible.role: Accessible.Indicator
+            Accessible.role: Accessible.Graphic
             Accessible.name: toolTipText
             Layout.preferredWidth: 10
             Layout.preferredHeight: 10

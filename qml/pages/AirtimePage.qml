@@ -168,6 +168,7 @@ Rectangle {
                         Layout.fillWidth: true
                         enabled: !root.busy
                         placeholderText: qsTr("+225 07 12 34 56 78")
+                        Accessible.name: qsTr("Recipient")
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         font.pixelSize: Theme.fontSizeM
                         onTextChanged: root._dropStaleFlow()
@@ -254,9 +255,12 @@ Rectangle {
                             color: isPicked ? Theme.primaryMuted
                                             : (tileArea.containsMouse ? Theme.primarySoft : Theme.surface)
                             opacity: isDisabled ? 0.5 : 1.0
-                            activeFocusOnTab: !isDisabled
+                            // Drawn dimmed, it is disabled: out of the Tab chain and read so.
+                            enabled: !isDisabled
+                            activeFocusOnTab: true
                             Accessible.role: Accessible.Button
-                            Accessible.name: primaryText + " " + secondaryText
+                            Accessible.name: secondaryText !== "" ? primaryText + " " + secondaryText
+                                                                  : primaryText
                             Accessible.checkable: true
                             Accessible.checked: isPicked
                             Accessible.onPressAction: pick()
@@ -367,7 +371,7 @@ Rectangle {
                         color: planArea.containsMouse ? Theme.surfaceAlt : "transparent"
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.description
+                        Accessible.name: modelData.description + ", " + planPrice.text
                         Accessible.onPressAction: pick()
                         Keys.onSpacePressed: event => {
                             if (!event.isAutoRepeat)
@@ -399,6 +403,8 @@ Rectangle {
                             }
 
                             Label {
+                                id: planPrice
+
                                 text: plan.modelData.price + " " + App.session.currency
                                 textFormat: Text.PlainText
                                 color: Theme.primary

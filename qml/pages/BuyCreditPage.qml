@@ -32,18 +32,19 @@ Rectangle {
         _openInBrowser(url)
     }
 
-    function _escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                   .replace(/"/g, "&quot;")
-    }
-
     objectName: "buyCreditPage"
     color: Theme.background
+    // Tab moves on and Escape closes the overlay, as the window has it for every layer.
     Keys.onPressed: event => {
-        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab && event.key !== Qt.Key_Escape)
             event.accepted = true
     }
 
+    // The keyboard rests on the overlay's first control, so a screen reader has one to announce.
+    onActiveFocusChanged: {
+        if (activeFocus && Window.activeFocusItem === root)
+            backButton.forceActiveFocus()
+    }
     onVisibleChanged: {
         if (visible)
             forceActiveFocus()
@@ -434,43 +435,16 @@ Rectangle {
                         onClicked: root.closed()
                     }
 
-                    Label {
-                        id: helpLink
-
+                    LinkLabel {
                         objectName: "helpLink"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: Theme.spacingXs
-                        textFormat: Text.StyledText
-                        text: "<a href=\"" + root._escaped(root.fallbackUrl) + "\">"
-                              + root._escaped(qsTr("Trouble paying? Visit Zentaloop online")) + "</a>"
-                        linkColor: Theme.textDim
+                        text: qsTr("Trouble paying? Visit Zentaloop online")
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSizeXs
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.Link
-                        Accessible.name: qsTr("Trouble paying? Visit Zentaloop online")
-                        Accessible.onPressAction: root._openInBrowser(root.fallbackUrl)
-                        onLinkActivated: link => root._openInBrowser(link)
-                        Keys.onSpacePressed: event => {
-                            if (!event.isAutoRepeat)
-                                root._openInBrowser(root.fallbackUrl)
-                        }
-                        Keys.onReturnPressed: event => {
-                            if (!event.isAutoRepeat)
-                                root._openInBrowser(root.fallbackUrl)
-                        }
+                        font.underline: true
 
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.NoButton
-                            cursorShape: Qt.PointingHandCursor
-                        }
-
-                        FocusMark {
-                            shown: helpLink.activeFocus
-                            controlRadius: 4
-                            gap: 1
-                        }
+                        onActivated: root._openInBrowser(root.fallbackUrl)
                     }
                 }
             }

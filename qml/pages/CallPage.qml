@@ -11,6 +11,8 @@ Item {
     readonly property bool isIncoming: call !== null && !startedAsOutgoing
                                        && (call.state === 2 /* Ringing */ || call.state === 3 /* EarlyMedia */)
     property bool showStats: false
+    // Accept had the keyboard: the connected call's first control takes it when it shows.
+    property bool focusAfterAccept: false
     readonly property int elapsed: call ? call.durationSec : 0
     readonly property int callState: call ? call.state : -1
     readonly property string remote: remoteLabel()
@@ -108,6 +110,7 @@ Item {
 
     // A call met while it rings towards the user is incoming until it is accepted.
     function meetCall() {
+        focusAfterAccept = false
         startedAsOutgoing = call !== null
                 && (call.state === 1 /* Calling */ || call.state === 3 /* EarlyMedia */
                     || call.state === 4 /* Confirmed */)
@@ -118,7 +121,13 @@ Item {
         contact = contactName()
     }
     // The screen covers the window: it owns the keyboard while shown, so keys never reach the
-    // dialler's number field beneath it.
+    // dialler's number field beneath it. The keyboard rests on its first control (Decline while
+    // a call rings, Hang up while it goes out), ringed so the target of Space shows, and a screen
+    // reader has a control to announce.
+    onActiveFocusChanged: {
+        if (activeFocus && Window.activeFocusItem === root)
+            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    }
     onVisibleChanged: {
         if (visible)
             forceActiveFocus()
@@ -387,7 +396,18 @@ Item {
                     columnSpacing: Theme.spacingM
                     rowSpacing: Theme.spacingS
 
+                    // Accept hides with the keyboard on it: the call's first control takes it
+                    // once the call is connected.
+                    onVisibleChanged: {
+                        if (visible && root.focusAfterAccept) {
+                            root.focusAfterAccept = false
+                            muteBtn.forceActiveFocus(acceptBtn.focusReason)
+                        }
+                    }
+
                     CallTextButton {
+                        id: muteBtn
+
                         objectName: "muteBtn"
                         label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
 
@@ -439,6 +459,7 @@ Item {
                         objectName: "volumeDownBtn"
                         Layout.preferredWidth: 48
                         label: "\u2212"
+                        Accessible.name: qsTr("Volume down")
 
                         onTriggered: root.call.adjustVolume(-10)
                     }
@@ -454,6 +475,7 @@ Item {
                         objectName: "volumeUpBtn"
                         Layout.preferredWidth: 48
                         label: "+"
+                        Accessible.name: qsTr("Volume up")
 
                         onTriggered: root.call.adjustVolume(10)
                     }
@@ -496,7 +518,7 @@ Item {
                             Row {
                                 objectName: "qualityDots"
                                 spacing: 2
-                                Accessible.role: Accessible.Indicator
+                                Accessible.role: Accessible.Graphic
                                 Accessible.name: qsTr("Quality %1 of 5").arg(statsCol.score)
 
                                 Repeater {
@@ -589,9 +611,15 @@ Item {
                 colorPressed: Theme.accentGreenHi
                 pointing: true
 
+                // Answering may connect the call at once: what had the keyboard is known first.
                 onClicked: {
-                    if (root.call && root.call.answer())
+                    if (!root.call)
+                        return
+                    root.focusAfterAccept = activeFocus
+                    if (root.call.answer())
                         root.startedAsOutgoing = true
+                    else
+                        root.focusAfterAccept = false
                 }
             }
         }

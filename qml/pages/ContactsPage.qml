@@ -197,6 +197,7 @@ Item {
             // The short hint where the whole one would be cut (a small desktop's window).
             placeholderText: searchHint.advanceWidth <= width - leftPadding - rightPadding
                              ? searchHint.text : qsTr("Search")
+            Accessible.name: qsTr("Search contacts")
             onTextChanged: App.contacts.filterText = text
 
             TextMetrics {
@@ -407,7 +408,7 @@ Item {
             }
             clip: true
 
-            ListView {
+            KeyboardListView {
                 id: list
 
                 objectName: "contactsList"
@@ -418,14 +419,6 @@ Item {
                 clip: true
                 spacing: 2
                 model: App.contacts
-                // One stop in the Tab chain: Up and Down move along the rows, Space or Return
-                // opens one.
-                activeFocusOnTab: true
-                // A list filled anew has no current row; the focus lands on the first.
-                onActiveFocusChanged: {
-                    if (activeFocus && currentIndex < 0 && count > 0)
-                        currentIndex = 0
-                }
 
                 ScrollBar.vertical: ThemedScrollBar {}
 
@@ -620,14 +613,25 @@ Item {
 
         property int targetIndex: -1
         property string targetName: ""
+        property int removedIndex: -1
 
         objectName: "deleteDialog"
         title: qsTr("Delete contact?")
         question: qsTr("Remove “%1” from your local contacts? This can't be undone.").arg(targetName)
         onAccepted: {
-            if (targetIndex >= 0)
-                App.contacts.removeContact(targetIndex)
+            if (targetIndex >= 0 && App.contacts.removeContact(targetIndex))
+                removedIndex = targetIndex
             targetIndex = -1
+        }
+        // The row that took the removed one's place has the keyboard (the list, once it is
+        // empty), not the row that went; the question has given the focus back by then.
+        onClosed: {
+            if (removedIndex < 0)
+                return
+            if (list.count > 0)
+                list.moveTo(removedIndex)
+            list.forceActiveFocus(Qt.TabFocusReason)
+            removedIndex = -1
         }
     }
 

@@ -98,6 +98,7 @@ Rectangle {
                     font.weight: Font.Normal
                     horizontalAlignment: TextInput.AlignHCenter
                     background: null
+                    Accessible.name: qsTr("Number to call")
 
                     onTextChanged: App.price.setQuery(text)
                     Keys.onReturnPressed: content.placeCall()

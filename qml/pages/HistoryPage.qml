@@ -35,7 +35,7 @@ Rectangle {
         actionsPopup.open()
     }
 
-    component HistoryListView: ListView {
+    component HistoryListView: KeyboardListView {
         id: historyList
 
         property string kind: "calls"
@@ -99,33 +99,35 @@ Rectangle {
             return App.session.currency !== "" ? price + " " + App.session.currency : price
         }
 
+        // The details line's pieces, each with its colour.
+        function detailPieces(country, carrier, deliveryInfo, price) {
+            const pieces = [
+                { text: country, color: Theme.textSecondary },
+                { text: carrier, color: Theme.textSecondary },
+                { text: kind === "airtime" && deliveryInfo !== "0" ? deliveryInfo : "",
+                  color: Theme.textSecondary },
+                { text: priceLabel(price), color: Theme.textDim }
+            ]
+            // 6.4's type information reads an array literal as a variant list, without filter().
+            return pieces.filter(part => part.text !== "") // qmllint disable
+        }
+
         // Styled text: every piece comes from the service and is escaped before it is wrapped.
         function detailsText(country, carrier, deliveryInfo, price) {
             const escaped = text => text.replace(/&/g, "&amp;").replace(/</g, "&lt;")
                                         .replace(/>/g, "&gt;").replace(/"/g, "&quot;")
             const piece = (text, color) => "<font color=\"" + color + "\">" + escaped(text) + "</font>"
-            const pieces = []
-            if (country !== "")
-                pieces.push(piece(country, Theme.textSecondary))
-            if (carrier !== "")
-                pieces.push(piece(carrier, Theme.textSecondary))
-            if (kind === "airtime" && deliveryInfo !== "" && deliveryInfo !== "0")
-                pieces.push(piece(deliveryInfo, Theme.textSecondary))
-            const priceText = priceLabel(price)
-            if (priceText !== "")
-                pieces.push(piece(priceText, Theme.textDim))
-            return pieces.join(piece(" · ", Theme.textDim))
+            return detailPieces(country, carrier, deliveryInfo, price)
+                   .map(part => piece(part.text, part.color)).join(piece(" · ", Theme.textDim))
+        }
+
+        // The same line as a screen reader reads it: plain text, no markup.
+        function detailsPlain(country, carrier, deliveryInfo, price) {
+            return detailPieces(country, carrier, deliveryInfo, price).map(part => part.text).join(" · ")
         }
 
         clip: true
         spacing: 2
-        // One stop in the Tab chain: Up and Down move along the rows, Space or Return opens one.
-        activeFocusOnTab: true
-        // A list filled anew has no current row; the focus lands on the first.
-        onActiveFocusChanged: {
-            if (activeFocus && currentIndex < 0 && count > 0)
-                currentIndex = 0
-        }
 
         ScrollBar.vertical: ThemedScrollBar {}
 
@@ -279,6 +281,8 @@ Rectangle {
                             visible: text !== ""
                             text: historyList.detailsText(row.country, row.carrier, row.deliveryInfo, row.price)
                             textFormat: Text.StyledText
+                            Accessible.name: historyList.detailsPlain(row.country, row.carrier,
+                                                                      row.deliveryInfo, row.price)
                             color: Theme.textDim
                             font.pixelSize: Theme.fontSizeXs
                             wrapMode: Text.Wrap
@@ -362,6 +366,11 @@ Rectangle {
     objectName: "historyPage"
     color: Theme.background
 
+    // The window gives the page the focus when it shows; its first control takes it on.
+    onActiveFocusChanged: {
+        if (activeFocus && Window.activeFocusItem === root)
+            refreshButton.forceActiveFocus()
+    }
     onVisibleChanged: {
         if (visible)
             reload()
@@ -389,6 +398,8 @@ Rectangle {
             }
 
             IconToolButton {
+                id: refreshButton
+
                 objectName: "refreshButton"
                 implicitWidth: 36
                 implicitHeight: 36

@@ -187,6 +187,7 @@ Item {
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     font.pixelSize: Theme.fontSize
                     enabled: !page.busy
+                    Accessible.name: qsTr("Email")
                 }
             }
 
@@ -200,13 +201,13 @@ Item {
                     font.pixelSize: Theme.fontSizeS
                     font.weight: Font.Medium
                 }
-                TextField {
+                PasswordField {
                     id: passwordField
 
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("••••••••")
-                    echoMode: TextInput.Password
+                    accessibleName: qsTr("Password")
                     font.pixelSize: Theme.fontSize
                     enabled: !page.busy
 
@@ -281,7 +282,7 @@ Item {
         }
     }
 
-    Popup {
+    Dialog {
         id: resetDialog
 
         property int step: 1
@@ -295,6 +296,9 @@ Item {
         anchors.centerIn: parent
         width: 420
         padding: Theme.spacingL
+        // Shown at the top of its content; the dialog's name for a screen reader.
+        title: qsTr("Reset your password")
+        header: null
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -335,7 +339,7 @@ Item {
 
             Label {
                 Layout.fillWidth: true
-                text: qsTr("Reset your password")
+                text: resetDialog.title
                 color: Theme.text
                 font.pixelSize: Theme.fontSizeL
                 font.weight: Font.DemiBold
@@ -366,6 +370,7 @@ Item {
                     placeholderText: qsTr("you@example.com")
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     font.pixelSize: Theme.fontSize
+                    Accessible.name: qsTr("Email")
 
                     Keys.onReturnPressed: step1Btn.submit()
                 }
@@ -401,8 +406,13 @@ Item {
                 Layout.fillWidth: true
                 visible: resetDialog.step === 2
                 spacing: Theme.spacingS
+                // It holds the keyboard while the step shows: a screen reader says what it asks.
+                Accessible.role: Accessible.Grouping
+                Accessible.name: channelQuestion.text
 
                 Instruction {
+                    id: channelQuestion
+
                     text: qsTr("Where should we send the verification code?")
                 }
                 ChannelButton {
@@ -452,6 +462,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     placeholderText: qsTr("Code")
                     inputMethodHints: Qt.ImhDigitsOnly
+                    Accessible.name: qsTr("Verification code")
                     horizontalAlignment: TextInput.AlignHCenter
                     font.pixelSize: Theme.fontSizeXl
                     font.letterSpacing: 6

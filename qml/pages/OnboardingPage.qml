@@ -40,7 +40,12 @@ Rectangle {
     focus: true
 
     // Each showing starts on the first slide and owns the keyboard, so Escape works at once
-    // and no key reaches the pages beneath.
+    // and no key reaches the pages beneath. The keyboard rests on the slides' main action, so a
+    // screen reader has a control to announce: the page's keys reach it from there.
+    onActiveFocusChanged: {
+        if (activeFocus && Window.activeFocusItem === page)
+            nextBtn.forceActiveFocus()
+    }
     onVisibleChanged: {
         if (visible)
             forceActiveFocus()
@@ -187,6 +192,8 @@ Rectangle {
                     color: current ? Theme.primary : Theme.divider
                     Accessible.role: Accessible.PageTab
                     Accessible.name: (index + 1) + " / " + page.slides.length
+                    Accessible.selectable: true
+                    Accessible.selected: current
                     Accessible.onPressAction: swipe.currentIndex = index
 
                     Behavior on width { NumberAnimation { duration: Theme.animFast; easing.type: Easing.OutQuad } }

@@ -171,6 +171,7 @@ Item {
                         inputMethodHints: Qt.ImhEmailCharactersOnly
                         font.pixelSize: Theme.fontSize
                         enabled: !page.busy
+                        Accessible.name: qsTr("Email")
                     }
                 }
 
@@ -179,13 +180,13 @@ Item {
                     spacing: 4
 
                     Caption { text: qsTr("Password") }
-                    TextField {
+                    PasswordField {
                         id: passwordField
 
                         objectName: "passwordField"
                         Layout.fillWidth: true
                         placeholderText: qsTr("At least 8 characters")
-                        echoMode: TextInput.Password
+                        accessibleName: qsTr("Password")
                         font.pixelSize: Theme.fontSize
                         enabled: !page.busy
 
@@ -242,6 +243,7 @@ Item {
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         font.pixelSize: Theme.fontSize
                         enabled: !page.busy
+                        Accessible.name: qsTr("Phone number")
 
                         Keys.onReturnPressed: sendCodeBtn.submit()
                     }
@@ -288,6 +290,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     placeholderText: qsTr("1234")
                     inputMethodHints: Qt.ImhDigitsOnly
+                    Accessible.name: qsTr("Verification code")
                     maximumLength: 4
                     horizontalAlignment: TextInput.AlignHCenter
                     font.pixelSize: Theme.fontSizeXl

@@ -45,6 +45,11 @@ Item {
         if (!visible && App.support.lastError !== "")
             App.support.dismissError()
     }
+    // The window gives the page the focus when it shows; its first control takes it on.
+    onActiveFocusChanged: {
+        if (activeFocus && Window.activeFocusItem === page)
+            page.nextItemInFocusChain(true).forceActiveFocus()
+    }
     Component.onCompleted: {
         App.settings.refreshAudioDevices()
         App.settings.refreshCallerId()
@@ -88,6 +93,8 @@ Item {
     }
 
     FocusInView {
+        id: follower
+
         flickable: scroller.contentItem as Flickable
     }
 
@@ -124,7 +131,9 @@ Item {
                     Repeater {
                         model: page.schemes
 
-                        delegate: Button {
+                        // Radio buttons, which a screen reader reads with the choice in force
+                        // checked (a button's own checked state is not read before it changes).
+                        delegate: RadioButton {
                             id: schemeButton
 
                             required property var modelData
@@ -135,10 +144,14 @@ Item {
                             Layout.preferredHeight: 38
                             hoverEnabled: true
                             text: modelData.label
-                            // The choice in force is shown by colour and weight; it is read as checked.
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            onClicked: Theme.mode = modelData.key
+                            // The choice in force is shown by colour and weight.
+                            checked: selected
+                            indicator: null
+                            // A click checks the button; the theme says which one is checked.
+                            onClicked: {
+                                Theme.mode = modelData.key
+                                checked = Qt.binding(() => selected)
+                            }
 
                             background: Rectangle {
                                 radius: Theme.radius
@@ -178,6 +191,7 @@ Item {
 
                 ThemedComboBox {
                     objectName: "languageBox"
+                    Accessible.name: qsTr("Language")
                     Layout.fillWidth: true
                     textRole: "label"
                     valueRole: "code"
@@ -208,6 +222,7 @@ Item {
 
                 ThemedComboBox {
                     objectName: "microphoneBox"
+                    Accessible.name: qsTr("Microphone")
                     Layout.fillWidth: true
                     textRole: "name"
                     valueRole: "id"
@@ -229,6 +244,7 @@ Item {
 
                 ThemedComboBox {
                     objectName: "speakerBox"
+                    Accessible.name: qsTr("Speaker")
                     Layout.fillWidth: true
                     textRole: "name"
                     valueRole: "id"
@@ -271,6 +287,7 @@ Item {
                         Layout.fillWidth: true
                         enabled: App.settings.callerIdState === 0 /* Idle */
                         placeholderText: qsTr("+33 6 12 34 56 78")
+                        Accessible.name: qsTr("New caller ID")
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         font.pixelSize: Theme.fontSize
                         Keys.onReturnPressed: {
@@ -320,6 +337,7 @@ Item {
                             Layout.fillWidth: true
                             enabled: App.settings.callerIdState === 2 /* AwaitingCode */
                             placeholderText: qsTr("4-digit code")
+                            Accessible.name: qsTr("Confirmation code")
                             inputMethodHints: Qt.ImhDigitsOnly
                             font.pixelSize: Theme.fontSize
                             Keys.onReturnPressed: {
@@ -355,6 +373,9 @@ Item {
                     objectName: "callerIdMessage"
                     Layout.fillWidth: true
                     visible: text !== ""
+                    // A message that appears below the fold is brought into sight.
+                    onVisibleChanged: follower.show(this)
+                    onTextChanged: follower.show(this)
                     text: App.settings.callerIdMessage
                     textFormat: Text.PlainText
                     color: App.settings.callerIdOk ? Theme.accentGreen : Theme.accentRed
@@ -378,6 +399,7 @@ Item {
                     objectName: "supportError"
                     Layout.fillWidth: true
                     visible: App.support.lastError !== ""
+                    onVisibleChanged: follower.show(this)
                     text: App.support.lastError
                     textFormat: Text.PlainText
                     color: Theme.accentRed
@@ -396,6 +418,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: toastColumn.implicitHeight + 2 * Theme.spacingS
                     visible: false
+                    onVisibleChanged: follower.show(this)
                     radius: Theme.radius
                     color: supportToast.mailOpened ? Qt.rgba(0.20, 0.74, 0.45, 0.10)
                                                    : Qt.rgba(0.97, 0.68, 0.10, 0.12)

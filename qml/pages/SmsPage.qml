@@ -152,6 +152,7 @@ Rectangle {
                 Layout.fillWidth: true
                 placeholderText: qsTr("+33 6 12 34 56 78")
                 inputMethodHints: Qt.ImhDialableCharactersOnly
+                Accessible.name: qsTr("To")
             }
 
             Label {
@@ -204,6 +205,7 @@ Rectangle {
 
                         objectName: "bodyField"
                         placeholderText: qsTr("Type a message…")
+                        Accessible.name: qsTr("Message")
                         placeholderTextColor: Theme.textDim
                         textFormat: TextEdit.PlainText
                         color: Theme.text
@@ -299,7 +301,7 @@ Rectangle {
             border.width: 1
             border.color: Theme.divider
 
-            ListView {
+            KeyboardListView {
                 id: list
 
                 objectName: "smsList"
@@ -308,14 +310,6 @@ Rectangle {
                 clip: true
                 spacing: 4
                 model: App.sms
-                // One stop in the Tab chain: Up and Down move along the rows, Space or Return
-                // opens one.
-                activeFocusOnTab: true
-                // A list filled anew has no current row; the focus lands on the first.
-                onActiveFocusChanged: {
-                    if (activeFocus && currentIndex < 0 && count > 0)
-                        currentIndex = 0
-                }
 
                 ScrollBar.vertical: ThemedScrollBar {}
 

@@ -231,14 +231,14 @@ for look in "${keyboard_looks[@]}"; do
   keys Return
   wait_log "placing call to"
   wait_far_end_call
-  # The call screen has the keyboard; Hang up is its last control, a Backtab away.
-  keys shift+Tab
+  # The call screen has the keyboard on Hang up, its one control while the call goes out.
   shot hang-up-focused
   keys space
   wait_log "call disconnected"
-  # Back on the number field: Backtab to the balance pill and the sign-out button, to the
-  # Settings entry, then Up along the rail to Mobile Recharge, and Return opens it.
-  keys shift+Tab shift+Tab shift+Tab Up Up
+  # Back on the number field: Backtab to the balance pill and the sign-out button, to the rail's
+  # one Tab stop (the current tab's entry, Call), then Down along it to Mobile Recharge, and
+  # Return opens it.
+  keys shift+Tab shift+Tab shift+Tab Down Down Down
   shot rail-entry-focused
   keys Return
   type_text "+2250712345678"

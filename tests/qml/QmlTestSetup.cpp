@@ -5,6 +5,7 @@
 #include "app/I18nController.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/qml/LayoutInspector.h"
+#include "tests/sip/RigPeer.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -286,4 +287,15 @@ bool QmlTestSetup::libraryLoaded(const QString& fileName) const
             return true;
     }
     return false;
+}
+
+bool QmlTestSetup::farEndCalls(const QString& farEnd, const QString& sipUser)
+{
+    return RigPeer::ctl(farEnd, {QStringLiteral("dial"),
+                                 QStringLiteral("sip:%1@%2").arg(sipUser, RigPeer::domain())});
+}
+
+bool QmlTestSetup::farEndsHangUp()
+{
+    return RigPeer::rig({QStringLiteral("hangup-all")});
 }

@@ -81,6 +81,10 @@ public:
     Q_INVOKABLE QStringList requestedScripts(const QString& email);
     // Whether a shared object whose file name begins with this is loaded in this process.
     Q_INVOKABLE bool libraryLoaded(const QString& fileName) const;
+    // For tests inside the SIP rig: one of its far ends ("1001") calls the SIP user, or ends
+    // every call it holds; true once the far end took the command.
+    Q_INVOKABLE bool farEndCalls(const QString& farEnd, const QString& sipUser);
+    Q_INVOKABLE bool farEndsHangUp();
 
 Q_SIGNALS:
     void openedUrlsChanged();

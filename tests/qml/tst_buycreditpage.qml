@@ -178,13 +178,18 @@ PageStage {
             compare(fakeBuyCredit.requests, data.opens ? 0 : 1);
         }
 
+        // The link is read as one, by its text, and opens the service's web site when it is a
+        // secure page only.
         function test_helpLinkOpensTheWebSiteOnly() {
             const page = newPage();
             const link = child(page, "helpLink");
-            verify(link.text.indexOf("href=\"https://www.zentaloop.test/\"") >= 0);
+            compare(link.Accessible.role, Accessible.Link);
+            compare(link.Accessible.name, "Trouble paying? Visit Zentaloop online");
             const before = opened();
-            link.linkActivated("https://www.zentaloop.test/");
-            link.linkActivated("http://www.zentaloop.test/");
+            mouseClick(link);
+            fakeBuyCredit.webUrl = "http://www.zentaloop.test/";
+            mouseClick(link);
+            fakeBuyCredit.webUrl = "https://www.zentaloop.test/";
             compare(opened(), before + 1);
             compare(Harness.openedUrls[before], "https://www.zentaloop.test/");
         }
@@ -340,10 +345,10 @@ PageStage {
             mouseWheel(page, 10, 300, 0, -120);
             compare(beneath.presses, 0);
             compare(beneath.wheels, 0);
-            // Shown, it takes the keyboard from the window beneath.
+            // Shown, it takes the keyboard from the window beneath, on its first control.
             page.visible = false;
             page.visible = true;
-            verify(page.activeFocus);
+            verify(child(page, "backButton").activeFocus, "Back has the keyboard");
         }
 
         function test_screenshots() {

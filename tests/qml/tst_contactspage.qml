@@ -250,6 +250,82 @@ PageStage {
             compare(child("searchField").text, "shared")
         }
 
+        // Every opening of a question puts the keyboard on the answer that changes nothing, with
+        // its ring, also after the last opening left it on Yes: one Space then refuses.
+        function test_questionsReopenOnTheSafeAnswer_data() {
+            return [
+                { tag: "delete contact", dialog: "deleteDialog" },
+                { tag: "replace contacts", dialog: "replaceDialog" }
+            ]
+        }
+
+        function test_questionsReopenOnTheSafeAnswer(data) {
+            const dialog = child(data.dialog)
+            if (data.dialog === "deleteDialog")
+                rowAction(1, "deleteAction")
+            else
+                importFile("other.vcf")
+            // Left on Yes, then on the refusal itself: Qt hands the focus back to the control
+            // that had it, without its ring.
+            for (const leftOnYes of [true, false]) {
+                tryCompare(dialog, "opened", true)
+                const refuse = child("refuseButton", dialog.footer)
+                const opening = leftOnYes ? "first opening" : "opening after Yes"
+                tryVerify(() => refuse.activeFocus, 5000, opening + ": the refusal has the keyboard")
+                verify(refuse.visualFocus && child("focusMark", refuse).visible, opening + ": with its ring")
+                if (leftOnYes) {
+                    keyClick(Qt.Key_Tab)
+                    verify(child("yesButton", dialog.footer).activeFocus, "Tab reaches Yes")
+                }
+                keyClick(Qt.Key_Escape)
+                tryCompare(dialog, "visible", false)
+                dialog.open()
+            }
+            tryCompare(dialog, "opened", true)
+            verify(child("focusMark", child("refuseButton", dialog.footer)).visible,
+                   "opening after the refusal: with its ring")
+            tryCompare(dialog, "opened", true)
+            keyClick(Qt.Key_Space)
+            tryCompare(dialog, "visible", false)
+            compare(App.contacts.total, 6)
+            compare(rowNames().length, 6)
+        }
+
+        // Once a row is deleted the keyboard is on the row that took its place (the last row
+        // when the last one went), and on the list once it is empty, never nowhere.
+        function test_deletionLeavesTheKeyboardOnTheNextRow() {
+            const list = child("contactsList")
+            const deleteAt = index => {
+                list.forceActiveFocus(Qt.TabFocusReason)
+                list.moveTo(index)
+                keyClick(Qt.Key_Space)
+                const sheet = child("actionsPopup")
+                tryCompare(sheet, "opened", true)
+                child("deleteAction", sheet.contentItem).forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+                const question = child("deleteDialog")
+                tryCompare(question, "opened", true)
+                child("yesButton", question.footer).forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+                tryCompare(question, "visible", false)
+            }
+            const names = rowNames()
+            deleteAt(2)
+            tryVerify(() => list.currentItem && list.currentItem.activeFocus, 5000,
+                      "a row has the keyboard, not " + list.Window.activeFocusItem)
+            compare(list.currentIndex, 2)
+            compare(list.currentItem.name, names[3])
+            deleteAt(list.count - 1)
+            tryVerify(() => list.currentItem && list.currentItem.activeFocus, 5000)
+            compare(list.currentIndex, list.count - 1)
+
+            App.contacts.resetAll()
+            verify(App.contacts.addContact("Last One", ["+33611111111"], ""))
+            deleteAt(0)
+            compare(list.count, 0)
+            tryVerify(() => list.activeFocus, 5000, "the empty list has the keyboard")
+        }
+
         function test_addContact() {
             search("bob")
             mouseClick(child("addButton"))

@@ -5,7 +5,8 @@ import QtTest
 import Zentaloop
 
 // The long lists (calls, SMS, contacts) over the real view models: a person reaches the last
-// row by dragging the scroll bar once, and a list that fits shows no bar.
+// row by dragging the scroll bar once, or with End from the keyboard, and a list that fits
+// shows no bar.
 PageStage {
     id: stage
 
@@ -116,6 +117,40 @@ PageStage {
             const last = list.itemAtIndex(data.rows - 1);
             const bottom = last.mapToItem(list, 0, last.height).y;
             verify(bottom <= list.height + 1, "the last row ends inside the list (" + bottom + ")");
+        }
+
+        // Home and End go to the first and last row, Page Up and Page Down by the rows in view;
+        // the row the keyboard is on is in view and has the keyboard.
+        function test_keysMoveByPageAndToTheEnds_data() {
+            return test_dragToTheEnd_data();
+        }
+
+        function test_keysMoveByPageAndToTheEnds(data) {
+            const list = mounted(data);
+            list.forceActiveFocus(Qt.TabFocusReason);
+            compare(list.currentIndex, 0);
+            const inView = () => {
+                const row = list.currentItem;
+                const top = row.mapToItem(list, 0, 0).y;
+                return row.activeFocus && top >= -1 && top + row.height <= list.height + 1;
+            };
+            keyClick(Qt.Key_End);
+            compare(list.currentIndex, data.rows - 1);
+            tryVerify(inView, 5000, "the last row is in view with the keyboard");
+            keyClick(Qt.Key_PageUp);
+            const page = data.rows - 1 - list.currentIndex;
+            verify(page > 1, "Page Up moves by more than a row (" + page + ")");
+            verify(page * list.currentItem.height <= list.height,
+                   "and by no more rows than the list shows (" + page + ")");
+            tryVerify(inView, 5000, "the row a page up is in view");
+            keyClick(Qt.Key_Home);
+            compare(list.currentIndex, 0);
+            tryVerify(inView, 5000, "the first row is in view");
+            keyClick(Qt.Key_PageDown);
+            compare(list.currentIndex, page);
+            keyClick(Qt.Key_PageUp);
+            keyClick(Qt.Key_PageUp);
+            compare(list.currentIndex, 0, "Page Up stops at the first row");
         }
 
         function test_listThatFitsHasNoBar() {

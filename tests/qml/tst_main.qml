@@ -270,9 +270,19 @@ Item {
             verify(item(window, "callOverlay").visible);
             tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
             Harness.screenshot(window, "in-call");
+            // A pop-up the service pushes during the call waits for its end: the call's screen
+            // lies above everything.
+            const popup = item(window, "serverPopup");
+            tryCompare(App.socket, "state", 2 /* Connected */, 15000);
+            verify(Harness.pushEvent(App.session.email, "show_popup", { title: "", body: "later" }) > 0);
+            tryCompare(popup, "waiting", true, 10000);
+            verify(!popup.visible);
             App.auth.currentCall.hangup();
             tryVerify(() => App.auth.currentCall === null, 10000);
             verify(!item(window, "callOverlay").visible);
+            tryCompare(popup, "opened", true, 5000);
+            compare(item(window, "serverPopupText").text, "later");
+            popup.close();
         }
 
         function test_signOutThroughTheRailStoresTheDialler() {
@@ -321,6 +331,40 @@ Item {
             verify(bodyEnd <= flick.mapToItem(null, 0, flick.height).y + 1, "and in the view");
             verify(Harness.screenshot(window, "long-popup") !== "");
             popup.close();
+            tryCompare(popup, "visible", false);
+
+            // By keyboard: the text has the keyboard as the pop-up opens, so the arrows and the
+            // page keys scroll it; Tab reaches OK, Escape closes it and the keyboard is back
+            // where it was; a long title wraps instead of being cut.
+            const before = window.activeFocusItem;
+            verify(before !== null);
+            const longTitle = "A notice from the service with a title far longer than the dialog is wide";
+            const longer = sentences.concat(sentences, sentences).join(" ");
+            verify(Harness.pushEvent(email, "show_popup", { title: longTitle, body: longer }) > 0);
+            tryCompare(popup, "opened", true, 10000);
+            tryVerify(() => body.activeFocus, 5000, "the text has the keyboard");
+            Harness.waitForFrame(window.contentItem);
+            const title = item(window, "serverPopupTitle");
+            verify(!title.truncated && title.lineCount > 1, "the title wraps (" + title.lineCount + " lines)");
+            compare(flick.contentY, 0);
+            keyClick(Qt.Key_Down);
+            const afterLine = flick.contentY;
+            verify(afterLine > 0, "Down scrolls");
+            keyClick(Qt.Key_PageDown);
+            const step = flick.contentY - afterLine;
+            verify(step > flick.height / 2 && step < flick.height,
+                   "Page Down scrolls by most of a page (" + step + " of " + flick.height + ")");
+            keyClick(Qt.Key_End);
+            compare(flick.contentY, flick.contentHeight - flick.height);
+            keyClick(Qt.Key_Home);
+            compare(flick.contentY, 0);
+            const scroll = item(window, "serverPopupScroll");
+            verify(scroll.rightPadding > 0 && body.width <= scroll.width - scroll.rightPadding,
+                   "the text ends before the scroll bar's room (" + body.width + " of " + scroll.width + ")");
+            keyClick(Qt.Key_Escape);
+            tryCompare(popup, "visible", false);
+            tryVerify(() => window.activeFocusItem === before, 5000,
+                      "the keyboard is back on " + before + ", not " + window.activeFocusItem);
 
             window.buyCreditOpen = true;
             verify(item(window, "buyCreditPage").visible);

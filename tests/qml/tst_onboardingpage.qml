@@ -158,7 +158,8 @@ Item {
         // Left and Right page through the slides from the page or any of its buttons, never past
         // either end; Tab reaches every button of the slide and Space presses it.
         function test_keyboard() {
-            verify(page.activeFocus)
+            // The slides' main action has the keyboard, so a screen reader has a control to say.
+            verify(child("nextBtn").activeFocus, "Next has the keyboard")
             keyClick(Qt.Key_Right)
             settleOn(1)
             compare(chain.namesReached(test, page, 4).sort(), ["backBtn", "nextBtn", "skipBtn"])
@@ -214,7 +215,8 @@ Item {
                                                   { width: stage.width, height: stage.height })
             covered.field.forceActiveFocus()
             covered.intro.visible = true
-            verify(covered.intro.activeFocus)
+            verify(chain.inside(covered.intro, covered.intro.Window.activeFocusItem),
+                   "the introduction has the keyboard")
             mouseClick(covered, stage.width / 2, stage.height * 0.9 - 100)
             mouseClick(covered, 5, 5)
             mouseWheel(covered, 100, 100, 0, -120)
@@ -229,7 +231,7 @@ Item {
             page.visible = false
             page.visible = true
             settleOn(0)
-            verify(page.activeFocus)
+            verify(child("nextBtn").activeFocus, "Next has the keyboard")
             keyClick(Qt.Key_Escape)
             compare(spy.count, 1)
         }

@@ -395,6 +395,60 @@ PageStage {
             compare(result.text, "Account deleted.")
         }
 
+        // "Delete account?" opens with the keyboard on No, with its ring, also after the last
+        // opening left it on Yes; Space then deletes nothing.
+        function test_deleteQuestionReopensOnNo() {
+            const email = signIn("settings-safe")
+            const dialog = child("confirmDelete")
+            // Left on Yes, then on No itself, then opened again.
+            for (let opening = 1; opening <= 3; ++opening) {
+                click(child("deleteAccountButton"))
+                tryCompare(dialog, "opened", true)
+                const no = findChild(dialog.footer, "refuseButton")
+                tryVerify(() => no.activeFocus, 5000, "opening " + opening + ": No has the keyboard")
+                verify(no.visualFocus && findChild(no, "focusMark").visible, "opening " + opening + ": with its ring")
+                if (opening === 1)
+                    findChild(dialog.footer, "yesButton").forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Escape)
+                tryCompare(dialog, "visible", false)
+            }
+            click(child("deleteAccountButton"))
+            tryCompare(dialog, "opened", true)
+            keyClick(Qt.Key_Space)
+            tryCompare(dialog, "visible", false)
+            compare(App.api.inFlightCount, 0)
+            compare(Harness.serviceAccount(email).email, email)
+        }
+
+        // A message that appears below what the page shows is scrolled into sight: the caller
+        // ID's refusal, and the support note.
+        function test_messagesComeIntoView() {
+            const email = signIn("settings-sight")
+            page.height = 480
+            const flickable = child("settingsScroller").contentItem
+            const inSight = item => {
+                const box = item.mapToItem(flickable, 0, 0, item.width, item.height)
+                return item.visible && box.y >= 0 && box.y + box.height <= flickable.height + 1
+            }
+            const request = child("requestButton")
+            child("cidField").text = "123456"
+            // The refusal comes once the page shows the button at its bottom edge.
+            Harness.forceReply({ script: "set_callerid.php", login: email, delayMs: 300, times: 1 })
+            click(request)
+            flickable.contentY = request.mapToItem(flickable.contentItem, 0, 0).y
+                                 - flickable.height + request.height
+            verify(!inSight(child("callerIdMessage")) || !child("callerIdMessage").visible)
+            const message = child("callerIdMessage")
+            tryVerify(() => inSight(message), 10000, "the caller ID's refusal is in sight")
+            compare(message.text, "Invalid phone number")
+
+            const support = child("supportButton")
+            click(support)
+            const note = child("supportToast")
+            tryVerify(() => inSight(note), 5000, "the support note is in sight")
+            child("supportToastTimer").triggered()
+        }
+
         // "Delete account?" left open over the sign-in page would delete the next account.
         function test_deleteQuestionClosesAtSignOut() {
             signIn("settings-question")

@@ -160,16 +160,29 @@ Item {
             tryCompare(chip, "color", Qt.rgba(0, 0, 0, 0));
         }
 
-        // Tab reaches every entry and the sign-out button; Up and Down go round the entries,
-        // Space and Return ask for the entry's tab.
-        function test_keyboard() {
+        // The entries are one Tab stop, the current tab's entry, and the sign-out button
+        // another; Up and Down go round the entries, Space and Return ask for the entry's tab.
+        function test_keyboard_data() {
+            return [
+                { tag: "on the first tab", current: 0 },
+                { tag: "on the fourth tab", current: 3 },
+                { tag: "on the settings", current: 5 }
+            ];
+        }
+
+        function test_keyboard(data) {
             App.session.email = "jane@example.test";
-            const item = rail({ currentIndex: 0 });
+            const tabStop = rail({ currentIndex: data.current });
+            entry(tabStop, data.current).forceActiveFocus(Qt.TabFocusReason);
+            compare(chain.namesReached(test, tabStop, 7).sort(),
+                    ["navEntry" + data.current, "signOutButton"].sort());
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(entry(tabStop, data.current).activeFocus, "Backtab comes back to the current entry");
+            if (data.current !== 0)
+                return;
+
+            const item = tabStop;
             const spy = createTemporaryObject(spyComponent, stage, { target: item, signalName: "navigate" });
-            entry(item, 0).forceActiveFocus(Qt.TabFocusReason);
-            compare(chain.namesReached(test, item, 7).sort(),
-                    ["navEntry0", "navEntry1", "navEntry2", "navEntry3", "navEntry4", "navEntry5",
-                     "signOutButton"].sort());
 
             entry(item, 0).forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Up);
@@ -193,9 +206,9 @@ Item {
             mouseClick(entry(item, 3));
             verify(entry(item, 3).activeFocus);
             verify(!findChild(entry(item, 3), "focusMark").visible, "no ring after a click");
-            keyClick(Qt.Key_Tab);
+            keyClick(Qt.Key_Down);
             verify(entry(item, 4).activeFocus);
-            verify(findChild(entry(item, 4), "focusMark").visible, "a ring after Tab");
+            verify(findChild(entry(item, 4), "focusMark").visible, "a ring after a key");
             for (let i = 0; i <= 5; ++i) {
                 compare(entry(item, i).Accessible.selected, i === 2, "entry " + i);
                 compare(entry(item, i).Accessible.role, Accessible.PageTab);
