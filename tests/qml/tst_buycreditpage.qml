@@ -245,7 +245,7 @@ PageStage {
             verify(box.visible);
 
             // The help link has no browser either: its address is the one to copy.
-            child(page, "helpLink").linkActivated("https://www.zentaloop.test/");
+            mouseClick(child(page, "helpLink"));
             compare(child(page, "unopenedAddress").text, "https://www.zentaloop.test/");
 
             Harness.setBrowser(true);
