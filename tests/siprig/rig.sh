@@ -166,9 +166,7 @@ render() {  # TEMPLATE OUT KEY=VALUE...
 # ---------------------------------------------------------------- the rig's processes
 
 make_netns() {
-	unshare -n sleep infinity </dev/null >/dev/null 2>&1 &
-	echo $! >"$PIDS/netns.pid"
-	wait_until 5 "network namespace" nsenter -t "$(netns_pid)" -n ip link set lo up || return 1
+	"$RIG/../netns-holder.sh" "$PIDS/netns.pid" || return 1
 	if [ "$RIG_ICE_NET" = 1 ]; then
 		# ICE ignores loopback; a veth pair that exists only inside the private namespace
 		# gives the peers a routable-looking address without any way out of the host.
