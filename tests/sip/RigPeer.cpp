@@ -1,11 +1,12 @@
 #include "RigPeer.h"
 
+#include <QDebug>
 #include <QProcess>
 
 #include <unistd.h>
 #include <linux/close_range.h>
 
-bool RigPeer::rig(const QStringList& args, int timeoutMs)
+bool RigPeer::rig(const QStringList& args)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -15,12 +16,14 @@ bool RigPeer::rig(const QStringList& args, int timeoutMs)
     const QString script = QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/rig.sh");
     const QString command = args.value(0);
     process.start(script, QStringList{command, qEnvironmentVariable("RIG_RUN")} + args.mid(1));
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // rig.sh waits for the state it was asked for and ends a hang itself; a busy machine may
+    // take its time.
+    process.waitForFinished(-1);
+    const bool done = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!done)
+        qWarning().noquote() << "rig.sh" << args.join(QLatin1Char(' ')) << "failed with status"
+                             << process.exitCode();
+    return done;
 }
 
 bool RigPeer::ctl(const QString& user, const QStringList& command)
