@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/QuickAccessibility.h"
@@ -9,7 +10,6 @@
 
 #include "Deployment.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -22,30 +22,12 @@
 
 namespace {
 
-void addOptions(QCommandLineParser& parser)
+QStringList argumentsOf(int argc, char* argv[])
 {
-    parser.setApplicationDescription(QStringLiteral("Zentaloop"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({
-        {QStringLiteral("sip-test"), QStringLiteral("Run a one-shot SIP REGISTER and exit.")},
-        {QStringLiteral("auth-test"),
-         QStringLiteral("Run the full HTTP auth + SIP REGISTER chain and exit.")},
-        {QStringLiteral("history-test"),
-         QStringLiteral("Dump /get_airtime.php response (first 5 rows) and exit.")},
-        {QStringLiteral("email"), QStringLiteral("User email (auth-test)."), QStringLiteral("email")},
-        {QStringLiteral("pass"), QStringLiteral("User password (auth-test)."), QStringLiteral("pass")},
-        {QStringLiteral("call"),
-         QStringLiteral("Phone number to call after registration (auth-test only)."),
-         QStringLiteral("dest")},
-        {QStringLiteral("sip-user"), QStringLiteral("SIP username."), QStringLiteral("user")},
-        {QStringLiteral("sip-pass"), QStringLiteral("SIP password."), QStringLiteral("pass")},
-        {QStringLiteral("sip-domain"), QStringLiteral("SIP domain."), QStringLiteral("domain")},
-        {QStringLiteral("sip-proxy"), QStringLiteral("SIP outbound proxy (e.g. tls://host:port)."),
-         QStringLiteral("proxy")},
-        {QStringLiteral("sip-wait"), QStringLiteral("Seconds to wait before exiting (default 15)."),
-         QStringLiteral("sec"), QStringLiteral("15")},
-    });
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 } // namespace
@@ -58,6 +40,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
 
+    // Help, version and the self-tests show no window, so they need no display: their platform
+    // is chosen before the application object exists, which is when Qt picks it.
+    ztl::CommandLine commandLine;
+    commandLine.parse(argumentsOf(argc, argv));
+    if (!commandLine.showsWindow())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication app(argc, argv);
@@ -65,31 +54,45 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     ztl::installFileLogger();
 
+    // Read again without the options Qt took for itself.
+    const bool parsed = commandLine.parse(app.arguments());
+    if (!commandLine.showsWindow()) {
+        // None of these modes needs the lock to say that its command line is wrong, and help
+        // and version are printed whether or not another copy runs.
+        if (!parsed)
+            return commandLine.reportError();
+        commandLine.showHelpOrVersion();
+    }
+
     const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cacheDir);
     static QLockFile instanceLock(cacheDir + QStringLiteral("/zentaloop-desktop.lock"));
     instanceLock.setStaleLockTime(30000);
     if (!instanceLock.tryLock(100)) {
         qWarning() << "Zentaloop is already running — exiting this instance.";
-        return 0;
+        // The window is already open, which is what a second start asks for; a self-test
+        // that could not run has failed.
+        return commandLine.isSelfTest() ? 1 : 0;
     }
     ztl::rotateFileLogIfNeeded();
-
-    QCommandLineParser parser;
-    addOptions(parser);
-    parser.process(app);
+    if (!parsed)
+        return commandLine.reportError();
 
     ztl::QuitOnSignal quitOnSignal;
     ztl::App root;
     if (!root.start())
         qWarning() << "SIP could not start — this session runs without calls";
 
-    if (parser.isSet(QStringLiteral("sip-test")))
-        return runSipTest(parser, root);
-    if (parser.isSet(QStringLiteral("auth-test")))
-        return runAuthTest(parser, root);
-    if (parser.isSet(QStringLiteral("history-test")))
+    switch (commandLine.mode()) {
+    case ztl::CommandLine::Mode::SipTest:
+        return runSipTest(commandLine.parser(), root);
+    case ztl::CommandLine::Mode::AuthTest:
+        return runAuthTest(commandLine.parser(), root);
+    case ztl::CommandLine::Mode::HistoryTest:
         return runHistoryTest(root);
+    default:
+        break;
+    }
 
     const QString email = root.session()->email();
     if (!email.isEmpty()) {

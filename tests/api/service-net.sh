@@ -34,12 +34,7 @@ case $cmd in
     port=${3:?PORT}
     mkdir -p "$dir"
     stop
-    unshare -n sleep infinity </dev/null >/dev/null 2>&1 &
-    echo $! >"$holder_file"
-    for _ in $(seq 50); do
-      nsenter -t "$(cat "$holder_file")" -n ip link set lo up 2>/dev/null && break
-      sleep 0.1
-    done
+    "$here/../netns-holder.sh" "$holder_file"
     if ! nsenter -t "$(cat "$holder_file")" -n -- "$ctl" start "$dir/service" "$port"; then
       stop
       exit 1

@@ -38,6 +38,11 @@ QString AppProcess::previousLogPath() const
     return logPath() + QStringLiteral(".previous");
 }
 
+QString AppProcess::lockPath() const
+{
+    return home.filePath(QStringLiteral("cache/Zentaloop/zentaloop-desktop/zentaloop-desktop.lock"));
+}
+
 std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 {
     auto process = std::make_unique<QProcess>();

@@ -19,6 +19,9 @@ public:
     QString previousLogPath() const;
     QProcessEnvironment environment() const { return env; }
     void setEnv(const QString& name, const QString& value) { env.insert(name, value); }
+    void unsetEnv(const QString& name) { env.remove(name); }
+    // The single-instance lock the program takes in this home.
+    QString lockPath() const;
 
     // Starts one instance; the caller owns the process.
     std::unique_ptr<QProcess> start(const QStringList& args = {}) const;

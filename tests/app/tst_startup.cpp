@@ -58,7 +58,7 @@ private Q_SLOTS:
         const QStringList expected = {
             "--sip-test  +Run a one-shot SIP REGISTER and exit.",
             "--auth-test  +Run the full HTTP auth \\+ SIP REGISTER chain and exit.",
-            "--history-test  +Dump /get_airtime.php response \\(first 5 rows\\) and\\s+exit.",
+            "--history-test  +Dump /get_airtime.php response \\(first 20 rows\\) and\\s+exit.",
             "--email <email>  +User email \\(auth-test\\).",
             "--pass <pass>  +User password \\(auth-test\\).",
             "--call <dest>  +Phone number to call after registration \\(auth-test\\s+only\\).",
@@ -82,16 +82,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("sip-wait without value") << QStringList{"--sip-wait"} << "Missing value after '--sip-wait'.";
         QTest::newRow("unknown option") << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'.";
+        QTest::newRow("unknown option of a self-test")
+            << QStringList{"--sip-test", "--sip-usr", "1000"} << "Unknown option 'sip-usr'.";
     }
 
+    // A wrong command line is a usage error, status 2, as for a self-test's missing options.
     void rejectsBadOptions()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, error);
         AppProcess app;
         auto p = app.run(args);
-        QCOMPARE(p->exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p->readAllStandardError()).contains(error));
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitCode() == 2, qPrintable(QString::number(p->exitCode()) + QLatin1Char(' ') + errors));
+        QVERIFY2(errors.contains(QStringLiteral("zentaloop-desktop: ") + error), qPrintable(errors));
+        QVERIFY(!app.log().contains(QStringLiteral("starting up")));
     }
 
     void opensTheWindowAndQuitsCleanlyWhenAsked()
@@ -140,7 +145,7 @@ private Q_SLOTS:
         }
         const qint64 sizeBefore = QFileInfo(app.logPath()).size();
 
-        auto second = app.run({QStringLiteral("--help")}, 10000);
+        auto second = app.run({}, 30000);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY(second->readAllStandardOutput().isEmpty());
         QCOMPARE(first->state(), QProcess::Running);
@@ -159,6 +164,13 @@ private Q_SLOTS:
                 warning = i;
         }
         QVERIFY(start >= 0 && warning > start);
+
+        // Help and version start nothing: they are printed while the other copy runs.
+        auto version = app.run({QStringLiteral("--version")}, 30000);
+        QCOMPARE(version->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(version->readAllStandardOutput()).trimmed(),
+                 QStringLiteral("zentaloop-desktop 0.1.0"));
+        QVERIFY(!QFile::exists(app.previousLogPath()));
 
         ::kill(pid_t(first->processId()), SIGTERM);
         QVERIFY(first->waitForFinished(10000));
@@ -181,7 +193,8 @@ private Q_SLOTS:
         writeFileOfSize(app.logPath(), size, 'a');
         writeFileOfSize(app.previousLogPath(), 10, 'p');
 
-        QCOMPARE(app.run({QStringLiteral("--version")})->exitCode(), 0);
+        // An instance that takes the lock and ends at once.
+        QCOMPARE(app.run({QStringLiteral("--history-test")}, 60000)->exitCode(), 2);
 
         const QByteArray current = readAll(app.logPath());
         const QByteArray previous = readAll(app.previousLogPath());

@@ -472,7 +472,9 @@ private Q_SLOTS:
         QString text;
         QTRY_VERIFY_WITH_TIMEOUT((text = bundle()).contains(QStringLiteral("Bob Arriving")), kReplyMs);
         QVERIFY(text.contains(QStringLiteral("User email:    ") + next));
-        for (const QString& trace : {last, QStringLiteral("Alice Leaving"), QStringLiteral("leaving")}) {
+        // The e-mail's user part, never the word alone: the stack's own lines may say "leaving"
+        // ("MSAudioMixer … is leaving bypass mode").
+        for (const QString& trace : {last, QStringLiteral("Alice Leaving"), last.section(QLatin1Char('@'), 0, 0)}) {
             const qsizetype at = text.indexOf(trace, 0, Qt::CaseInsensitive);
             QVERIFY2(at < 0, qPrintable(trace + QStringLiteral(" in: ") + text.mid(qMax(0, at - 300), 600)));
         }

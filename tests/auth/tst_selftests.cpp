@@ -7,7 +7,9 @@
 #include "tests/support/DesktopSink.h"
 #include "viewmodels/SupportController.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QtTest>
 
 #include <csignal>
@@ -43,6 +45,15 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
         process->waitForFinished();
     }
     return process;
+}
+
+// How a run ended and what it said on standard error, for a failure message.
+QString endOf(QProcess& process)
+{
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).right(2000);
+    return process.exitStatus() == QProcess::CrashExit
+        ? QStringLiteral("crashed (signal %1): %2").arg(process.exitCode()).arg(errors)
+        : QStringLiteral("status %1: %2").arg(process.exitCode()).arg(errors);
 }
 
 // Signs in with the auth-test, which leaves the account's session stored for the next start.
@@ -293,6 +304,73 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("WRN [default] ") + warning), qPrintable(log.right(3000)));
         QCOMPARE(p->exitCode(), 1);
         QVERIFY(!log.contains(QStringLiteral("[history-test] total entries:")));
+    }
+
+    // Another copy holds the lock: a self-test that could not run has failed, and says why on
+    // standard error; a second window start is what it always was, nothing to report.
+    void aSelfTestThatCannotTakeTheLockFails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("sip-test") << QStringList{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw1000",
+                                                 "--sip-domain", "rig.test"}
+                                  << 1;
+        QTest::newRow("auth-test") << QStringList{"--auth-test", "--email", "a@b.test", "--pass", "pw"} << 1;
+        QTest::newRow("history-test") << QStringList{"--history-test"} << 1;
+        QTest::newRow("the window") << QStringList{} << 0;
+    }
+
+    void aSelfTestThatCannotTakeTheLockFails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        AppProcess app;
+        QVERIFY(QDir().mkpath(QFileInfo(app.lockPath()).absolutePath()));
+        QLockFile otherCopy(app.lockPath());
+        QVERIFY(otherCopy.tryLock(0));
+
+        auto p = app.run(args);
+        const QString end = endOf(*p);
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status, qPrintable(end));
+        QVERIFY2(end.contains(QStringLiteral("Zentaloop is already running — exiting this instance.")),
+                 qPrintable(end));
+        QVERIFY2(!app.log().contains(QStringLiteral("starting up")), qPrintable(app.log()));
+    }
+
+    // The modes that show no window run where there is no display at all.
+    void runsWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output"); // on standard output, or else in the log
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--sip-wait <sec>";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "zentaloop-desktop 0.1.0";
+        QTest::newRow("sip-test")
+            << QStringList{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw1000", "--sip-domain",
+                           "rig.test", "--sip-proxy", "sip:localhost:5071;transport=tls", "--sip-wait", "3"}
+            << 0 << "[sip-test] registration state -> Registered";
+        QTest::newRow("auth-test") << QStringList{"--auth-test", "--email", "", "--pass", "pw-nodisplay"}
+                                   << 0 << "[auth-test] state -> Registered";
+        QTest::newRow("history-test") << QStringList{"--history-test"} << 2
+                                      << "[history-test] no persisted session";
+    }
+
+    void runsWithoutADisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        if (args.contains(QStringLiteral("--email")))
+            args[args.indexOf(QStringLiteral("--email")) + 1] =
+                service.createAccount(QStringLiteral("nodisplay"), rigCredentials());
+        AppProcess app;
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            app.unsetEnv(QLatin1String(name));
+
+        auto p = app.run(args, 60000);
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status, qPrintable(endOf(*p)));
+        const QString seen = QString::fromUtf8(p->readAllStandardOutput()) + app.log();
+        QVERIFY2(seen.contains(output), qPrintable(seen.right(3000)));
     }
 
     // A start that resumes the session an auth-test stored names the account in the log and

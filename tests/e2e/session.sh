@@ -7,6 +7,7 @@
 # keyboard alone, the pointer never used: sign-in, a call hung up, an airtime top-up bought from
 # the double, a sign-out, with the focus ring on a button, a rail entry and a tile.
 # Usage: session.sh BUILD_DIR SHOTS_DIR [LOOK...]   (a look is "light-en", "dark-fr", ...)
+# On the X display SESSION_DISPLAY (":1", say) when set, to watch it; on a private Xvfb otherwise.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=$2
@@ -20,18 +21,25 @@ rig=$here/../siprig/rig.sh
 api=https://localhost:${ZTL_SERVICE_PORT:-8443}
 ca=${ZTL_TEST_PKI:-$build/test-pki}/ca.pem
 work=$(mktemp -d)
-app_pid= xvfb_pid=
+app_pid= xvfb_pid= kept_pid=
+
+stop_program() {
+  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; }
+  [ -z "$kept_pid" ] || { kill "$kept_pid" 2>/dev/null; wait "$kept_pid" 2>/dev/null || true; }
+  app_pid= kept_pid=
+}
 
 stop_all() {
-  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; }
+  stop_program
   [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap stop_all EXIT
 
+# The log as the program wrote it, the lines a sign-out wipes from app.log included.
 fail() {
   echo "session: FAIL ($look): $*" >&2
-  [ -z "${log:-}" ] || { echo "--- app.log" >&2; tail -40 "$log" >&2; }
+  [ -z "${kept:-}" ] || { echo "--- app.log, kept from the start" >&2; tail -60 "$kept" >&2; }
   [ -z "${wid:-}" ] || shot "failure" || true
   exit 1
 }
@@ -40,26 +48,28 @@ control() {   # control PATH JSON
   curl -sS --fail --cacert "$ca" -H 'content-type: application/json' -d "$2" "$api/__control/$1"
 }
 
-wait_log() {   # wait_log TEXT [SECONDS]
-  local deadline=$((SECONDS + ${2:-15}))
+# Every wait below is for a state; its limit only ends a hang (the machine may be busy).
+limit=120
+
+wait_log() {   # wait_log TEXT
+  local deadline=$((SECONDS + limit))
   until grep -qF -- "$1" "$log" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "no \"$1\" in the log"
+    [ $SECONDS -lt $deadline ] || fail "no \"$1\" in the log after $limit s"
     sleep 0.2
   done
 }
 
 # What the window shows is read from the X server: an action is done once the picture changes,
 # a step is ready for its screenshot once the picture holds still (see window.py).
-picture() {
-  "$here/window.py" fingerprint "$wid"
+click() {   # click X Y [--at-least PIXELS], window coordinates
+  "$here/window.py" run "$wid" "${@:3}" xdotool mousemove --window "$wid" "$1" "$2" click 1 \
+    || fail "clicking at $1,$2 changed nothing in the window"
 }
 
-changed_from() {   # changed_from PICTURE
-  "$here/window.py" await-change "$wid" "$1"
-}
-
-click() {   # click X Y, window coordinates
-  "$here/window.py" run "$wid" xdotool mousemove --window "$wid" "$1" "$2" click 1
+# The part of the window at GEOMETRY looks as in the picture REFERENCE (--same) or not (--differs).
+await_region() {   # await_region GEOMETRY REFERENCE --same|--differs WHAT
+  local seen=$shots/$step-seen-$look.png
+  "$here/window.py" await-region "$wid" "$1" "$2" "$3" --seen "$seen" || fail "$4"
 }
 
 type_text() {
@@ -68,7 +78,7 @@ type_text() {
 
 # Keys go to the window that has the X input focus; there is no window manager to give it.
 focus_window() {
-  local deadline=$((SECONDS + 15))
+  local deadline=$((SECONDS + limit))
   until [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null || true)" = "$wid" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window did not take the keyboard"
     timeout 5 xdotool windowfocus "$wid" 2>/dev/null || true
@@ -77,22 +87,21 @@ focus_window() {
 }
 
 keys() {   # keys KEY... (xdotool names: Tab, shift+Tab, space, Return, Up, ...)
-  "$here/window.py" run "$wid" xdotool key --delay 60 "$@"
+  "$here/window.py" run "$wid" xdotool key --delay 60 "$@" || fail "the keys $* changed nothing"
 }
 
 # The far end 1001 holds an established call.
 wait_far_end_call() {
-  for _ in $(seq 60); do
-    "$rig" ctl "$rig_dir" 1001 listcalls >"$work/calls" 2>&1 || true
-    grep -qi "established" "$work/calls" && return 0
+  local deadline=$((SECONDS + limit))
+  until "$rig" ctl "$rig_dir" 1001 listcalls >"$work/calls" 2>&1 && grep -qi "established" "$work/calls"; do
+    [ $SECONDS -lt $deadline ] || fail "the far end 1001 holds no established call: $(cat "$work/calls")"
     sleep 0.5
   done
-  fail "the far end 1001 holds no established call"
 }
 
 # The log lives in the data folder, which a sign-out wipes: signed out once it is gone.
 wait_signed_out() {
-  local deadline=$((SECONDS + 15))
+  local deadline=$((SECONDS + limit))
   while grep -qF "connecting Socket.IO as" "$log" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "$1"
     sleep 0.2
@@ -116,6 +125,9 @@ start_program() {   # start_program LOOK-TAG
     XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime LANG=en_US.UTF-8 \
     "$build/zentaloop-desktop" >"$home/stdout.log" 2>&1 &
   app_pid=$!
+  kept=$home/app.log.kept
+  tail -n +1 -F "$log" >"$kept" 2>/dev/null &
+  kept_pid=$!
   wid=$(find_window) || fail "no window"
 }
 
@@ -124,7 +136,7 @@ start_program() {   # start_program LOOK-TAG
 # for an answer that never comes, so search again, each search bounded, rather than trust one
 # search with --sync.
 find_window() {
-  local deadline=$((SECONDS + 60)) found
+  local deadline=$((SECONDS + limit)) found
   while [ $SECONDS -lt $deadline ]; do
     found=$(timeout 5 xdotool search --onlyvisible --name '^Zentaloop$' 2>/dev/null | head -1 || true)
     [ -z "$found" ] || { echo "$found"; return 0; }
@@ -133,17 +145,25 @@ find_window() {
   return 1
 }
 
-shot() {
+shot() {   # shot NAME: sets last_shot to the picture's file
   mkdir -p "$shots"
-  "$here/window.py" shot "$wid" "$shots/$step-$1-$look.png"
+  last_shot=$shots/$step-$1-$look.png
+  "$here/window.py" shot "$wid" "$last_shot"
   step=$((step + 1))
 }
 
-# A private X display, on the first free number.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+if [ -n "${SESSION_DISPLAY:-}" ]; then
+  export DISPLAY=$SESSION_DISPLAY
+else
+  # A private X display, on the first free number, which Xvfb names once it is ready.
+  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "session: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  export DISPLAY=:$(cat "$work/display")
+fi
 unset QT_QPA_PLATFORM
 
 for look in "${looks[@]}"; do
@@ -151,15 +171,21 @@ for look in "${looks[@]}"; do
   step=10
   start_program "$look"
   shot introduction
+  intro_shot=$last_shot
+  # Skip. The sign-in page shows once the password field is drawn where the introduction had
+  # its text (the introduction's own pictures may still be coming in meanwhile).
+  field=182x40+182+408
   click 674 37
+  await_region "$field" "$intro_shot" --differs "Skip did not lead to the sign-in page"
   shot sign-in
+  empty_field_shot=$last_shot
   click 360 354
   type_text "$email"
   click 360 427
   type_text "$password"
   shot sign-in-filled
   xdotool key Return
-  wait_log "state= ztl::SipAccount::Registered" 30
+  wait_log "state= ztl::SipAccount::Registered"
   wait_log "connecting Socket.IO as \"$email\""
   shot shell
 
@@ -169,8 +195,10 @@ for look in "${looks[@]}"; do
   click 460 537
   wait_log "placing call to"
   wait_far_end_call
-  # A few seconds of media, so the statistics in the screenshot have something to show.
-  sleep 2
+  # Media both ways, so the statistics in the screenshot have something to show: the far end
+  # has had a report of ours.
+  "$rig" ctl "$rig_dir" 1001 --wait CALL_RTCP --timeout $limit >/dev/null \
+    || fail "no RTCP report of the call reached the far end"
   click 534 522
   shot in-call
   click 360 650
@@ -186,26 +214,24 @@ for look in "${looks[@]}"; do
   wait_log "update_balance ="
   shot balance-pushed
 
-  before=$(picture)
+  # The pop-up dims the whole window: far more than a cursor's blink can change.
+  "$here/window.py" grab "$wid" "$work/before-popup.png"
   control push/event "{\"email\":\"$email\",\"event\":\"show_popup\",\"payload\":{\"title\":\"\",\"body\":\"<b>Bonus</b> &amp; <img src='$api/popup-image.png'> credited\"}}" >/dev/null
-  changed_from "$before"
+  "$here/window.py" await-change "$wid" "$work/before-popup.png" --at-least 10000 \
+    || fail "the pushed pop-up did not show"
   shot popup
   if curl -sS --cacert "$ca" "$api/__control/requests?limit=100000" | grep -q popup-image; then
     fail "the pop-up's markup made the program fetch an image"
   fi
-  click 459 404
+  click 459 404 --at-least 10000
 
   control push/event "{\"email\":\"$email\",\"event\":\"force_logout\"}" >/dev/null
   wait_signed_out "the forced sign-out did not end the session"
+  # The sign-in page is back, its password field as it was before anything was typed into it.
+  await_region "$field" "$empty_field_shot" --same \
+    "the password field is not empty after the forced sign-out (as it was in $empty_field_shot)"
   shot forced-sign-out
-
-  # The password field looks as it did before anything was typed into it.
-  field=182x40+182+408
-  diff=$(compare -metric AE -fuzz 8% \
-           "$shots/11-sign-in-$look.png[$field]" "$shots/$((step - 1))-forced-sign-out-$look.png[$field]" \
-           null: 2>&1 || true)
-  [ "$diff" = 0 ] || fail "the password field is not empty after the forced sign-out ($diff pixels differ)"
-  kill "$app_pid"; wait "$app_pid" || true; app_pid=
+  stop_program
 done
 
 # By keyboard alone. Each step names the keys it presses; the focus moves as the window puts it
@@ -223,7 +249,7 @@ for look in "${keyboard_looks[@]}"; do
   keys Tab
   type_text "$password"
   keys Return
-  wait_log "state= ztl::SipAccount::Registered" 30
+  wait_log "state= ztl::SipAccount::Registered"
   wait_log "connecting Socket.IO as \"$email\""
   # The dialler's number field has the keyboard after the sign-in.
   type_text 1001
@@ -271,6 +297,6 @@ PY
   keys space
   wait_signed_out "signing out by keyboard did not end the session"
   shot signed-out
-  kill "$app_pid"; wait "$app_pid" || true; app_pid=
+  stop_program
 done
 echo "session: passed (${looks[*]}${keyboard_looks[*]:+; by keyboard: ${keyboard_looks[*]}})"

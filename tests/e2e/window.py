@@ -2,15 +2,24 @@
 """What a window on the X display shows, read straight from the server, so the session waits
 for what it expects to see instead of sleeping a fixed time.
 
-  window.py fingerprint WID                 a digest of what the window shows now
-  window.py await-change WID FINGERPRINT    returns once it shows something else (at most 3 s)
-  window.py run WID COMMAND [ARG...]        runs the command (a click, say), then waits until
-                                            the window shows something else (at most 3 s)
-  window.py shot WID FILE.png               waits until the picture holds still (at most 5 s),
-                                            then writes it as a PNG
+  window.py grab WID FILE.png               writes what the window shows now
+  window.py await-change WID BEFORE.png [--at-least N]
+                                            returns once the window differs from BEFORE in at
+                                            least N pixels (default 1)
+  window.py run WID [--at-least N] COMMAND [ARG...]
+                                            runs the command (a click, say), then waits until
+                                            the window differs from before in at least N pixels
+  window.py await-region WID WxH+X+Y REFERENCE.png (--same | --differs) [--seen FILE.png]
+                                            returns once that part of the window looks as it
+                                            does in REFERENCE (or no longer does)
+  window.py shot WID FILE.png               waits until the picture holds still, then writes it
+
+A wait that is not met fails with status 1 and says what it saw (with --seen, the picture it
+saw is written there). Only a hang reaches the limit of a wait: on a busy machine the window
+takes as long as it takes.
 """
+import array
 import ctypes
-import hashlib
 import os
 import struct
 import subprocess
@@ -18,8 +27,13 @@ import sys
 import time
 import zlib
 
-CHANGE_TIMEOUT = 3.0
-SETTLE_TIMEOUT = 5.0
+# Longer than anything the program does takes on a loaded machine: a wait that reaches it
+# has met a hang, not a slow frame.
+WAIT_LIMIT = 120.0
+# A picture that keeps changing (a call's running figures) is taken as it is after this long.
+SETTLE_LIMIT = 15.0
+# Two pixels are the same when no colour channel differs by more than this (8 %).
+FUZZ = 20
 # A picture counts as settled once it has held still this long: longer than a frame of an
 # animation even on a loaded machine.
 STILL_FOR = 0.25
@@ -89,22 +103,69 @@ def blank(pixels):
     return pixels.count(pixels[:4]) * 4 == len(pixels)
 
 
-def fingerprint(pixels):
-    return hashlib.sha1(pixels).hexdigest()
+def region(picture, geometry):
+    """The pixels of a WxH+X+Y part of a (width, height, bytes) picture, as (width, height,
+    bytes)."""
+    size, x, y = geometry.split("+")
+    w, h = (int(v) for v in size.split("x"))
+    x, y = int(x), int(y)
+    width, height, pixels = picture
+    if x + w > width or y + h > height:
+        fail(f"{geometry} lies outside the {width}x{height} picture")
+    rows = (pixels[((y + r) * width + x) * 4:((y + r) * width + x + w) * 4] for r in range(h))
+    return w, h, b"".join(rows)
 
 
-def await_change(window, before):
-    deadline = time.monotonic() + CHANGE_TIMEOUT
-    while fingerprint(window.capture()[2]) == before:
-        if time.monotonic() > deadline:
-            print(f"window.py: the window still shows the same after {CHANGE_TIMEOUT:.0f} s",
-                  file=sys.stderr)
+def differing(a, b, enough=None):
+    """How many pixels of two pictures of one size differ by more than FUZZ in a channel;
+    counting stops at ENOUGH."""
+    if a[:2] != b[:2]:
+        return a[0] * a[1]
+    count = 0
+    for x, y in zip(array.array("I", a[2]), array.array("I", b[2])):
+        if x != y and (abs((x & 0xFF) - (y & 0xFF)) > FUZZ
+                       or abs((x >> 8 & 0xFF) - (y >> 8 & 0xFF)) > FUZZ
+                       or abs((x >> 16 & 0xFF) - (y >> 16 & 0xFF)) > FUZZ):
+            count += 1
+            if count == enough:
+                break
+    return count
+
+
+def await_change(window, before, at_least):
+    """Waits until the window differs from the BEFORE picture in at least AT_LEAST pixels."""
+    deadline = time.monotonic() + WAIT_LIMIT
+    while True:
+        now = window.capture()
+        changed = 0 if now == before else differing(now, before, at_least)
+        if changed >= at_least:
             return
+        if time.monotonic() > deadline:
+            fail(f"the window still shows what it showed before after {WAIT_LIMIT:.0f} s "
+                 f"({changed} pixels differ, {at_least} awaited)")
+        time.sleep(POLL)
+
+
+def await_region(window, geometry, reference, same, seen):
+    """Waits until a part of the window looks as in the reference picture (or no longer)."""
+    wanted = region(reference, geometry)
+    deadline = time.monotonic() + WAIT_LIMIT
+    while True:
+        now = window.capture()
+        changed = differing(region(now, geometry), wanted)
+        if (changed == 0) == same:
+            return
+        if time.monotonic() > deadline:
+            if seen:
+                write_png(seen, *now)
+            verdict = f"differs in {changed} pixels" if same else "still looks the same"
+            fail(f"after {WAIT_LIMIT:.0f} s {geometry} {verdict} from the reference"
+                 + (f"; what it showed is in {seen}" if seen else ""))
         time.sleep(POLL)
 
 
 def settle(window):
-    deadline = time.monotonic() + SETTLE_TIMEOUT
+    deadline = time.monotonic() + SETTLE_LIMIT
     last = window.capture()
     still_since = time.monotonic()
     while True:
@@ -115,9 +176,40 @@ def settle(window):
         elif time.monotonic() - still_since >= STILL_FOR:
             return now
         if time.monotonic() > deadline:
-            print(f"window.py: the picture did not hold still within {SETTLE_TIMEOUT:.0f} s",
+            print(f"window.py: the picture kept changing for {SETTLE_LIMIT:.0f} s; taken as it was",
                   file=sys.stderr)
             return now
+
+
+def read_png(path):
+    """A picture written by write_png (8-bit RGB, no filter), as (width, height, bytes)."""
+    with open(path, "rb") as source:
+        data = source.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{path} is not a PNG")
+    pos, width, height, idat = 8, 0, 0, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 2):
+                fail(f"{path} is not 8-bit RGB")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    row = 3 * width
+    pixels = bytearray(4 * width * height)
+    for y in range(height):
+        line = raw[y * (row + 1):(y + 1) * (row + 1)]
+        if line[0] != 0:
+            fail(f"{path} uses a PNG filter this reader does not know")
+        out = 4 * width * y
+        pixels[out + 2:out + 4 * width:4] = line[1::3]
+        pixels[out + 1:out + 4 * width:4] = line[2::3]
+        pixels[out:out + 4 * width:4] = line[3::3]
+    return width, height, bytes(pixels)
 
 
 def write_png(path, width, height, pixels):
@@ -138,17 +230,35 @@ def write_png(path, width, height, pixels):
     os.replace(part, path)
 
 
+def at_least(args):
+    """Takes "--at-least N" off the front of the arguments."""
+    if len(args) >= 2 and args[0] == "--at-least":
+        return int(args[1]), args[2:]
+    return 1, args
+
+
 def main(args):
-    if len(args) == 2 and args[0] == "fingerprint":
-        print(fingerprint(Window(args[1]).capture()[2]))
-    elif len(args) == 3 and args[0] == "await-change":
-        await_change(Window(args[1]), args[2])
+    if len(args) == 3 and args[0] == "grab":
+        write_png(args[2], *Window(args[1]).capture())
+    elif len(args) >= 3 and args[0] == "await-change":
+        count, rest = at_least(args[3:])
+        if rest:
+            sys.exit(__doc__)
+        await_change(Window(args[1]), read_png(args[2]), count)
     elif len(args) >= 3 and args[0] == "run":
         window = Window(args[1])
-        before = fingerprint(window.capture()[2])
-        if subprocess.run(args[2:]).returncode != 0:
-            fail(f"{args[2]} failed")
-        await_change(window, before)
+        count, command = at_least(args[2:])
+        if not command:
+            sys.exit(__doc__)
+        before = window.capture()
+        if subprocess.run(command).returncode != 0:
+            fail(f"{command[0]} failed")
+        await_change(window, before, count)
+    elif len(args) in (5, 7) and args[0] == "await-region" and args[4] in ("--same", "--differs"):
+        seen = args[6] if len(args) == 7 and args[5] == "--seen" else None
+        if len(args) == 7 and seen is None:
+            sys.exit(__doc__)
+        await_region(Window(args[1]), args[2], read_png(args[3]), args[4] == "--same", seen)
     elif len(args) == 3 and args[0] == "shot":
         write_png(args[2], *settle(Window(args[1])))
     else:

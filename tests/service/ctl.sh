@@ -4,7 +4,8 @@
 #   ctl.sh stop RUNDIR
 # start: creates the test PKI in RUNDIR/pki (or uses $ZTL_TEST_PKI), stops an instance still
 # recorded in RUNDIR/service.pid, starts the server, writes RUNDIR/service.pid and
-# RUNDIR/service.port, waits until it answers and prints the port. Output: RUNDIR/service.log.
+# RUNDIR/service.port, waits until it answers (as long as it runs; CTL_WAIT_LIMIT, 120 s by
+# default, only ends a hang) and prints the port. Output: RUNDIR/service.log.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -48,9 +49,10 @@ start() {
   [ -d "$here/node_modules/socket.io" ] || die "npm packages missing: run scripts/setup.sh"
   node "$here/server.js" --pki "$pki" --port "$port" --port-file "$rundir/service.port" "$@" \
     > "$rundir/service.log" 2>&1 < /dev/null &
-  local pid=$!
+  local pid=$! deadline=$((SECONDS + ${CTL_WAIT_LIMIT:-120})) answer=""
   echo "$pid" > "$rundir/service.pid"
-  for _ in $(seq 150); do
+  # Ready once it answers; a busy machine may take its time, so the limit only ends a hang.
+  while :; do
     if ! kill -0 "$pid" 2>/dev/null; then
       rm -f "$rundir/service.pid"
       cat "$rundir/service.log" >&2
@@ -58,15 +60,20 @@ start() {
     fi
     if [ -s "$rundir/service.port" ]; then
       port=$(cat "$rundir/service.port")
-      if curl -sf --cacert "$pki/ca.pem" -o /dev/null "https://localhost:$port/__control/health"; then
+      if answer=$(curl -sS --fail --max-time 30 --cacert "$pki/ca.pem" -o /dev/null \
+                    "https://localhost:$port/__control/health" 2>&1); then
         echo "$port"
         return 0
       fi
+    else
+      answer="not listening yet (no port file)"
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      stop "$rundir"
+      die "the service runs but did not answer within ${CTL_WAIT_LIMIT:-120} s: $answer (log: $rundir/service.log)"
     fi
     sleep 0.1
   done
-  stop "$rundir"
-  die "the service did not answer within 15 s (log: $rundir/service.log)"
 }
 
 case "${1:-}" in

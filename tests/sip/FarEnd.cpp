@@ -1,5 +1,6 @@
 #include "FarEnd.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
@@ -38,7 +39,7 @@ QString FarEnd::command(const QString& command, const QString& params)
     m_socket.write(QByteArray::number(body.size()) + ':' + body + ',');
     QString answer;
     bool answered = false;
-    QTest::qWaitFor(
+    const bool arrived = QTest::qWaitFor(
         [&] {
             read();
             for (const QJsonObject& message : std::as_const(m_messages)) {
@@ -50,7 +51,9 @@ QString FarEnd::command(const QString& command, const QString& params)
             }
             return answered;
         },
-        10000);
+        30000);
+    if (!arrived)
+        qWarning().noquote() << "far end: no answer to" << command << params << "within 30 s";
     return answer;
 }
 

@@ -1,5 +1,6 @@
 #include "RigPeer.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -32,7 +33,7 @@ bool registrarBehindAClosedPeer()
 
 } // namespace
 
-bool RigPeer::rig(const QStringList& args, int timeoutMs)
+bool RigPeer::rig(const QStringList& args)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -42,12 +43,14 @@ bool RigPeer::rig(const QStringList& args, int timeoutMs)
     const QString script = QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/rig.sh");
     const QString command = args.value(0);
     process.start(script, QStringList{command, qEnvironmentVariable("RIG_RUN")} + args.mid(1));
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // rig.sh waits for the state it was asked for and ends a hang itself; a busy machine may
+    // take its time.
+    process.waitForFinished(-1);
+    const bool done = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!done)
+        qWarning().noquote() << "rig.sh" << args.join(QLatin1Char(' ')) << "failed with status"
+                             << process.exitCode();
+    return done;
 }
 
 bool RigPeer::ctl(const QString& user, const QStringList& command)
@@ -81,5 +84,5 @@ bool RigPeer::restartFarEnd(const QString& user)
                        QStringLiteral("unix:%1/kamailio.ctl").arg(qEnvironmentVariable("RIG_RUN")),
                        QStringLiteral("ul.rm"), QStringLiteral("location"),
                        QStringLiteral("%1@%2").arg(user, domain())});
-    return rig({QStringLiteral("start-one"), process}, 60000);
+    return rig({QStringLiteral("start-one"), process});
 }

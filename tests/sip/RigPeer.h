@@ -31,8 +31,8 @@ public:
         return settings;
     }
 
-    // Runs "rig.sh ARGS..." for the running rig; true when it exited 0.
-    static bool rig(const QStringList& args, int timeoutMs = 20000);
+    // Runs "rig.sh ARGS..." for the running rig, as long as it takes; true when it exited 0.
+    static bool rig(const QStringList& args);
     // A far end's control command, e.g. ctl("1001", {"dial", "sip:1000@rig.test"}).
     static bool ctl(const QString& user, const QStringList& command);
 

@@ -22,6 +22,8 @@ RIG=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 FAR_ENDS=(1001 1002)
 TURN_USER=rigturn
 TURN_PASSWORD=rigturnpw
+# How long start waits for a process that runs but is not ready yet (a hang, not a slow start).
+RIG_WAIT_LIMIT=${RIG_WAIT_LIMIT:-120}
 
 say() { echo "siprig: $*" >&2; }
 
@@ -110,13 +112,27 @@ stop_pid_file() {  # FILE : TERM the process (and its direct children), KILL aft
 	rm -f "$file"
 }
 
-wait_until() {  # SECONDS WHAT CMD... : poll CMD every 0.1 s
-	local limit=$1 what=$2 deadline
-	shift 2
-	deadline=$(($(date +%s%N) + limit * 1000000000))
+# The name of a recorded process that has ended; fails while every one runs.
+ended() {
+	local file
+	for file in "$PIDS"/*.pid; do
+		alive "$(cat "$file")" || { basename "$file" .pid; return 0; }
+	done
+	return 1
+}
+
+wait_until() {  # WHAT CMD... : poll CMD every 0.1 s until it succeeds, as long as every recorded
+	# process runs; a busy machine may take its time, so the limit only ends a hang
+	local what=$1 deadline gone
+	shift
+	deadline=$(($(date +%s) + RIG_WAIT_LIMIT))
 	until "$@" >/dev/null 2>&1; do
-		if [ "$(date +%s%N)" -ge "$deadline" ]; then
-			say "gave up waiting for $what after ${limit}s"
+		if gone=$(ended); then
+			say "$gone ended while waiting for $what"
+			return 1
+		fi
+		if [ "$(date +%s)" -ge "$deadline" ]; then
+			say "gave up waiting for $what after ${RIG_WAIT_LIMIT}s"
 			return 1
 		fi
 		sleep 0.1
@@ -166,9 +182,7 @@ render() {  # TEMPLATE OUT KEY=VALUE...
 # ---------------------------------------------------------------- the rig's processes
 
 make_netns() {
-	unshare -n sleep infinity </dev/null >/dev/null 2>&1 &
-	echo $! >"$PIDS/netns.pid"
-	wait_until 5 "network namespace" nsenter -t "$(netns_pid)" -n ip link set lo up || return 1
+	"$RIG/../netns-holder.sh" "$PIDS/netns.pid" || return 1
 	if [ "$RIG_ICE_NET" = 1 ]; then
 		# ICE ignores loopback; a veth pair that exists only inside the private namespace
 		# gives the peers a routable-looking address without any way out of the host.
@@ -334,12 +348,12 @@ cmd_start() {
 	LOG_MARK=1
 	start_kamailio
 	[ "$RIG_TURN" = 1 ] && launch turnserver turnserver -c "$RUN/turnserver.conf"
-	wait_until 10 "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || fail_start
+	wait_until "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || fail_start
 	for user in "${FAR_ENDS[@]}"; do start_far_end "$user" || fail_start; done
-	wait_until 15 "${ports[*]}" listening "${ports[@]}" || fail_start
-	wait_until 10 "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || fail_start
+	wait_until "${ports[*]}" listening "${ports[@]}" || fail_start
+	wait_until "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || fail_start
 	if [ "$RIG_PULSE" = 1 ]; then
-		wait_until 10 "PulseAudio" pactl_rig info || fail_start
+		wait_until "PulseAudio" pactl_rig info || fail_start
 		pulse_devices_ready || fail_start
 	fi
 	say "up in $RUN: TLS sip:localhost:5071, TCP sip:127.0.0.1:5070, CA $RIG_PKI/ca.pem"
@@ -351,8 +365,8 @@ start_far_ends_registered() {
 		start_far_end "$user" || return 1
 		ports+=(tcp:"$(far_end_ctl_port "$user")")
 	done
-	wait_until 10 "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || return 1
-	wait_until 5 "far end control ports" listening "${ports[@]}"
+	wait_until "far ends ${FAR_ENDS[*]} registered" registered "${FAR_ENDS[@]}" || return 1
+	wait_until "far end control ports" listening "${ports[@]}"
 }
 
 cmd_stop_all() {
@@ -433,18 +447,18 @@ cmd_start_one() {
 		done
 		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log" 2>/dev/null || echo 0) + 1))
 		start_kamailio
-		wait_until 10 "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || exit 1
+		wait_until "kamailio on TCP 5070 and TLS 5071" listening tcp:5070 tcp:5071 || exit 1
 		start_far_ends_registered || exit 1
 		;;
 	baresip-1001 | baresip-1002)
 		LOG_MARK=$(($(stat -c %s "$RUN/kamailio.log") + 1))
 		start_far_end "${1#baresip-}"
-		wait_until 10 "$1 registered" registered "${1#baresip-}" || exit 1
-		wait_until 5 "$1 control port" listening tcp:"$(far_end_ctl_port "${1#baresip-}")" || exit 1
+		wait_until "$1 registered" registered "${1#baresip-}" || exit 1
+		wait_until "$1 control port" listening tcp:"$(far_end_ctl_port "${1#baresip-}")" || exit 1
 		;;
 	turnserver)
 		launch turnserver turnserver -c "$RUN/turnserver.conf"
-		wait_until 10 "coturn on UDP 8000" listening udp:8000 || exit 1
+		wait_until "coturn on UDP 8000" listening udp:8000 || exit 1
 		;;
 	*) say "cannot restart $1 alone"; exit 2 ;;
 	esac

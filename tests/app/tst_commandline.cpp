@@ -1,0 +1,67 @@
+// Which mode a command line chooses: read before the application exists, it decides whether
+// the program needs a display.
+#include "app/CommandLine.h"
+
+#include <QtTest>
+
+using Mode = ztl::CommandLine::Mode;
+Q_DECLARE_METATYPE(ztl::CommandLine::Mode)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choosesItsMode_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("nothing") << QStringList{} << Mode::Window << true;
+        QTest::newRow("help") << QStringList{"--help"} << Mode::Help << true;
+        QTest::newRow("-h") << QStringList{"-h"} << Mode::Help << true;
+        QTest::newRow("help-all") << QStringList{"--help-all"} << Mode::Help << true;
+        QTest::newRow("version") << QStringList{"-v"} << Mode::Version << true;
+        QTest::newRow("version before help") << QStringList{"--help", "--version"} << Mode::Version << true;
+        QTest::newRow("help before a self-test") << QStringList{"--sip-test", "--help"} << Mode::Help << true;
+        QTest::newRow("sip-test before auth-test")
+            << QStringList{"--auth-test", "--sip-test"} << Mode::SipTest << true;
+        QTest::newRow("auth-test before history-test")
+            << QStringList{"--history-test", "--auth-test"} << Mode::AuthTest << true;
+        QTest::newRow("history-test") << QStringList{"--history-test"} << Mode::HistoryTest << true;
+        // An option's value is no option, whatever it reads.
+        QTest::newRow("a value that reads as a flag")
+            << QStringList{"--email", "--history-test"} << Mode::Window << true;
+        QTest::newRow("a password read from standard input")
+            << QStringList{"--auth-test", "--email", "a@b.test", "--pass", "-"} << Mode::AuthTest << true;
+        QTest::newRow("unknown option beside a self-test")
+            << QStringList{"--auth-test", "--mail", "a@b.test"} << Mode::AuthTest << false;
+        QTest::newRow("value missing") << QStringList{"--sip-test", "--sip-wait"} << Mode::SipTest << false;
+        QTest::newRow("unknown option alone") << QStringList{"--no-such-option"} << Mode::Window << false;
+    }
+
+    void choosesItsMode()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(Mode, mode);
+        QFETCH(bool, sound);
+        ztl::CommandLine commandLine;
+        // Read twice, as the program does: the second reading alone counts.
+        commandLine.parse({QStringLiteral("zentaloop-desktop"), QStringLiteral("--version")});
+        QCOMPARE(commandLine.parse(QStringList{QStringLiteral("zentaloop-desktop")} + args), sound);
+        QCOMPARE(commandLine.mode(), mode);
+        QCOMPARE(commandLine.showsWindow(), mode == Mode::Window);
+        QCOMPARE(commandLine.isSelfTest(),
+                 mode == Mode::SipTest || mode == Mode::AuthTest || mode == Mode::HistoryTest);
+    }
+
+    void sipWaitReadsFifteenWhenAbsent()
+    {
+        ztl::CommandLine commandLine;
+        QVERIFY(commandLine.parse({QStringLiteral("zentaloop-desktop"), QStringLiteral("--sip-test")}));
+        QCOMPARE(commandLine.parser().value(QStringLiteral("sip-wait")), QStringLiteral("15"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
