@@ -369,6 +369,15 @@ class Program:
     def gone(self, name, seconds=STEP_SECONDS):
         self.wait(lambda nodes: all(n.name != name for n in nodes), repr(name) + ' to go')
 
+    def dialog(self, name, what):
+        """Waits for the dialog of that name; returns the nodes."""
+        return self.wait(lambda nodes: any(n.role == 'dialog' and n.name == name for n in nodes), what)
+
+    def dismiss(self, name):
+        """Escape, as a keyboard user closes a layer; waits for that name to go with it."""
+        self.keys('Escape')
+        self.gone(name)
+
     def _x_window(self):
         if self.window is None:
             deadline = time.monotonic() + STEP_SECONDS
@@ -531,11 +540,9 @@ def walk(program, service, tr, page, email, password, report):
     report.check(page('sign-in'), nodes, disabled=[sign_in])
 
     program.click(tr('LoginPage', 'Forgot your password?'), {'link'})
-    nodes = program.wait(lambda nodes: any(n.role == 'dialog' and n.name == tr('LoginPage', 'Reset your password')
-                                           for n in nodes), 'the reset dialog')
+    nodes = program.dialog(tr('LoginPage', 'Reset your password'), 'the reset dialog')
     report.check(page('password reset'), nodes, disabled=[tr('LoginPage', 'Continue')])
-    program.keys('Escape')
-    program.gone(tr('LoginPage', 'Reset your password'))
+    program.dismiss(tr('LoginPage', 'Reset your password'))
 
     program.click(tr('LoginPage', 'Create an account'), {'link'})
     nodes = program.wait(lambda nodes: any(n.name == tr('RegisterPage', 'Create your account') for n in nodes),
@@ -611,22 +618,18 @@ def walk(program, service, tr, page, email, password, report):
 
     rail('Contacts')
     program.click(tr('ContactsPage', 'Add contact'), {'push button'})
-    program.wait(lambda nodes: any(n.role == 'dialog' and n.name == tr('ContactFormDialog', 'New contact')
-                                   for n in nodes), 'the contact form')
+    program.dialog(tr('ContactFormDialog', 'New contact'), 'the contact form')
     program.type_into(tr('ContactFormDialog', 'Name'), 'Ada Accessible')
     program.type_into(tr('ContactFormDialog', 'Phone number %1').replace('%1', '1'), '+33612345678')
     report.check(page('contact form'), tree(program.pid))
     program.click(tr('ContactFormDialog', 'Add'), {'push button'})
     program.click('Ada Accessible', {'push button'})
-    program.wait(lambda nodes: any(n.role == 'dialog' and n.name == 'Ada Accessible' for n in nodes),
-                 'the contact row sheet')
+    program.dialog('Ada Accessible', 'the contact row sheet')
     report.check(page('contact row sheet'), tree(program.pid))
     program.click(tr('ContactActionsPopup', 'Delete'), {'push button'})
-    nodes = program.wait(lambda nodes: any(n.role == 'dialog' and n.name == tr('ContactsPage', 'Delete contact?')
-                                           for n in nodes), 'the delete question')
+    nodes = program.dialog(tr('ContactsPage', 'Delete contact?'), 'the delete question')
     report.check(page('delete contact question'), nodes)
-    program.keys('Escape')
-    program.gone(tr('ContactsPage', 'Delete contact?'))
+    program.dismiss(tr('ContactsPage', 'Delete contact?'))
 
     rail('Settings')
     language_box = program.find(tr('SettingsPage', 'Language'), {'combo box'})
@@ -643,18 +646,15 @@ def walk(program, service, tr, page, email, password, report):
     report.check(page('settings, caller ID'), nodes, disabled=[request])
     program.scroll_to(tr('SettingsPage', 'Delete my account'), {'push button'}, language_box)
     program.click(tr('SettingsPage', 'Delete my account'), {'push button'})
-    nodes = program.wait(lambda nodes: any(n.role == 'dialog' and n.name == tr('SettingsPage', 'Delete account?')
-                                           for n in nodes), 'the delete account question')
+    nodes = program.dialog(tr('SettingsPage', 'Delete account?'), 'the delete account question')
     report.check(page('delete account question'), nodes)
-    program.keys('Escape')
-    program.gone(tr('SettingsPage', 'Delete account?'))
+    program.dismiss(tr('SettingsPage', 'Delete account?'))
     settings = controls(tree(program.pid))
     program.click(tr('SettingsPage', 'Replay onboarding'), {'push button'})
     nodes = program.wait(lambda nodes: any(n.name == tr('OnboardingPage', 'Skip') for n in nodes),
                          'the introduction over the shell')
     report.check(page('introduction over the shell'), nodes, beneath=settings)
-    program.keys('Escape')
-    program.gone(tr('OnboardingPage', 'Skip'))
+    program.dismiss(tr('OnboardingPage', 'Skip'))
 
     # The credit overlay, over the page left open.
     program.click(tr('TopBar', 'Balance %1, buy credit').split('%1')[0], {'push button'}, prefix=True)
@@ -662,17 +662,14 @@ def walk(program, service, tr, page, email, password, report):
                                            or n.name == tr('BuyCreditPage', 'Reopen payment page') for n in nodes),
                          'the credit overlay')
     report.check(page('credit overlay'), nodes, beneath=settings)
-    program.keys('Escape')
-    program.gone(tr('BuyCreditPage', 'Current balance'))
+    program.dismiss(tr('BuyCreditPage', 'Current balance'))
 
     # A pop-up the service pushes.
     service.post('push/event', {'email': email, 'event': 'show_popup',
                                 'payload': {'title': 'Notice', 'body': 'Bonus credited to your balance.'}})
-    nodes = program.wait(lambda nodes: any(n.role == 'dialog' and n.name == 'Notice' for n in nodes),
-                         'the pushed pop-up')
+    nodes = program.dialog('Notice', 'the pushed pop-up')
     report.check(page('pushed pop-up'), nodes)
-    program.keys('Escape')
-    program.gone('Notice')
+    program.dismiss('Notice')
 
     # Signed out again: the password field is empty, and no more than a mask.
     program.click(tr('SideRail', 'Sign out'), {'push button'})
