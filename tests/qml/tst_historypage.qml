@@ -41,6 +41,10 @@ PageStage {
             actionSpy.clear();
             tryCompare(child(page, "callsList"), "count", 3, 10000);
             tryCompare(child(page, "airtimeList"), "count", 3, 10000);
+            // The lists are filled by the shared view model, which may still hold an earlier
+            // test's rows: the page is loaded once no reply is on its way.
+            tryCompare(child(page, "callsList"), "loading", false, 10000);
+            tryCompare(child(page, "airtimeList"), "loading", false, 10000);
             // Rows exist once the lists have been laid out.
             tryVerify(() => child(page, "callsList").itemAtIndex(2) !== null);
             return page;
@@ -258,6 +262,21 @@ PageStage {
             compare(actionSpy.count, 1);
             compare(actionSpy.signalArguments[0][0], "sms");
             tryCompare(sheet, "visible", false);
+        }
+
+        // A reload that fills the list anew keeps the keyboard in the list.
+        function test_reloadKeepsTheFocusInTheList() {
+            const page = loadedPage();
+            const list = child(page, "callsList");
+            list.forceActiveFocus();
+            keyClick(Qt.Key_Down);
+            verify(list.itemAtIndex(1).activeFocus);
+            App.history.loadCalls();
+            tryCompare(list, "loading", true);
+            tryCompare(list, "loading", false, 10000);
+            tryVerify(() => list.itemAtIndex(2) !== null);
+            verify(chain.inside(list, list.Window.activeFocusItem), "the focus left the list for "
+                   + list.Window.activeFocusItem);
         }
 
         function test_sheetNamesTheContact() {
