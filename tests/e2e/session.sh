@@ -40,6 +40,8 @@ trap stop_all EXIT
 fail() {
   echo "session: FAIL ($look): $*" >&2
   [ -z "${kept:-}" ] || { echo "--- app.log, kept from the start" >&2; tail -60 "$kept" >&2; }
+  # What the program printed itself: a message of Qt's before it aborts never reaches app.log.
+  [ -z "${home:-}" ] || { echo "--- the program's output" >&2; tail -30 "$home/stdout.log" >&2; }
   [ -z "${wid:-}" ] || shot "failure" || true
   exit 1
 }
@@ -128,7 +130,7 @@ start_program() {   # start_program LOOK-TAG
   kept=$home/app.log.kept
   tail -n +1 -F "$log" >"$kept" 2>/dev/null &
   kept_pid=$!
-  wid=$(find_window) || fail "no window"
+  wid=$(find_window) || fail "no window$(kill -0 "$app_pid" 2>/dev/null || echo ": the program ended first")"
 }
 
 # The program's main window once it is mapped. A search that meets a window being destroyed
@@ -140,6 +142,7 @@ find_window() {
   while [ $SECONDS -lt $deadline ]; do
     found=$(timeout 5 xdotool search --onlyvisible --name '^Zentaloop$' 2>/dev/null | head -1 || true)
     [ -z "$found" ] || { echo "$found"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || return 1
     sleep 0.2
   done
   return 1
