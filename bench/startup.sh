@@ -90,7 +90,7 @@ cleanup() {
   for name in $names; do stop "$name"; done
   [ -z "$rig_up" ] || "$root/tests/siprig/rig.sh" stop "$work/rig" >/dev/null 2>&1 || true
   [ -z "$service_up" ] || "$root/tests/service/ctl.sh" stop "$work/service" >/dev/null 2>&1 || true
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -23,15 +23,20 @@ ca=${ZTL_TEST_PKI:-$build/test-pki}/ca.pem
 work=$(mktemp -d)
 app_pid= xvfb_pid= kept_pid=
 
+# A process that has already ended (a program that crashed) is no reason to stop cleaning up.
+end_process() {   # end_process PID
+  [ -z "$1" ] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+}
+
 stop_program() {
-  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; }
-  [ -z "$kept_pid" ] || { kill "$kept_pid" 2>/dev/null; wait "$kept_pid" 2>/dev/null || true; }
+  end_process "$app_pid"
+  end_process "$kept_pid"
   app_pid= kept_pid=
 }
 
 stop_all() {
   stop_program
-  [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
+  end_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap stop_all EXIT
