@@ -28,70 +28,21 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
-# (what goes wrong, file, pattern, replacement, ctest names)
-FAULTS = [
-    ("a resumed start writes the stored password to the log",
-     "app/main.cpp",
-     r'(qInfo\(\) << "Found persisted session for" << email)( << "→ resuming";)',
-     r'\1 << root.session()->data().password\2',
-     ["tst_selftests"]),
-    ("a call the stack refuses stays current, with no error shown",
-     "viewmodels/AuthVM.cpp",
-     r'(if \(m_currentCall == call && call->state\(\) == SipCall::)Disconnected\)',
-     r'\1Idle)',
-     ["tst_authvm"]),
-    ("the quality score takes the jitter for the round trip and back",
-     "sip/SipCall.cpp",
-     r'qualityScore\(loss, jitter, rtt\)',
-     r'qualityScore(loss, rtt, jitter)',
-     ["tst_sip_rig_delayedPathRaisesTheRoundTripAndLowersTheScore"]),
-    ("the last user's late SMS list shows after sign-out",
-     "viewmodels/SmsVM.cpp",
-     r'onReloadReply\(r, account\);',
-     r'onReloadReply(r, app->session()->data().email);',
-     ["tst_smsvm"]),
-    ("the airtime confirmation shows the country as the carrier",
-     "qml/pages/AirtimePage.qml",
-     r'text: App\.airtime\.carrier\b',
-     r'text: App.airtime.country',
-     ["qml_airtimepage"]),
-    ("letters typed in the dialler are dialled",
-     "viewmodels/AuthVM.cpp",
-     r"if \(c\.isDigit\(\) \|\| c == QLatin1Char\('#'\)",
-     r"if (c.isLetterOrNumber() || c == QLatin1Char('#')",
-     ["tst_authvm"]),
-    ("a text set in C++ loses its French translation",
-     "i18n/zentaloop_fr.ts",
-     r"(<source>Couldn&apos;t send the SMS\. Please try again in a moment\.</source>\s*<translation)"
-     r"[^>]*>[^<]*(</translation>)",
-     r'\1 type="unfinished">\2',
-     ["i18n_catalogues"]),
-    ("--history-test exits 0 when its request failed",
-     "selftest/HistoryTest.cpp",
-     r'return \*dumped \? 0 : 1;',
-     r'return 0;',
-     ["tst_selftests"]),
-    ("history dates are read as UTC",
-     "qml/pages/HistoryPage.qml",
-     r'const when = parseWhen\(raw\.replace\(" ", "T"\)\)',
-     r'const when = new Date(raw.replace(" ", "T") + "Z")',
-     ["qml_historypage"]),
-    ("muting does not reach the audio",
-     "sip/SipCall.cpp",
-     r'm_call->setMicrophoneMuted\(muted\);',
-     r'Q_UNUSED(muted);',
-     ["tst_sip_rig_muteAndVolumeReachTheAudio", "tst_sip_rig_holdResumeMuteDtmfTransfer"]),
-    ("the jitter shown is the far end's, not ours",
-     "sip/SipCall.cpp",
-     r'stats->getSenderInterarrivalJitter\(\)',
-     r'stats->getReceiverInterarrivalJitter()',
-     ["tst_sip_rig_jitterShownIsOurOwnReceiveJitter"]),
-    ("the history dump shows a top-up's PIN",
-     "selftest/HistoryTest.cpp",
-     r"it\.value\(\) = info\.left\(colon \+ 1\) \+ QLatin1Char\(' '\) \+ masked;",
-     r'it.value() = info;',
-     ["tst_selftests"]),
-]
+# Each file in mutations/ holds a list FAULTS of (what goes wrong, file, pattern, replacement,
+# ctest names); a change adds its faults to the file of its area. Faults are numbered in file order.
+MUTATIONS = pathlib.Path(__file__).resolve().parent / "mutations"
+
+
+def load_faults():
+    faults = []
+    for path in sorted(MUTATIONS.glob("*.py")):
+        scope = {}
+        exec(compile(path.read_text(encoding="utf-8"), str(path), "exec"), scope)
+        faults.extend(scope["FAULTS"])
+    return faults
+
+
+FAULTS = load_faults()
 
 
 def say(text):
