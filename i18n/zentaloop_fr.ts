@@ -779,6 +779,10 @@
         <source>Call to %1</source>
         <translation>Appel vers %1</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>OfflineBanner</name>

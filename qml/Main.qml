@@ -438,19 +438,46 @@ ApplicationWindow {
         objectName: "rowCallFailed"
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, window.width - 2 * Theme.spacingXl)
+        padding: Theme.spacingL
+        topPadding: Theme.spacingS
         modal: true
         focus: true
         title: qsTr("Call to %1").arg(number)
-        standardButtons: Dialog.Ok
 
+        onOpened: rowCallOk.forceActiveFocus(Qt.TabFocusReason)
+
+        background: Rectangle {
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border {
+                width: 1
+                color: Theme.divider
+            }
+        }
         header: Label {
             padding: Theme.spacingL
             bottomPadding: 0
             text: rowCallFailed.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            color: Theme.text
             font.pixelSize: Theme.fontSizeM
             font.weight: Font.DemiBold
+        }
+        footer: Item {
+            implicitHeight: rowCallOk.implicitHeight + Theme.spacingL
+
+            PrimaryButton {
+                id: rowCallOk
+
+                anchors {
+                    right: parent.right
+                    top: parent.top
+                    rightMargin: Theme.spacingL
+                }
+                text: qsTr("OK")
+                onClicked: rowCallFailed.close()
+            }
         }
 
         Label {
@@ -459,6 +486,8 @@ ApplicationWindow {
             text: App.auth.callError
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            color: Theme.text
+            font.pixelSize: Theme.fontSize
         }
 
         ClosesAtSignOut {

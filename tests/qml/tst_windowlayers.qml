@@ -140,6 +140,7 @@ Item {
             compare(layers.opacity, 0);
             verify(picture.visible);
             compare(picture.sourceItem, layers);
+            Harness.screenshot(window, data.dialog);
             dialog.close();
             tryVerify(() => !layers.underDialog, 5000, "the window is back");
             compare(layers.opacity, 1);
