@@ -170,6 +170,10 @@ PageStage {
             compare(child("deleteAccountButton").text, "Supprimer mon compte")
             compare(child("currentCallerId").text, "Actuel: non défini")
             compare(page.languages[0].label, "Par défaut du système")
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            verify(Harness.screenshot(page, "language-list") !== "")
+            box.popup.close()
 
             // A code the list does not hold selects the system default.
             App.i18n.setLanguage("xx")
