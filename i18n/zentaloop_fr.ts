@@ -371,8 +371,8 @@
         <translation>Numéro de téléphone %1</translation>
     </message>
     <message>
-        <source>Remove this number</source>
-        <translation>Supprimer ce numéro</translation>
+        <source>Remove phone number %1</source>
+        <translation>Supprimer le numéro de téléphone %1</translation>
     </message>
     <message>
         <source>+ Add another number</source>
@@ -614,6 +614,10 @@
         <source>No mobile recharges yet</source>
         <translation>Aucune recharge mobile pour l'instant</translation>
     </message>
+    <message>
+        <source>History type</source>
+        <translation>Type d’historique</translation>
+    </message>
 </context>
 <context>
     <name>LoginPage</name>
@@ -771,6 +775,14 @@
         <source>Call</source>
         <translation>Appel</translation>
     </message>
+    <message>
+        <source>Call to %1</source>
+        <translation>Appel vers %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>OfflineBanner</name>
@@ -832,6 +844,10 @@
     <message>
         <source>Get started</source>
         <translation>Commencer</translation>
+    </message>
+    <message>
+        <source>Introduction pages</source>
+        <translation>Pages de l’introduction</translation>
     </message>
 </context>
 <context>
@@ -1160,6 +1176,22 @@
     <message>
         <source>No mail program could be opened. Please write to %1 and attach the log bundle.</source>
         <translation>Aucun programme de messagerie n’a pu être ouvert. Écrivez à %1 et joignez l’archive de logs.</translation>
+    </message>
+    <message>
+        <source>Log bundle</source>
+        <translation>Archive de logs</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Copy the log bundle's path</source>
+        <translation>Copier le chemin de l’archive de logs</translation>
+    </message>
+    <message>
+        <source>System default</source>
+        <translation>Par défaut du système</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,9 @@ ApplicationWindow {
     readonly property int safeHeight: Math.min(designSize, Math.max(480, Screen.desktopAvailableHeight - 16))
     property bool showSignUp: false
     property bool buyCreditOpen: false
+    // The number of a call placed from a row sheet, until that call is over: should it fail,
+    // the reason is said on the page it was placed from, not only on the dialler.
+    property string rowCallNumber: ""
 
     readonly property bool signedIn: App.session.authenticated
     readonly property int lastTab: 5
@@ -49,7 +52,10 @@ ApplicationWindow {
             return
         switch (action) {
         case "call":
+            rowCallNumber = number
             App.auth.placeCall(number)
+            if (App.auth.currentCall === null)
+                _rowCallOver()
             break
         case "sms":
             App.sms.draftDestination = number
@@ -62,6 +68,14 @@ ApplicationWindow {
             pages.currentIndex = 3
             break
         }
+    }
+
+    function _rowCallOver() {
+        if (rowCallNumber !== "" && App.auth.callError !== "") {
+            rowCallFailed.number = rowCallNumber
+            rowCallFailed.open()
+        }
+        rowCallNumber = ""
     }
 
     function _onboardingKeyForCurrentUser() {
@@ -287,6 +301,14 @@ ApplicationWindow {
         }
     }
 
+    // What a dialog covers stays in sight as a picture: the layers beneath hide themselves.
+    ShaderEffectSource {
+        objectName: "coveredPicture"
+        anchors.fill: layers
+        visible: layers.underDialog
+        sourceItem: visible ? layers : null
+    }
+
     // The call's screen lies above everything the window shows, a dialog left open on a page
     // included: the call is answered at once, and the dialog is back once the call ends.
     Dialog {
@@ -408,6 +430,71 @@ ApplicationWindow {
         }
     }
 
+    Dialog {
+        id: rowCallFailed
+
+        property string number
+
+        objectName: "rowCallFailed"
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, window.width - 2 * Theme.spacingXl)
+        padding: Theme.spacingL
+        topPadding: Theme.spacingS
+        modal: true
+        focus: true
+        title: qsTr("Call to %1").arg(number)
+
+        onOpened: rowCallOk.forceActiveFocus(Qt.TabFocusReason)
+
+        background: Rectangle {
+            color: Theme.surface
+            radius: Theme.radiusLg
+            border {
+                width: 1
+                color: Theme.divider
+            }
+        }
+        header: Label {
+            padding: Theme.spacingL
+            bottomPadding: 0
+            text: rowCallFailed.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.text
+            font.pixelSize: Theme.fontSizeM
+            font.weight: Font.DemiBold
+        }
+        footer: Item {
+            implicitHeight: rowCallOk.implicitHeight + Theme.spacingL
+
+            PrimaryButton {
+                id: rowCallOk
+
+                anchors {
+                    right: parent.right
+                    top: parent.top
+                    rightMargin: Theme.spacingL
+                }
+                text: qsTr("OK")
+                onClicked: rowCallFailed.close()
+            }
+        }
+
+        Label {
+            objectName: "rowCallFailedReason"
+            width: parent.width
+            text: App.auth.callError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.text
+            font.pixelSize: Theme.fontSize
+        }
+
+        ClosesAtSignOut {
+            dialog: rowCallFailed
+        }
+    }
+
     Connections {
         target: App.socket
 
@@ -436,6 +523,8 @@ ApplicationWindow {
         target: App.auth
 
         function onCurrentCallChanged() {
+            if (App.auth.currentCall === null)
+                window._rowCallOver()
             if (App.auth.currentCall === null && serverPopup.waiting) {
                 serverPopup.waiting = false
                 serverPopup.open()

@@ -5,7 +5,8 @@ import Zentaloop
 
 // The action sheet of a row that stands for a phone number. It carries out nothing itself:
 // every button emits a signal for the holding page and closes the sheet. A dialog named by
-// the contact, so a screen reader says whose sheet it is.
+// the contact, so a screen reader says whose sheet it is. Every opening puts the keyboard on its
+// first harmless action, SMS (a call costs, Delete destroys), whatever the last opening used.
 Dialog {
     id: root
 
@@ -171,6 +172,7 @@ Dialog {
     focus: true
 
     onAboutToShow: _acted = false
+    onOpened: smsTile.forceActiveFocus(Qt.TabFocusReason)
 
     background: Item {
         Rectangle {
@@ -194,7 +196,9 @@ Dialog {
     header: null
     footer: null
 
-    contentItem: ColumnLayout {
+    // The SMS tile's id makes the assignment immediate, which costs nothing here: the sheet's
+    // content is built with it whatever.
+    contentItem: ColumnLayout { // qmllint disable
         spacing: 0
 
         RowLayout {
@@ -275,6 +279,8 @@ Dialog {
             }
 
             ActionTile {
+                id: smsTile
+
                 objectName: "smsAction"
                 label: qsTr("SMS")
                 iconName: "chat"

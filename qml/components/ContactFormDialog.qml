@@ -237,9 +237,10 @@ Dialog {
                                 Layout.preferredHeight: 30
                                 visible: phonesModel.count > 1
                                 hoverEnabled: true
-                                Accessible.name: qsTr("Remove this number")
+                                // Which number goes, named as its field is.
+                                Accessible.name: qsTr("Remove phone number %1").arg(phoneRow.index + 1)
                                 ToolTip.visible: hovered
-                                ToolTip.text: qsTr("Remove this number")
+                                ToolTip.text: Accessible.name
                                 onClicked: phonesModel.remove(phoneRow.index)
 
                                 background: Rectangle {
@@ -314,6 +315,9 @@ Dialog {
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 placeholderText: qsTr("name@example.com")
                 Accessible.name: qsTr("Email")
+                // The form's last field: Return (the keypad's Enter too) submits it.
+                Keys.onReturnPressed: dialog.confirm()
+                Keys.onEnterPressed: dialog.confirm()
             }
         }
 

@@ -30,6 +30,9 @@ ComboBox {
         height: 34
         text: rowText
         highlighted: root.highlightedIndex === index
+        // The choice in force is marked for a screen reader, as its colour marks it on screen.
+        Accessible.selectable: true
+        Accessible.selected: root.currentIndex === index
 
         contentItem: Text {
             text: deleg.text
@@ -56,6 +59,9 @@ ComboBox {
         implicitHeight: contentItem.implicitHeight + 2
         padding: 1
 
+        // The open list is named by what the box chooses.
+        onAboutToShow: contentItem.parent.Accessible.name = Qt.binding(() => root.Accessible.name)
+
         background: Rectangle {
             color: Theme.surface
             border.width: 1
@@ -70,6 +76,8 @@ ComboBox {
             // QQmlInstanceModel is missing from 6.4's type information.
             model: root.popup.visible ? root.delegateModel : null // qmllint disable type
             currentIndex: root.highlightedIndex
+            Accessible.role: Accessible.List
+            Accessible.name: root.Accessible.name
 
             ScrollIndicator.vertical: ScrollIndicator {}
         }

@@ -16,6 +16,9 @@ import Zentaloop
 // - Tab and Backtab go on from wherever the focus is, also from a page or step that holds it
 //   outside the Tab chain, where Qt would start again from the top of the window;
 // - Escape that no control took closes the top layer when it is one of `closable`.
+// A modal dialog, sheet, question or picker covers the whole stack: the stack turns transparent,
+// so a screen reader reads the dialog alone, and the window shows a picture of it meanwhile
+// (`underDialog`). The dialog itself keeps the keyboard and the pointer to itself.
 Item {
     id: stack
 
@@ -40,6 +43,17 @@ Item {
     property var _reasonOf: []
     // The control with the focus, watched for hiding: Qt leaves the focus on a control that hides.
     property Item _watched: null
+    // A modal popup is open: the style dims the window beneath it with an item of the overlay's
+    // own, beside the popups' items (which, unlike a dimmer, are controls with a content item).
+    readonly property bool underDialog: {
+        const overlay = Overlay.overlay
+        const items = overlay ? overlay.children : []
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].visible && items[i].contentItem === undefined)
+                return true
+        }
+        return false
+    }
 
     // The layer is to take the keyboard as when it first shows.
     signal enterRequested(Item layer)
@@ -142,6 +156,8 @@ Item {
         Window.activeFocusItem.nextItemInFocusChain(forward)
                               .forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
+
+    opacity: underDialog ? 0 : 1
 
     onTopLayerChanged: settler.restart()
     Keys.onTabPressed: event => _tabOn((event.modifiers & Qt.ShiftModifier) === 0)

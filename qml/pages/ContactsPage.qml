@@ -438,7 +438,9 @@ Item {
                     radius: Theme.radius
                     color: hover.containsMouse ? Theme.surfaceAlt : "transparent"
                     Accessible.role: Accessible.Button
-                    Accessible.name: name !== "" ? name : phone
+                    // The name and the number the row shows.
+                    Accessible.name: name !== "" && phone !== "" ? name + ", " + phone
+                                                                 : (name !== "" ? name : phone)
                     Accessible.onPressAction: page.openRowActions(index, name, phone, initials)
                     Keys.onSpacePressed: event => {
                         if (!event.isAutoRepeat)

@@ -159,8 +159,11 @@ Rectangle {
                 radius: Theme.radius
                 color: rowArea.containsMouse ? Theme.surfaceAlt : "transparent"
                 Accessible.role: Accessible.Button
-                Accessible.name: nameLine.text + (statusText !== "" ? ", " + statusText : "")
-                                 + (whenLabel.text !== "" ? ", " + whenLabel.text : "")
+                // All the row shows: who, the number beside a name, the status, what it was and
+                // cost, and when.
+                Accessible.name: [nameLine.text, showNumber ? number : "", statusText,
+                                  historyList.detailsPlain(country, carrier, deliveryInfo, price),
+                                  whenLabel.text].filter(part => part !== "").join(", ")
                 Accessible.onPressAction: root._openActions(number, resolvedName)
                 Keys.onSpacePressed: event => {
                     if (!event.isAutoRepeat)
@@ -418,6 +421,7 @@ Rectangle {
 
             objectName: "historyTabs"
             Layout.fillWidth: true
+            Accessible.name: qsTr("History type")
             currentIndex: 0
 
             background: Item {}

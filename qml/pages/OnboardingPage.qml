@@ -175,6 +175,8 @@ Rectangle {
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: Theme.spacingS
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Introduction pages")
 
             Repeater {
                 model: page.slides.length

@@ -12,9 +12,12 @@ Item {
         { key: "dark", label: qsTr("Dark") },
         { key: "light", label: qsTr("Light") }
     ]
+    // The native name is isolated in its own direction, so an Arabic name does not reorder the
+    // rest of the row around it.
     readonly property var languages: App.i18n.availableLanguages.map(language => ({
         code: language.code,
-        label: language.nativeName !== "" ? language.nativeName + " — " + language.name
+        label: language.code === "auto" ? qsTr("System default")
+             : language.nativeName !== "" ? "\u2068" + language.nativeName + "\u2069 — " + language.name
                                           : language.name
     }))
     readonly property var microphones: App.settings.audioDevices.filter(device => device.input)
@@ -31,18 +34,29 @@ Item {
         return entries.findIndex(entry => entry[field] === value)
     }
 
+    // Arrows in the colour-scheme group move to the neighbouring choice and pick it, round the
+    // ends, as desktops do in a radio group. The focus moves first: Qt keeps the focused choice
+    // a Tab stop.
+    function stepScheme(from, step) {
+        const to = (from + step + schemes.length) % schemes.length
+        schemeRepeater.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
+        Theme.mode = schemes[to].key
+    }
+
     function contactSupport() {
         supportToast.bundlePath = App.support.composeSupportEmail()
         supportToast.mailOpened = App.support.mailOpened
         supportToast.visible = supportToast.bundlePath !== ""
-        supportToastTimer.restart()
     }
 
     objectName: "settingsPage"
-    // Why a support bundle could not be written is told once: it goes when the user leaves the
-    // page that showed it.
+    // Why a support bundle could not be written, and where it was written, is told once: it goes
+    // when the user leaves the page that showed it (the path stays to be read and copied till then).
     onVisibleChanged: {
-        if (!visible && App.support.lastError !== "")
+        if (visible)
+            return
+        supportToast.visible = false
+        if (App.support.lastError !== "")
             App.support.dismissError()
     }
     // The window gives the page the focus when it shows; its first control takes it on.
@@ -129,14 +143,19 @@ Item {
                     spacing: Theme.spacingS
 
                     Repeater {
+                        id: schemeRepeater
+
                         model: page.schemes
 
                         // Radio buttons, which a screen reader reads with the choice in force
                         // checked (a button's own checked state is not read before it changes).
+                        // The group is one Tab stop, on the choice in force (on the first when
+                        // none is); arrows move within it.
                         delegate: RadioButton {
                             id: schemeButton
 
                             required property var modelData
+                            required property int index
                             readonly property bool selected: Theme.mode === modelData.key
 
                             objectName: "scheme_" + modelData.key
@@ -146,11 +165,24 @@ Item {
                             text: modelData.label
                             // The choice in force is shown by colour and weight.
                             checked: selected
+                            activeFocusOnTab: selected
+                                              || (index === 0 && page.indexOf(page.schemes, "key", Theme.mode) < 0)
                             indicator: null
                             // A click checks the button; the theme says which one is checked.
                             onClicked: {
                                 Theme.mode = modelData.key
                                 checked = Qt.binding(() => selected)
+                            }
+                            Keys.onPressed: event => {
+                                const back = mirrored ? Qt.Key_Right : Qt.Key_Left
+                                const on = mirrored ? Qt.Key_Left : Qt.Key_Right
+                                if (event.key === back || event.key === Qt.Key_Up)
+                                    page.stepScheme(index, -1)
+                                else if (event.key === on || event.key === Qt.Key_Down)
+                                    page.stepScheme(index, 1)
+                                else
+                                    return
+                                event.accepted = true
                             }
 
                             background: Rectangle {
@@ -427,14 +459,6 @@ Item {
                         color: supportToast.mailOpened ? Theme.accentGreen : Theme.accentOrange
                     }
 
-                    Timer {
-                        id: supportToastTimer
-
-                        objectName: "supportToastTimer"
-                        interval: 12000
-                        onTriggered: supportToast.visible = false
-                    }
-
                     ColumnLayout {
                         id: toastColumn
 
@@ -467,17 +491,52 @@ Item {
                             wrapMode: Text.WordWrap
                         }
 
-                        TextEdit {
-                            objectName: "bundlePath"
+                        // A field a screen reader reads and the keyboard reaches, to select from
+                        // or copy whole.
+                        RowLayout {
                             Layout.fillWidth: true
-                            text: supportToast.bundlePath
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            color: Theme.text
-                            font.family: Theme.monoFontFamily
-                            font.pixelSize: Theme.fontSizeXs
-                            wrapMode: TextEdit.WrapAnywhere
+                            spacing: Theme.spacingS
+
+                            TextArea {
+                                id: bundlePathField
+
+                                objectName: "bundlePath"
+                                Layout.fillWidth: true
+                                text: supportToast.bundlePath
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                activeFocusOnTab: true
+                                color: Theme.text
+                                selectionColor: Theme.primary
+                                selectedTextColor: "white"
+                                font.family: Theme.monoFontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                wrapMode: TextEdit.WrapAnywhere
+                                padding: Theme.spacingXs
+                                Accessible.name: qsTr("Log bundle")
+
+                                background: Rectangle {
+                                    radius: Theme.radius / 2
+                                    color: Theme.surface
+                                    border {
+                                        width: bundlePathField.activeFocus ? 2 : 1
+                                        color: bundlePathField.activeFocus ? Theme.focusRing : Theme.divider
+                                    }
+                                }
+                            }
+
+                            SecondaryButton {
+                                objectName: "copyBundlePathButton"
+                                Layout.alignment: Qt.AlignTop
+                                text: qsTr("Copy")
+                                Accessible.description: qsTr("Copy the log bundle's path")
+                                onClicked: {
+                                    bundlePathField.selectAll()
+                                    bundlePathField.copy()
+                                    bundlePathField.deselect()
+                                }
+                            }
                         }
                     }
                 }

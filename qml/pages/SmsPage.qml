@@ -304,6 +304,13 @@ Rectangle {
             KeyboardListView {
                 id: list
 
+                // An expanded row that grows past the bottom edge takes the list with it, so its
+                // end and Show less stay in view.
+                function followRowEnd(bottom) {
+                    if (bottom > contentY + height)
+                        contentY = bottom - height
+                }
+
                 objectName: "smsList"
                 anchors.fill: parent
                 anchors.margins: Theme.spacingS
@@ -336,7 +343,10 @@ Rectangle {
                     radius: Theme.radius
                     color: msgArea.containsMouse ? Theme.surfaceAlt : "transparent"
                     Accessible.role: Accessible.Button
-                    Accessible.name: partyLine.text + ", " + row.body
+                    // All the row shows: who, the message, its price and its date. 6.4's type
+                    // information reads an array literal as a variant list, without filter().
+                    Accessible.name: [partyLine.text, row.body, row.priceText, row.date]
+                                     .filter(part => part !== "").join(", ") // qmllint disable
                     Accessible.onPressAction: root._openActions(destination)
                     Keys.onSpacePressed: event => {
                         if (!event.isAutoRepeat)
@@ -348,6 +358,10 @@ Rectangle {
                     }
                     Keys.onRightPressed: expanded = messageBody.truncated || expanded
                     Keys.onLeftPressed: expanded = false
+                    onHeightChanged: {
+                        if (expanded)
+                            list.followRowEnd(y + height)
+                    }
 
                     Behavior on color {
                         ColorAnimation { duration: Theme.animFast }

@@ -12,8 +12,8 @@ each tree:
   - a field has a name;
   - a password field gives only its mask, never the text typed;
   - a control drawn disabled is reported disabled (the states a page is known to be in);
-  - nothing beneath a covering layer (the call, the credit overlay, the introduction) is
-    reported as showing;
+  - nothing beneath a covering layer (the call, the credit overlay, the introduction, and every
+    dialog, row sheet, question and picker) is reported as showing;
   - no name is markup;
   - the current slide, tab and colour scheme are marked from the start, not only once changed.
 Every wait is for a state of the tree, bounded. Usage:
@@ -538,10 +538,12 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.wait(lambda nodes: any(n.name == sign_in and n.role == 'push button' for n in nodes),
                          'the sign-in page')
     report.check(page('sign-in'), nodes, disabled=[sign_in])
+    signed_out = controls(nodes)
 
     program.click(tr('LoginPage', 'Forgot your password?'), {'link'})
     nodes = program.dialog(tr('LoginPage', 'Reset your password'), 'the reset dialog')
-    report.check(page('password reset'), nodes, disabled=[tr('LoginPage', 'Continue')])
+    report.check(page('password reset'), nodes, disabled=[tr('LoginPage', 'Continue')],
+                 beneath=signed_out)
     program.dismiss(tr('LoginPage', 'Reset your password'))
 
     program.click(tr('LoginPage', 'Create an account'), {'link'})
@@ -601,9 +603,10 @@ def walk(program, service, tr, page, email, password, report):
     is_row = lambda n: n.role == 'push button' and ', ' in n.name and not n.name.startswith(balance)
     nodes = program.wait(lambda nodes: any(is_row(n) for n in nodes), 'the calls')
     report.check(page('history'), nodes)
+    history = controls(nodes)
     program.click(next(n for n in nodes if is_row(n)).name, {'push button'})
     nodes = program.wait(lambda nodes: any(n.role == 'dialog' for n in nodes), 'the row sheet')
-    report.check(page('history row sheet'), nodes)
+    report.check(page('history row sheet'), nodes, beneath=history)
     program.keys('Escape')
     program.wait(lambda nodes: not any(n.role == 'dialog' for n in nodes), 'the sheet to close')
 
@@ -617,18 +620,22 @@ def walk(program, service, tr, page, email, password, report):
     report.check(page('mobile recharge'), nodes, disabled=[tr('AirtimePage', 'Look up')])
 
     rail('Contacts')
-    program.click(tr('ContactsPage', 'Add contact'), {'push button'})
+    add_contact = program.find(tr('ContactsPage', 'Add contact'), {'push button'})
+    contacts = controls(tree(program.pid))
+    program.click(add_contact.name, {'push button'})
     program.dialog(tr('ContactFormDialog', 'New contact'), 'the contact form')
     program.type_into(tr('ContactFormDialog', 'Name'), 'Ada Accessible')
     program.type_into(tr('ContactFormDialog', 'Phone number %1').replace('%1', '1'), '+33612345678')
-    report.check(page('contact form'), tree(program.pid))
+    report.check(page('contact form'), tree(program.pid), beneath=contacts)
     program.click(tr('ContactFormDialog', 'Add'), {'push button'})
-    program.click('Ada Accessible', {'push button'})
+    program.gone(tr('ContactFormDialog', 'New contact'))
+    # The row says the number with the name.
+    program.click('Ada Accessible, +33612345678', {'push button'})
     program.dialog('Ada Accessible', 'the contact row sheet')
-    report.check(page('contact row sheet'), tree(program.pid))
+    report.check(page('contact row sheet'), tree(program.pid), beneath=contacts)
     program.click(tr('ContactActionsPopup', 'Delete'), {'push button'})
     nodes = program.dialog(tr('ContactsPage', 'Delete contact?'), 'the delete question')
-    report.check(page('delete contact question'), nodes)
+    report.check(page('delete contact question'), nodes, beneath=contacts)
     program.dismiss(tr('ContactsPage', 'Delete contact?'))
 
     rail('Settings')
@@ -639,15 +646,22 @@ def walk(program, service, tr, page, email, password, report):
     program.click(language_box.name, {'combo box'})
     nodes = program.wait(lambda nodes: sum(1 for n in nodes if n.role == 'list item') > 8, 'the language list')
     report.check(page('language list'), nodes)
+    # The open list is named by what it chooses; the language in force is its one selected row.
+    if not any(n.role in ('dialog', 'list') and n.name == tr('SettingsPage', 'Language') for n in nodes):
+        report.add(page('language list'), 'the open list has no name')
+    chosen = [n.name for n in nodes if n.role == 'list item' and ' — ' in n.name and n.selected]
+    if len(chosen) != 1:
+        report.add(page('language list'), 'the rows marked selected are %s' % chosen)
     program.keys('Escape')
     program.wait(lambda nodes: sum(1 for n in nodes if n.role == 'list item') <= 8, 'the list to close')
     request = tr('SettingsPage', 'Request change')
     nodes = program.scroll_to(request, {'push button'}, language_box)
     report.check(page('settings, caller ID'), nodes, disabled=[request])
     program.scroll_to(tr('SettingsPage', 'Delete my account'), {'push button'}, language_box)
+    settings = controls(tree(program.pid))
     program.click(tr('SettingsPage', 'Delete my account'), {'push button'})
     nodes = program.dialog(tr('SettingsPage', 'Delete account?'), 'the delete account question')
-    report.check(page('delete account question'), nodes)
+    report.check(page('delete account question'), nodes, beneath=settings)
     program.dismiss(tr('SettingsPage', 'Delete account?'))
     settings = controls(tree(program.pid))
     program.click(tr('SettingsPage', 'Replay onboarding'), {'push button'})
@@ -668,7 +682,7 @@ def walk(program, service, tr, page, email, password, report):
     service.post('push/event', {'email': email, 'event': 'show_popup',
                                 'payload': {'title': 'Notice', 'body': 'Bonus credited to your balance.'}})
     nodes = program.dialog('Notice', 'the pushed pop-up')
-    report.check(page('pushed pop-up'), nodes)
+    report.check(page('pushed pop-up'), nodes, beneath=settings)
     program.dismiss('Notice')
 
     # Signed out again: the password field is empty, and no more than a mask.

@@ -269,7 +269,7 @@ EXPECTED = {
         ('Phone number(s)', 'Numéro(s) de téléphone'),
         ('+33 6 12 34 56 78', '+33 6 12 34 56 78'),
         ('Additional number', 'Numéro supplémentaire'),
-        ('Remove this number', 'Supprimer ce numéro'),
+        ('Remove phone number %1', 'Supprimer le numéro de téléphone %1'),
         ('+ Add another number', '+ Ajouter un autre numéro'),
         ('Email (optional)', 'E-mail (facultatif)'),
         ('Cancel', 'Annuler'),

@@ -108,6 +108,36 @@ PageStage {
             compare(actionSpy.count + editSpy.count + deleteSpy.count, 2);
         }
 
+        // Whatever the last opening used, by key or by pointer, the next one starts on SMS with
+        // its ring: a Space there never calls or deletes.
+        function test_opensOnTheHarmlessActionEveryTime_data() {
+            return [
+                { tag: "call by key", keys: [Qt.Key_Backtab, Qt.Key_Space] },
+                { tag: "delete by key", keys: [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Return] },
+                { tag: "edit by pointer", click: "editAction" },
+                { tag: "closed by Escape", keys: [Qt.Key_Tab, Qt.Key_Escape] }
+            ];
+        }
+
+        function test_opensOnTheHarmlessActionEveryTime(data) {
+            const sheet = openSheet({ contactName: "Alice", contactPhone: "+33612345678", contactIndex: 1 });
+            const sms = findChild(sheet.contentItem, "smsAction");
+            tryVerify(() => sms.activeFocus, 2000, "the first opening starts on SMS");
+            for (const key of data.keys || [])
+                keyClick(key);
+            if (data.click)
+                mouseClick(findChild(sheet.contentItem, data.click));
+            tryCompare(sheet, "visible", false);
+            actionSpy.clear();
+            sheet.open();
+            tryCompare(sheet, "opened", true);
+            tryVerify(() => sms.activeFocus, 2000, "the next opening starts on SMS again");
+            verify(findChild(sms, "focusMark").visible, "with its ring");
+            keyClick(Qt.Key_Space);
+            compare(actionSpy.count, 1);
+            compare(actionSpy.signalArguments[0][0], "sms");
+        }
+
         function test_emptyNumberStillGoesOut() {
             const sheet = openSheet({});
             mouseClick(findChild(sheet.contentItem, "callAction"));

@@ -249,6 +249,41 @@ PageStage {
             compare(form.editIndex, -1)
         }
 
+        // Return or the keypad's Enter in the last field submits the form; on a focused button
+        // either acts as Space does.
+        function test_returnSubmitsAndPresses_data() {
+            return [
+                { tag: "Return in the e-mail", focus: "emailField", key: Qt.Key_Return, added: true },
+                { tag: "Enter in the e-mail", focus: "emailField", key: Qt.Key_Enter, added: true },
+                { tag: "Return on Add", focus: "confirmButton", key: Qt.Key_Return, added: true },
+                { tag: "Enter on Add", focus: "confirmButton", key: Qt.Key_Enter, added: true },
+                { tag: "Return on Cancel", focus: "cancelButton", key: Qt.Key_Return, added: false }
+            ]
+        }
+
+        function test_returnSubmitsAndPresses(data) {
+            openForm(-1)
+            child("nameField").text = "Kim"
+            child("phoneField0").text = "0612121212"
+            child(data.focus).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key)
+            tryCompare(form, "visible", false)
+            compare(App.contacts.total, data.added ? 3 : 2)
+        }
+
+        // Each remove button says which number it removes, as the number's field is named.
+        function test_removeButtonsNamed() {
+            openForm(0)
+            click("addPhoneButton")
+            for (let i = 0; i < 3; ++i) {
+                compare(child("removePhone" + i).Accessible.name, "Remove phone number " + (i + 1))
+                compare(child("phoneField" + i).Accessible.name, "Phone number " + (i + 1))
+            }
+            Harness.setLanguage("fr")
+            compare(child("removePhone1").Accessible.name, "Supprimer le numéro de téléphone 2")
+            Harness.setLanguage("en")
+        }
+
         function test_returnDoesNotConfirm() {
             openForm(-1)
             child("nameField").text = "Kim"

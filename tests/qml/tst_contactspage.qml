@@ -187,6 +187,8 @@ PageStage {
             const name = child("rowName", child("contactRow0", list))
             compare(name.textFormat, Text.PlainText)
             compare(name.text, "<img src='http://127.0.0.1:9/x.png'> Eve")
+            // A screen reader hears the number with the name.
+            compare(child("contactRow0", list).Accessible.name, "<img src='http://127.0.0.1:9/x.png'> Eve, 0633333333")
             clickRow(0)
             const sheet = child("actionsPopup")
             tryCompare(sheet, "opened", true)

@@ -211,6 +211,20 @@ PageStage {
             verify(delivered.indexOf(">Orange France<") >= 0 && delivered.indexOf(">TX-558210<") >= 0, delivered);
             compare(airtime.itemAtIndex(1).statusText, "Failed");
             compare(child(airtime.itemAtIndex(1), "statusIcon").name, "x");
+
+            // A screen reader hears all a row shows: the number beside a name, what it was,
+            // what it cost and when.
+            const named = [
+                { row: alice, parts: ["Alice", "0033612345678", "France", "May 2 · 18:20"] },
+                { row: bob, parts: ["Bob Stone", "64s", "0.02 EUR"] },
+                { row: airtime.itemAtIndex(0), parts: ["Delivered", "Orange France", "TX-558210", "Apr 28 · 10:00"] }
+            ];
+            for (const entry of named) {
+                for (const part of entry.parts)
+                    verify(entry.row.Accessible.name.indexOf(part) >= 0, entry.row.Accessible.name + " lacks " + part);
+                verify(entry.row.Accessible.name.indexOf("<") < 0, "plain text");
+            }
+            compare(child(page, "historyTabs").Accessible.name, "History type");
         }
 
         function test_sheetReEmitsEveryAction_data() {

@@ -283,6 +283,22 @@ Item {
             tryCompare(popup, "opened", true, 5000);
             compare(item(window, "serverPopupText").text, "later");
             popup.close();
+
+            // A call the far side refuses is said on the page it was placed from, with its
+            // number; one ended normally says nothing.
+            const failed = item(window, "rowCallFailed");
+            verify(!failed.visible);
+            pages.currentIndex = 1;
+            window.handleRowAction("call", "1003");
+            tryCompare(failed, "opened", true, 15000);
+            compare(pages.currentIndex, 1);
+            verify(failed.title.indexOf("1003") >= 0, failed.title);
+            verify(App.auth.callError !== "");
+            compare(item(window, "rowCallFailedReason").text, App.auth.callError);
+            Harness.screenshot(window, "row-call-failed");
+            failed.close();
+            tryCompare(failed, "visible", false);
+            compare(window.rowCallNumber, "");
         }
 
         function test_signOutThroughTheRailStoresTheDialler() {

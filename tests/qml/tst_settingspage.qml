@@ -148,7 +148,7 @@ PageStage {
         function test_languageSwitch() {
             const box = child("languageBox")
             const effective = child("effectiveLanguage")
-            compare(box.currentText, "English — English")
+            compare(box.currentText, "\u2068English\u2069 — English")
             compare(effective.visible, false)
 
             box.activated(0)
@@ -158,7 +158,10 @@ PageStage {
             compare(effective.text, "Currently displayed in: " + App.i18n.effectiveLanguage)
 
             const french = page.languages.findIndex(language => language.code === "fr")
-            compare(page.languages[french].label, "Français — French")
+            compare(page.languages[french].label, "\u2068Français\u2069 — French")
+            // The native name keeps its own direction, whatever the rest of the row's.
+            const arabic = page.languages.find(language => language.code === "ar")
+            compare(arabic.label, "\u2068العربية\u2069 — Arabic")
             box.activated(french)
             compare(App.i18n.language, "fr")
             compare(box.currentIndex, french)
@@ -166,6 +169,11 @@ PageStage {
             compare(child("scheme_dark").text, "Sombre")
             compare(child("deleteAccountButton").text, "Supprimer mon compte")
             compare(child("currentCallerId").text, "Actuel: non défini")
+            compare(page.languages[0].label, "Par défaut du système")
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            verify(Harness.screenshot(page, "language-list") !== "")
+            box.popup.close()
 
             // A code the list does not hold selects the system default.
             App.i18n.setLanguage("xx")
@@ -277,7 +285,7 @@ PageStage {
                 const box = stop.mapToItem(flickable, 0, 0, stop.width, stop.height)
                 verify(box.y >= 0 && box.y + box.height <= flickable.height, stop.objectName + " is in sight")
             }
-            for (const name of ["scheme_dark", "scheme_light", "languageBox", "microphoneBox", "speakerBox",
+            for (const name of ["languageBox", "microphoneBox", "speakerBox",
                                 "cidField", "requestButton", "supportButton", "replayOnboardingButton",
                                 "deleteAccountButton"])
                 verify(names.indexOf(name) >= 0, name + " reached; reached " + names)
@@ -287,6 +295,36 @@ PageStage {
             child("cancelCodeButton").forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
             verify(child("cidField").activeFocus)
+        }
+
+        // The colour schemes are one radio group: one Tab stop, on the choice in force, whose
+        // arrows pick the neighbour (round the ends).
+        function test_schemeGroupByKeyboard_data() {
+            return [
+                { tag: "dark, right", mode: "dark", key: Qt.Key_Right, to: "light" },
+                { tag: "dark, left", mode: "dark", key: Qt.Key_Left, to: "auto" },
+                { tag: "light, right wraps", mode: "light", key: Qt.Key_Right, to: "auto" },
+                { tag: "auto, up wraps", mode: "auto", key: Qt.Key_Up, to: "light" },
+                { tag: "auto, down", mode: "auto", key: Qt.Key_Down, to: "dark" },
+                { tag: "unknown mode starts on the first", mode: "sepia", first: "auto", key: Qt.Key_Right, to: "dark" }
+            ]
+        }
+
+        function test_schemeGroupByKeyboard(data) {
+            Theme.mode = data.mode
+            page.forceActiveFocus()
+            const first = child("scheme_" + (data.first || data.mode))
+            verify(first.activeFocus, "the page starts on the choice in force")
+            keyClick(data.key)
+            compare(Theme.mode, data.to)
+            const moved = child("scheme_" + data.to)
+            verify(moved.activeFocus)
+            verify(moved.visualFocus)
+            compare(selectedSchemes(), [data.to])
+            keyClick(Qt.Key_Tab)
+            verify(child("languageBox").activeFocus, "one Tab leaves the group")
+            keyClick(Qt.Key_Backtab)
+            verify(moved.activeFocus, "Backtab comes back to the choice in force")
         }
 
         function test_callerIdCancel() {
@@ -337,11 +375,22 @@ PageStage {
             compare(toast.visible, true)
             verify(child("bundlePath").text !== first)
 
-            // The note goes when its 12 s run out, counted from the last click.
-            const timer = child("supportToastTimer")
-            compare(timer.interval, 12000)
-            verify(timer.running)
-            timer.triggered()
+            // The path is a named field the keyboard reaches; Copy puts it whole on the clipboard.
+            const path = child("bundlePath")
+            compare(path.Accessible.name, "Log bundle")
+            verify(path.activeFocusOnTab)
+            click(child("copyBundlePathButton"))
+            const paste = createTemporaryQmlObject("import QtQuick; TextInput {}", page)
+            paste.paste()
+            compare(paste.text, path.text)
+            compare(path.selectedText, "")
+
+            // The note stays however long the user takes to read it, and goes once they leave.
+            wait(200)
+            compare(toast.visible, true)
+            page.visible = false
+            compare(toast.visible, false)
+            page.visible = true
             compare(toast.visible, false)
         }
 
@@ -361,7 +410,6 @@ PageStage {
                     "Aucun programme de messagerie n’a pu être ouvert. Écrivez à "
                     + App.support.supportEmail + " et joignez l’archive de logs.")
             verify(Harness.screenshot(child("supportToast"), "no-mail-program") !== "")
-            child("supportToastTimer").triggered()
         }
 
         function test_deleteAccount() {
@@ -446,7 +494,6 @@ PageStage {
             click(support)
             const note = child("supportToast")
             tryVerify(() => inSight(note), 5000, "the support note is in sight")
-            child("supportToastTimer").triggered()
         }
 
         // "Delete account?" left open over the sign-in page would delete the next account.

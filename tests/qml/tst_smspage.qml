@@ -140,6 +140,11 @@ PageStage {
             compare(child(second, "partyLine").text, "To +221771234567");
             verify(!child(second, "numberLine").visible);
             compare(child(second, "priceLabel").text, "0.140 EUR");
+            // A screen reader hears the price and the date too.
+            for (const row of [first, second]) {
+                verify(row.Accessible.name.indexOf(child(row, "priceLabel").text) > 0, row.Accessible.name);
+                verify(row.Accessible.name.endsWith(", " + row.date), row.Accessible.name);
+            }
         }
 
         // A 600-character SMS shows its first three lines, so the list keeps room for others; the
@@ -164,10 +169,17 @@ PageStage {
             verify(!child(child(page, "smsList").itemAtIndex(1), "moreLink").visible, "a short SMS has no link");
 
             const folded = row.height;
+            // A list of its smallest height, which the whole message outgrows.
+            const list = child(page, "smsList");
+            page.height = 300;
+            tryVerify(() => list.height < 200, 2000, "a short list");
             mouseClick(more);
             tryVerify(() => !body.truncated, 2000, "the whole message shows");
             verify(row.height > folded);
             compare(more.text, "Show less");
+            // The list follows the row as it grows past its bottom edge: Show less stays in view.
+            const link = more.mapToItem(list, 0, 0, more.width, more.height);
+            verify(link.y >= 0 && link.y + link.height <= list.height, "Show less in view at " + link.y);
             compare(actionSpy.count, 0);
             verify(!child(page, "actionsSheet").visible, "the link opens no sheet");
             mouseClick(more);

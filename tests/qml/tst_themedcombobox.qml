@@ -107,6 +107,19 @@ Item {
             Theme.mode = "auto";
         }
 
+        // The open list is named by what the box chooses, and the choice in force is marked
+        // selected, whichever row the pointer or the keys highlight.
+        function test_openListForAScreenReader() {
+            const box = openBox({ model: ["English", "Français", "Deutsch"], currentIndex: 1 });
+            box.Accessible.name = "Language";
+            const list = box.popup.contentItem;
+            compare(list.parent.Accessible.name, "Language");
+            compare(list.Accessible.name, "Language");
+            mouseMove(list.itemAtIndex(2));
+            tryCompare(box, "highlightedIndex", 2);
+            compare([0, 1, 2].map(i => list.itemAtIndex(i).Accessible.selected), [false, true, false]);
+        }
+
         function test_closedBoxHoldsNoRows() {
             const box = createTemporaryObject(boxComponent, stage, { model: ["one", "two"] });
             compare(box.popup.contentItem.count, 0);

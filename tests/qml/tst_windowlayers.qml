@@ -110,6 +110,56 @@ Item {
             compare(Harness.requestedScripts(email).slice(before).sort(), expected);
         }
 
+        // Every dialog, sheet and question hides the window beneath it from a screen
+        // reader (the layers turn transparent) while a picture of them stays in sight under the
+        // dim; once it closes the window is back as it was.
+        function test_dialogsHideTheWindowBeneath_data() {
+            return [
+                { tag: "password reset", page: "loginPage", dialog: "resetDialog", signedIn: false },
+                { tag: "contact form", page: "contactsPage", tab: 4, dialog: "formDialog", signedIn: true },
+                { tag: "row sheet", page: "contactsPage", tab: 4, dialog: "actionsPopup", signedIn: true },
+                { tag: "question", page: "settingsPage", tab: 5, dialog: "confirmDelete", signedIn: true }
+            ];
+        }
+
+        function test_dialogsHideTheWindowBeneath(data) {
+            if (data.signedIn)
+                signIn("beneath");
+            const window = createWindow({ "onboarding/seenEmails": data.signedIn ? email : "_anon_",
+                                          "ui/lastPageIndex": data.tab || 0 });
+            completed(window);
+            const layers = findChild(window.contentItem, "layers");
+            const picture = findChild(window.contentItem, "coveredPicture");
+            const page = findChild(window.contentItem, data.page);
+            tryVerify(() => page.visible, 5000, data.page + " shows");
+            compare(layers.opacity, 1);
+            verify(!picture.visible);
+            const dialog = findChild(page, data.dialog);
+            dialog.open();
+            tryVerify(() => layers.underDialog, 5000, "the window lies beneath the dialog");
+            compare(layers.opacity, 0);
+            verify(picture.visible);
+            compare(picture.sourceItem, layers);
+            Harness.screenshot(window, data.dialog);
+            dialog.close();
+            tryVerify(() => !layers.underDialog, 5000, "the window is back");
+            compare(layers.opacity, 1);
+            verify(!picture.visible);
+        }
+
+        // A list that pops up on a page (a combo box's) covers nothing.
+        function test_popupListCoversNothing() {
+            signIn("popup-list");
+            const window = createWindow({ "onboarding/seenEmails": email, "ui/lastPageIndex": 5 });
+            completed(window);
+            const box = findChild(window.contentItem, "languageBox");
+            tryVerify(() => box.visible, 5000);
+            box.popup.open();
+            tryCompare(box.popup, "opened", true);
+            verify(!findChild(window.contentItem, "layers").underDialog);
+            box.popup.close();
+        }
+
         function test_filePickerLibrariesLoadWhenFirstOpened() {
             const window = createWindow({ "onboarding/seenEmails": "_anon_" });
             completed(window);
