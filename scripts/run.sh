@@ -37,10 +37,16 @@ if ! flock -n 9; then
 fi
 echo "pid $$ in $root" 2>/dev/null >"$lock" || true
 
-"$root/scripts/build.sh" 9<&-
 if [ "$prints_only" = 1 ]; then
+  # Only the program, brought up to date; the package check (seconds) is for a first build.
+  if [ -f "$root/build/CMakeCache.txt" ]; then
+    cmake --build "$root/build" --target zentaloop-desktop >&2 9<&-
+  else
+    "$root/scripts/build.sh" 9<&-
+  fi
   exec 9<&- "$program" "$@"
 fi
+"$root/scripts/build.sh" 9<&-
 
 run="$root/build/run-local"
 mkdir -p "$run"
