@@ -18,12 +18,18 @@ CommandLine::CommandLine()
         {QStringLiteral("history-test"),
          QStringLiteral("Dump /get_airtime.php response (first 20 rows) and exit.")},
         {QStringLiteral("email"), QStringLiteral("User email (auth-test)."), QStringLiteral("email")},
-        {QStringLiteral("pass"), QStringLiteral("User password (auth-test)."), QStringLiteral("pass")},
+        {QStringLiteral("pass"),
+         QStringLiteral("User password (auth-test). \"-\" reads it from standard input (typed "
+                        "unseen on a terminal)."),
+         QStringLiteral("pass")},
         {QStringLiteral("call"),
          QStringLiteral("Phone number to call after registration (auth-test only)."),
          QStringLiteral("dest")},
         {QStringLiteral("sip-user"), QStringLiteral("SIP username."), QStringLiteral("user")},
-        {QStringLiteral("sip-pass"), QStringLiteral("SIP password."), QStringLiteral("pass")},
+        {QStringLiteral("sip-pass"),
+         QStringLiteral("SIP password. \"-\" reads it from standard input (typed unseen on a "
+                        "terminal)."),
+         QStringLiteral("pass")},
         {QStringLiteral("sip-domain"), QStringLiteral("SIP domain."), QStringLiteral("domain")},
         {QStringLiteral("sip-proxy"), QStringLiteral("SIP outbound proxy (e.g. tls://host:port)."),
          QStringLiteral("proxy")},
@@ -34,7 +40,35 @@ CommandLine::CommandLine()
 
 bool CommandLine::parse(const QStringList& arguments)
 {
-    return m_parser.parse(arguments);
+    return m_parser.parse(withoutQtOptions(arguments));
+}
+
+QStringList CommandLine::withoutQtOptions(const QStringList& arguments)
+{
+    // As Qt 6 reads them: one dash or two, a value in the next argument.
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"), QStringLiteral("session"),
+        QStringLiteral("geometry"), QStringLiteral("title"), QStringLiteral("icon"),
+        QStringLiteral("display"), QStringLiteral("name"),
+    };
+    static const QStringList flags = {
+        QStringLiteral("reverse"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+    };
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QString name;
+        if (i > 0 && argument.startsWith(QLatin1Char('-')))
+            name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (withValue.contains(name))
+            ++i;
+        else if (!flags.contains(name) && !name.startsWith(QLatin1String("qmljsdebugger=")))
+            kept << argument;
+    }
+    return kept;
 }
 
 // The parser's own order: the version before the help, both before any mode; among the
@@ -70,9 +104,15 @@ int CommandLine::reportError() const
 
 void CommandLine::showHelpOrVersion()
 {
-    // The parser prints them the way it always has; the arguments were found sound already.
-    if (mode() == Mode::Help || mode() == Mode::Version)
+    // From the arguments already read: the application's own list may still hold options of a
+    // platform other than the one these modes run on.
+    // "--help-all" (Qt's options listed too) has no call of its own but the parser's processing.
+    if (mode() == Mode::Version)
+        m_parser.showVersion();
+    if (mode() == Mode::Help && m_parser.isSet(QStringLiteral("help-all")))
         m_parser.process(*QCoreApplication::instance());
+    if (mode() == Mode::Help)
+        m_parser.showHelp(0);
 }
 
 } // namespace ztl

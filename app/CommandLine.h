@@ -6,9 +6,10 @@
 
 namespace ztl {
 
-// The program's command line: its options and the mode they choose. The mode is known before
-// the application object exists (from argv), so a mode that shows no window can run without a
-// display; the arguments are read again once the application has taken its own out.
+// The program's command line: its options and the mode they choose. It is read from argv before
+// the application object exists, Qt's own options (-platform, -reverse…) left out as Qt takes
+// them, so a wrong command line is refused before anything needs a display or the lock, and a
+// mode that shows no window runs without a display.
 class CommandLine
 {
 public:
@@ -19,6 +20,9 @@ public:
     // Reads the arguments (the program's name first); false when one of them is wrong (an
     // unknown option, a value missing). The mode is read whichever the result.
     bool parse(const QStringList& arguments);
+    // The arguments without the ones the GUI application and its X11 platform take for
+    // themselves, with their values.
+    static QStringList withoutQtOptions(const QStringList& arguments);
     Mode mode() const;
     bool showsWindow() const { return mode() == Mode::Window; }
     bool isSelfTest() const;

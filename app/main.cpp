@@ -40,10 +40,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
 
-    // Help, version and the self-tests show no window, so they need no display: their platform
-    // is chosen before the application object exists, which is when Qt picks it.
+    // The command line is read first: a wrong one is refused whether or not another copy runs
+    // and whether or not there is a display. Help, version and the self-tests show no window, so
+    // they need no display: their platform is chosen before the application object exists,
+    // which is when Qt picks it.
     ztl::CommandLine commandLine;
-    commandLine.parse(argumentsOf(argc, argv));
+    if (!commandLine.parse(argumentsOf(argc, argv)))
+        return commandLine.reportError();
     if (!commandLine.showsWindow())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -54,15 +57,8 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     ztl::installFileLogger();
 
-    // Read again without the options Qt took for itself.
-    const bool parsed = commandLine.parse(app.arguments());
-    if (!commandLine.showsWindow()) {
-        // None of these modes needs the lock to say that its command line is wrong, and help
-        // and version are printed whether or not another copy runs.
-        if (!parsed)
-            return commandLine.reportError();
-        commandLine.showHelpOrVersion();
-    }
+    // Help and version are printed whether or not another copy runs.
+    commandLine.showHelpOrVersion();
 
     const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cacheDir);
@@ -75,8 +71,6 @@ int main(int argc, char* argv[])
         return commandLine.isSelfTest() ? 1 : 0;
     }
     ztl::rotateFileLogIfNeeded();
-    if (!parsed)
-        return commandLine.reportError();
 
     ztl::QuitOnSignal quitOnSignal;
     ztl::App root;

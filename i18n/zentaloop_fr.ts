@@ -111,6 +111,10 @@
         <translation>Continuer dans votre navigateur</translation>
     </message>
     <message>
+        <source>Open this address in a browser</source>
+        <translation>Ouvrez cette adresse dans un navigateur</translation>
+    </message>
+    <message>
         <source>Preparing your secure payment link…</source>
         <translation>Préparation de votre lien de paiement sécurisé…</translation>
     </message>

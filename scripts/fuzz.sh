@@ -3,6 +3,7 @@
 # build-fuzz/, then runs each from its seeds for the given number of seconds, a few at a time.
 # New inputs are kept in build-fuzz/corpus/<target>/, faults in build-fuzz/artifacts/<target>/,
 # each run's log in build-fuzz/logs/<target>.log; the last line of each log gives its figures.
+# A target that faults is named with the input it saved, here and again at the end.
 # Usage: scripts/fuzz.sh [seconds per target, default 900] [targets at once, default 3] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,14 +31,27 @@ seeds_of() {
 }
 
 mkdir -p "$build/logs"
+rm -f "$build"/logs/*.fault
 run() {
-  local target=$1 rc=0
+  local target=$1 rc=0 inputs saved
+  local log="$build/logs/$target.log"
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
   QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/$target" -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
-    "$build/corpus/$target" "$(seeds_of "$target")" >"$build/logs/$target.log" 2>&1 || rc=$?
-  echo "$target: exit $rc, $(grep -a -m1 'stat::number_of_executed_units' "$build/logs/$target.log" \
-    | awk '{print $2}') inputs in $seconds s"
+    "$build/corpus/$target" "$(seeds_of "$target")" >"$log" 2>&1 || rc=$?
+  inputs=$(grep -a -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
+  if [ "$rc" -eq 0 ]; then
+    echo "$target: no fault, ${inputs:-?} inputs in $seconds s"
+    return 0
+  fi
+  # libFuzzer names the input it saved for the fault.
+  saved=$(grep -a -o 'Test unit written to .*' "$log" | tail -n1 | sed 's/^Test unit written to //')
+  if [ -n "$saved" ]; then
+    echo "$target: FAULT after ${inputs:-?} inputs on the input saved as $saved" \
+      "(replay: $build/tests/fuzz/$target $saved; log: $log)" | tee "$build/logs/$target.fault"
+  else
+    echo "$target: FAILED with exit $rc and no input saved (see $log)" | tee "$build/logs/$target.fault"
+  fi
   return $rc
 }
 
@@ -55,4 +69,9 @@ while [ "$running" -gt 0 ]; do
   wait -n || status=1
   running=$((running - 1))
 done
+if [ "$status" -ne 0 ]; then
+  echo
+  echo "fuzz: $(cat "$build"/logs/*.fault 2>/dev/null | wc -l) of ${#targets[@]} targets faulted:"
+  cat "$build"/logs/*.fault 2>/dev/null
+fi
 exit $status

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Puts small, realistic faults into the program one at a time and says which the tests catch.
 
-    scripts/mutation-check.py [--only N,N...] [--list] [--scratch DIR] [-j JOBS]
+    scripts/mutation-check.py [--only N,N...] [--list] [--check] [--scratch DIR] [-j JOBS]
 
 A developer's tool, not part of the test suite. It copies the work tree (tracked files and new
 ones git does not ignore, as they are on disk) into a scratch folder (build-mutants/ unless told,
@@ -9,12 +9,13 @@ kept between runs so that a second run rebuilds only what changed) with a build 
 own, builds it, runs every named test once as it is (a test already red there proves nothing),
 then for each fault: changes one place of the copy, builds, runs only the tests named for that
 fault, and puts the place back. Last comes a table: "caught" when a named test went red,
-"MISSED" when all stayed green, "not applied" when the place is no longer in the code (the
-fault's pattern needs updating), "does not build" when the changed code does not compile.
-Exit 0 when every fault applied was caught.
+"MISSED" when all stayed green, "does not build" when the changed code does not compile.
+Exit 0 when every fault was caught.
 
 Each fault is a regular expression that must match exactly once in its file, so that edits
-near it do not stop it from applying. The scratch copy's tests run in network namespaces of
+near it do not stop it from applying. A fault whose place is no longer in the code (moved,
+renamed, rewritten) is an error: the run names it and its file under scripts/mutations/ and
+stops before building anything, exit 2. `--check` does only that (the test suite runs it). The scratch copy's tests run in network namespaces of
 their own, so they may run while the work tree's own build runs its tests.
 """
 import argparse
@@ -34,11 +35,12 @@ MUTATIONS = pathlib.Path(__file__).resolve().parent / "mutations"
 
 
 def load_faults():
+    """The faults with the mutations/ file each comes from: (fault, area file) pairs."""
     faults = []
     for path in sorted(MUTATIONS.glob("*.py")):
         scope = {}
         exec(compile(path.read_text(encoding="utf-8"), str(path), "exec"), scope)
-        faults.extend(scope["FAULTS"])
+        faults.extend((fault, path.relative_to(ROOT)) for fault in scope["FAULTS"])
     return faults
 
 
@@ -82,6 +84,22 @@ def apply(path, pattern, replacement):
     return changed if count == 1 and len(re.findall(pattern, text)) == 1 else None
 
 
+def stale(chosen, tree):
+    """The faults that no longer apply to the tree, each with why."""
+    found = []
+    for n, ((what, file, pattern, replacement, _), origin) in chosen:
+        path = tree / file
+        if not path.is_file():
+            found.append((n, what, origin, f"{file} does not exist"))
+            continue
+        matches = len(re.findall(pattern, path.read_text(encoding="utf-8")))
+        if matches != 1:
+            found.append((n, what, origin, f"its pattern matches {matches} times in {file}, not once"))
+        elif apply(path, pattern, replacement) == path.read_text(encoding="utf-8"):
+            found.append((n, what, origin, f"its replacement leaves {file} as it is"))
+    return found
+
+
 def ctest(build, names, jobs, log):
     regex = "^(" + "|".join(re.escape(n) for n in names) + ")$"
     return run(["ctest", "-R", regex, "-j", str(jobs), "--output-on-failure", "--timeout", "600"],
@@ -101,6 +119,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--only", help="comma-separated fault numbers")
     parser.add_argument("--list", action="store_true", help="list the faults and stop")
+    parser.add_argument("--check", action="store_true",
+                        help="only check that every fault still applies to the work tree")
     parser.add_argument("--scratch", default=str(ROOT / "build-mutants"), help="scratch folder")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     args = parser.parse_args()
@@ -110,8 +130,18 @@ def main():
         wanted = {int(n) for n in args.only.split(",")}
         chosen = [(n, f) for n, f in chosen if n in wanted]
     if args.list:
-        for n, (what, file, _, _, tests) in chosen:
+        for n, ((what, file, _, _, tests), _) in chosen:
             say(f"{n:2}  {what}  [{file}]  → {', '.join(tests)}")
+        return 0
+    # A fault that no longer applies would be silently not checked: it stops the run instead.
+    gone = stale(chosen, ROOT)
+    for n, what, origin, why in gone:
+        say(f"fault {n} no longer applies ({origin}): {what} — {why}")
+    if gone:
+        say(f"{len(gone)} of {len(chosen)} faults no longer apply: point them at where the code is now")
+        return 2
+    if args.check:
+        say(f"all {len(chosen)} faults apply")
         return 0
 
     scratch = pathlib.Path(args.scratch).resolve()
@@ -129,7 +159,7 @@ def main():
         say("the unchanged copy does not build; see the log")
         return 2
 
-    names = sorted({t for _, f in chosen for t in f[4]})
+    names = sorted({t for _, (f, _) in chosen for t in f[4]})
     say(f"running the {len(names)} named tests on the unchanged copy…")
     red = set()
     if ctest(build, names, args.jobs, log) != 0:
@@ -139,13 +169,10 @@ def main():
         say(f"red before any fault: {', '.join(sorted(red)) or 'none on a second run'}")
 
     results = []
-    for n, (what, file, pattern, replacement, tests) in chosen:
+    for n, ((what, file, pattern, replacement, tests), _) in chosen:
         path = source / file
         original = path.read_text(encoding="utf-8")
         faulty = apply(path, pattern, replacement)
-        if faulty is None:
-            results.append((n, what, tests, "not applied", ""))
-            continue
         say(f"fault {n}: {what}…")
         try:
             path.write_text(faulty, encoding="utf-8")

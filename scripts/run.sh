@@ -1,22 +1,64 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program against the local service double
 # (its demo account is printed on start) and the local SIP rig its accounts register with; both
-# stop when the program ends.
+# stop when the program ends. `--help` and `--version` only print the program's text.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/build.sh"
+program="$root/build/zentaloop-desktop"
+
+prints_only=0
+for arg in "$@"; do
+  case "$arg" in
+    -h | --help | --help-all | '-?' | -v | --version) prints_only=1 ;;
+  esac
+done
+
+# The double and the rig bind fixed ports of this machine's network, whichever checkout starts
+# them: one run command per machine. The lock is taken before anything else, so a second run
+# changes nothing of the first one's (its build, its double, its rig). Children do not inherit it
+# (9<&-), so it goes with this script.
+lock=${ZTL_RUN_LOCK:-}
+if [ -z "$lock" ]; then
+  lock=/tmp/zentaloop-run.lock
+  [ -d /run/lock ] && [ -w /run/lock ] && lock=/run/lock/zentaloop-run.lock
+fi
+[ -e "$lock" ] || (umask 022 && : >>"$lock") 2>/dev/null || true
+if ! exec 9<"$lock"; then
+  echo "run: cannot open the run lock $lock" >&2
+  exit 1
+fi
+if ! flock -n 9; then
+  if [ "$prints_only" = 1 ] && [ -x "$program" ]; then
+    # Another run uses this build: print from it as it is.
+    exec 9<&- "$program" "$@"
+  fi
+  echo "run: another run command is running on this machine ($(cat "$lock" 2>/dev/null || true)); it holds $lock — stop it first" >&2
+  exit 1
+fi
+echo "pid $$ in $root" 2>/dev/null >"$lock" || true
+
+if [ "$prints_only" = 1 ]; then
+  # Only the program, brought up to date; the package check (seconds) is for a first build.
+  if [ -f "$root/build/CMakeCache.txt" ]; then
+    cmake --build "$root/build" --target zentaloop-desktop >&2 9<&-
+  else
+    "$root/scripts/build.sh" 9<&-
+  fi
+  exec 9<&- "$program" "$@"
+fi
+"$root/scripts/build.sh" 9<&-
 
 run="$root/build/run-local"
 mkdir -p "$run"
 export ZTL_TEST_PKI="$root/build/test-pki"
 stop_local() {
-  "$root/tests/siprig/rig.sh" stop "$run/rig" >/dev/null 2>&1 || true
-  "$root/tests/service/ctl.sh" stop "$run/service"
+  "$root/tests/siprig/rig.sh" stop "$run/rig" >/dev/null 2>&1 9<&- || true
+  "$root/tests/service/ctl.sh" stop "$run/service" 9<&-
 }
 trap stop_local EXIT
-"$root/tests/service/ctl.sh" start "$run/service" 8443 --demo --quiet >/dev/null
-"$root/tests/siprig/rig.sh" stop "$run/rig" >/dev/null 2>&1 || true
-"$root/tests/siprig/rig.sh" start "$run/rig" >"$run/rig.start.log" 2>&1 \
+"$root/tests/service/ctl.sh" start "$run/service" 8443 --demo --quiet >/dev/null 9<&-
+"$root/tests/siprig/rig.sh" stop "$run/rig" >/dev/null 2>&1 9<&- || true
+"$root/tests/siprig/rig.sh" start "$run/rig" >"$run/rig.start.log" 2>&1 9<&- \
   || echo "run: the local SIP rig did not start (see $run/rig.start.log); calls will not register"
 grep -m1 '^demo account:' "$run/service/service.log" || true
 
@@ -24,4 +66,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display found; starting on the offscreen platform (nothing will be shown)"
   export QT_QPA_PLATFORM=offscreen
 fi
-"$root/build/zentaloop-desktop" "$@"
+"$program" "$@" 9<&-

@@ -5,9 +5,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The service double needs the Node.js its package.json asks for. Debian 12's own is older (18),
+# so it is not installed from here: without it nothing else is worth installing.
+node_wanted=$(sed -n 's/.*"node": *">= *\([0-9][0-9]*\).*/\1/p' "$root/tests/service/package.json")
+node_found=$(node --version 2>/dev/null || true)
+node_major=$(echo "$node_found" | sed -n 's/^v\([0-9][0-9]*\).*/\1/p')
+if [ -z "$node_major" ] || [ "$node_major" -lt "$node_wanted" ] || ! command -v npm >/dev/null 2>&1; then
+  echo "setup: the service double needs Node.js $node_wanted or later with npm (tests/service/package.json); found: ${node_found:-no node}${node_found:+, npm $(command -v npm >/dev/null 2>&1 && echo present || echo missing)}" >&2
+  echo "setup: install Node.js $node_wanted or later (Debian 12's nodejs package is 18: take it from nodejs.org or from NodeSource's packages for Debian), then run this again" >&2
+  exit 1
+fi
+
 mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root"/scripts/packages/*.txt | tr -d ' \t' | sort -u)
-# Node.js 20 comes with the machine; fall back to Debian's when it is missing.
-command -v node >/dev/null 2>&1 || wanted+=(nodejs npm)
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -81,14 +81,16 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
 {
     using ztl::AuthVM;
     const QString email = parser.value(QStringLiteral("email"));
-    const QString pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
     const QString call = parser.value(QStringLiteral("call"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    if (email.isEmpty() || pass.isEmpty()) {
+    if (email.isEmpty() || parser.value(QStringLiteral("pass")).isEmpty()) {
         qWarning() << "--auth-test requires --email and --pass";
         return 2;
     }
+    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
+    if (!pass)
+        return 2;
     qInfo() << "[auth-test] starting full auth + SIP register chain for" << email
             << (call.isEmpty() ? QString() : QStringLiteral(" then call → ") + call);
 
@@ -123,14 +125,21 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
             followCall(current, &scope, outcome);
     });
 
-    auth->login(email, pass);
-    QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &scope, [] {
-        qWarning() << "[auth-test] global timeout — exiting";
+    const auto reached = [&outcome, call] {
+        return outcome.registered && (call.isEmpty() || outcome.callReached());
+    };
+    auth->login(email, *pass);
+    // A test call that is still up at the time limit has reached its goal: the limit is how
+    // long it was meant to last, not a failure.
+    QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &scope, [reached] {
+        if (reached())
+            qInfo() << "[auth-test] time limit reached, exiting";
+        else
+            qWarning() << "[auth-test] global timeout — exiting";
         QCoreApplication::quit();
     });
     const int status = QCoreApplication::exec();
     if (status != 0)
         return status;
-    const bool reached = outcome.registered && (call.isEmpty() || outcome.callReached());
-    return reached ? 0 : 1;
+    return reached() ? 0 : 1;
 }

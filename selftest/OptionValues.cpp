@@ -1,19 +1,23 @@
 #include "selftest/OptionValues.h"
 
-#include <QCommandLineParser>
-#include <QTextStream>
+#include "selftest/SecretInput.h"
 
-#include <cstdio>
+#include <QCommandLineParser>
+#include <QDebug>
 
 namespace ztl {
 
-QString OptionValues::secret(const QCommandLineParser& parser, const QString& name)
+std::optional<QString> OptionValues::secret(const QCommandLineParser& parser, const QString& name)
 {
     const QString value = parser.value(name);
     if (value != QLatin1String("-"))
         return value;
-    QTextStream in(stdin);
-    return in.readLine();
+    const QString line = SecretInput::readLine(QStringLiteral("Password for --%1: ").arg(name));
+    if (line.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("--%1 -: no password came on standard input").arg(name);
+        return std::nullopt;
+    }
+    return line;
 }
 
 int OptionValues::waitSeconds(const QCommandLineParser& parser)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QCommandLineParser;
 
 namespace ztl {
@@ -10,9 +12,10 @@ namespace ztl {
 class OptionValues
 {
 public:
-    // The option's value; "-" means the first line of standard input, so a password need not
-    // appear in the process list.
-    static QString secret(const QCommandLineParser& parser, const QString& name);
+    // The option's value; "-" means a line of standard input (prompted for, unechoed, on a
+    // terminal), so a password need not appear in the process list. Nothing when "-" brought
+    // no password, which is logged.
+    static std::optional<QString> secret(const QCommandLineParser& parser, const QString& name);
     // "sip-wait" as a base-10 integer; anything else reads as 0.
     static int waitSeconds(const QCommandLineParser& parser);
 };

@@ -15,19 +15,21 @@ int runSipTest(const QCommandLineParser& parser, ztl::App& app)
 {
     using ztl::SipAccount;
     const QString user = parser.value(QStringLiteral("sip-user"));
-    const QString pass = ztl::OptionValues::secret(parser, QStringLiteral("sip-pass"));
     const QString domain = parser.value(QStringLiteral("sip-domain"));
     const QString proxy = parser.value(QStringLiteral("sip-proxy"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    if (user.isEmpty() || pass.isEmpty() || domain.isEmpty()) {
+    if (user.isEmpty() || parser.value(QStringLiteral("sip-pass")).isEmpty() || domain.isEmpty()) {
         qWarning() << "--sip-test requires --sip-user, --sip-pass, --sip-domain";
         return 2;
     }
+    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("sip-pass"));
+    if (!pass)
+        return 2;
     qInfo() << "[sip-test] user=" << user << " domain=" << domain << " proxy=" << proxy
             << " wait=" << wait << "s";
 
-    SipAccount* account = app.sip()->createAccount(user, pass, domain, proxy,
+    SipAccount* account = app.sip()->createAccount(user, *pass, domain, proxy,
                                                    QStringLiteral("SipTest"),
                                                    int(ztl::SipEndpoint::Transport::Tls), 60);
     bool registered = false;

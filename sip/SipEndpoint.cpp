@@ -4,6 +4,7 @@
 #include "sip/SipAccount.h"
 #include "sip/SipLogFilter.h"
 #include "sip/SipLogSink.h"
+#include "sip/SoundServerRuntime.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,6 +241,7 @@ bool SipEndpoint::configureCore()
     const QString dataDir =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sip");
     QDir().mkpath(dataDir);
+    SoundServerRuntime::keepInside(dataDir);
     const std::string prefix = (dataDir + QLatin1Char('/')).toStdString();
     factory->setDataDir(prefix);
     factory->setConfigDir(prefix);

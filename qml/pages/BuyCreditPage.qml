@@ -236,7 +236,10 @@ Rectangle {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: root.successShown ? qsTr("Payment received") : qsTr("Continue in your browser")
+                        // No browser took the address: the heading asks for what the text under it says.
+                        text: root.successShown ? qsTr("Payment received")
+                              : addressBox.visible ? qsTr("Open this address in a browser")
+                              : qsTr("Continue in your browser")
                         color: Theme.text
                         font.pixelSize: Theme.fontSizeXl
                         font.weight: Font.DemiBold
@@ -267,6 +270,8 @@ Rectangle {
 
                     // The address to copy when no browser could be started.
                     Rectangle {
+                        id: addressBox
+
                         objectName: "addressBox"
                         Layout.fillWidth: true
                         Layout.preferredHeight: addressRow.implicitHeight + 2 * Theme.spacingS

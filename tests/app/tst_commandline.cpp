@@ -38,6 +38,17 @@ private Q_SLOTS:
             << QStringList{"--auth-test", "--mail", "a@b.test"} << Mode::AuthTest << false;
         QTest::newRow("value missing") << QStringList{"--sip-test", "--sip-wait"} << Mode::SipTest << false;
         QTest::newRow("unknown option alone") << QStringList{"--no-such-option"} << Mode::Window << false;
+        // Qt's own options, with their values, are Qt's: neither wrong nor read as ours, whose
+        // short names ("-h", "-v") some of them spell out.
+        QTest::newRow("Qt's platform theme") << QStringList{"-platformtheme", "gtk3"} << Mode::Window << true;
+        QTest::newRow("Qt's right-to-left") << QStringList{"-reverse"} << Mode::Window << true;
+        QTest::newRow("Qt's platform, two dashes, before a mode")
+            << QStringList{"--platform", "offscreen", "--version"} << Mode::Version << true;
+        QTest::newRow("Qt's debugger and X11 display")
+            << QStringList{"-qmljsdebugger=port:3768", "-display", ":1", "--history-test"}
+            << Mode::HistoryTest << true;
+        QTest::newRow("Qt's option beside a wrong one")
+            << QStringList{"-reverse", "--no-such-option"} << Mode::Window << false;
     }
 
     void choosesItsMode()

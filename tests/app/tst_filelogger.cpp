@@ -17,6 +17,18 @@ QStringList readLines(const QString& path)
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+// The handler the file log finds installed before it, as the console's would be: it keeps what
+// reaches it and hands it on to the test's own.
+QStringList g_console;
+QtMessageHandler g_testHandler = nullptr;
+
+void consoleHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_console << message;
+    if (g_testHandler)
+        g_testHandler(type, context, message);
+}
 } // namespace
 
 class TestFileLogger : public QObject
@@ -24,6 +36,11 @@ class TestFileLogger : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        g_testHandler = qInstallMessageHandler(consoleHandler);
+    }
+
     void formatsLines_data()
     {
         QTest::addColumn<int>("type");
@@ -103,6 +120,10 @@ private Q_SLOTS:
                  QStringLiteral("WRN [default] Unable to detect a web browser to launch "
                                 "'https://pay.example.net/checkout?<redacted>'"));
         QCOMPARE(lines.last().mid(25), QStringLiteral("WRN [ztl.net] own line keeps ") + url);
+        // The console (the handler before the file log's) gets the same masked text.
+        const QStringList console = g_console.filter(QStringLiteral("Unable to detect a web browser"));
+        QCOMPARE(console, QStringList{QStringLiteral("Unable to detect a web browser to launch "
+                                                     "'https://pay.example.net/checkout?<redacted>'")});
     }
 
     void keepsWritingAfterTheFolderIsWiped()

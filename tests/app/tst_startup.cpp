@@ -3,11 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,10 +65,10 @@ private Q_SLOTS:
             "--auth-test  +Run the full HTTP auth \\+ SIP REGISTER chain and exit.",
             "--history-test  +Dump /get_airtime.php response \\(first 20 rows\\) and\\s+exit.",
             "--email <email>  +User email \\(auth-test\\).",
-            "--pass <pass>  +User password \\(auth-test\\).",
+            "--pass <pass>  +User password \\(auth-test\\)\\.\\s+\"-\"\\s+reads\\s+it\\s+from\\s+standard\\s+input",
             "--call <dest>  +Phone number to call after registration \\(auth-test\\s+only\\).",
             "--sip-user <user>  +SIP username.",
-            "--sip-pass <pass>  +SIP password.",
+            "--sip-pass <pass>  +SIP password\\.\\s+\"-\"\\s+reads\\s+it\\s+from\\s+standard\\s+input",
             "--sip-domain <domain>  +SIP domain.",
             "--sip-proxy <proxy>  +SIP outbound proxy \\(e.g. tls://host:port\\).",
             "--sip-wait <sec>  +Seconds to wait before exiting \\(default 15\\).",
@@ -80,23 +85,130 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("sip-wait without value") << QStringList{"--sip-wait"} << "Missing value after '--sip-wait'.";
-        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'.";
+        QTest::addColumn<bool>("otherCopy"); // another copy holds the single-instance lock
+        QTest::addColumn<bool>("display");
+        QTest::newRow("sip-wait without value")
+            << QStringList{"--sip-wait"} << "Missing value after '--sip-wait'." << false << true;
+        QTest::newRow("unknown option")
+            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << false << true;
         QTest::newRow("unknown option of a self-test")
-            << QStringList{"--sip-test", "--sip-usr", "1000"} << "Unknown option 'sip-usr'.";
+            << QStringList{"--sip-test", "--sip-usr", "1000"} << "Unknown option 'sip-usr'." << false << true;
+        QTest::newRow("unknown option while another copy runs")
+            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << true << true;
+        QTest::newRow("unknown option without a display")
+            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << false << false;
+        QTest::newRow("a self-test's wrong option while another copy runs")
+            << QStringList{"--auth-test", "--mail", "a@b.test"} << "Unknown option 'mail'." << true << true;
     }
 
-    // A wrong command line is a usage error, status 2, as for a self-test's missing options.
+    // A wrong command line is a usage error, status 2, as for a self-test's missing options,
+    // told before anything needs the lock or a display.
     void rejectsBadOptions()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, error);
+        QFETCH(bool, otherCopy);
+        QFETCH(bool, display);
         AppProcess app;
+        QDir().mkpath(QFileInfo(app.lockPath()).absolutePath());
+        QLockFile lock(app.lockPath());
+        if (otherCopy)
+            QVERIFY(lock.tryLock(0));
+        if (!display) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                app.unsetEnv(QLatin1String(name));
+        }
         auto p = app.run(args);
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitCode() == 2, qPrintable(QString::number(p->exitCode()) + QLatin1Char(' ') + errors));
         QVERIFY2(errors.contains(QStringLiteral("zentaloop-desktop: ") + error), qPrintable(errors));
         QVERIFY(!app.log().contains(QStringLiteral("starting up")));
+    }
+
+    // A password given as "-" comes from standard input: asked for and typed unseen on a
+    // terminal, and a missing one is named as such, not as a missing option.
+    void readsAPasswordGivenAsADash_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("typed on a terminal") << true << QByteArray("pw-typed-unseen\n") << true;
+        QTest::newRow("only Return on a terminal") << true << QByteArray("\n") << false;
+        QTest::newRow("standard input ends empty") << false << QByteArray() << false;
+    }
+
+    void readsAPasswordGivenAsADash()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, read);
+        AppProcess app;
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QByteArray slave = ::ptsname(master);
+        QProcess p;
+        p.setProcessEnvironment(app.environment());
+        if (terminal) {
+            p.setChildProcessModifier([slave] {
+                const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+                ::dup2(fd, STDIN_FILENO);
+                ::close(fd);
+            });
+        }
+        // The registration goes nowhere: the mode only has to start with the password.
+        p.start(QStringLiteral(ZTL_APP_BINARY),
+                {"--sip-test", "--sip-user", "1000", "--sip-pass", "-", "--sip-domain",
+                 "rig.invalid", "--sip-wait", "1"});
+        QVERIFY(p.waitForStarted());
+        QByteArray errors;
+        if (terminal) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (errors += p.readAllStandardError()).contains("Password for --sip-pass: "), 30000);
+            QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+        } else {
+            p.closeWriteChannel();
+        }
+        QVERIFY(p.waitForFinished(30000));
+        errors += p.readAllStandardError();
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        char echoed[256] = {};
+        const ssize_t n = ::read(master, echoed, sizeof echoed - 1);
+        ::close(master);
+
+        const QString log = app.log();
+        QVERIFY2(!QByteArray(echoed, n > 0 ? int(n) : 0).contains("pw-typed"), echoed);
+        QVERIFY2(!log.contains(QStringLiteral("pw-typed")), qPrintable(log));
+        QVERIFY2(terminal || !errors.contains("Password for"), errors.constData());
+        if (read) {
+            QVERIFY2(log.contains(QStringLiteral("INF [default] [sip-test] user= \"1000\"")), qPrintable(log));
+        } else {
+            QCOMPARE(p.exitCode(), 2);
+            QVERIFY2(log.contains(QStringLiteral(
+                         "WRN [default] --sip-pass -: no password came on standard input")),
+                     qPrintable(log));
+            QVERIFY(!log.contains(QStringLiteral("requires")));
+        }
+    }
+
+    // Without a session runtime folder (root on a server) the sound server's client library
+    // would make a folder in the temporary folder and a link to it in the user's configuration
+    // at the first start, and leave both behind, empty.
+    void aFirstStartLeavesNoSoundServerFolderBehind()
+    {
+        AppProcess app;
+        QTemporaryDir temporary;
+        for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER", "PULSE_CONFIG_PATH"})
+            app.unsetEnv(QLatin1String(name));
+        app.setEnv(QStringLiteral("TMPDIR"), temporary.path());
+        // A start that starts the SIP stack and ends.
+        auto p = app.run({QStringLiteral("--history-test")}, 60000);
+        QCOMPARE(p->exitCode(), 2);
+        QVERIFY2(app.log().contains(QStringLiteral("PJSIP started")), qPrintable(app.log()));
+
+        const QString config = app.environment().value(QStringLiteral("XDG_CONFIG_HOME"));
+        QVERIFY2(!QFileInfo::exists(config + QStringLiteral("/pulse")),
+                 qPrintable(QDir(config + QStringLiteral("/pulse")).entryList(QDir::AllEntries | QDir::System).join(' ')));
+        QCOMPARE(QDir(temporary.path()).entryList({QStringLiteral("pulse-*")}, QDir::AllEntries | QDir::System), QStringList());
     }
 
     void opensTheWindowAndQuitsCleanlyWhenAsked()

@@ -135,7 +135,8 @@ private Q_SLOTS:
         // The call is still up when the time limit ends the mode; the program hangs it up on
         // its way out, after the mode has returned.
         QTest::newRow("up at the time limit") << "1001" << 0 << "sip:1001@rig.test"
-                                              << "[auth-test] global timeout — exiting" << false;
+                                              << "INF [default] [auth-test] time limit reached, exiting"
+                                              << false;
         // 1003 exists but is not registered: the registrar rejects the call.
         QTest::newRow("rejected") << "1003" << 1 << "sip:1003@rig.test"
                                   << "[auth-test] call disconnected, sipStatus= 404" << false;
@@ -174,8 +175,11 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("[auth-test] call started, remote= \"%1\"").arg(remote)),
                  qPrintable(log));
         QVERIFY2(log.contains(outcome), qPrintable(log.right(3000)));
-        // Nothing of the mode runs once it has returned.
-        const qsizetype end = log.indexOf(QStringLiteral("[auth-test] global timeout"));
+        // A call that went through is no time-out, whenever the mode ends; and nothing of the
+        // mode runs once it has returned.
+        if (status == 0)
+            QVERIFY2(!log.contains(QStringLiteral("global timeout")), qPrintable(log.right(3000)));
+        const qsizetype end = log.indexOf(QStringLiteral("[auth-test] time limit reached"));
         if (end >= 0)
             QVERIFY2(!log.mid(end + 1).contains(QStringLiteral("[auth-test]")), qPrintable(log.mid(end)));
     }

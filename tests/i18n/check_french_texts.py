@@ -168,6 +168,7 @@ EXPECTED = {
         ('Buy credit', 'Acheter du crédit'),
         ('Payment received', 'Paiement reçu'),
         ('Continue in your browser', 'Continuer dans votre navigateur'),
+        ('Open this address in a browser', 'Ouvrez cette adresse dans un navigateur'),
         ('Preparing your secure payment link…',
          'Préparation de votre lien de paiement sécurisé…'),
         ('Your Zentaloop balance has been topped up. You can now place calls or send a top-up.',

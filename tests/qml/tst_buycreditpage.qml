@@ -224,6 +224,7 @@ PageStage {
             Harness.setBrowser(false);
             page.loadUrl(payUrl);
             compare(body.text, "No web browser could be opened. Copy this address into your browser to continue:");
+            compare(child(page, "headline").text, "Open this address in a browser");
             verify(box.visible);
             compare(child(page, "unopenedAddress").text, payUrl);
             compare(primary.text, "Reopen payment page");
@@ -254,6 +255,7 @@ PageStage {
             compare(opened(), before + 1);
             verify(!box.visible);
             compare(body.text.indexOf("We opened a secure payment page"), 0);
+            compare(child(page, "headline").text, "Continue in your browser");
 
             // Nobody else finds the address after a sign-out.
             Harness.setBrowser(false);
