@@ -22,7 +22,8 @@ constexpr qsizetype kMostLineBreaks = 9;
 enum class Verdict {
     Done,       // success in the service's words: "OK" or a success status
     Accepted,   // success by the lack of a complaint: 201 with nothing, JSON without a status
-    Refused,    // the service's "KO" or a failing status
+    Refused,    // the service's "KO" or one of its failure words
+    Unlisted,   // a status the service is not known to send ("pending", "forbidden"…)
     Unreadable, // anything else that came back
     Lost,       // no reply (no HTTP status and a transport error)
 };
@@ -39,9 +40,31 @@ bool isSuccessState(const QString& state)
            || state == QLatin1String("submitted") || state == QLatin1String("1");
 }
 
+// The words by which the service says that it did not do what it was asked.
+bool isFailureState(const QString& state)
+{
+    return state == QLatin1String("failed") || state == QLatin1String("ko")
+           || state == QLatin1String("error") || state == QLatin1String("0")
+           || state == QLatin1String("false");
+}
+
+// A "status" that is an HTTP code (a web framework's error body: {"status":500,"error":…}) and
+// not the service's own 1 or 0.
+bool isHttpCode(const QString& state)
+{
+    bool number = false;
+    const int code = state.toInt(&number);
+    return number && code >= 100 && code <= 599;
+}
+
 bool isHttpError(int status)
 {
     return status >= 400 && status <= 599;
+}
+
+bool isServerError(int status)
+{
+    return status >= 500 && status <= 599;
 }
 
 QString textOf(const QJsonValue& value)
@@ -114,6 +137,17 @@ bool isNetworkFailure(const ReplyFacts& facts)
     return facts.transportError && (facts.httpStatus < 200 || facts.httpStatus > 599);
 }
 
+// JSON that could not be read whole: cut off, or followed by other output (a PHP notice).
+bool isDamagedJson(const QByteArray& body)
+{
+    const QByteArray text = body.trimmed();
+    if (!text.startsWith('{') && !text.startsWith('['))
+        return false;
+    QJsonParseError error;
+    QJsonDocument::fromJson(body, &error);
+    return error.error != QJsonParseError::NoError;
+}
+
 ZtlResult failure(const ReplyFacts& facts, const QString& error, const QString& message)
 {
     ZtlResult result;
@@ -145,6 +179,7 @@ Reading unreadable(const ReplyFacts& facts, const QString& error, const QString&
     if (!interrupted && ReplyClassifier::isTextForPeople(words))
         return {failure(facts, error, words), Verdict::Unreadable};
     ZtlResult result = failure(facts, error, QString());
+    result.damagedData = isDamagedJson(facts.body);
     const QString text = QString::fromUtf8(facts.body).trimmed();
     if (text.isEmpty())
         result.detail = QStringLiteral("empty body (%1)").arg(parserText);
@@ -179,9 +214,13 @@ Reading read(const ReplyFacts& facts)
         const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
         if (isSuccessState(state))
             return {success(facts, document), Verdict::Done};
+        const QString message = textOf(object.value(QLatin1String("message")));
+        if (isFailureState(state))
+            return {failure(facts, state, message), Verdict::Refused};
+        if (isHttpCode(state))
+            return unreadable(facts, QStringLiteral("unexpected"), message, QString());
         if (!state.isEmpty())
-            return {failure(facts, state, textOf(object.value(QLatin1String("message")))),
-                    Verdict::Refused};
+            return {failure(facts, state, message), Verdict::Unlisted};
         if (!isHttpError(facts.httpStatus))
             return {success(facts, document), Verdict::Accepted};
         return unreadable(facts, QStringLiteral("unexpected"),
@@ -239,13 +278,25 @@ bool ReplyClassifier::isTextForPeople(const QString& text)
     return letter;
 }
 
+QString ReplyClassifier::wordsOf(const QJsonObject& reply)
+{
+    for (const QLatin1String key : {QLatin1String("message"), QLatin1String("error")}) {
+        const QString words = reply.value(key).toString().trimmed();
+        if (isTextForPeople(words))
+            return words;
+    }
+    return QString();
+}
+
 QString ReplyClassifier::maskPins(const QString& text)
 {
-    // "pin_code":"0071-9932" or "PIN":44172210; pin=1234 in a form; "PIN code: 4417-2210".
+    // "pin_code":"0071-9932", "PIN":44172210 or "voucher_code":"Q7"; pin=1234 or voucher_pin=1234
+    // in a form; "PIN code: 4417-2210". A bare "code" is an error's number, not a voucher's.
     static const QRegularExpression member(
-        QStringLiteral("(\"[^\"]*pin[^\"]*\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"?|[-+.\\w]+)"),
+        QStringLiteral("(\"(?:[^\"]*pin[^\"]*|[^\"]+code)\"\\s*:\\s*)"
+                       "(\"(?:[^\"\\\\]|\\\\.)*\"?|[-+.\\w]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression field(QStringLiteral("(\\b\\w*pin\\w*=)[^&\\s]*"),
+    static const QRegularExpression field(QStringLiteral("(\\b(?:\\w*pin\\w*|\\w+code)=)[^&\\s]*"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression words(
         QStringLiteral("(\\bpin(?:[\\s_-]*code)?\\s*[:=#]?\\s*)(?=[\\w-]*\\d)[\\w-]{3,}"),
@@ -262,20 +313,34 @@ ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
     return read(facts).result;
 }
 
+// Whether a reply to the SMS list is one: a JSON list, or an object that carries the list's key.
+bool ReplyClassifier::isSmsList(const QJsonDocument& document)
+{
+    return document.isArray()
+           || (document.isObject() && document.object().contains(QLatin1String("get_sms")));
+}
+
 ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
 {
-    // An HTTP error page is a server fault, not a lost connection: it follows the default rule.
-    if (facts.transportError || isHttpError(facts.httpStatus)) {
+    // Anything but a list (an "OK" on an error page, a status without the list) leaves the rows
+    // the user has; an HTTP error page is a server fault, not a lost connection.
+    const auto notAList = [&facts] {
         ZtlResult result = classify(facts);
-        if (!result.detail.isEmpty())
+        if (result.ok) {
+            result = failure(facts, QStringLiteral("unexpected"), QString());
             result.detail = kindAndLength(facts.body);
+        } else if (!result.detail.isEmpty()) {
+            result.detail = kindAndLength(facts.body);
+        }
         return result;
-    }
+    };
+    if (facts.transportError || isHttpError(facts.httpStatus))
+        return notAList();
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
     if (parseError.error == QJsonParseError::NoError)
-        return success(facts, document);
+        return isSmsList(document) ? success(facts, document) : notAList();
 
     // The service sometimes writes several objects one after the other; braces inside
     // strings are counted too, as the service's own clients have always done.
@@ -323,21 +388,36 @@ ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
 ZtlResult ReplyClassifier::classifyCharged(const ReplyFacts& facts, bool requestSent)
 {
     Reading reading = read(facts);
+    // A server in trouble (5xx) may have carried the purchase out before it failed, whatever its
+    // body says; so may a service whose success came with an error status.
+    const bool trustedStatus = !isServerError(facts.httpStatus);
     switch (reading.verdict) {
     case Verdict::Done:
+        if (!isHttpError(facts.httpStatus))
+            return reading.result;
+        break;
     case Verdict::Refused:
-        return reading.result;
+        if (trustedStatus)
+            return reading.result;
+        break;
     case Verdict::Lost:
         if (requestSent)
             reading.result.error = QLatin1String(kOutcomeUnknown);
         return reading.result;
     case Verdict::Accepted:
+    case Verdict::Unlisted:
     case Verdict::Unreadable:
         break;
     }
     // Whatever came back did not say how it went; the service's words, when it had some for
     // people, still reach the user.
-    ZtlResult result = failure(facts, QLatin1String(kOutcomeUnknown), reading.result.message);
+    // ({"error":"Operator unavailable"} names no verdict, but its words are the service's.)
+    const QString words = reading.verdict == Verdict::Accepted && reading.result.data.isObject()
+                              ? wordsOf(reading.result.data.object())
+                              : reading.result.message.trimmed();
+    const bool forPeople = isTextForPeople(words)
+                           && words.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0;
+    ZtlResult result = failure(facts, QLatin1String(kOutcomeUnknown), forPeople ? words : QString());
     result.detail = kindAndLength(facts.body);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "api/ZtlResult.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 namespace ztl {
@@ -24,23 +25,31 @@ class ReplyClassifier
 public:
     // The default rule: "OK"/"KO" texts, 201 with nothing, JSON objects judged by "status",
     // JSON arrays; no HTTP status (or one outside 200-599) with a transport error is "network".
-    // An HTTP error status (400-599) is a success only when the body says so in words.
+    // An HTTP error status (400-599) is a success only when the body says so in words. A
+    // "status" that is an HTTP code (a web framework's {"status":500,…}) is an unexpected reply,
+    // not the service's word.
     static ZtlResult classify(const ReplyFacts& facts);
 
-    // The SMS list rule: any JSON is taken as it is; otherwise the top-level {...} objects of
-    // the body are collected into an array. A body that cannot be read is described by its
-    // kind and length only.
+    // The SMS list rule: a success only when the reply is a list (isSmsList); otherwise the
+    // top-level {...} objects of a body that is no JSON are collected into an array. Anything
+    // else, an "OK" or a success status included, is a failure, so the rows shown stay. A body
+    // that cannot be read is described by its kind and length only.
     static ZtlResult classifySmsList(const ReplyFacts& facts);
+    static bool isSmsList(const QJsonDocument& document);
 
     // The default rule for replies that may carry credentials: a body that cannot be read
     // is described by its length only, so it never reaches the log.
     static ZtlResult classifyWithheld(const ReplyFacts& facts);
 
     // The rule for a purchase or an SMS send, which has three outcomes: done (the service's
-    // success in words), refused (the service's "KO" or failing status: nothing was charged) and
-    // kOutcomeUnknown for everything else (an error page, a cut-off or unreadable body, a reply
-    // without a verdict, a connection lost once the request had gone out). The body is described
-    // by its kind and length only: it may hold a top-up's PIN or the user's message.
+    // success words, on a reply without an error status), refused (on a 2xx or 4xx reply, the
+    // text "KO" or a "status" among the service's failure words: "failed", "ko", "error", "0",
+    // "false"; nothing was charged) and kOutcomeUnknown for everything else: any 5xx, an error
+    // page, a cut-off or unreadable body, a reply without a verdict, a "status" that is an HTTP
+    // code or a word the service is not known to send ("pending"), a connection lost once the
+    // request had gone out. The service's words for people stay the message of an unknown
+    // outcome. The body is described by its kind and length only: it may hold a top-up's PIN or
+    // the user's message.
     static ZtlResult classifyCharged(const ReplyFacts& facts, bool requestSent);
 
     // Whether a reply's text is a message written for people: short plain text, not a page
@@ -48,9 +57,13 @@ public:
     // naming its source line).
     static bool isTextForPeople(const QString& text);
 
-    // The text with PIN-like values (a "pin" member or field, "PIN: 1234") replaced by "***",
-    // for the log.
+    // The text with PIN-like values (a member or form field whose name holds "pin" or ends in
+    // "code", "PIN: 1234") replaced by "***": the one masking rule of every log.
     static QString maskPins(const QString& text);
+
+    // The words for people of a reply that carries no verdict of its own, such as
+    // {"error":"Invalid phone"}: its "message", else its "error", when written for people.
+    static QString wordsOf(const QJsonObject& reply);
 
     static ReplyFacts factsOf(QNetworkReply* reply);
 };

@@ -29,6 +29,9 @@ struct ZtlResult
     // For the log only: what an unreadable reply held, shortened. Such a body (an error page,
     // cut-off JSON) is never a message for the user.
     QString detail;
+    // The body began as JSON and could not be read whole (cut off, or other output after it):
+    // the service answered, but what it said is not known.
+    bool damagedData = false;
 };
 
 using ResultCallback = std::function<void(const ZtlResult&)>;

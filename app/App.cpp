@@ -18,6 +18,7 @@
 #include "viewmodels/SettingsVM.h"
 #include "viewmodels/SmsVM.h"
 #include "viewmodels/SupportController.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QLoggingCategory>
 
@@ -35,6 +36,7 @@ App::App(QObject* parent)
     m_session = new ZtlSession(this);
     m_auth = new AuthVM(this, this);
     m_balance = new BalanceVM(this, this);
+    m_unconfirmed = new UnconfirmedPurchases(m_session, this);
     m_sms = new SmsVM(this, this);
     m_buyCredit = new BuyCreditVM(this, this);
     m_airtime = new AirtimeVM(this, this);
@@ -58,6 +60,8 @@ App::App(QObject* parent)
             &ContactsModel::restoreFromCache);
     // The messages the view models hold follow a change of language like the window's texts.
     connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_unconfirmed,
+            &UnconfirmedPurchases::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_sms, &SmsVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_buyCredit, &BuyCreditVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_airtime, &AirtimeVM::retranslate);

@@ -20,6 +20,7 @@ class SipEndpoint;
 class SmsVM;
 class SocketIoClient;
 class SupportController;
+class UnconfirmedPurchases;
 class ZtlApiClient;
 class ZtlSession;
 
@@ -46,11 +47,13 @@ class App : public QObject
     Q_MOC_INCLUDE("viewmodels/SettingsVM.h")
     Q_MOC_INCLUDE("viewmodels/SmsVM.h")
     Q_MOC_INCLUDE("viewmodels/SupportController.h")
+    Q_MOC_INCLUDE("viewmodels/UnconfirmedPurchases.h")
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(ztl::AuthVM* auth READ auth CONSTANT)
     Q_PROPERTY(ztl::ZtlSession* session READ session CONSTANT)
     Q_PROPERTY(ztl::BalanceVM* balance READ balance CONSTANT)
     Q_PROPERTY(ztl::SmsVM* sms READ sms CONSTANT)
+    Q_PROPERTY(ztl::UnconfirmedPurchases* unconfirmed READ unconfirmed CONSTANT)
     Q_PROPERTY(ztl::BuyCreditVM* buyCredit READ buyCredit CONSTANT)
     Q_PROPERTY(ztl::AirtimeVM* airtime READ airtime CONSTANT)
     Q_PROPERTY(ztl::HistoryVM* history READ history CONSTANT)
@@ -79,6 +82,7 @@ public:
     AuthVM* auth() const { return m_auth; }
     BalanceVM* balance() const { return m_balance; }
     SmsVM* sms() const { return m_sms; }
+    UnconfirmedPurchases* unconfirmed() const { return m_unconfirmed; }
     BuyCreditVM* buyCredit() const { return m_buyCredit; }
     AirtimeVM* airtime() const { return m_airtime; }
     HistoryVM* history() const { return m_history; }
@@ -101,6 +105,7 @@ private:
     AuthVM* m_auth = nullptr;
     BalanceVM* m_balance = nullptr;
     SmsVM* m_sms = nullptr;
+    UnconfirmedPurchases* m_unconfirmed = nullptr;
     BuyCreditVM* m_buyCredit = nullptr;
     AirtimeVM* m_airtime = nullptr;
     HistoryVM* m_history = nullptr;

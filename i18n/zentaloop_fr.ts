@@ -32,6 +32,10 @@
         <translation>Rechercher</translation>
     </message>
     <message>
+        <source>Look up is held for this number: its last top-up may have gone through. Check History, then choose Send another.</source>
+        <translation>La recherche est bloquée pour ce numéro : sa dernière recharge a peut-être été effectuée. Consultez l’historique, puis choisissez « Envoyer une autre recharge ».</translation>
+    </message>
+    <message>
         <source>Choose an amount</source>
         <translation>Choisissez un montant</translation>
     </message>
@@ -894,6 +898,14 @@
     <message>
         <source>An earlier top-up to this number may have gone through. Check History before you confirm.</source>
         <translation>Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer.</translation>
+    </message>
+    <message>
+        <source>A top-up was still on its way when you signed out, so it may have gone through. Check History before buying it again.</source>
+        <translation>Une recharge était encore en cours quand vous vous êtes déconnecté : elle a peut-être été effectuée. Consultez l’historique avant de la racheter.</translation>
+    </message>
+    <message>
+        <source>An SMS was still on its way when you signed out, so it may have been sent. Check the SMS list before sending it again.</source>
+        <translation>Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.</translation>
     </message>
 </context>
 <context>
@@ -1766,6 +1778,10 @@
     <message>
         <source>Account deletion failed.</source>
         <translation>La suppression du compte a échoué.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s reply did not say whether your account was deleted. Sign out and sign in again to check: a deleted account can no longer sign in.</source>
+        <translation>La réponse du service ne dit pas si votre compte a été supprimé. Déconnectez-vous puis reconnectez-vous pour le vérifier : un compte supprimé ne peut plus se connecter.</translation>
     </message>
     <message>
         <source>Account deletion failed: %1</source>

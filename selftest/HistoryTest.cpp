@@ -1,5 +1,6 @@
 #include "selftest/SelfTests.h"
 
+#include "api/ReplyClassifier.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -26,25 +27,6 @@ QJsonArray entriesOf(const QJsonDocument& document)
                              : airtime;
 }
 
-// Top-up rows can carry the PIN or delivery code of a voucher, under a key of its own or inside
-// the delivery information after its ':' ("… - PIN: 4417-2210"); the log never shows them.
-QJsonObject withoutCodes(QJsonObject row)
-{
-    const QString masked = QStringLiteral("***");
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        const QString key = it.key().toLower();
-        if (key.contains(QLatin1String("pin")) || key.contains(QLatin1String("code"))) {
-            it.value() = masked;
-        } else if (key.contains(QLatin1String("delivery")) && it.value().isString()) {
-            const QString info = it.value().toString();
-            const qsizetype colon = info.indexOf(QLatin1Char(':'));
-            if (colon >= 0)
-                it.value() = info.left(colon + 1) + QLatin1Char(' ') + masked;
-        }
-    }
-    return row;
-}
-
 void dump(const QJsonArray& entries)
 {
     qInfo() << "[history-test] total entries:" << entries.size();
@@ -55,10 +37,12 @@ void dump(const QJsonArray& entries)
     }
     qInfo() << "[history-test] successes:" << successes << " failures:" << entries.size() - successes;
     for (int i = 0; i < qMin<int>(entries.size(), 20); ++i) {
-        const QJsonObject row = withoutCodes(entries.at(i).toObject());
+        const QJsonObject row = entries.at(i).toObject();
         qInfo().noquote() << "  row" << i << "keys:" << row.keys().join(QLatin1Char(','));
+        // Top-up rows can carry a voucher's PIN or code; the log's one masking rule hides them.
         qInfo().noquote() << "  row" << i << "JSON:"
-                          << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+                          << ztl::ReplyClassifier::maskPins(QString::fromUtf8(
+                                 QJsonDocument(row).toJson(QJsonDocument::Compact)));
     }
 }
 

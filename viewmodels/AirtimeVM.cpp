@@ -1,10 +1,11 @@
 #include "viewmodels/AirtimeVM.h"
 
-#include "api/DialPrefixTable.h"
+#include "api/ReplyClassifier.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,6 +22,11 @@ QString topupFailedText()
 {
     return QCoreApplication::translate("QObject", "The top-up could not be completed. Insufficient "
                                                   "credit, invalid number, or operator unavailable.");
+}
+
+QString unexpectedReplyText()
+{
+    return QCoreApplication::translate("QObject", "Unexpected server response. Please try again.");
 }
 
 QString stringOf(const QJsonObject& object, const char* key)
@@ -151,10 +157,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     if (!message.isEmpty())
         return message;
     if (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected")) {
-        return [] {
-            return QCoreApplication::translate("QObject",
-                                               "Unexpected server response. Please try again.");
-        };
+        return [] { return unexpectedReplyText(); };
     }
     return [] { return topupFailedText(); };
 }
@@ -172,11 +175,34 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
     });
 }
 
-// The purchase may have gone through: the same top-up must not be one key away.
+// The purchase may have gone through: the same top-up must not be one key away, in the form
+// the user typed or in the service's.
 void AirtimeVM::holdUnknownOutcome()
 {
     m_outcomeUnknown = true;
-    m_unconfirmedNumbers.insert(digitsOnly(m_phone));
+    app->unconfirmed()->add(m_phone);
+    app->unconfirmed()->add(m_lookedUp);
+}
+
+bool AirtimeVM::holds(const QString& phone) const
+{
+    const QString key = UnconfirmedPurchases::keyOf(phone);
+    return m_outcomeUnknown && !key.isEmpty()
+           && (key == UnconfirmedPurchases::keyOf(m_phone)
+               || key == UnconfirmedPurchases::keyOf(m_lookedUp));
+}
+
+// A reply that should hold a step's figures and does not: the service's words where it gave
+// some ({"error":"Amount not available for this operator"}), else the page's own text.
+void AirtimeVM::failWithout(const QJsonObject& reply)
+{
+    const QString words = ReplyClassifier::wordsOf(reply);
+    qCWarning(lcAirtime) << "reply without the figures asked for";
+    if (!words.isEmpty()) {
+        setPhase(Failed, words);
+        return;
+    }
+    setPhase(Failed, [] { return unexpectedReplyText(); });
 }
 
 // The steps every reply starts with; false when the reply is a failure (already reported).
@@ -208,10 +234,11 @@ void AirtimeVM::lookup(const QString& phone)
         return;
     // After a purchase of unknown outcome, another number starts a new top-up; the same one
     // waits until the user starts over on purpose.
-    if (m_outcomeUnknown && digitsOnly(trimmed) == digitsOnly(m_phone))
+    if (holds(trimmed))
         return;
     clearDialogue();
     m_phone = trimmed;
+    m_lookedUp = trimmed;
     setPhase(Listing, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
@@ -228,6 +255,10 @@ void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
+    if (!reply.value(QLatin1String("topups_list")).isArray()) {
+        failWithout(reply);
+        return;
+    }
     m_topupAmounts.clear();
     m_topupDescriptions.clear();
     for (const QJsonValue& value : reply.value(QLatin1String("topups_list")).toArray())
@@ -257,6 +288,10 @@ void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
             {QStringLiteral("description"), stringOf(product, "description").simplified()},
             {QStringLiteral("price"), textOf(product, "price")},
         });
+    }
+    if (products.isEmpty() && !ReplyClassifier::wordsOf(reply).isEmpty()) {
+        failWithout(reply);
+        return;
     }
     std::sort(products.begin(), products.end(), [](const QVariant& a, const QVariant& b) {
         return a.toMap().value(QStringLiteral("price")).toDouble()
@@ -303,6 +338,14 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
+    // A confirmation is never shown without what it confirms.
+    const QString figures = m_kind == DataBundle
+                                ? textOf(reply, "product_name") + textOf(reply, "validity")
+                                : textOf(reply, "estimate_amount_delivered");
+    if (figures.trimmed().isEmpty()) {
+        failWithout(reply);
+        return;
+    }
     m_country = textOf(reply, "country");
     if (m_kind == DataBundle) {
         m_carrier = textOf(reply, "operator");
@@ -329,7 +372,7 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
         m_phone = normalised;
     qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
                       << m_fees << m_feesCurrency << "carrier=" << m_carrier;
-    if (m_unconfirmedNumbers.contains(digitsOnly(m_phone))) {
+    if (app->unconfirmed()->contains(m_phone) || app->unconfirmed()->contains(m_lookedUp)) {
         m_reminder = [] {
             return QCoreApplication::translate(
                 "QObject", "An earlier top-up to this number may have gone through. Check History "
@@ -397,6 +440,7 @@ void AirtimeVM::clearDialogue()
     m_reminder = LocalText();
     setInFlight(false);
     m_phone.clear();
+    m_lookedUp.clear();
     amount.clear();
     productId.clear();
     m_topupAmounts.clear();
@@ -433,7 +477,8 @@ void AirtimeVM::onSessionChanged()
 {
     if (signedIn())
         return;
-    m_unconfirmedNumbers.clear();
+    if (m_phase == Sending)
+        app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::TopUp, m_phone);
     clearDialogue();
     if (m_kind != Airtime) {
         m_kind = Airtime;

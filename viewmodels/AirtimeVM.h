@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -80,6 +79,9 @@ public:
     QString draftPhone() const { return m_draftPhone; }
     void setDraftPhone(const QString& value);
 
+    // Whether a lookup of `phone` is refused: the dialogue on screen bought it with an unknown
+    // outcome (the number compared in one form, as typed or as the service wrote it back).
+    Q_INVOKABLE bool holds(const QString& phone) const;
     Q_INVOKABLE void lookup(const QString& phone);
     Q_INVOKABLE void estimate(const QString& value, const QString& price);
     Q_INVOKABLE void estimate(const QString& value);
@@ -109,6 +111,7 @@ private:
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     void clearDialogue();
     void holdUnknownOutcome();
+    void failWithout(const QJsonObject& reply);
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
     void onDataBundleListReply(const ZtlResult& result);
@@ -123,6 +126,8 @@ private:
     Phase m_phase = Idle;
     bool m_inFlight = false;
     QString m_phone;
+    // The number as the user looked it up; m_phone becomes the service's form of it.
+    QString m_lookedUp;
     QString amount;
     QString productId;
     QStringList m_topupAmounts;
@@ -141,8 +146,6 @@ private:
     LocalText m_lastError;
     QString m_draftPhone;
     bool m_outcomeUnknown = false;
-    // The digits of the numbers whose purchase had an unknown outcome since sign-in.
-    QSet<QString> m_unconfirmedNumbers;
     LocalText m_reminder;
 };
 

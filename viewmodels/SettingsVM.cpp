@@ -1,5 +1,6 @@
 #include "viewmodels/SettingsVM.h"
 
+#include "api/ReplyClassifier.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -42,20 +43,19 @@ QString refusingWord(const QJsonObject& reply)
     return QString();
 }
 
-// Deleted only when the service says so: its status and result, where the reply carries them,
-// both read as done ("deleted" and "account_deleted" are none of the usual success words), or a
-// successful reply without them ("OK", a 201 with nothing or without a status). "pending",
-// "forbidden" or "balance_not_empty" are refusals, and so are a "KO", a page, and an error
-// status whose reply has no status of its own.
+// Deleted only when the service says so in words: its status or result, where the reply carries
+// them, reads as done and neither refuses ("deleted" and "account_deleted" are none of the usual
+// success words), or the text "OK", or a 201 with nothing. "pending", "forbidden" or
+// "balance_not_empty" are refusals, and so are a "KO", a page, an error status whose reply has
+// no status of its own, and a reply with neither status nor result ({"error":"forbidden"}).
 bool deletionDone(const ZtlResult& result)
 {
     if (!result.data.isObject())
-        return result.ok;
+        return result.ok && result.data.isNull();
     const QJsonObject reply = result.data.object();
-    const QString status = reply.value(QLatin1String("status")).toVariant().toString().trimmed();
-    if (status.isEmpty() && !result.ok && result.httpStatus != 201)
-        return false;
-    return refusingWord(reply).isEmpty();
+    const bool worded = !reply.value(QLatin1String("status")).toVariant().toString().trimmed().isEmpty()
+                        || !reply.value(QLatin1String("result")).toVariant().toString().trimmed().isEmpty();
+    return worded && refusingWord(reply).isEmpty();
 }
 } // namespace
 
@@ -252,12 +252,28 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
     QString word = refusingWord(reply);
     if (word.isEmpty())
         word = result.error;
+    if (word.isEmpty())
+        word = reply.value(QLatin1String("error")).toVariant().toString().trimmed();
+    if (word.isEmpty())
+        word = QStringLiteral("no verdict");
+    // A reply that began as the service's data and broke off, or a success without a word about
+    // the deletion: the account may be gone or not.
+    const bool unknown = result.damagedData
+                         || (result.ok && refusingWord(reply).isEmpty()
+                             && !reply.contains(QLatin1String("error")));
     qCWarning(lcSettings) << "account deletion not done: HTTP" << result.httpStatus << "reply"
                           << word;
-    setDeleteResult([result, reply] {
+    setDeleteResult([result, reply, unknown] {
         if (result.error == QLatin1String("network"))
             return FailureText::network(result);
+        if (unknown)
+            return tr("The service's reply did not say whether your account was deleted. Sign "
+                      "out and sign in again to check: a deleted account can no longer sign in.");
         QString message = reply.value(QLatin1String("message")).toVariant().toString().trimmed();
+        // A 2xx reply's "error" is the service's refusal ({"error":"Not allowed"}); an error
+        // page's is its framework's.
+        if (message.isEmpty() && result.ok)
+            message = ReplyClassifier::wordsOf(reply);
         if (message.isEmpty())
             message = FailureText::serviceMessage(result);
         return message.isEmpty() ? tr("Account deletion failed.")

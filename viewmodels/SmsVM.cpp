@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -113,7 +114,8 @@ void SmsVM::reload()
 void SmsVM::startReload()
 {
     setLoading(true);
-    setLastError(QString());
+    if (!m_warningStands)
+        setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->getSms(session.email, session.password,
                        m_replies.current(this, [this](const ZtlResult& r) { onReloadReply(r); }));
@@ -123,6 +125,8 @@ void SmsVM::onReloadReply(const ZtlResult& result)
 {
     setLoading(false);
     if (!result.ok) {
+        if (m_warningStands)
+            return;
         setLastError([result] {
             return FailureText::of(result,
                                    tr("Your messages could not be loaded. Please try again later."));
@@ -140,6 +144,8 @@ void SmsVM::send(const QString& destination, const QString& message)
     if (!signedIn() || m_sending)
         return;
     setSending(true);
+    m_sendingTo = destination;
+    m_warningStands = false;
     setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->sendSms(session.email, session.password, destination, message,
@@ -154,6 +160,14 @@ void SmsVM::onSendReply(const ZtlResult& result)
         if (!m_loading)
             startReload();
         return;
+    }
+    // The SMS may have been sent: the list the warning points to is read again, and the error
+    // it may bring does not hide the warning.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        app->unconfirmed()->add(m_sendingTo);
+        if (!m_loading)
+            startReload();
+        m_warningStands = true;
     }
     setLastError([result] {
         const QString code = result.error.toLower();
@@ -213,6 +227,8 @@ void SmsVM::onSessionChanged()
     // One user's messages and results never reach whoever signs in next: the replies still on
     // their way are dropped when they arrive.
     m_replies.dropPending();
+    if (m_sending)
+        app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::Sms, m_sendingTo);
     setLoading(false);
     setSending(false);
     beginResetModel();

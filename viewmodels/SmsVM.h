@@ -95,6 +95,10 @@ private:
     bool m_sending = false;
     LocalText m_lastError;
     QString m_draftDestination;
+    // The number of the SMS on its way, noted as unconfirmed when its outcome is not known.
+    QString m_sendingTo;
+    // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
+    bool m_warningStands = false;
     StaleReplyGuard m_replies;
 };
 

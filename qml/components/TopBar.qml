@@ -233,10 +233,53 @@ Rectangle {
         }
 
         BalancePill {
+            id: balancePill
+
             objectName: "balancePill"
             visible: App.session.authenticated
 
             onClicked: root.buyCreditRequested()
+        }
+    }
+
+    // A credit purchase that fails before its overlay opens says why under the pill the user
+    // clicked; an open overlay, which covers (and so disables) the bar, says it itself.
+    Popup {
+        id: creditError
+
+        objectName: "creditErrorPopup"
+        parent: balancePill
+        x: balancePill.width - width
+        y: balancePill.height + Theme.spacingXs
+        width: Math.min(320, root.width - 2 * Theme.spacingS)
+        padding: Theme.spacingS
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        contentItem: Label {
+            objectName: "creditErrorText"
+            text: App.buyCredit.lastError
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Theme.accentRed
+            font.pixelSize: Theme.fontSizeS
+        }
+
+        background: Rectangle {
+            color: Theme.surface
+            radius: Theme.radius
+            border.width: 1
+            border.color: Theme.accentRed
+        }
+
+        Connections {
+            target: App.buyCredit
+
+            function onLastErrorChanged() {
+                if (App.buyCredit.lastError !== "" && root.enabled && balancePill.visible)
+                    creditError.open()
+                else
+                    creditError.close()
+            }
         }
     }
 }

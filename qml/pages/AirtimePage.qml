@@ -178,11 +178,26 @@ Rectangle {
                     PrimaryButton {
                         id: lookUpButton
 
+                        // A number whose top-up may have gone through is not looked up again
+                        // until the user starts a new top-up.
+                        readonly property bool held: App.airtime.outcomeUnknown
+                                                     && App.airtime.holds(phoneField.text)
+
                         objectName: "lookUpButton"
                         text: qsTr("Look up")
-                        enabled: phoneField.text.length >= 6 && !root.busy
+                        enabled: phoneField.text.length >= 6 && !root.busy && !held
                         onClicked: root._lookUp()
                     }
+                }
+
+                Label {
+                    objectName: "lookUpHeldLine"
+                    Layout.fillWidth: true
+                    visible: lookUpButton.held
+                    text: qsTr("Look up is held for this number: its last top-up may have gone through. Check History, then choose Send another.")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSizeS
+                    wrapMode: Text.WordWrap
                 }
             }
 

@@ -232,6 +232,13 @@ Item {
                 color: Theme.accentRed
             }
 
+            // A purchase or an SMS was still on its way when the last session ended.
+            FeedbackLine {
+                objectName: "unconfirmedLine"
+                text: App.unconfirmed.signOutNotice
+                color: Theme.accentOrange
+            }
+
             FeedbackLine {
                 objectName: "statusLine"
                 text: App.auth.sipStatusText

@@ -59,7 +59,7 @@ FAULTS = [
      ["tst_sip_rig_jitterShownIsOurOwnReceiveJitter"]),
     ("the history dump shows a top-up's PIN",
      "selftest/HistoryTest.cpp",
-     r"it\.value\(\) = info\.left\(colon \+ 1\) \+ QLatin1Char\(' '\) \+ masked;",
-     r'it.value() = info;',
+     r"ztl::ReplyClassifier::maskPins\(QString::fromUtf8\(",
+     r'(QString::fromUtf8(',
      ["tst_selftests"]),
 ]

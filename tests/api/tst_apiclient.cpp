@@ -5,6 +5,7 @@
 #include "tests/api/ServiceDouble.h"
 #include "tests/api/TlsTestServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplyShapes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -312,8 +313,10 @@ private Q_SLOTS:
         auto text = [](int status, const QString& body) {
             return object({{"status", status}, {"body", body}});
         };
-        QTest::newRow("JSON with a failing status is taken as it is")
-            << object({{"json", object({{"status", "ko"}})}}) << true << "" << -1;
+        QTest::newRow("JSON with a failing status is no list")
+            << object({{"json", object({{"status", "ko"}})}}) << false << "ko" << 0;
+        QTest::newRow("JSON object without the list")
+            << object({{"json", object({{"status", "ok"}})}}) << false << "unexpected" << 0;
         QTest::newRow("two objects in a row")
             << text(200, QStringLiteral("{\"id\":\"1\"}{\"id\":\"2\"}")) << true << "" << 2;
         QTest::newRow("one object among other text")
@@ -329,7 +332,7 @@ private Q_SLOTS:
         QTest::newRow("HTTP 500 with JSON and no status")
             << object({{"status", 500}, {"json", object({{"error", "Internal Server Error"}})}})
             << false << "unexpected" << 0;
-        QTest::newRow("HTTP 404 with OK") << text(404, QStringLiteral("OK")) << true << "" << -1;
+        QTest::newRow("HTTP 484 with OK") << text(484, QStringLiteral("OK")) << false << "unexpected" << 0;
         QTest::newRow("connection reset") << object({{"reset", true}}) << false << "network" << 0;
     }
 
@@ -710,6 +713,23 @@ private Q_SLOTS:
                                      << unknown << "";
             *row("JSON text") << json(200, QStringLiteral("Insufficient balance")) << false << 200
                               << unknown << "Insufficient balance";
+            // A web framework's error body, a gateway's failure word and a word the service is
+            // not known to send name no refusal of the service's: the purchase may have gone out.
+            *row("framework error body")
+                << json(500, object({{"timestamp", "2026-12-15T10:00:00Z"}, {"status", 500},
+                                     {"error", "Internal Server Error"}, {"path", "/x"}}))
+                << false << 500 << unknown << "";
+            *row("failure word on 504")
+                << json(504, object({{"status", "error"}, {"message", "Gateway Timeout"}}))
+                << false << 504 << unknown << "Gateway Timeout";
+            *row("pending") << json(200, object({{"status", "pending"},
+                                                 {"message", "Top-up accepted, delivery in progress"}}))
+                            << false << 200 << unknown << "Top-up accepted, delivery in progress";
+            *row("400 with JSON without a status")
+                << json(400, object({{"recipient", "+33612345678"}})) << false << 400 << unknown << "";
+            *row("failure word on 400")
+                << json(400, object({{"status", "failed"}, {"message", "Invalid amount"}})) << false
+                << 400 << "failed" << "Invalid amount";
             *row("connection reset after the purchase")
                 << object({{"reset", true}, {"process", true}}) << false << 0 << unknown << "*";
         }
@@ -798,6 +818,42 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("4417")), 0);
     }
 
+    // The table of reply shapes, as each rule reads it: a purchase is refused only on the
+    // service's failure words on a 2xx or 4xx reply, done only on its success words without an
+    // error status, and of unknown outcome otherwise; an SMS list read takes only a list.
+    void readsEveryShapeOnEveryEndpoint_data()
+    {
+        QTest::addColumn<int>("shape");
+        for (int i = 0; i < replyShapes().size(); ++i)
+            QTest::newRow(replyShapes().at(i).name) << i;
+    }
+    void readsEveryShapeOnEveryEndpoint()
+    {
+        QFETCH(int, shape);
+        const ReplyShape& row = replyShapes().at(shape);
+        ztl::ReplyFacts facts;
+        facts.httpStatus = row.httpStatus;
+        facts.body = row.body.toUtf8();
+
+        const ZtlResult read = ztl::ReplyClassifier::classify(facts);
+        QCOMPARE(read.ok ? QStringLiteral("ok") : read.error, QString::fromLatin1(row.read));
+
+        const ZtlResult list = ztl::ReplyClassifier::classifySmsList(facts);
+        QCOMPARE(list.ok ? "list" : "kept", row.smsList);
+        if (list.ok)
+            QVERIFY(ztl::ReplyClassifier::isSmsList(list.data));
+
+        for (const bool sent : {false, true}) {
+            const ZtlResult charged = ztl::ReplyClassifier::classifyCharged(facts, sent);
+            const QString outcome = charged.ok ? QStringLiteral("done")
+                                    : charged.error == QLatin1String(ztl::kOutcomeUnknown)
+                                        ? QStringLiteral("unknown")
+                                        : QStringLiteral("refused");
+            QCOMPARE(outcome, QString::fromLatin1(row.purchase));
+            QCOMPARE(charged.message, QString::fromLatin1(row.words));
+        }
+    }
+
     void masksPins_data()
     {
         QTest::addColumn<QString>("text");
@@ -807,6 +863,10 @@ private Q_SLOTS:
         QTest::newRow("JSON number member") << R"({"PIN": 44172210})" << R"({"PIN": "***"})";
         QTest::newRow("member cut off") << "{\"topup_pin\":\"1234" << "{\"topup_pin\":\"***\"";
         QTest::newRow("form field") << "a=1&pin=9876&b=2" << "a=1&pin=***&b=2";
+        QTest::newRow("form field whose name holds pin")
+            << "amount=10&voucher_pin=4417-2210&x=1" << "amount=10&voucher_pin=***&x=1";
+        QTest::newRow("voucher code member") << R"({"voucher_code":"QXZJ-7731","code":500})"
+                                             << R"({"voucher_code":"***","code":500})";
         QTest::newRow("in words") << "Your PIN code: 4417-2210." << "Your PIN code: ***.";
         QTest::newRow("words without a code") << "PIN codes are sent by SMS"
                                               << "PIN codes are sent by SMS";

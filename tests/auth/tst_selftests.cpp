@@ -253,6 +253,8 @@ private Q_SLOTS:
         // The third top-up carries a voucher PIN in its delivery information, one that no number,
         // time stamp or identifier of the SIP stack can hold by chance.
         const QString pin = QStringLiteral("QXZJ-WKVF-7731");
+        // The log's own masking rule hides a PIN under any name that holds "pin".
+        const QString voucherPin = QStringLiteral("RTGB-UKLM-5518");
         QJsonObject fields = rigCredentials();
         fields.insert(QStringLiteral("airtime"), QJsonArray{
             QJsonObject{{"id", 8001}, {"date", "2024-04-28 10:00:00"}, {"number", "33612345678"},
@@ -262,7 +264,8 @@ private Q_SLOTS:
                         {"montant", "5.00"}, {"status", "0"}, {"deliveryinfo", "Operator unavailable"}},
             QJsonObject{{"id", 8003}, {"date", "2024-04-30 11:12:13"}, {"number", "237650001122"},
                         {"montant", "20.00"}, {"status", "1"},
-                        {"deliveryinfo", "Cameroon - MTN Cameroon - PIN: " + pin}}});
+                        {"deliveryinfo", "Cameroon - MTN Cameroon - PIN: " + pin},
+                        {"voucher_pin", voucherPin}, {"voucher_code", voucherPin}}});
         const QString email = service.createAccount(QStringLiteral("history"), fields);
         AppProcess app;
         QVERIFY(signsIn(app, email, QStringLiteral("pw-history")));
@@ -279,6 +282,8 @@ private Q_SLOTS:
 
         QVERIFY(log.contains(QStringLiteral("Cameroon - MTN Cameroon - PIN: ***")));
         QVERIFY2(!log.contains(pin), qPrintable(log));
+        QVERIFY2(!log.contains(voucherPin), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("\"voucher_pin\":\"***\"")));
         const QString bundle = supportBundleOf(app);
         QVERIFY(bundle.contains(QStringLiteral("[history-test] total entries: 3")));
         QVERIFY2(!bundle.contains(pin), qPrintable(bundle));

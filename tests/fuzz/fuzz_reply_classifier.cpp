@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(plain, facts);
     const ztl::ZtlResult sms = ztl::ReplyClassifier::classifySmsList(facts);
     check(sms, facts);
-    if (sms.ok && facts.transportError == false && sms.data.isNull())
+    // The rows shown are replaced only by a list: an "OK" on an error page is none.
+    if (sms.ok && !ztl::ReplyClassifier::isSmsList(sms.data))
         std::abort();
     // A list of the user's messages reaches the log as a kind and a length, never its text.
     if (sms.detail.contains(QLatin1Char(':')))
@@ -75,6 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             && !ztl::ReplyClassifier::isTextForPeople(charged.message))
             std::abort();
         if (charged.error == QLatin1String("network") && sent)
+            std::abort();
+        // Done only without an error status, refused only by a service that was not failing.
+        if (charged.ok && facts.httpStatus >= 400 && facts.httpStatus <= 599)
+            std::abort();
+        const bool refused = !charged.ok && !unknown && charged.error != QLatin1String("network");
+        if (refused && facts.httpStatus >= 500 && facts.httpStatus <= 599)
             std::abort();
     }
     return 0;

@@ -60,12 +60,17 @@ QtObject {
 
     property QtObject buyCredit: QtObject {
         property int requests: 0
+        property string lastError: ""
 
         signal creditUrlReady(string url)
 
         function requestCreditUrl() {
             requests += 1;
         }
+    }
+
+    property QtObject unconfirmed: QtObject {
+        property string signOutNotice: ""
     }
 
     property QtObject socket: QtObject {

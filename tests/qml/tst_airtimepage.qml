@@ -280,6 +280,87 @@ PageStage {
             click(page, "cancelButton");
         }
 
+        // The top-ups the double charged this account for.
+        function charged() {
+            return Harness.serviceAccount(email).airtime.length;
+        }
+
+        // An error reply that is not the service's refusal (a web framework's error body, a
+        // gateway's failure word, a word the service is not known to send) may come after the
+        // charge: the page warns with the service's words, and neither Confirm nor Look up buys
+        // the same top-up again.
+        function test_errorRepliesHoldThePurchase_data() {
+            const rows = [
+                { tag: "framework 500", status: 500, json: { timestamp: "2026-12-15T10:00:00Z", status: 500, error: "Internal Server Error", path: "/api/androidv3/airtime.php" }, words: "" },
+                { tag: "504 status error", status: 504, json: { status: "error", message: "Gateway Timeout" }, words: "Gateway Timeout\n" },
+                { tag: "200 pending", status: 200, json: { status: "pending", message: "Top-up accepted, delivery in progress" }, words: "Top-up accepted, delivery in progress\n" }
+            ];
+            const texts = {
+                en: "The service's reply did not confirm this recharge, so it may have gone through. Check History before sending it again.",
+                fr: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer."
+            };
+            const data = [];
+            for (const language of ["en", "fr"]) {
+                for (const row of rows)
+                    data.push({ tag: row.tag + ", " + language, language: language, status: row.status, json: row.json, text: row.words + texts[language] });
+            }
+            return data;
+        }
+
+        function test_errorRepliesHoldThePurchase(data) {
+            Harness.setLanguage(data.language);
+            const page = newPage();
+            toConfirmation(page);
+            const before = charged();
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, process: true, status: data.status, json: data.json });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            compare(charged(), before + 1, "the double charged once");
+            compare(child(page, "errorLine").text, data.text);
+            verify(child(page, "startOverButton").visible);
+            // Look up says why it is held; the number in the service's form is held as well.
+            verify(!child(page, "lookUpButton").enabled);
+            verify(child(page, "lookUpHeldLine").visible);
+            child(page, "phoneField").text = "+2250712345678";
+            verify(!child(page, "lookUpButton").enabled);
+            click(page, "lookUpButton");
+            App.airtime.estimate("5", "");
+            App.airtime.confirm();
+            wait(300);
+            compare(charged(), before + 1, "no second charge");
+            child(page, "phoneField").text = "+237 650 00 11 22";
+            verify(child(page, "lookUpButton").enabled);
+            verify(!child(page, "lookUpHeldLine").visible);
+            child(page, "phoneField").text = ivoryCoast;
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode;
+                Harness.waitForFrame(page);
+                verify(Harness.screenshot(page, "error-reply-held") !== "");
+            }
+            click(page, "startOverButton");
+        }
+
+        // An estimate the service answers with words and no figures offers no confirmation:
+        // its words show, and nothing is bought.
+        function test_estimateWithoutFiguresConfirmsNothing_data() {
+            return [{ tag: "en", language: "en" }, { tag: "fr", language: "fr" }];
+        }
+
+        function test_estimateWithoutFiguresConfirmsNothing(data) {
+            Harness.setLanguage(data.language);
+            const page = newPage();
+            const before = charged();
+            lookUp(page, ivoryCoast);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: { error: "Amount not available for this operator" } });
+            click(page, "amountTile0");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            compare(child(page, "errorLine").text, "Amount not available for this operator");
+            verify(!child(page, "confirmSection").visible);
+            App.airtime.confirm();
+            wait(300);
+            compare(charged(), before);
+        }
+
         // Another number is a new top-up: the warning goes, and its confirmation has no reminder.
         function test_anotherNumberStartsANewTopUp() {
             const page = newPage();

@@ -190,6 +190,35 @@ Rectangle {
             compare(child("passwordField").text, "")
         }
 
+        // A sign-out while an SMS is on its way says so on the sign-in page, in the window's
+        // language, until someone signs in.
+        function test_signOutDuringASendSaysSo() {
+            const email = Harness.createAccount("loginsend", { balance: 5 })
+            typeInto(child("emailField"), email)
+            typeInto(child("passwordField"), "pw-loginsend")
+            mouseClick(child("signInBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            Harness.forceReply({ login: email, script: "sms.php", times: 1, delayMs: 2000 })
+            App.sms.send("+33611223344", "hello")
+            verify(App.sms.sending)
+            signOut()
+            const line = child("unconfirmedLine")
+            compare(line.text, "An SMS was still on its way when you signed out, so it may have been sent. Check the SMS list before sending it again.")
+            verify(line.visible)
+            Harness.setLanguage("fr")
+            compare(line.text, "Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.")
+            for (const mode of ["light", "dark"]) {
+                Theme.mode = mode
+                Harness.waitForFrame(page)
+                verify(Harness.screenshot(page, "unconfirmed-at-sign-out") !== "")
+            }
+            Harness.setLanguage("en")
+            typeInto(child("passwordField"), "pw-loginsend")
+            mouseClick(child("signInBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            verify(!line.visible)
+        }
+
         // Shown, the page gives its first field the focus; Tab reaches every field, the button and
         // both links, and Space or Return follows a link.
         function test_keyboard() {

@@ -161,6 +161,26 @@ Item {
             compare(spy.count, 2);
         }
 
+        // A credit purchase that fails before its overlay opens says why under the pill, in
+        // the service's words or the page's own; the next request takes the message away.
+        function test_creditFailureShowsUnderThePill() {
+            const item = bar();
+            const popup = findChild(item, "creditErrorPopup");
+            verify(popup);
+            mouseClick(findChild(item, "balancePill"));
+            App.buyCredit.lastError = "Payments are paused tonight";
+            tryCompare(popup, "opened", true);
+            compare(popup.contentItem.text, "Payments are paused tonight");
+            verify(Harness.screenshot(stage, "credit-error") !== "");
+            App.buyCredit.lastError = "";
+            tryCompare(popup, "visible", false);
+            // Covered by a layer (the overlay, which shows the failure itself), the bar says nothing.
+            item.enabled = false;
+            App.buyCredit.lastError = "Payments are paused tonight";
+            verify(!popup.visible);
+            App.buyCredit.lastError = "";
+        }
+
         // The pill is a control of its own for the keyboard: Tab reaches it and shows the ring,
         // Space and Return each ask for credit once.
         function test_pillByKeyboard() {

@@ -1,14 +1,18 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/I18nController.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 #include "viewmodels/AirtimeVM.h"
 
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplyShapes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -555,6 +559,13 @@ private Q_SLOTS:
                                              << unexpectedReply;
         QTest::newRow("refused in a JSON text") << QJsonObject{{"json", "Amount too high"}}
                                                 << "Amount too high";
+        // A 200 without the estimate's figures is no estimate: the service's words show.
+        QTest::newRow("error on 200")
+            << QJsonObject{{"json", QJsonObject{{"error", "Amount not available for this operator"}}}}
+            << "Amount not available for this operator";
+        QTest::newRow("success word without figures")
+            << QJsonObject{{"json", QJsonObject{{"status", "ok"}, {"carrier", "Orange"}}}}
+            << unexpectedReply;
     }
     void anEstimateWithoutAVerdictOffersNothing()
     {
@@ -572,6 +583,179 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(), expected);
         QCOMPARE(estimate.size(), 0);
         QVERIFY(!f.vm.outcomeUnknown());
+        QCOMPARE(f.vm.carrier(), QString());
+        // Nothing can be confirmed, so nothing is bought.
+        f.vm.confirm();
+        QTest::qWait(300);
+        QCOMPARE(f.purchases(QStringLiteral("airtime.php")), 0);
+    }
+
+    // A lookup the service answers with words and no offers shows its words.
+    void aLookupWithoutOffersShowsTheServiceWords()
+    {
+        Fixture f;
+        for (const auto& [kind, script] : {std::pair(AirtimeVM::Airtime, "airtime.php"),
+                                           std::pair(AirtimeVM::DataBundle, "databundle.php")}) {
+            f.vm.setKind(kind);
+            f.service.force(f.email, QString::fromLatin1(script),
+                            {{"times", 1}, {"json", QJsonObject{{"error", "Invalid phone"}}}});
+            f.vm.lookup(QStringLiteral("+33612345678"));
+            f.settle();
+            QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+            QCOMPARE(f.vm.lastError(), QStringLiteral("Invalid phone"));
+        }
+    }
+
+    // Every shape of reply to a purchase, of either kind: bought only on the service's success
+    // words, refused only on its failure words (nothing charged), and otherwise held as of
+    // unknown outcome with the service's words before the warning. One confirmation, one
+    // purchase, whatever came back.
+    void everyReplyShapeToAPurchase_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("shape");
+        for (const int kind : {int(AirtimeVM::Airtime), int(AirtimeVM::DataBundle)}) {
+            for (int i = 0; i < replyShapes().size(); ++i) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                             .arg(kind == AirtimeVM::Airtime ? "airtime" : "data")
+                                             .arg(replyShapes().at(i).name)))
+                    << kind << i;
+            }
+        }
+    }
+    void everyReplyShapeToAPurchase()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, shape);
+        const ReplyShape& row = replyShapes().at(shape);
+        Fixture f;
+        const bool airtime = kind == AirtimeVM::Airtime;
+        const QString script = airtime ? QStringLiteral("airtime.php") : QStringLiteral("databundle.php");
+        f.vm.setKind(AirtimeVM::Kind(kind));
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        f.settle();
+        if (airtime)
+            f.vm.estimate(QStringLiteral("10"));
+        else
+            f.vm.estimate(QStringLiteral("DB-1GB"), QStringLiteral("5.00"));
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        f.service.force(f.email, script,
+                        {{"times", 1}, {"status", row.httpStatus}, {"body", row.body}, {"process", true}});
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.purchases(script), 1);
+        const QString outcome = QString::fromLatin1(row.purchase);
+        if (outcome == QLatin1String("done")) {
+            QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+            return;
+        }
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(f.vm.outcomeUnknown(), outcome == QLatin1String("unknown"));
+        const QString words = QString::fromLatin1(row.words);
+        if (outcome == QLatin1String("unknown")) {
+            const QString warning = airtime ? rechargeUnconfirmed : dataPlanUnconfirmed;
+            QCOMPARE(f.vm.lastError(), words.isEmpty() ? warning : words + '\n' + warning);
+            QVERIFY(f.app.unconfirmed()->contains(QStringLiteral("+33 6 12 34 56 78")));
+        } else {
+            QVERIFY(!f.vm.lastError().contains(QLatin1String("may have")));
+        }
+        // Confirm again, look the number up again: the money does not go out twice.
+        f.vm.confirm();
+        f.vm.lookup(QStringLiteral("+33612345678"));
+        if (f.vm.inFlight())
+            f.settle();
+        f.vm.estimate(QStringLiteral("10"));
+        if (f.vm.inFlight())
+            f.settle();
+        QCOMPARE(f.purchases(script), 1);
+    }
+
+    // The number the user typed in local form and the service's international form are one
+    // number: a second lookup of either is held, and Look up says so.
+    void theHoldComparesOneFormOfTheNumber()
+    {
+        Fixture f;
+        const QString script = QStringLiteral("airtime.php");
+        f.service.force(f.email, script,
+                        {{"times", 1},
+                         {"json", QJsonObject{{"status", "ok"}, {"topups_list", QJsonArray{"10"}}}}});
+        f.vm.lookup(QStringLiteral("06 12 34 56 78"));
+        f.settle();
+        f.service.force(f.email, script,
+                        {{"times", 1},
+                         {"json", QJsonObject{{"status", "ok"}, {"estimate_amount_delivered", "9"},
+                                              {"carrier", "Orange"}, {"phonenumber", "+33612345678"}}}});
+        f.vm.estimate(QStringLiteral("10"));
+        f.settle();
+        QCOMPARE(f.vm.phone(), QStringLiteral("+33612345678"));
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 504}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        const qsizetype requests = f.service.requests(f.email, script).size();
+        for (const QString& same : {QStringLiteral("0612345678"), QStringLiteral("+33 6 12 34 56 78"),
+                                    QStringLiteral("0033612345678")}) {
+            QVERIFY2(f.vm.holds(same), qPrintable(same));
+            f.vm.lookup(same);
+        }
+        QCOMPARE(f.service.requests(f.email, script).size(), requests);
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QVERIFY(!f.vm.holds(QStringLiteral("+221771234567")));
+        f.vm.reset();
+        QVERIFY(!f.vm.holds(QStringLiteral("0612345678")));
+    }
+
+    // A sign-out while a purchase is on its way: the user is told at sign-out, and the same
+    // account signing in again is reminded at the confirmation for that number; another
+    // account is not.
+    void aSignOutKeepsTheHoldForTheSameAccount()
+    {
+        Fixture f;
+        const QString reminder = QStringLiteral("An earlier top-up to this number may have gone "
+                                                "through. Check History before you confirm.");
+        f.toConfirmation();
+        f.service.force(f.email, QStringLiteral("airtime.php"), {{"times", 1}, {"gateway", 504}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        f.vm.lookup(QStringLiteral("+221771234567"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        f.service.force(f.email, QStringLiteral("airtime.php"), {{"times", 1}, {"delayMs", 1500}});
+        f.vm.confirm();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        QCOMPARE(f.app.unconfirmed()->signOutNotice(),
+                 QStringLiteral("A top-up was still on its way when you signed out, so it may have "
+                                "gone through. Check History before buying it again."));
+        f.app.i18n()->setLanguage(QStringLiteral("fr"));
+        QVERIFY(f.app.unconfirmed()->signOutNotice().startsWith(QStringLiteral("Une recharge")));
+        f.app.i18n()->setLanguage(QStringLiteral("en"));
+
+        f.app.session()->save(session);
+        QCOMPARE(f.app.unconfirmed()->signOutNotice(), QString());
+        // Both numbers: the one of unknown outcome before, the one on its way at sign-out.
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), reminder);
+        f.vm.reset();
+        f.vm.lookup(QStringLiteral("+221 77 123 45 67"));
+        f.settle();
+        f.vm.estimate(QStringLiteral("5"));
+        f.settle();
+        QCOMPARE(f.vm.reminder(), reminder);
+        f.vm.reset();
+
+        f.app.session()->clear();
+        ztl::SessionData other;
+        other.email = f.service.createAccount(QStringLiteral("airtime-other"), {{"balance", 100}});
+        other.password = QStringLiteral("pw-airtime-other");
+        f.app.session()->save(other);
+        f.email = other.email;
+        f.toConfirmation();
+        QCOMPARE(f.vm.reminder(), QString());
     }
 
     // A purchase reads as bought only on the service's success, as refused only on its failing
@@ -728,11 +912,19 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
         QCOMPARE(f.vm.reminder(), QString());
-        const ztl::SessionData session = f.app.session()->data();
-        f.app.session()->clear();
-        f.app.session()->save(session);
+
+        // The reminder on screen follows a change of language.
+        f.vm.reset();
         f.toConfirmation();
-        QCOMPARE(f.vm.reminder(), QString());
+        QVERIFY(!f.vm.reminder().isEmpty());
+        QSignalSpy estimate(&f.vm, &AirtimeVM::estimateReady);
+        f.app.i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(f.vm.reminder(), QStringLiteral("Une recharge précédente vers ce numéro a peut-être "
+                                                 "été effectuée. Consultez l’historique avant de "
+                                                 "confirmer."));
+        QVERIFY(estimate.size() >= 1);
+        f.app.i18n()->setLanguage(QStringLiteral("en"));
+        QSettings().remove(QStringLiteral("ui/language"));
     }
 
     // Estimates asked for more than once (a double click) come back in any order. Only the

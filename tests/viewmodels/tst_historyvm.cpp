@@ -290,6 +290,19 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(),
                  QStringLiteral("Your history could not be loaded. Please try again later."));
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+        // A web framework's error body names an HTTP code, not the service's word: a sentence
+        // shows, not a bare "500".
+        for (const int code : {500, 503}) {
+            f.service.force(f.email, QStringLiteral("get_calls.php"),
+                            {{"status", code}, {"json", QJsonObject{{"timestamp", "2026-12-15T10:00:00Z"},
+                                                                    {"status", code},
+                                                                    {"error", "Internal Server Error"},
+                                                                    {"path", "/api/get_calls.php"}}}});
+            f.vm.loadCalls();
+            waitCalls(f.vm);
+            QCOMPARE(f.vm.lastError(),
+                     QStringLiteral("Your history could not be loaded. Please try again later."));
+        }
     }
 
     void aSecondLoadWhileOneRunsIsIgnored()

@@ -6,6 +6,7 @@
 #include "app/I18nController.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplyShapes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -358,8 +359,6 @@ private Q_SLOTS:
 
         done("service's 201 answer", QJsonObject());
         done("201 without body", text(201, QString()));
-        done("201 without a status", reply(201, json({{QStringLiteral("id"), 7}})));
-        done("200 without a status", reply(200, json({{QStringLiteral("id"), 7}})));
         done("OK", text(200, QStringLiteral("OK")));
         for (const char* word : {"ok", "success", "1", "true", "deleted", "account_deleted",
                                  "Account_Deleted", "removed", "done"}) {
@@ -408,6 +407,48 @@ private Q_SLOTS:
                 "Back in 5 minutes.", "parse");
         refused("JSON text", reply(200, QStringLiteral("Account has open invoices")),
                 "Account has open invoices", "parse");
+        // An error without a success word is a refusal in the service's words.
+        refused("200 error with message",
+                reply(200, json({{QStringLiteral("error"), QStringLiteral("forbidden")},
+                                 {QStringLiteral("message"),
+                                  QStringLiteral("Accounts with credit cannot be deleted")}})),
+                "Accounts with credit cannot be deleted", "forbidden");
+        refused("200 error alone", reply(200, json({{QStringLiteral("error"), QStringLiteral("Not allowed")}})),
+                "Not allowed", "Not allowed");
+    }
+
+    // Every shape of reply: deleted only on the service's success words, refused on its
+    // refusals, and a reply that says nothing of the deletion (cut off, a notice after it, a
+    // success without a word about it) says that the outcome is not known and how to check.
+    void deletionReadsEveryShape_data()
+    {
+        QTest::addColumn<int>("shape");
+        for (int i = 0; i < replyShapes().size(); ++i)
+            QTest::newRow(replyShapes().at(i).name) << i;
+        QTest::newRow("no status") << -1;
+    }
+    void deletionReadsEveryShape()
+    {
+        QFETCH(int, shape);
+        const ReplyShape noStatus{"no status", 200, QStringLiteral(R"({"id":7})"), "", "", "", "",
+                                  "unknown"};
+        const ReplyShape& row = shape < 0 ? noStatus : replyShapes().at(shape);
+        Fixture f;
+        f.service.force(f.email, QStringLiteral("delete_account.php"),
+                        json({{QStringLiteral("status"), row.httpStatus}, {QStringLiteral("body"), row.body}}));
+        QSignalSpy accountDeleted(&f.vm, &SettingsVM::accountDeleted);
+        f.deleteAccount();
+        const QString outcome = QString::fromLatin1(row.deletion);
+        QCOMPARE(accountDeleted.size(), outcome == QLatin1String("deleted") ? 1 : 0);
+        const QString unknown = QStringLiteral(
+            "The service's reply did not say whether your account was deleted. Sign out and sign "
+            "in again to check: a deleted account can no longer sign in.");
+        if (outcome == QLatin1String("unknown"))
+            QCOMPARE(f.vm.deleteResult(), unknown);
+        else if (outcome == QLatin1String("refused"))
+            QVERIFY2(f.vm.deleteResult().startsWith(QStringLiteral("Account deletion failed")),
+                     qPrintable(f.vm.deleteResult()));
+        QCOMPARE(f.app.session()->data().email, f.email);
     }
 
     void deletionOutcomes()

@@ -1,10 +1,12 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 #include "viewmodels/SmsVM.h"
 
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReplyShapes.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -116,8 +118,6 @@ private Q_SLOTS:
                                     << QStringList{"1", "2"};
         QTest::newRow("get_sms object") << QByteArray(R"({"get_sms":[{"id":"1"},{"id":"2"}]})")
                                         << "smsId" << QStringList{"1", "2"};
-        QTest::newRow("object without get_sms") << QByteArray(R"({"status":"ok"})") << "smsId"
-                                                << QStringList{};
         QTest::newRow("records glued together")
             << QByteArray(R"(Warning: x {"id":"1"}{"id":"2"} <br>)") << "smsId" << QStringList{"1", "2"};
         QTest::newRow("numeric id") << QByteArray(R"([{"id":42}])") << "smsId" << QStringList{"42"};
@@ -150,6 +150,10 @@ private Q_SLOTS:
             QStringLiteral("Your messages could not be loaded. Please try again later.");
         QTest::newRow("no records") << QJsonObject{{"body", "KO"}} << notLoaded;
         QTest::newRow("unclosed object") << QJsonObject{{"body", R"({"id":"1")"}} << notLoaded;
+        // Only a list replaces the rows.
+        QTest::newRow("object without get_sms")
+            << QJsonObject{{"json", QJsonObject{{"status", "ok"}}}} << notLoaded;
+        QTest::newRow("OK on HTTP 484") << QJsonObject{{"status", 484}, {"body", "OK"}} << notLoaded;
         QTest::newRow("connection reset") << QJsonObject{{"reset", true}} << QString();
     }
     void aFailedReloadKeepsTheRows()
@@ -277,8 +281,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
         QCOMPARE(completed.at(0).at(0).toBool(), false);
         QVERIFY(!f.vm.sending());
-        QVERIFY(!f.vm.loading());
+        // The list the warning points to is read again, as after a success.
+        const bool unknown = expected.contains(QLatin1String("may have been sent"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("get_sms.php")).size(), unknown ? 1 : 0);
         QCOMPARE(f.vm.lastError(), expected);
+    }
+
+    // Every shape of reply, to the list and to a send: the rows are replaced only by a list, and
+    // a send is refused only on the service's failure words; otherwise it may have been sent,
+    // the warning says so and the list is read again.
+    void everyReplyShape_data()
+    {
+        QTest::addColumn<int>("shape");
+        for (int i = 0; i < replyShapes().size(); ++i)
+            QTest::newRow(replyShapes().at(i).name) << i;
+    }
+    void everyReplyShape()
+    {
+        QFETCH(int, shape);
+        const ReplyShape& row = replyShapes().at(shape);
+        Fixture f({{"balance", 5}});
+        f.reload();
+        QCOMPARE(f.vm.rowCount(), 2);
+        f.service.force(f.email, QStringLiteral("get_sms.php"),
+                        {{"times", 1}, {"status", row.httpStatus}, {"body", row.body}});
+        f.reload();
+        const bool list = QLatin1String(row.smsList) == QLatin1String("list");
+        QCOMPARE(f.vm.lastError().isEmpty(), list);
+        if (!list)
+            QCOMPARE(f.vm.rowCount(), 2);
+
+        f.service.force(f.email, QStringLiteral("sms.php"),
+                        {{"times", 1}, {"status", row.httpStatus}, {"body", row.body}});
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
+        const QString outcome = QString::fromLatin1(row.purchase);
+        QCOMPARE(completed.at(0).at(0).toBool(), outcome == QLatin1String("done"));
+        QCOMPARE(f.vm.lastError().contains(QLatin1String("may have been sent")),
+                 outcome == QLatin1String("unknown"));
+        QCOMPARE(f.app.unconfirmed()->contains(QStringLiteral("+33 6 11 22 33 44")),
+                 outcome == QLatin1String("unknown"));
+        if (outcome != QLatin1String("refused"))
+            QCOMPARE(f.service.requests(f.email, QStringLiteral("get_sms.php")).size(), 3);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("sms.php")).size(), 1);
+    }
+
+    // A sign-out while an SMS is on its way says so on the way out.
+    void aSignOutDuringASendTellsTheUser()
+    {
+        Fixture f({{"balance", 5}});
+        f.service.force(f.email, QStringLiteral("sms.php"), {{"times", 1}, {"delayMs", 1500}});
+        f.vm.send(QStringLiteral("+33611223344"), QStringLiteral("hello"));
+        QVERIFY(f.vm.sending());
+        f.app.session()->clear();
+        QCOMPARE(f.app.unconfirmed()->signOutNotice(),
+                 QStringLiteral("An SMS was still on its way when you signed out, so it may have "
+                                "been sent. Check the SMS list before sending it again."));
+        QVERIFY(f.app.unconfirmed()->contains(QStringLiteral("+33611223344")));
     }
 
     // The service may have sent an SMS whose connection dropped after it read the request: the
