@@ -211,6 +211,16 @@ QStringList QmlTestSetup::layoutFaults(QQuickItem* root, const QStringList& elid
     return LayoutInspector(elidedByDesign).faults(root);
 }
 
+QString QmlTestSetup::focusFault(QObject* target)
+{
+    return LayoutInspector::focusFault(windowOf(target));
+}
+
+QStringList QmlTestSetup::contrastFaults(QQuickItem* root)
+{
+    return LayoutInspector::contrastFaults(root);
+}
+
 bool QmlTestSetup::drawable(const QString& text) const
 {
     QTextLayout layout(text, QGuiApplication::font());
