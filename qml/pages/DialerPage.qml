@@ -325,8 +325,9 @@ Rectangle {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: key.modelData.letters
                                     visible: text.length > 0
-                                    color: Theme.textDim
-                                    font.pixelSize: 8
+                                    // At 8 px and in the dim colour it drew too faint to read.
+                                    color: Theme.textSecondary
+                                    font.pixelSize: 9
                                     font.weight: Font.Medium
                                     font.letterSpacing: 1.2
                                 }

@@ -1,4 +1,5 @@
-"""Faults of the window's fit at every size, the call screen's keyboard and caller ID's reset."""
+"""Faults of the window's fit at every size, the call screen's keyboard, caller ID's reset and
+the contrast of dim text."""
 
 FAULTS = [
     ("the dialler's keys stay full size at any height, pushing Call out of a 620-high window",
@@ -21,4 +22,9 @@ FAULTS = [
      r'(function onCallerIdConfirmed\(\) \{\n)(\s*)cidField\.clear\(\)\n',
      r'\1',
      ["qml_settingspage"]),
+    ("the light palette's dim text goes back to a grey of 2.6:1 on white",
+     "qml/Theme.qml",
+     r'textDim: dark \? "#959DA9" : "#5A6577"',
+     r'textDim: dark ? "#959DA9" : "#94A3B8"',
+     ["qml_windowfit"]),
 ]

@@ -47,20 +47,25 @@ bool drawsText(const QQuickItem* item)
            || item->inherits("QQuickTextEdit");
 }
 
-void collectTexts(QQuickItem* item, const QRectF& shown, QList<QPair<QQuickItem*, QRectF>>& texts)
+void collectTexts(QQuickItem* item, const QRectF& shown, const QList<QColor>& colours,
+                  QList<QPair<QQuickItem*, QRectF>>& texts)
 {
     if (!item->isVisible() || item->opacity() < 0.01 || !item->isEnabled())
         return;
-    if (drawsText(item) && !item->property("text").toString().trimmed().isEmpty()) {
-        const QRectF box = item->mapRectToScene(item->boundingRect()) & shown;
-        if (box.width() >= 4 && box.height() >= 4)
+    if (drawsText(item) && !item->property("text").toString().trimmed().isEmpty()
+        && colours.contains(item->property("color").value<QColor>())) {
+        // Only a text shown whole: part of one scrolled away is measured where it is in view.
+        // Its item too, as a padded label's text box leaves out the padding it is drawn after.
+        const QRectF box = item->mapRectToScene(
+            item->boundingRect().united(QRectF(0, 0, item->width(), item->height())));
+        if (within(box, shown))
             texts.append({item, box});
     }
     const QRectF childShown = item->clip()
         ? shown & item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
         : shown;
     for (QQuickItem* child : item->childItems())
-        collectTexts(child, childShown, texts);
+        collectTexts(child, childShown, colours, texts);
 }
 
 bool isAncestor(const QQuickItem* ancestor, const QQuickItem* item)
@@ -91,7 +96,7 @@ QStringList LayoutInspector::faults(QQuickItem* root)
     return m_faults;
 }
 
-QStringList LayoutInspector::contrastFaults(QQuickItem* root)
+QStringList LayoutInspector::contrastFaults(QQuickItem* root, const QList<QColor>& colours)
 {
     QQuickWindow* window = root ? root->window() : nullptr;
     if (!window)
@@ -99,7 +104,7 @@ QStringList LayoutInspector::contrastFaults(QQuickItem* root)
     const QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = image.devicePixelRatio();
     QList<QPair<QQuickItem*, QRectF>> texts;
-    collectTexts(root, QRectF(QPointF(0, 0), window->size()), texts);
+    collectTexts(root, QRectF(QPointF(0, 0), window->size()), colours, texts);
     QStringList faults;
     for (const auto& [item, box] : std::as_const(texts)) {
         const QRect pixels = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect()
@@ -132,8 +137,8 @@ QStringList LayoutInspector::contrastFaults(QQuickItem* root)
         const bool large = size >= 24 || (size >= 18.66 && font.weight() >= QFont::Bold);
         const qreal needed = large ? 3.0 : 4.5;
         if (best + 0.005 < needed)
-            faults << QStringLiteral("%1: %2:1, %3 on %4, where %5 text needs %6:1")
-                          .arg(describe(item))
+            faults << QStringLiteral("%1 %2: %3:1, %4 on %5, where %6 text needs %7:1")
+                          .arg(describe(item), rect(box))
                           .arg(best, 0, 'f', 2)
                           .arg(QColor(ink).name(), QColor(background).name(),
                                large ? QStringLiteral("large") : QStringLiteral("small"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSet>
@@ -30,11 +31,12 @@ public:
     // ancestor shows (a scrolled view, the part above a pinned strip) or by the window's edge.
     // Empty while it shows whole, or while nothing inside the window has the focus.
     static QString focusFault(QQuickWindow* window);
-    // Texts under a root that do not stand out from what is drawn behind them, measured on the
-    // window's rendered pixels: in each text's box the most common colour is its background and
-    // the pixel that differs most from it its ink. Small text needs a contrast ratio of 4.5:1,
-    // large text (24 px, or 18.7 px bold) 3:1. Disabled text is left out, as it is meant dim.
-    static QStringList contrastFaults(QQuickItem* root);
+    // Texts under a root, drawn in one of the given colours, that do not stand out from what is
+    // drawn behind them, measured on the window's rendered pixels: in each text's box the most
+    // common colour is its background and the pixel that differs most from it its ink. Small
+    // text needs a contrast ratio of 4.5:1, large text (24 px, or 18.7 px bold) 3:1. Disabled
+    // text is left out, as it is meant dim.
+    static QStringList contrastFaults(QQuickItem* root, const QList<QColor>& colours);
 
 private:
     struct Box

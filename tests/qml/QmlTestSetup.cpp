@@ -216,9 +216,12 @@ QString QmlTestSetup::focusFault(QObject* target)
     return LayoutInspector::focusFault(windowOf(target));
 }
 
-QStringList QmlTestSetup::contrastFaults(QQuickItem* root)
+QStringList QmlTestSetup::contrastFaults(QQuickItem* root, const QVariantList& colours)
 {
-    return LayoutInspector::contrastFaults(root);
+    QList<QColor> list;
+    for (const QVariant& colour : colours)
+        list << colour.value<QColor>();
+    return LayoutInspector::contrastFaults(root, list);
 }
 
 bool QmlTestSetup::drawable(const QString& text) const

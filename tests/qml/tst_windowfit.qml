@@ -12,7 +12,8 @@ import Zentaloop
 // The pages whose layout follows the height (the dialler, the call screen, the top-up
 // confirmation, caller ID) are also inspected at sizes a window manager may clamp the window
 // to, and walked by Tab: the control with the focus always shows whole. In each palette the
-// contrast of every enabled text is measured on the rendered pixels.
+// contrast of every enabled text in the palette's text colours is measured on the rendered
+// pixels.
 Item {
     id: stage
 
@@ -48,6 +49,10 @@ Item {
 
             visible: true
             color: Theme.background
+            // As the program's window maps it.
+            palette.base: Theme.surface
+            palette.text: Theme.text
+            palette.placeholderText: Theme.textDim
 
             Loader {
                 id: loader
@@ -129,9 +134,15 @@ Item {
                         prepare()
                     settle(win)
                     const where = scene + " at " + size[0] + " × " + size[1] + " in " + language.code + ": "
-                    for (const item of items())
+                    for (const item of items()) {
                         for (const fault of Harness.layoutFaults(item, stage.elidedByDesign))
                             faults.push(where + fault)
+                        // Colours do not change with the size: measured once per palette.
+                        if (size === (sizes || stage.sizes)[0]) {
+                            for (const fault of contrastFaults(item))
+                                faults.push(where + "contrast: " + fault)
+                        }
+                    }
                     if (walk) {
                         win.requestActivate()
                         tryVerify(() => win.active, 5000, "the window is active")
@@ -149,6 +160,20 @@ Item {
                     verify(Harness.screenshot(win.contentItem, name) !== "")
                 }
             }
+        }
+
+        // What the texts in the palette's text colours lack in contrast, once colours have
+        // finished fading to the palette and a dialog has finished appearing.
+        function contrastFaults(item) {
+            const neutral = [Theme.text, Theme.textSecondary, Theme.textDim]
+            let found = []
+            for (let attempt = 0; attempt < 20; ++attempt) {
+                found = Harness.contrastFaults(item, neutral)
+                if (found.length === 0)
+                    break
+                wait(50)
+            }
+            return found
         }
 
         function child(root, name) {
