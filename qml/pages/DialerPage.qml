@@ -9,13 +9,14 @@ Rectangle {
     // On a small desktop's window (480 high) the page is tighter, so the Call button and the
     // whole keypad stay in view, the tariff line and an error included.
     readonly property bool compact: height < 560
-    // The keys take the room the page has left under the tariff line, beside the Call button
-    // and an error, from 44 up to their full 60: at any height the Call button stays in view.
+    // The keys take the room left under them beside the Call button and an error, from 44 up
+    // to their full 60: at any height between the window's two sizes Call stays in view.
     readonly property int keySize: {
-        const below = keypad.Layout.topMargin + callBtn.Layout.topMargin + content.spacing
+        const below = (compact ? 0 : content.spacing + Theme.spacingM) + content.spacing
                       + callBtn.Layout.preferredHeight
                       + (callError.visible ? content.spacing + callError.implicitHeight : 0)
-        const room = (lower.height - below - 3 * keypad.rowSpacing) / 4
+                      + content.spacing
+        const room = (content.height - keypad.y - below - 3 * keypad.rowSpacing) / 4
         return Math.max(44, Math.min(60, Math.floor(room)))
     }
 
@@ -210,214 +211,207 @@ Rectangle {
             }
         }
 
-        // What the keys share the height with; the sections sit at its top.
         Item {
-            id: lower
+            visible: !page.compact
+            Layout.preferredHeight: Theme.spacingS
+        }
 
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        // One stop in the Tab chain: the arrow keys move between the keys, Space or Return
+        // presses one, and Tab comes back to the key last used.
+        GridLayout {
+            id: keypad
 
-            ColumnLayout {
-                anchors {
-                    top: parent.top
-                    left: parent.left
-                    right: parent.right
-                }
-                spacing: content.spacing
+            property int tabKey: 0
 
-                // One stop in the Tab chain: the arrow keys move between the keys, Space or Return
-                // presses one, and Tab comes back to the key last used.
-                GridLayout {
-                    id: keypad
+            function focusNeighbour(index, columnStep, rowStep) {
+                const column = index % columns + columnStep
+                const row = Math.floor(index / columns) + rowStep
+                if (column < 0 || column >= columns || row < 0 || row * columns >= keys.count)
+                    return
+                keys.itemAt(row * columns + column).forceActiveFocus(Qt.TabFocusReason)
+            }
 
-                    property int tabKey: 0
+            Layout.alignment: Qt.AlignHCenter
+            columns: 3
+            columnSpacing: Theme.spacingL
+            rowSpacing: page.compact ? Theme.spacingS : Theme.spacingM
 
-                    function focusNeighbour(index, columnStep, rowStep) {
-                        const column = index % columns + columnStep
-                        const row = Math.floor(index / columns) + rowStep
-                        if (column < 0 || column >= columns || row < 0 || row * columns >= keys.count)
-                            return
-                        keys.itemAt(row * columns + column).forceActiveFocus(Qt.TabFocusReason)
+            Repeater {
+                id: keys
+
+                model: [
+                    { digit: "1", letters: "" },
+                    { digit: "2", letters: "ABC" },
+                    { digit: "3", letters: "DEF" },
+                    { digit: "4", letters: "GHI" },
+                    { digit: "5", letters: "JKL" },
+                    { digit: "6", letters: "MNO" },
+                    { digit: "7", letters: "PQRS" },
+                    { digit: "8", letters: "TUV" },
+                    { digit: "9", letters: "WXYZ" },
+                    { digit: "*", letters: "" },
+                    { digit: "0", letters: "+" },
+                    { digit: "#", letters: "" }
+                ]
+
+                Item {
+                    id: key
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "key" + modelData.digit
+                    Layout.preferredWidth: page.keySize
+                    Layout.preferredHeight: page.keySize
+                    scale: tapArea.pressed ? 0.94 : 1.0
+                    activeFocusOnTab: index === keypad.tabKey
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.digit
+                    Accessible.onPressAction: content.pressKey(modelData.digit)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            keypad.tabKey = index
                     }
-
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: page.compact ? 0 : Theme.spacingS
-                    columns: 3
-                    columnSpacing: Theme.spacingL
-                    rowSpacing: page.compact ? Theme.spacingS : Theme.spacingM
-
-                    Repeater {
-                        id: keys
-
-                        model: [
-                            { digit: "1", letters: "" },
-                            { digit: "2", letters: "ABC" },
-                            { digit: "3", letters: "DEF" },
-                            { digit: "4", letters: "GHI" },
-                            { digit: "5", letters: "JKL" },
-                            { digit: "6", letters: "MNO" },
-                            { digit: "7", letters: "PQRS" },
-                            { digit: "8", letters: "TUV" },
-                            { digit: "9", letters: "WXYZ" },
-                            { digit: "*", letters: "" },
-                            { digit: "0", letters: "+" },
-                            { digit: "#", letters: "" }
-                        ]
-
-                        Item {
-                            id: key
-
-                            required property var modelData
-                            required property int index
-
-                            objectName: "key" + modelData.digit
-                            Layout.preferredWidth: page.keySize
-                            Layout.preferredHeight: page.keySize
-                            scale: tapArea.pressed ? 0.94 : 1.0
-                            activeFocusOnTab: index === keypad.tabKey
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.digit
-                            Accessible.onPressAction: content.pressKey(modelData.digit)
-                            onActiveFocusChanged: {
-                                if (activeFocus)
-                                    keypad.tabKey = index
-                            }
-                            Keys.onSpacePressed: event => {
-                                if (!event.isAutoRepeat)
-                                    content.pressKey(modelData.digit)
-                            }
-                            Keys.onReturnPressed: event => {
-                                if (!event.isAutoRepeat)
-                                    content.pressKey(modelData.digit)
-                            }
-                            Keys.onLeftPressed: keypad.focusNeighbour(index, -1, 0)
-                            Keys.onRightPressed: keypad.focusNeighbour(index, 1, 0)
-                            Keys.onUpPressed: keypad.focusNeighbour(index, 0, -1)
-                            Keys.onDownPressed: keypad.focusNeighbour(index, 0, 1)
-
-                            Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
-
-                            Rectangle {
-                                id: keyBg
-
-                                anchors.fill: parent
-                                radius: width / 2
-                                border.width: 1
-                                border.color: Theme.divider
-                                color: tapArea.pressed ? Theme.primaryMuted
-                                                       : tapArea.containsMouse ? Theme.surfaceAlt : Theme.surface
-
-                                Behavior on color { ColorAnimation { duration: Theme.animFast } }
-                            }
-
-                            Column {
-                                anchors.centerIn: parent
-                                spacing: 0
-
-                                Label {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: key.modelData.digit
-                                    color: Theme.text
-                                    font.pixelSize: 22
-                                    font.weight: Font.Light
-                                }
-                                Label {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: key.modelData.letters
-                                    visible: text.length > 0
-                                    // At 8 px and in the dim colour it drew too faint to read.
-                                    color: Theme.textSecondary
-                                    font.pixelSize: 9
-                                    font.weight: Font.Medium
-                                    font.letterSpacing: 1.2
-                                }
-                            }
-
-                            MouseArea {
-                                id: tapArea
-
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-
-                                onClicked: content.pressKey(key.modelData.digit)
-                                // A hold is never a click; only 0 gives it a meaning.
-                                onPressAndHold: {
-                                    if (key.modelData.digit === "0")
-                                        numberField.text += "+"
-                                }
-                            }
-
-                            FocusMark {
-                                shown: key.activeFocus
-                                controlRadius: Theme.radiusPill
-                            }
-                        }
+                    Keys.onSpacePressed: event => {
+                        if (!event.isAutoRepeat)
+                            content.pressKey(modelData.digit)
                     }
-                }
+                    Keys.onReturnPressed: event => {
+                        if (!event.isAutoRepeat)
+                            content.pressKey(modelData.digit)
+                    }
+                    Keys.onLeftPressed: keypad.focusNeighbour(index, -1, 0)
+                    Keys.onRightPressed: keypad.focusNeighbour(index, 1, 0)
+                    Keys.onUpPressed: keypad.focusNeighbour(index, 0, -1)
+                    Keys.onDownPressed: keypad.focusNeighbour(index, 0, 1)
 
-                Button {
-                    id: callBtn
+                    Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
 
-                    objectName: "callBtn"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: page.compact ? 0 : Theme.spacingM
-                    Layout.preferredWidth: 180
-                    Layout.preferredHeight: 44
-                    padding: 0
-                    text: qsTr("Call")
-                    enabled: content.canCall
+                    Rectangle {
+                        id: keyBg
 
-                    onClicked: content.placeCall()
-
-                    background: Rectangle {
-                        radius: Theme.radiusPill
-                        color: !callBtn.enabled ? Theme.surfaceAlt
-                                                : callBtn.down ? Theme.accentGreenHi : Theme.accentGreen
+                        anchors.fill: parent
+                        radius: width / 2
+                        border.width: 1
+                        border.color: Theme.divider
+                        color: tapArea.pressed ? Theme.primaryMuted
+                                               : tapArea.containsMouse ? Theme.surfaceAlt : Theme.surface
 
                         Behavior on color { ColorAnimation { duration: Theme.animFast } }
                     }
-                    contentItem: Item {
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: 8
 
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "phone-fill"
-                                color: callBtn.enabled ? "white" : Theme.textDim
-                                size: 17
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: callBtn.text
-                                color: callBtn.enabled ? "white" : Theme.textDim
-                                font.pixelSize: Theme.fontSizeL
-                                font.weight: Font.DemiBold
-                            }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 0
+
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: key.modelData.digit
+                            color: Theme.text
+                            font.pixelSize: 22
+                            font.weight: Font.Light
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: key.modelData.letters
+                            visible: text.length > 0
+                            // At 8 px and in the dim colour it drew too faint to read.
+                            color: Theme.textSecondary
+                            font.pixelSize: 9
+                            font.weight: Font.Medium
+                            font.letterSpacing: 1.2
+                        }
+                    }
+
+                    MouseArea {
+                        id: tapArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+
+                        onClicked: content.pressKey(key.modelData.digit)
+                        // A hold is never a click; only 0 gives it a meaning.
+                        onPressAndHold: {
+                            if (key.modelData.digit === "0")
+                                numberField.text += "+"
                         }
                     }
 
                     FocusMark {
-                        shown: callBtn.visualFocus
+                        shown: key.activeFocus
                         controlRadius: Theme.radiusPill
                     }
                 }
-
-                Label {
-                    id: callError
-
-                    objectName: "callError"
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    text: App.auth.callError
-                    textFormat: Text.PlainText
-                    color: Theme.accentRed
-                    font.pixelSize: Theme.fontSizeS
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                }
             }
         }
+
+        Item {
+            visible: !page.compact
+            Layout.preferredHeight: Theme.spacingM
+        }
+
+        Button {
+            id: callBtn
+
+            objectName: "callBtn"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 180
+            Layout.preferredHeight: 44
+            padding: 0
+            text: qsTr("Call")
+            enabled: content.canCall
+
+            onClicked: content.placeCall()
+
+            background: Rectangle {
+                radius: Theme.radiusPill
+                color: !callBtn.enabled ? Theme.surfaceAlt
+                                        : callBtn.down ? Theme.accentGreenHi : Theme.accentGreen
+
+                Behavior on color { ColorAnimation { duration: Theme.animFast } }
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "phone-fill"
+                        color: callBtn.enabled ? "white" : Theme.textDim
+                        size: 17
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: callBtn.text
+                        color: callBtn.enabled ? "white" : Theme.textDim
+                        font.pixelSize: Theme.fontSizeL
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            FocusMark {
+                shown: callBtn.visualFocus
+                controlRadius: Theme.radiusPill
+            }
+        }
+
+        Label {
+            id: callError
+
+            objectName: "callError"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: App.auth.callError
+            textFormat: Text.PlainText
+            color: Theme.accentRed
+            font.pixelSize: Theme.fontSizeS
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
+        Item { Layout.fillHeight: true }
     }
 }
