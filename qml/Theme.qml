@@ -47,7 +47,8 @@ QtObject {
     readonly property color callOverlayEdge: dark ? Qt.rgba(1, 1, 1, 0.20) : Qt.rgba(0, 0, 0, 0.18)
     readonly property color text: dark ? "#F4F5F7" : "#0F172A"
     readonly property color textSecondary: dark ? "#A8B0BB" : "#475569"
-    readonly property color textDim: dark ? "#6E7682" : "#94A3B8"
+    // Dim, yet small text in it still reads at 4.5:1 on every surface of its palette.
+    readonly property color textDim: dark ? "#959DA9" : "#5A6577"
     // The keyboard-focus ring: a lighter blue reads on the dark surfaces, a deeper one on the
     // light ones, and either stands apart from a primary fill across the ring's gap.
     readonly property color focusRing: dark ? "#6FA3F7" : "#1B58B8"

@@ -152,6 +152,12 @@ void SettingsVM::cancelCallerIdChange()
     setCallerIdMessage(QString(), false);
 }
 
+void SettingsVM::dismissCallerIdMessage()
+{
+    if (m_callerIdState == Idle)
+        setCallerIdMessage(QString(), false);
+}
+
 void SettingsVM::deleteAccount()
 {
     if (!signedIn() || m_deletingAccount)
@@ -232,6 +238,7 @@ void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& 
         setPendingCallerId(QString());
         enterCallerIdState(Idle);
         setCallerIdMessage([] { return tr("Caller ID confirmed. New calls will use this number."); }, true);
+        Q_EMIT callerIdConfirmed();
         return;
     }
     enterCallerIdState(AwaitingCode);

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE void requestCallerIdChange(const QString& newCallerId);
     Q_INVOKABLE void confirmCallerIdCode(const QString& code);
     Q_INVOKABLE void cancelCallerIdChange();
+    // The answer to the last change goes once the user starts on another one (nothing while a
+    // change is on its way).
+    Q_INVOKABLE void dismissCallerIdMessage();
     Q_INVOKABLE void deleteAccount();
 
     // Makes the messages shown again in the interface language now in force.
@@ -67,6 +70,8 @@ Q_SIGNALS:
     void callerIdChanged();
     void callerIdStateChanged();
     void callerIdMessageChanged();
+    // A change was confirmed: what was typed for it has served.
+    void callerIdConfirmed();
     void deletingAccountChanged();
     void deleteResultChanged();
     void accountDeleted();

@@ -40,6 +40,9 @@ Rectangle {
             color: Theme.text
             font.pixelSize: Theme.fontSizeM
             font.weight: Font.DemiBold
+            // A long (translated) title takes a second line on a narrow page.
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
         }
 
         Label {

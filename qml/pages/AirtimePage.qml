@@ -379,7 +379,8 @@ Rectangle {
 
                         objectName: "planRow" + index
                         Layout.fillWidth: true
-                        Layout.preferredHeight: 56
+                        // Taller where a narrow page wraps the plan's name.
+                        Layout.preferredHeight: Math.max(56, planLine.implicitHeight + 2 * Theme.spacingS)
                         radius: Theme.radius
                         border.width: 1
                         border.color: Theme.divider
@@ -402,6 +403,8 @@ Rectangle {
                         }
 
                         RowLayout {
+                            id: planLine
+
                             anchors.fill: parent
                             anchors.leftMargin: Theme.spacingM
                             anchors.rightMargin: Theme.spacingM
@@ -413,8 +416,6 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 color: Theme.text
                                 wrapMode: Text.WordWrap
-                                elide: Text.ElideRight
-                                maximumLineCount: 2
                             }
 
                             Label {
@@ -446,6 +447,10 @@ Rectangle {
             Section {
                 id: confirmSection
 
+                // Each caption above its value, and the buttons one under the other, where side
+                // by side they would cut the number the money goes to (a small desktop's window).
+                readonly property bool narrow: width < 320
+
                 objectName: "confirmSection"
                 Layout.fillWidth: true
                 visible: root.phase === 3 /* Confirming */ || root.phase === 4 /* Sending */
@@ -453,14 +458,12 @@ Rectangle {
 
                 GridLayout {
                     Layout.fillWidth: true
-                    columns: 2
+                    columns: confirmSection.narrow ? 1 : 2
                     columnSpacing: Theme.spacingL
-                    rowSpacing: Theme.spacingS
+                    rowSpacing: confirmSection.narrow ? 2 : Theme.spacingS
 
-                    Label {
-                        Layout.preferredWidth: 130
+                    ConfirmCaption {
                         text: qsTr("Number")
-                        color: Theme.textSecondary
                     }
 
                     Label {
@@ -471,55 +474,38 @@ Rectangle {
                         color: Theme.text
                         font.family: Theme.monoFontFamily
                         font.weight: Font.DemiBold
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAnywhere
                     }
 
-                    Label {
-                        Layout.preferredWidth: 130
+                    ConfirmCaption {
                         text: qsTr("Carrier")
-                        color: Theme.textSecondary
                     }
 
-                    Label {
+                    ConfirmValue {
                         objectName: "confirmCarrier"
-                        Layout.fillWidth: true
                         text: App.airtime.carrier
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        elide: Text.ElideRight
                     }
 
-                    Label {
-                        Layout.preferredWidth: 130
+                    ConfirmCaption {
                         text: qsTr("Country")
-                        color: Theme.textSecondary
                     }
 
-                    Label {
+                    ConfirmValue {
                         objectName: "confirmCountry"
-                        Layout.fillWidth: true
                         text: App.airtime.country
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        elide: Text.ElideRight
                     }
 
-                    Label {
-                        Layout.preferredWidth: 130
+                    ConfirmCaption {
                         text: qsTr("Delivered")
-                        color: Theme.textSecondary
                     }
 
-                    Label {
+                    ConfirmValue {
                         objectName: "deliveredValue"
-                        Layout.fillWidth: true
                         text: App.airtime.deliveredCurrency !== ""
                               ? App.airtime.deliveredAmount + " " + App.airtime.deliveredCurrency
                               : App.airtime.deliveredAmount
-                        textFormat: Text.PlainText
                         color: Theme.accentGreen
                         font.weight: Font.DemiBold
-                        wrapMode: Text.WordWrap
                     }
                 }
 
@@ -534,12 +520,16 @@ Rectangle {
                     wrapMode: Text.WordWrap
                 }
 
-                RowLayout {
+                GridLayout {
                     Layout.alignment: Qt.AlignRight
-                    spacing: Theme.spacingS
+                    Layout.fillWidth: confirmSection.narrow
+                    columns: confirmSection.narrow ? 1 : 2
+                    columnSpacing: Theme.spacingS
+                    rowSpacing: Theme.spacingS
 
                     SecondaryButton {
                         objectName: "cancelButton"
+                        Layout.fillWidth: confirmSection.narrow
                         text: qsTr("Cancel")
                         enabled: !root.busy
                         onClicked: root._resetFlow()
@@ -547,6 +537,7 @@ Rectangle {
 
                     PrimaryButton {
                         objectName: "confirmButton"
+                        Layout.fillWidth: confirmSection.narrow
                         text: root.phase === 4 /* Sending */ ? qsTr("Sending…") : qsTr("Confirm & send")
                         enabled: !root.busy
                         colorBase: Theme.accentGreen
@@ -630,5 +621,18 @@ Rectangle {
                 Layout.preferredHeight: Theme.spacingL
             }
         }
+    }
+
+    component ConfirmCaption: Label {
+        Layout.preferredWidth: 130
+        color: Theme.textSecondary
+        wrapMode: Text.WordWrap
+    }
+
+    component ConfirmValue: Label {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        color: Theme.text
+        wrapMode: Text.WordWrap
     }
 }

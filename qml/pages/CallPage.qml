@@ -11,7 +11,7 @@ Item {
     readonly property bool isIncoming: call !== null && !startedAsOutgoing
                                        && (call.state === 2 /* Ringing */ || call.state === 3 /* EarlyMedia */)
     property bool showStats: false
-    // Accept had the keyboard: the connected call's first control takes it when it shows.
+    // Accept left the keyboard on Hang up: Mute takes it when the connected call shows it.
     property bool focusAfterAccept: false
     readonly property int elapsed: call ? call.durationSec : 0
     readonly property int callState: call ? call.state : -1
@@ -89,18 +89,31 @@ Item {
         Qt.callLater(_showRevealed)
     }
 
+    // The control with the keyboard focus stays in sight before the part just opened: opening
+    // the keypad from its button must not scroll the button under the Hang up strip.
     function _showRevealed() {
         const item = _revealed
         if (!item || !item.visible)
             return
+        let y = _scrolledTo(item, body.contentY)
+        const focused = Window.activeFocusItem
+        let inBody = false
+        for (let it = focused; it && !inBody; it = it.parent)
+            inBody = it === bodyColumn
+        if (inBody)
+            y = _scrolledTo(focused, y)
+        body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
+    }
+
+    // The smallest move from y that shows the whole item, with a margin around it.
+    function _scrolledTo(item, y) {
         const box = item.mapToItem(bodyColumn, 0, 0, item.width, item.height)
         const margin = Theme.spacingS
-        let y = body.contentY
         if (box.y + box.height + margin > y + body.height)
             y = box.y + box.height + margin - body.height
         if (box.y - margin < y)
             y = box.y - margin
-        body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
+        return y
     }
 
     // The arrow and page keys scroll a body taller than the window, whatever has the focus.
@@ -108,12 +121,28 @@ Item {
         body.contentY = Math.max(0, Math.min(body.contentY + step, body.contentHeight - body.height))
     }
 
-    // A call met while it rings towards the user is incoming until it is accepted.
+    // A call met while it rings towards the user is incoming until it is accepted. Each call
+    // opens clean, the keypad and statistics of the last one closed, with the keyboard on its
+    // first control (Decline while it rings).
     function meetCall() {
         focusAfterAccept = false
         startedAsOutgoing = call !== null
                 && (call.state === 1 /* Calling */ || call.state === 3 /* EarlyMedia */
                     || call.state === 4 /* Confirmed */)
+        if (call === null)
+            return
+        dtmfPad.visible = false
+        dtmfPad.tabKey = 0
+        showStats = false
+        // Once what shows has followed the new call.
+        if (visible)
+            Qt.callLater(focusFirstControl)
+    }
+
+    function focusFirstControl() {
+        const first = nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
     }
 
     onCallChanged: {
@@ -126,7 +155,7 @@ Item {
     // reader has a control to announce.
     onActiveFocusChanged: {
         if (activeFocus && Window.activeFocusItem === root)
-            nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            focusFirstControl()
     }
     onVisibleChanged: {
         if (visible)
@@ -331,8 +360,22 @@ Item {
                     Layout.minimumHeight: Theme.spacingM
                 }
 
+                // One stop in the Tab chain, as the dialler's keypad: the arrow keys move between
+                // the keys, and Tab comes back to the key last used.
                 GridLayout {
                     id: dtmfPad
+
+                    property int tabKey: 0
+
+                    // False at the pad's edge, where the arrow goes on to scroll the screen.
+                    function focusNeighbour(index, columnStep, rowStep) {
+                        const column = index % columns + columnStep
+                        const row = Math.floor(index / columns) + rowStep
+                        if (column < 0 || column >= columns || row < 0 || row * columns >= padKeys.count)
+                            return false
+                        padKeys.itemAt(row * columns + column).forceActiveFocus(Qt.TabFocusReason)
+                        return true
+                    }
 
                     objectName: "dtmfPad"
                     Layout.alignment: Qt.AlignHCenter
@@ -342,19 +385,32 @@ Item {
                     rowSpacing: Theme.spacingS
 
                     Repeater {
+                        id: padKeys
+
                         model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"]
 
                         Button {
                             id: padKey
 
                             required property string modelData
+                            required property int index
 
                             objectName: "dtmf" + modelData
                             Layout.preferredWidth: 60
                             Layout.preferredHeight: 50
+                            focusPolicy: index === dtmfPad.tabKey ? Qt.StrongFocus : Qt.ClickFocus
                             text: modelData
                             font.pixelSize: 22
                             font.weight: Font.Light
+
+                            onActiveFocusChanged: {
+                                if (activeFocus)
+                                    dtmfPad.tabKey = index
+                            }
+                            Keys.onLeftPressed: dtmfPad.focusNeighbour(index, -1, 0)
+                            Keys.onRightPressed: dtmfPad.focusNeighbour(index, 1, 0)
+                            Keys.onUpPressed: event => event.accepted = dtmfPad.focusNeighbour(index, 0, -1)
+                            Keys.onDownPressed: event => event.accepted = dtmfPad.focusNeighbour(index, 0, 1)
 
                             onClicked: {
                                 if (root.call)
@@ -401,7 +457,8 @@ Item {
                     onVisibleChanged: {
                         if (visible && root.focusAfterAccept) {
                             root.focusAfterAccept = false
-                            muteBtn.forceActiveFocus(acceptBtn.focusReason)
+                            if (hangupBtn.activeFocus)
+                                muteBtn.forceActiveFocus(hangupBtn.focusReason)
                         }
                     }
 
@@ -572,6 +629,8 @@ Item {
             spacing: Theme.spacingL
 
             PillButton {
+                id: hangupBtn
+
                 objectName: "hangupBtn"
                 Layout.preferredWidth: 160
                 visible: !root.isIncoming
@@ -611,15 +670,20 @@ Item {
                 colorPressed: Theme.accentGreenHi
                 pointing: true
 
-                // Answering may connect the call at once: what had the keyboard is known first.
+                // Accept hides: the keyboard goes straight to the answered call's first control,
+                // Mute, or Hang up until Mute shows, never through the dialog in between.
                 onClicked: {
                     if (!root.call)
                         return
-                    root.focusAfterAccept = activeFocus
-                    if (root.call.answer())
-                        root.startedAsOutgoing = true
+                    const reason = activeFocus ? focusReason : Qt.OtherFocusReason
+                    if (!root.call.answer())
+                        return
+                    root.startedAsOutgoing = true
+                    root.focusAfterAccept = !muteBtn.visible
+                    if (muteBtn.visible)
+                        muteBtn.forceActiveFocus(reason)
                     else
-                        root.focusAfterAccept = false
+                        hangupBtn.forceActiveFocus(reason)
                 }
             }
         }

@@ -552,6 +552,7 @@ Item {
             ColumnLayout {
                 objectName: "emptyState"
                 anchors.centerIn: parent
+                width: parent.width - 2 * Theme.spacingL
                 visible: list.count === 0 && !App.contacts.loading
                 spacing: Theme.spacingS
 
@@ -565,11 +566,14 @@ Item {
                 }
 
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
+                    objectName: "emptyLine"
+                    Layout.fillWidth: true
                     text: App.contacts.importOnly ? qsTr("Import a vCard file to add contacts")
                                                   : qsTr("No contacts yet")
                     color: Theme.textDim
                     font.pixelSize: Theme.fontSizeM
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
                 }
             }
         }

@@ -9,6 +9,16 @@ Rectangle {
     // On a small desktop's window (480 high) the page is tighter, so the Call button and the
     // whole keypad stay in view, the tariff line and an error included.
     readonly property bool compact: height < 560
+    // The keys take the room left under them beside the Call button and an error, from 44 up
+    // to their full 60: at any height between the window's two sizes Call stays in view.
+    readonly property int keySize: {
+        const below = (compact ? 0 : content.spacing + Theme.spacingM) + content.spacing
+                      + callBtn.Layout.preferredHeight
+                      + (callError.visible ? content.spacing + callError.implicitHeight : 0)
+                      + content.spacing
+        const room = (content.height - keypad.y - below - 3 * keypad.rowSpacing) / 4
+        return Math.max(44, Math.min(60, Math.floor(room)))
+    }
 
     objectName: "dialerPage"
     color: Theme.background
@@ -251,8 +261,8 @@ Rectangle {
                     required property int index
 
                     objectName: "key" + modelData.digit
-                    Layout.preferredWidth: page.compact ? 44 : 60
-                    Layout.preferredHeight: page.compact ? 44 : 60
+                    Layout.preferredWidth: page.keySize
+                    Layout.preferredHeight: page.keySize
                     scale: tapArea.pressed ? 0.94 : 1.0
                     activeFocusOnTab: index === keypad.tabKey
                     Accessible.role: Accessible.Button
@@ -305,8 +315,9 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: key.modelData.letters
                             visible: text.length > 0
-                            color: Theme.textDim
-                            font.pixelSize: 8
+                            // At 8 px and in the dim colour it drew too faint to read.
+                            color: Theme.textSecondary
+                            font.pixelSize: 9
                             font.weight: Font.Medium
                             font.letterSpacing: 1.2
                         }
@@ -388,6 +399,8 @@ Rectangle {
         }
 
         Label {
+            id: callError
+
             objectName: "callError"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -85,6 +85,12 @@ Item {
             else if (App.settings.callerIdState === 2 /* AwaitingCode */)
                 codeField.forceActiveFocus()
         }
+
+        // The next change starts clean: no number to request again, no code of the last one.
+        function onCallerIdConfirmed() {
+            cidField.clear()
+            codeField.clear()
+        }
     }
 
     // What one user typed in the caller-ID steps, and where their support bundle went, is not
@@ -322,6 +328,7 @@ Item {
                         Accessible.name: qsTr("New caller ID")
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         font.pixelSize: Theme.fontSize
+                        onTextEdited: App.settings.dismissCallerIdMessage()
                         Keys.onReturnPressed: {
                             if (requestButton.enabled)
                                 requestButton.clicked()
@@ -358,15 +365,21 @@ Item {
                         elide: Text.ElideRight
                     }
 
-                    RowLayout {
+                    // The field has a row of its own where beside the buttons it would be too
+                    // short for its hint, and the buttons stack where side by side they would
+                    // not fit (a small desktop's window).
+                    GridLayout {
                         Layout.fillWidth: true
-                        spacing: Theme.spacingS
+                        columns: width >= 400 ? 3 : width >= 260 ? 2 : 1
+                        columnSpacing: Theme.spacingS
+                        rowSpacing: Theme.spacingS
 
                         TextField {
                             id: codeField
 
                             objectName: "codeField"
                             Layout.fillWidth: true
+                            Layout.columnSpan: parent.columns === 2 ? 2 : 1
                             enabled: App.settings.callerIdState === 2 /* AwaitingCode */
                             placeholderText: qsTr("4-digit code")
                             Accessible.name: qsTr("Confirmation code")
@@ -382,6 +395,7 @@ Item {
                             id: confirmButton
 
                             objectName: "confirmCodeButton"
+                            Layout.fillWidth: parent.columns < 3
                             text: App.settings.callerIdState === 3 /* Confirming */
                                   ? qsTr("Confirming…") : qsTr("Confirm")
                             enabled: App.settings.callerIdState === 2 /* AwaitingCode */
@@ -391,6 +405,7 @@ Item {
 
                         SecondaryButton {
                             objectName: "cancelCodeButton"
+                            Layout.fillWidth: parent.columns < 3
                             text: qsTr("Cancel")
                             enabled: App.settings.callerIdState !== 3 /* Confirming */
                             onClicked: {

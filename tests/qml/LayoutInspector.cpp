@@ -1,11 +1,15 @@
 #include "tests/qml/LayoutInspector.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -18,6 +22,50 @@ bool within(const QRectF& box, const QRectF& area)
 {
     return box.left() >= area.left() - kSlack && box.top() >= area.top() - kSlack
            && box.right() <= area.right() + kSlack && box.bottom() <= area.bottom() + kSlack;
+}
+
+// The relative luminance and contrast ratio of the accessibility guidelines (WCAG 2).
+qreal luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const qreal c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+qreal contrast(QRgb a, QRgb b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool drawsText(const QQuickItem* item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput")
+           || item->inherits("QQuickTextEdit");
+}
+
+void collectTexts(QQuickItem* item, const QRectF& shown, const QList<QColor>& colours,
+                  QList<QPair<QQuickItem*, QRectF>>& texts)
+{
+    if (!item->isVisible() || item->opacity() < 0.01 || !item->isEnabled())
+        return;
+    if (drawsText(item) && !item->property("text").toString().trimmed().isEmpty()
+        && colours.contains(item->property("color").value<QColor>())) {
+        // Only a text shown whole: part of one scrolled away is measured where it is in view.
+        // Its item too, as a padded label's text box leaves out the padding it is drawn after.
+        const QRectF box = item->mapRectToScene(
+            item->boundingRect().united(QRectF(0, 0, item->width(), item->height())));
+        if (within(box, shown))
+            texts.append({item, box});
+    }
+    const QRectF childShown = item->clip()
+        ? shown & item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+        : shown;
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, childShown, colours, texts);
 }
 
 bool isAncestor(const QQuickItem* ancestor, const QQuickItem* item)
@@ -46,6 +94,74 @@ QStringList LayoutInspector::faults(QQuickItem* root)
     walk(root, window, window);
     findOverlaps();
     return m_faults;
+}
+
+QStringList LayoutInspector::contrastFaults(QQuickItem* root, const QList<QColor>& colours)
+{
+    QQuickWindow* window = root ? root->window() : nullptr;
+    if (!window)
+        return {QStringLiteral("nothing shown to measure")};
+    const QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    QList<QPair<QQuickItem*, QRectF>> texts;
+    collectTexts(root, QRectF(QPointF(0, 0), window->size()), colours, texts);
+    QStringList faults;
+    for (const auto& [item, box] : std::as_const(texts)) {
+        const QRect pixels = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect()
+                                 & image.rect();
+        QHash<QRgb, int> counts;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ++counts[line[x] | 0xff000000];
+        }
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        QRgb ink = background;
+        qreal best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const qreal c = contrast(it.key(), background);
+            if (c > best) {
+                best = c;
+                ink = it.key();
+            }
+        }
+        const QFont font = item->property("font").value<QFont>();
+        const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4 / 3;
+        const bool large = size >= 24 || (size >= 18.66 && font.weight() >= QFont::Bold);
+        const qreal needed = large ? 3.0 : 4.5;
+        if (best + 0.005 < needed)
+            faults << QStringLiteral("%1 %2: %3:1, %4 on %5, where %6 text needs %7:1")
+                          .arg(describe(item), rect(box))
+                          .arg(best, 0, 'f', 2)
+                          .arg(QColor(ink).name(), QColor(background).name(),
+                               large ? QStringLiteral("large") : QStringLiteral("small"))
+                          .arg(needed);
+    }
+    return faults;
+}
+
+QString LayoutInspector::focusFault(QQuickWindow* window)
+{
+    QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused || focused == window->contentItem())
+        return {};
+    const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+    QRectF shown(QPointF(0, 0), window->size());
+    for (const QQuickItem* it = focused->parentItem(); it; it = it->parentItem()) {
+        if (it->clip())
+            shown &= it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    if (within(box, shown))
+        return {};
+    return QStringLiteral("%1 has the keyboard focus at %2, but only %3 of the window shows there")
+        .arg(describe(focused), rect(box), rect(shown));
 }
 
 bool LayoutInspector::isControl(const QQuickItem* item)
@@ -168,7 +284,9 @@ void LayoutInspector::check(QQuickItem* item, const QRectF& box, const QRectF& r
             m_faults << QStringLiteral("%1: shows %2 px of text, less than its first %3 characters")
                             .arg(who).arg(qRound(room)).arg(kNumberLength);
     }
-    if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+    // A list without rows draws nothing: what it says instead (an empty state) lies over it.
+    if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator")
+        || (item->inherits("QQuickItemView") && item->property("count").toInt() == 0))
         return;
     const QRectF visible = box & shown;
     if (!visible.isEmpty())

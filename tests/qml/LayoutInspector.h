@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSet>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 class QQuickItem;
+class QQuickWindow;
 
 // Walks the shown items under a root and says, in words a developer can act on, where the
 // window's layout fails its reader:
@@ -25,6 +27,16 @@ public:
     explicit LayoutInspector(QStringList elidedByDesign);
 
     QStringList faults(QQuickItem* root);
+    // Where the control with the window's keyboard focus is not wholly in sight: cut by what an
+    // ancestor shows (a scrolled view, the part above a pinned strip) or by the window's edge.
+    // Empty while it shows whole, or while nothing inside the window has the focus.
+    static QString focusFault(QQuickWindow* window);
+    // Texts under a root, drawn in one of the given colours, that do not stand out from what is
+    // drawn behind them, measured on the window's rendered pixels: in each text's box the most
+    // common colour is its background and the pixel that differs most from it its ink. Small
+    // text needs a contrast ratio of 4.5:1, large text (24 px, or 18.7 px bold) 3:1. Disabled
+    // text is left out, as it is meant dim.
+    static QStringList contrastFaults(QQuickItem* root, const QList<QColor>& colours);
 
 private:
     struct Box

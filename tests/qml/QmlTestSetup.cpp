@@ -211,6 +211,19 @@ QStringList QmlTestSetup::layoutFaults(QQuickItem* root, const QStringList& elid
     return LayoutInspector(elidedByDesign).faults(root);
 }
 
+QString QmlTestSetup::focusFault(QObject* target)
+{
+    return LayoutInspector::focusFault(windowOf(target));
+}
+
+QStringList QmlTestSetup::contrastFaults(QQuickItem* root, const QVariantList& colours)
+{
+    QList<QColor> list;
+    for (const QVariant& colour : colours)
+        list << colour.value<QColor>();
+    return LayoutInspector::contrastFaults(root, list);
+}
+
 bool QmlTestSetup::drawable(const QString& text) const
 {
     QTextLayout layout(text, QGuiApplication::font());

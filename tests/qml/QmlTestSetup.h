@@ -57,6 +57,12 @@ public:
     // window or what their ancestors show, texts cut or shortened (unless named in
     // elidedByDesign), fields narrower than their text, controls drawn over each other.
     Q_INVOKABLE QStringList layoutFaults(QQuickItem* root, const QStringList& elidedByDesign = {});
+    // Where the control with the keyboard focus in the window of an item (or a window) is not
+    // wholly in sight (see LayoutInspector::focusFault); empty when it is.
+    Q_INVOKABLE QString focusFault(QObject* target);
+    // Texts under an item, drawn in one of the colours, that stand out too little from what is
+    // drawn behind them, on the rendered pixels (see LayoutInspector::contrastFaults).
+    Q_INVOKABLE QStringList contrastFaults(QQuickItem* root, const QVariantList& colours);
     // Whether the window's default font, with the fonts the system falls back on, has a glyph
     // for every character of the text (none would be drawn as a box).
     Q_INVOKABLE bool drawable(const QString& text) const;

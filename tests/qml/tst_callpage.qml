@@ -457,14 +457,58 @@ Item {
             mouseClick(child(page, "dtmf#"))
             compare(call.dtmf, ["7", "#"])
             compare(fakeSip.tones, ["7", "#"])
+        }
 
-            // Left open, the keypad meets the next call from its start, also while it rings in.
+        // A call that comes in after one with its keypad and statistics open opens clean, the
+        // keyboard on Decline; Accept by keyboard leaves it on Hang up until Mute shows.
+        function test_nextCallOpensClean() {
+            const page = makePage(makeCall({ state: 4 }))
+            mouseClick(child(page, "keypadBtn"))
+            mouseClick(child(page, "statsBtn"))
+            child(page, "dtmf5").forceActiveFocus(Qt.TabFocusReason)
             const next = makeCall({ state: 2 })
             page.call = next
-            verify(pad.visible)
-            mouseClick(child(page, "dtmf1"))
-            compare(next.dtmf, ["1"])
-            compare(fakeSip.tones, ["7", "#", "1"])
+            verify(!shown(page, "dtmfPad"))
+            verify(!page.showStats)
+            tryVerify(() => child(page, "declineBtn").activeFocus, 5000, "the focus is on Decline")
+            next.state = 4
+            verify(!shown(page, "statsPanel"))
+            child(page, "muteBtn").forceActiveFocus(Qt.TabFocusReason)
+
+            const third = makeCall({ state: 2 })
+            page.call = third
+            tryVerify(() => child(page, "declineBtn").activeFocus, 5000, "the focus is on Decline")
+            keyClick(Qt.Key_Tab)
+            verify(child(page, "acceptBtn").activeFocus, "the focus is on " + page.Window.activeFocusItem)
+            keyClick(Qt.Key_Space)
+            compare(third.answers, 1)
+            verify(child(page, "hangupBtn").activeFocus, "the focus is on " + page.Window.activeFocusItem)
+            third.state = 3
+            verify(child(page, "muteBtn").activeFocus, "the focus is on " + page.Window.activeFocusItem)
+            verify(findChild(child(page, "muteBtn"), "focusMark").visible)
+        }
+
+        // The open keypad is one Tab stop: the arrows move between its keys, and Tab comes back
+        // to the key last used.
+        function test_keypadIsOneTabStop() {
+            const call = makeCall({ state: 4 })
+            const page = makePage(call)
+            mouseClick(child(page, "keypadBtn"))
+            child(page, "dtmf1").forceActiveFocus(Qt.TabFocusReason)
+            const moves = [[Qt.Key_Right, "dtmf2"], [Qt.Key_Down, "dtmf5"], [Qt.Key_Down, "dtmf8"],
+                           [Qt.Key_Down, "dtmf0"], [Qt.Key_Down, "dtmf0"], [Qt.Key_Left, "dtmf*"],
+                           [Qt.Key_Left, "dtmf*"], [Qt.Key_Up, "dtmf7"]]
+            for (const [key, name] of moves) {
+                keyClick(key)
+                verify(child(page, name).activeFocus, "after " + key + " the focus is on "
+                       + page.Window.activeFocusItem)
+            }
+            keyClick(Qt.Key_Space)
+            compare(call.dtmf, ["7"])
+            keyClick(Qt.Key_Tab)
+            verify(!child(page, "dtmfPad").activeFocus)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(child(page, "dtmf7").activeFocus, "back on " + page.Window.activeFocusItem)
         }
 
         function test_hangupInsideWithKeypadOpen_data() {
@@ -491,16 +535,6 @@ Item {
             compare(child(page, "callBody").interactive, data.scrolls)
         }
 
-        function test_statsPanelKeptForNextCall() {
-            const page = makePage(makeCall({ state: 4 }))
-            mouseClick(child(page, "statsBtn"))
-            const next = makeCall({ state: 1 })
-            page.call = next
-            verify(!shown(page, "statsPanel"))
-            next.state = 4
-            verify(shown(page, "statsPanel"))
-        }
-
         function test_backgroundShieldsTheDialler() {
             const stack = createTemporaryObject(stackComponent, stage, { width: stage.width, height: stage.height })
             const dialer = stack.dialer
@@ -525,7 +559,7 @@ Item {
             compare(fakeSip.tones, [])
         }
 
-        // Tab reaches every button the screen shows, the keypad's keys once it is open, and
+        // Tab reaches every button the screen shows, the keypad once it is open (one stop), and
         // Space presses the one with the focus, which shows its ring.
         function test_keyboard_data() {
             return [
@@ -534,9 +568,8 @@ Item {
                   names: ["hangupBtn", "holdBtn", "keypadBtn", "muteBtn", "statsBtn", "volumeDownBtn",
                           "volumeUpBtn"] },
                 { tag: "connected, keypad open", state: 4, keypad: true,
-                  names: ["dtmf#", "dtmf*", "dtmf0", "dtmf1", "dtmf2", "dtmf3", "dtmf4", "dtmf5", "dtmf6",
-                          "dtmf7", "dtmf8", "dtmf9", "hangupBtn", "holdBtn", "keypadBtn", "muteBtn",
-                          "statsBtn", "volumeDownBtn", "volumeUpBtn"] }
+                  names: ["dtmf1", "hangupBtn", "holdBtn", "keypadBtn", "muteBtn", "statsBtn",
+                          "volumeDownBtn", "volumeUpBtn"] }
             ]
         }
 

@@ -77,9 +77,12 @@ Item {
             }
         }
 
-        function test_titleIsNotWrapped() {
+        // A long (translated) title takes more lines rather than being cut at the card's edge.
+        function test_longTitleWraps() {
             const holder = make({ title: "A title far too long to fit on one line of a card this narrow at all" });
-            compare(findChild(holder.section, "sectionTitle").lineCount, 1);
+            const title = findChild(holder.section, "sectionTitle");
+            verify(title.lineCount > 1, "lines: " + title.lineCount);
+            verify(title.contentWidth <= holder.section.width - 48, "the title is " + title.contentWidth + " wide");
         }
 
         function test_cardLooksFollowTheTheme() {

@@ -266,7 +266,14 @@ PageStage {
             compare(message.color, Theme.accentGreen)
             compare(step1.visible, true)
             compare(child("currentCallerId").text, "Current: " + number)
-            compare(cidField.text, number)
+            // The next change starts clean: no number to request again, no code left over, and
+            // the confirmation goes once the user types another number.
+            compare(cidField.text, "")
+            compare(child("requestButton").enabled, false)
+            verify(cidField.activeFocus)
+            compare(codeField.text, "")
+            keyClick(Qt.Key_0)
+            compare(message.visible, false)
         }
 
         // Tab reaches every control of the page, and the scroll view brings each into sight;

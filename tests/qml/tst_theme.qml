@@ -35,11 +35,11 @@ TestCase {
             ? { background: "#101114", surface: "#1c1f24", surfaceAlt: "#252930",
                 surfaceHover: "#2e333b", divider: "#2a2e34", callBgTop: "#1f2937",
                 callBgBottom: "#0f172a", text: "#f4f5f7", textSecondary: "#a8b0bb",
-                textDim: "#6e7682" }
+                textDim: "#959da9" }
             : { background: "#f4f6f9", surface: "#ffffff", surfaceAlt: "#eef1f5",
                 surfaceHover: "#e2e6ec", divider: "#e2e5ea", callBgTop: "#ffffff",
                 callBgBottom: "#e2e6ec", text: "#0f172a", textSecondary: "#475569",
-                textDim: "#94a3b8" };
+                textDim: "#5a6577" };
         for (const token in expected)
             compare(Theme[token], expected[token], token);
         const veil = data.dark ? 1 : 0;

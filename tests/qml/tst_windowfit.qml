@@ -9,10 +9,17 @@ import Zentaloop
 // e-mail address, 30-digit numbers, a long SMS. Each is inspected item by item (boxes leaving
 // the window or what their ancestors show, texts cut or shortened, fields narrower than their
 // text, controls drawn over each other) and shot into build/screenshots/tst_windowfit-*.
+// The pages whose layout follows the height (the dialler, the call screen, the top-up
+// confirmation, caller ID) are also inspected at sizes a window manager may clamp the window
+// to, and walked by Tab: the control with the focus always shows whole. In each palette the
+// contrast of every enabled text in the palette's text colours is measured on the rendered
+// pixels.
 Item {
     id: stage
 
-    readonly property var sides: [720, 480]
+    readonly property var sizes: [[720, 720], [480, 480]]
+    // The two sizes and heights between them, where a layout made for one end may not hold.
+    readonly property var allSizes: [[720, 720], [720, 660], [720, 620], [720, 580], [600, 540], [480, 480]]
     // English on the light palette, French on the dark one: both palettes get shot.
     readonly property var languages: [{ code: "en", mode: "light" }, { code: "fr", mode: "dark" }]
     // Texts shortened by design, whose full text the user reaches another way: the addresses
@@ -42,6 +49,10 @@ Item {
 
             visible: true
             color: Theme.background
+            // As the program's window maps it.
+            palette.base: Theme.surface
+            palette.text: Theme.text
+            palette.placeholderText: Theme.textDim
 
             Loader {
                 id: loader
@@ -92,39 +103,77 @@ Item {
             }
         }
 
-        function resize(win, side) {
+        function resize(win, size) {
+            const [width, height] = size
             win.minimumWidth = 0
             win.minimumHeight = 0
             win.maximumWidth = 10000
             win.maximumHeight = 10000
-            win.width = side
-            win.height = side
-            win.minimumWidth = side
-            win.minimumHeight = side
-            win.maximumWidth = side
-            win.maximumHeight = side
-            tryVerify(() => win.contentItem.width === side && win.contentItem.height === side, 5000,
-                      "the window is " + side + " × " + side)
+            win.width = width
+            win.height = height
+            win.minimumWidth = width
+            win.minimumHeight = height
+            win.maximumWidth = width
+            win.maximumHeight = height
+            tryVerify(() => win.contentItem.width === width && win.contentItem.height === height, 5000,
+                      "the window is " + width + " × " + height)
         }
 
         // Inspects what shows at each size in each language; items() gives the items to walk,
-        // prepare() (if given) sets the scene up again once the language has changed.
-        function inspect(win, scene, items, prepare) {
-            for (const side of stage.sides) {
-                resize(win, side)
+        // prepare() (if given) sets the scene up again once the language has changed, sizes (if
+        // given) replaces the window's two sizes, and walk (if given, { from: item, keys: [key…] })
+        // puts the focus on an item and presses the keys from there: the control with the focus
+        // must show whole after each.
+        function inspect(win, scene, items, prepare, sizes, walk) {
+            for (const size of sizes || stage.sizes) {
+                resize(win, size)
                 for (const language of stage.languages) {
                     Harness.setLanguage(language.code)
                     Theme.mode = language.mode
                     if (prepare)
                         prepare()
                     settle(win)
-                    const where = scene + " at " + side + " in " + language.code + ": "
-                    for (const item of items())
+                    const where = scene + " at " + size[0] + " × " + size[1] + " in " + language.code + ": "
+                    for (const item of items()) {
                         for (const fault of Harness.layoutFaults(item, stage.elidedByDesign))
                             faults.push(where + fault)
-                    verify(Harness.screenshot(win.contentItem, scene + "-" + side) !== "")
+                        // Colours do not change with the size: measured once per palette.
+                        if (size === (sizes || stage.sizes)[0]) {
+                            for (const fault of contrastFaults(item))
+                                faults.push(where + "contrast: " + fault)
+                        }
+                    }
+                    if (walk) {
+                        win.requestActivate()
+                        tryVerify(() => win.active, 5000, "the window is active")
+                        walk.from.forceActiveFocus(Qt.TabFocusReason)
+                        for (let step = 0; step <= walk.keys.length; ++step) {
+                            if (step > 0)
+                                keyClick(walk.keys[step - 1])
+                            settle(win)
+                            const fault = Harness.focusFault(win)
+                            if (fault !== "")
+                                faults.push(where + "key " + step + ": " + fault)
+                        }
+                    }
+                    const name = scene + "-" + (size[0] === size[1] ? size[0] : size[0] + "x" + size[1])
+                    verify(Harness.screenshot(win.contentItem, name) !== "")
                 }
             }
+        }
+
+        // What the texts in the palette's text colours lack in contrast, once colours have
+        // finished fading to the palette and a dialog has finished appearing.
+        function contrastFaults(item) {
+            const neutral = [Theme.text, Theme.textSecondary, Theme.textDim]
+            let found = []
+            for (let attempt = 0; attempt < 20; ++attempt) {
+                found = Harness.contrastFaults(item, neutral)
+                if (found.length === 0)
+                    break
+                wait(50)
+            }
+            return found
         }
 
         function child(root, name) {
@@ -249,8 +298,10 @@ Item {
             tryVerify(() => shell.visible)
 
             const dialer = showTab(0)
-            child(dialer, "numberField").text = stage.longNumber
-            inspect(window, "dialler", () => [shell])
+            // The tallest dialler: a long number with its tariff line.
+            child(dialer, "numberField").text = "+225" + stage.longNumber.slice(4)
+            tryVerify(() => App.price.hasResult, 10000, "the tariff arrived")
+            inspect(window, "dialler", () => [shell], null, stage.allSizes)
 
             const history = showTab(1)
             tryVerify(() => child(history, "callsList").count > 0, 10000, "the calls arrived")
@@ -270,9 +321,33 @@ Item {
             inspect(window, "airtime", () => [shell])
             mouseClick(child(airtime, "dataTab"))
             inspect(window, "data", () => [shell])
+            // Clicked where each step's controls are in view.
+            resize(window, stage.sizes[0])
+            child(airtime, "phoneField").text = "+2250712345678"
+            mouseClick(child(airtime, "lookUpButton"))
+            tryCompare(airtime, "phase", 1 /* Listing */, 10000)
+            inspect(window, "data-plans", () => [shell])
+            resize(window, stage.sizes[0])
+            mouseClick(child(airtime, "planRow0"))
+            tryCompare(airtime, "phase", 3 /* Confirming */, 10000)
+            inspect(window, "data-confirm", () => [shell], null, stage.allSizes,
+                    { from: child(airtime, "confirmSection"), keys: [Qt.Key_Tab, Qt.Key_Tab] })
+            resize(window, stage.sizes[0])
+            mouseClick(child(airtime, "cancelButton"))
+            mouseClick(child(airtime, "airtimeTab"))
+            mouseClick(child(airtime, "lookUpButton"))
+            tryCompare(airtime, "phase", 1 /* Listing */, 10000)
+            tryVerify(() => findChild(airtime, "amountTile0"), 10000, "the amounts arrived")
+            mouseClick(child(airtime, "amountTile0"))
+            tryCompare(airtime, "phase", 3 /* Confirming */, 10000)
+            inspect(window, "airtime-confirm", () => [shell], null, stage.allSizes,
+                    { from: child(airtime, "confirmSection"), keys: [Qt.Key_Tab, Qt.Key_Tab] })
+            resize(window, stage.sizes[0])
+            mouseClick(child(airtime, "cancelButton"))
 
             const contacts = showTab(4)
             App.contacts.resetAll()
+            inspect(window, "contacts-empty", () => [shell])
             App.contacts.importVCard(Qt.resolvedUrl("data/contacts.vcf").toString())
             inspect(window, "contacts", () => [shell])
             contacts.openRowActions(0, "A contact with a name long enough to need two lines", stage.longNumber, "AC")
@@ -290,6 +365,11 @@ Item {
 
             const settings = showTab(5)
             inspect(window, "settings", () => [shell])
+            App.settings.requestCallerIdChange("+33612345678")
+            tryCompare(App.settings, "callerIdState", 2 /* AwaitingCode */, 10000)
+            inspect(window, "caller-id-code", () => [shell], null, stage.allSizes,
+                    { from: child(settings, "codeField"), keys: [Qt.Key_Tab, Qt.Key_Tab] })
+            App.settings.cancelCallerIdChange()
             const languages = child(settings, "languageBox")
             languages.forceActiveFocus(Qt.TabFocusReason)
             languages.popup.open()
@@ -338,7 +418,13 @@ Item {
                 child(win.page, "keypadBtn").triggered()
             if (data.stats)
                 child(win.page, "statsBtn").triggered()
-            inspect(win, "call-" + data.tag, () => [win.contentItem])
+            // Round the screen by Tab; with the keypad, it is also closed and opened again from
+            // its button, which keeps the focus.
+            const tabs = Array(9).fill(Qt.Key_Tab)
+            const walk = data.keypad
+                ? { from: child(win.page, "keypadBtn"), keys: [Qt.Key_Space, Qt.Key_Space].concat(tabs) }
+                : { from: win.page, keys: tabs }
+            inspect(win, "call-" + data.tag, () => [win.contentItem], null, stage.allSizes, walk)
             report()
         }
 
