@@ -147,10 +147,10 @@ PageStage {
             }
         }
 
-        // A 600-character SMS shows its first three lines, so the list keeps room for others; the
+        // A 900-character SMS shows its first three lines, so the list keeps room for others; the
         // rest comes on demand, by pointer (Show more / Show less) or by the row's Right and Left.
         function test_longMessageShowsTheRestOnDemand() {
-            const text = "A long message, written to run over many lines of the list. ".repeat(10);
+            const text = "A long message, written to run over many lines of the list. ".repeat(15);
             Harness.forceReply({ login: email, script: "get_sms.php", times: 1, json: { get_sms: [
                 { id: "1", destination: "+33612345678", contenu: text, status: "Delivered",
                   date: "2024-05-02 14:03:11", prix: "0.090" },
@@ -169,13 +169,12 @@ PageStage {
             verify(!child(child(page, "smsList").itemAtIndex(1), "moreLink").visible, "a short SMS has no link");
 
             const folded = row.height;
-            // A list of its smallest height, which the whole message outgrows.
             const list = child(page, "smsList");
-            page.height = 300;
-            tryVerify(() => list.height < 200, 2000, "a short list");
             mouseClick(more);
             tryVerify(() => !body.truncated, 2000, "the whole message shows");
             verify(row.height > folded);
+            // The list keeps its smallest height on this page, which the whole message outgrows.
+            verify(row.height > list.height, "a row of " + row.height + " px in a list of " + list.height);
             compare(more.text, "Show less");
             // The list follows the row as it grows past its bottom edge: Show less stays in view.
             const link = more.mapToItem(list, 0, 0, more.width, more.height);
