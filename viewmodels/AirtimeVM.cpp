@@ -5,6 +5,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -43,13 +44,8 @@ QString textOf(const QJsonObject& object, const char* key)
 AirtimeVM::AirtimeVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
+    , m_replies(app->sessionScope()->join(this, &AirtimeVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &AirtimeVM::onSessionChanged);
-}
-
-bool AirtimeVM::signedIn() const
-{
-    return !app->session()->data().email.isEmpty();
 }
 
 void AirtimeVM::setDraftPhone(const QString& value)
@@ -204,7 +200,7 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
-    if (!signedIn() || trimmed.isEmpty() || m_phase == Sending)
+    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_phase == Sending)
         return;
     // After a purchase of unknown outcome, another number starts a new top-up; the same one
     // waits until the user starts over on purpose.
@@ -429,10 +425,8 @@ void AirtimeVM::setKind(Kind k)
 }
 
 // The next user starts with nothing of the last one, airtime selected and no request waiting.
-void AirtimeVM::onSessionChanged()
+void AirtimeVM::endSession()
 {
-    if (signedIn())
-        return;
     m_unconfirmedNumbers.clear();
     clearDialogue();
     if (m_kind != Airtime) {
