@@ -219,7 +219,7 @@ void AuthVM::connectPushWhenRegistered()
 
 void AuthVM::resumeFromSession()
 {
-    if (app->session()->email().isEmpty()) {
+    if (!app->session()->isAuthenticated()) {
         showWhyUnresumed();
         return;
     }

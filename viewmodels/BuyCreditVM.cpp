@@ -33,7 +33,7 @@ QString BuyCreditVM::webUrl()
 void BuyCreditVM::requestCreditUrl()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || m_loading)
+    if (!app->session()->isAuthenticated() || m_loading)
         return;
     m_loading = true;
     Q_EMIT loadingChanged();

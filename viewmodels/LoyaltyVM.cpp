@@ -99,7 +99,7 @@ LoyaltyVM::~LoyaltyVM() = default;
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || infoInFlight)
+    if (!app->session()->isAuthenticated() || infoInFlight)
         return;
     setInFlight(infoInFlight, true);
     setLastError(QString());
@@ -110,7 +110,7 @@ void LoyaltyVM::loadInfo()
 void LoyaltyVM::loadLogs()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || logsInFlight)
+    if (!app->session()->isAuthenticated() || logsInFlight)
         return;
     setInFlight(logsInFlight, true);
     setLastError(QString());
@@ -149,7 +149,7 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
 {
     const SessionData& session = app->session()->data();
     const QString sponsor = sponsorEmail.trimmed();
-    if (session.email.isEmpty() || m_submittingReferral || sponsor.isEmpty())
+    if (!app->session()->isAuthenticated() || m_submittingReferral || sponsor.isEmpty())
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);

@@ -90,7 +90,7 @@ void PriceVM::clear()
 void PriceVM::fire()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || lookupKey.isEmpty())
+    if (!app->session()->isAuthenticated() || lookupKey.isEmpty())
         return;
     const QString key = lookupKey;
     m_replies.dropPending();
