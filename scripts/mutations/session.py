@@ -18,7 +18,7 @@ FAULTS = [
      ["tst_authvm"]),
     ("another account finds the last user's number in the dialler",
      "qml/pages/DialerPage.qml",
-     r'numberField\.clear\(\)',
-     r'numberField.text = numberField.text',
+     r'(onAnotherAccountSignedIn\(\) \{\n\s*)numberField\.clear\(\)',
+     r'\1numberField.text = numberField.text',
      ["qml_dialerpage"]),
 ]
