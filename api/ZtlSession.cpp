@@ -167,6 +167,16 @@ void ZtlSession::clear()
     Q_EMIT changed();
 }
 
+void ZtlSession::setAsideRefused()
+{
+    if (m_data.email.isEmpty())
+        return;
+    m_unresumed = Unresumed::Refused;
+    m_unresumedEmail = m_data.email;
+    m_data = SessionData();
+    Q_EMIT changed();
+}
+
 void ZtlSession::forgetLocalData()
 {
     {

@@ -15,6 +15,7 @@
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
 #include "viewmodels/PriceVM.h"
+#include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
 #include "viewmodels/SmsVM.h"
 #include "viewmodels/SupportController.h"
@@ -34,6 +35,7 @@ App::App(QObject* parent)
     m_api = new ZtlApiClient(this);
     m_socket = new SocketIoClient(this);
     m_session = new ZtlSession(this);
+    m_scope = new SessionScope(m_session, this);
     m_auth = new AuthVM(this, this);
     m_balance = new BalanceVM(this, this);
     m_unconfirmed = new UnconfirmedPurchases(m_session, this);
@@ -108,6 +110,7 @@ App::~App()
     delete m_sms;
     delete m_balance;
     delete m_auth;
+    delete m_scope;
     delete m_session;
     delete m_socket;
     delete m_api;

@@ -15,6 +15,7 @@ class I18nController;
 class LoyaltyVM;
 class NetworkStatus;
 class PriceVM;
+class SessionScope;
 class SettingsVM;
 class SipEndpoint;
 class SmsVM;
@@ -44,6 +45,7 @@ class App : public QObject
     Q_MOC_INCLUDE("viewmodels/HistoryVM.h")
     Q_MOC_INCLUDE("viewmodels/LoyaltyVM.h")
     Q_MOC_INCLUDE("viewmodels/PriceVM.h")
+    Q_MOC_INCLUDE("viewmodels/SessionScope.h")
     Q_MOC_INCLUDE("viewmodels/SettingsVM.h")
     Q_MOC_INCLUDE("viewmodels/SmsVM.h")
     Q_MOC_INCLUDE("viewmodels/SupportController.h")
@@ -67,6 +69,8 @@ class App : public QObject
     Q_PROPERTY(ztl::I18nController* i18n READ i18n CONSTANT)
     Q_PROPERTY(ztl::NetworkStatus* network READ network CONSTANT)
     Q_PROPERTY(ztl::SupportController* support READ support CONSTANT)
+    // Tells the pages when another account signs in, so what they kept of the last one goes.
+    Q_PROPERTY(ztl::SessionScope* sessionScope READ sessionScope CONSTANT)
 
 public:
     explicit App(QObject* parent = nullptr);
@@ -79,6 +83,7 @@ public:
     ZtlApiClient* api() const { return m_api; }
     SocketIoClient* socket() const { return m_socket; }
     ZtlSession* session() const { return m_session; }
+    SessionScope* sessionScope() const { return m_scope; }
     AuthVM* auth() const { return m_auth; }
     BalanceVM* balance() const { return m_balance; }
     SmsVM* sms() const { return m_sms; }
@@ -102,6 +107,7 @@ private:
     ZtlApiClient* m_api = nullptr;
     SocketIoClient* m_socket = nullptr;
     ZtlSession* m_session = nullptr;
+    SessionScope* m_scope = nullptr;
     AuthVM* m_auth = nullptr;
     BalanceVM* m_balance = nullptr;
     SmsVM* m_sms = nullptr;

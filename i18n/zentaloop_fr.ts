@@ -1561,6 +1561,10 @@
         <source>Your saved sign-in is incomplete. Please sign in again.</source>
         <translation>Votre connexion enregistrée est incomplète. Veuillez vous reconnecter.</translation>
     </message>
+    <message>
+        <source>The service no longer accepts the password saved on this computer (it may have been changed). Please sign in again.</source>
+        <translation>Le service n’accepte plus le mot de passe enregistré sur cet ordinateur (il a peut-être été modifié). Veuillez vous reconnecter.</translation>
+    </message>
 </context>
 <context>
     <name>ztl::BuyCreditVM</name>

@@ -5,6 +5,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,8 @@ QString textOf(const QJsonObject& object, const char* key)
 AirtimeVM::AirtimeVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
+    , m_replies(app->sessionScope()->join(this, &AirtimeVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &AirtimeVM::onSessionChanged);
-}
-
-bool AirtimeVM::signedIn() const
-{
-    return !app->session()->data().email.isEmpty();
 }
 
 void AirtimeVM::setDraftPhone(const QString& value)
@@ -230,7 +226,7 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
-    if (!signedIn() || trimmed.isEmpty() || m_phase == Sending)
+    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_phase == Sending)
         return;
     // After a purchase of unknown outcome, another number starts a new top-up; the same one
     // waits until the user starts over on purpose.
@@ -473,10 +469,8 @@ void AirtimeVM::setKind(Kind k)
 }
 
 // The next user starts with nothing of the last one, airtime selected and no request waiting.
-void AirtimeVM::onSessionChanged()
+void AirtimeVM::endSession()
 {
-    if (signedIn())
-        return;
     if (m_phase == Sending)
         app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::TopUp, m_phone);
     clearDialogue();

@@ -102,7 +102,6 @@ Q_SIGNALS:
     void draftPhoneChanged();
 
 private:
-    bool signedIn() const;
     void setPhase(Phase p, const LocalText& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
@@ -117,7 +116,7 @@ private:
     void onDataBundleListReply(const ZtlResult& result);
     void onEstimateReply(const ZtlResult& result);
     void onSentReply(const ZtlResult& result);
-    void onSessionChanged();
+    void endSession();
 
     App* app;
     // Only the reply to the newest step of the dialogue on screen is applied.

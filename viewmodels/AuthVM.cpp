@@ -8,6 +8,7 @@
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -69,6 +70,9 @@ QString hostOf(const QString& address)
 AuthVM::AuthVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
+    , m_sessionReplies(app->sessionScope()->join(this, &AuthVM::forgetSignUpAndReset))
+    , m_signUpReplies(app->sessionScope()->guard())
+    , m_resetReplies(app->sessionScope()->guard())
 {
     connect(this, &AuthVM::stateChanged, this, &AuthVM::connectPushWhenRegistered);
     connect(app->socket(), &SocketIoClient::forceLogout, this, &AuthVM::onForceLogout);
@@ -82,11 +86,17 @@ void AuthVM::login(const QString& email, const QString& password)
 {
     if (m_state == Authenticating || m_state == Registering)
         return;
+    // Another sign-in would drop the signed-in account without its un-REGISTER and leave its
+    // data for the next user: signing out comes first.
+    if (app->session()->isAuthenticated()) {
+        qCWarning(lcAuth) << "sign-in refused: a session is signed in";
+        return;
+    }
     setErrorMessage(QString());
     setState(Authenticating);
     setSipStatusText([] { return tr("Signing in…"); });
     app->api()->authAccount(email, password, requestLanguage(),
-                            ZtlApiClient::guarded(this, [this, email, password](const ZtlResult& r) {
+                            m_sessionReplies.current(this, [this, email, password](const ZtlResult& r) {
                                 onLoginReply(r, email, password);
                             }));
 }
@@ -209,26 +219,58 @@ void AuthVM::connectPushWhenRegistered()
 
 void AuthVM::resumeFromSession()
 {
-    const ZtlSession* session = app->session();
-    if (session->email().isEmpty()) {
-        // A stored session that could not be resumed: the sign-in page says why.
-        switch (session->unresumed()) {
-        case ZtlSession::Unresumed::SecretUnreadable:
-            setErrorMessage([] {
-                return tr("Your saved sign-in could not be read on this computer (its key file "
-                          "is missing or damaged). Please sign in again.");
-            });
-            break;
-        case ZtlSession::Unresumed::Incomplete:
-            setErrorMessage([] { return tr("Your saved sign-in is incomplete. Please sign in again."); });
-            break;
-        case ZtlSession::Unresumed::No:
-            break;
-        }
+    if (!app->session()->isAuthenticated()) {
+        showWhyUnresumed();
         return;
     }
     setState(Registering);
     startSipRegistration();
+    checkStoredPassword();
+}
+
+void AuthVM::checkStoredPassword()
+{
+    const SessionData& session = app->session()->data();
+    app->api()->checkAuthentication(
+        session.email, session.password,
+        m_sessionReplies.current(this, [this](const ZtlResult& r) { onStoredPasswordReply(r); }));
+}
+
+void AuthVM::onStoredPasswordReply(const ZtlResult& result)
+{
+    const bool accepted = result.ok && statusOf(result) == QLatin1String("ok");
+    const bool answered = result.ok || isServerStatus(result) || result.error == QLatin1String("KO");
+    // Out of reach, the service has not said no: the session goes on.
+    if (accepted || !answered)
+        return;
+    qCWarning(lcAuth) << "the service refused the stored session's password:"
+                      << "the session ends and the user signs in again";
+    leaveSession();
+    app->session()->setAsideRefused();
+    showWhyUnresumed();
+}
+
+void AuthVM::showWhyUnresumed()
+{
+    switch (app->session()->unresumed()) {
+    case ZtlSession::Unresumed::SecretUnreadable:
+        setErrorMessage([] {
+            return tr("Your saved sign-in could not be read on this computer (its key file "
+                      "is missing or damaged). Please sign in again.");
+        });
+        break;
+    case ZtlSession::Unresumed::Incomplete:
+        setErrorMessage([] { return tr("Your saved sign-in is incomplete. Please sign in again."); });
+        break;
+    case ZtlSession::Unresumed::Refused:
+        setErrorMessage([] {
+            return tr("The service no longer accepts the password saved on this computer (it "
+                      "may have been changed). Please sign in again.");
+        });
+        break;
+    case ZtlSession::Unresumed::No:
+        break;
+    }
 }
 
 void AuthVM::logout()
@@ -244,6 +286,13 @@ void AuthVM::onForceLogout()
 
 void AuthVM::signOut()
 {
+    leaveSession();
+    // The scope forgets this user's sign-up and password reset as well.
+    app->session()->clear();
+}
+
+void AuthVM::leaveSession()
+{
     if (m_currentCall) {
         m_currentCall->hangup();
         // The stack may report the end at once, and onCallDisconnected has then released it.
@@ -256,14 +305,12 @@ void AuthVM::signOut()
         account = nullptr;
     }
     app->socket()->disconnectFromHost();
-    app->session()->clear();
     setState(Idle);
     setSipStatusText(QString());
     setCallError(QString());
-    // Nothing of this user's sign-up or password reset is left for the next one.
-    forgetSignUpAndReset();
 }
 
+// Nothing of this user's sign-up or password reset is left for the next one.
 void AuthVM::forgetSignUpAndReset()
 {
     signUpEmail.clear();
@@ -418,7 +465,7 @@ void AuthVM::startSignUp(const QString& email, const QString& password)
     setSipStatusText([] { return tr("Creating your account…"); });
     app->api()->simpleRegister(signUpEmail, signUpPassword, QString(), requestCountry(),
                                requestLanguage(),
-                               ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                               m_signUpReplies.current(this, [this](const ZtlResult& r) {
                                    onSignUpReply(r);
                                }));
 }
@@ -491,7 +538,7 @@ void AuthVM::sendSignUpCode(const LocalText& statusText,
     setSipStatusText(statusText);
     app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
                                    requestLanguage(),
-                                   ZtlApiClient::guarded(this, [this, onReply](const ZtlResult& r) {
+                                   m_signUpReplies.current(this, [this, onReply](const ZtlResult& r) {
                                        (this->*onReply)(r);
                                    }));
 }
@@ -528,7 +575,7 @@ void AuthVM::submitSignUpCode(const QString& code)
     setState(SigningUp);
     setSipStatusText([] { return tr("Verifying code…"); });
     app->api()->confirmValidationCode(signUpId, code.trimmed(), requestLanguage(),
-                                      ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                      m_signUpReplies.current(this, [this](const ZtlResult& r) {
                                           onConfirmValidationCodeReply(r);
                                       }));
 }
@@ -586,6 +633,8 @@ void AuthVM::onResendCodeReply(const ZtlResult& result)
 
 void AuthVM::cancelSignUp()
 {
+    // A reply still on its way would move the steps again, or sign in the account left behind.
+    m_signUpReplies.dropPending();
     signUpEmail.clear();
     signUpPassword.clear();
     signUpPhone.clear();
@@ -609,7 +658,7 @@ void AuthVM::requestPasswordReset(const QString& email)
     resetEmail = trimmed;
     setPasswordResetBusy(true);
     app->api()->getResetPassword(trimmed, app->session()->deviceId(),
-                                 ZtlApiClient::guarded(this, [this](const ZtlResult& r) {
+                                 m_resetReplies.current(this, [this](const ZtlResult& r) {
                                      onResetRequestReply(r);
                                  }));
 }
@@ -658,7 +707,7 @@ void AuthVM::sendPasswordResetCode(const QString& method, const QString& data)
     }
     setPasswordResetBusy(true);
     app->api()->setResetPassword(method, data, app->session()->deviceId(),
-                                 ZtlApiClient::guarded(this, [this, method](const ZtlResult& r) {
+                                 m_resetReplies.current(this, [this, method](const ZtlResult& r) {
                                      onResetCodeSentReply(r, method);
                                  }));
 }
@@ -689,7 +738,7 @@ void AuthVM::verifyPasswordResetCode(const QString& code)
     setPasswordResetBusy(true);
     const QString email = resetEmail;
     app->api()->checkAuthentication(
-        email, trimmed, ZtlApiClient::guarded(this, [this, email, trimmed](const ZtlResult& r) {
+        email, trimmed, m_resetReplies.current(this, [this, email, trimmed](const ZtlResult& r) {
             onResetVerifyReply(r, email, trimmed);
         }));
 }
@@ -714,6 +763,8 @@ void AuthVM::onResetVerifyReply(const ZtlResult& result, const QString& email, c
 
 void AuthVM::cancelPasswordReset()
 {
+    // A late verification would still sign in the account the user gave up on.
+    m_resetReplies.dropPending();
     resetEmail.clear();
     setPasswordResetBusy(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
 #include <QString>
@@ -91,7 +92,14 @@ private:
     void onLoginReply(const ZtlResult& result, const QString& email, const QString& password);
     void startSipRegistration();
     void connectPushWhenRegistered();
+    // A resumed session's password is put to the service once: one it refuses ends the session.
+    void checkStoredPassword();
+    void onStoredPasswordReply(const ZtlResult& result);
+    // The sign-in page's reason for a stored session that is not (or no longer) resumed.
+    void showWhyUnresumed();
     void signOut();
+    // Hangs up, retires the SIP account and closes the push channel: nothing of the session runs.
+    void leaveSession();
     void forgetSignUpAndReset();
 
     // Without a sign-up id the later steps send the user back to the first one.
@@ -139,6 +147,11 @@ private:
     QString signUpId;
     QString resetEmail;
     bool m_passwordResetBusy = false;
+    // The replies of the session (sign-in, the check of a resumed one), of the sign-up and of the
+    // password reset: a sign-up or reset the user left has no say any more.
+    const StaleReplyGuard m_sessionReplies;
+    StaleReplyGuard m_signUpReplies;
+    StaleReplyGuard m_resetReplies;
 };
 
 } // namespace ztl

@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
 
@@ -17,7 +18,11 @@ BalanceVM::BalanceVM(App* app, QObject* parent)
 {
     connect(app->socket(), &SocketIoClient::balanceUpdated, this,
             &BalanceVM::onSocketBalanceUpdated);
-    connect(app->session(), &ZtlSession::changed, this, &BalanceVM::onSessionChanged);
+    app->sessionScope()->join(this, &BalanceVM::endSession);
+    connect(app->session(), &ZtlSession::changed, this, [this, app] {
+        if (app->session()->isAuthenticated())
+            syncFromSession();
+    });
     syncFromSession();
 }
 
@@ -76,12 +81,8 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
     Q_EMIT changed();
 }
 
-void BalanceVM::onSessionChanged()
+void BalanceVM::endSession()
 {
-    if (!app->session()->data().email.isEmpty()) {
-        syncFromSession();
-        return;
-    }
     m_balance = 0;
     m_currency.clear();
     m_pass = false;

@@ -49,7 +49,7 @@ private Q_SLOTS:
                                 int maxUsed);
 
 private:
-    void onSessionChanged();
+    void endSession();
     void syncFromSession();
 
     App* app;

@@ -5,6 +5,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -18,8 +19,8 @@ Q_LOGGING_CATEGORY(lcBuyCredit, "ztl.buycredit")
 BuyCreditVM::BuyCreditVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
+    , m_replies(app->sessionScope()->join(this, &BuyCreditVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &BuyCreditVM::onSessionChanged);
 }
 
 BuyCreditVM::~BuyCreditVM() = default;
@@ -32,7 +33,7 @@ QString BuyCreditVM::webUrl()
 void BuyCreditVM::requestCreditUrl()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || m_loading)
+    if (!app->session()->isAuthenticated() || m_loading)
         return;
     m_loading = true;
     Q_EMIT loadingChanged();
@@ -75,13 +76,11 @@ void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
     Q_EMIT creditUrlReady(url);
 }
 
-void BuyCreditVM::onSessionChanged()
+void BuyCreditVM::endSession()
 {
-    if (!app->session()->data().email.isEmpty())
-        return;
     // The user who asked has signed out: their payment page must not open for whoever uses the
-    // window now, and `loading` belongs to the requests made after the sign-out.
-    m_replies.dropPending();
+    // window now (the scope has dropped the reply), and `loading` belongs to the requests made
+    // after the sign-out.
     m_loading = false;
     m_lastError = LocalText();
     Q_EMIT loadingChanged();

@@ -41,13 +41,13 @@ Q_SIGNALS:
 
 private:
     void onCreditUrlReply(const ZtlResult& result);
-    void onSessionChanged();
+    void endSession();
     void setLastError(const LocalText& text);
 
     App* app;
     bool m_loading = false;
     LocalText m_lastError;
-    StaleReplyGuard m_replies;
+    const StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
 #include "viewmodels/HistoryModel.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
 
@@ -26,8 +27,8 @@ HistoryVM::HistoryVM(App* app, QObject* parent)
     , app(app)
     , m_callsModel(new Model(this))
     , m_airtimeModel(new Model(this))
+    , m_replies(app->sessionScope()->join(this, &HistoryVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &HistoryVM::onSessionChanged);
 }
 
 QAbstractListModel* HistoryVM::callsModel() const
@@ -38,11 +39,6 @@ QAbstractListModel* HistoryVM::callsModel() const
 QAbstractListModel* HistoryVM::airtimeModel() const
 {
     return m_airtimeModel;
-}
-
-bool HistoryVM::signedIn() const
-{
-    return !app->session()->data().email.isEmpty();
 }
 
 void HistoryVM::setLastError(const LocalText& text)
@@ -75,7 +71,7 @@ void HistoryVM::setLoadingAirtime(bool value)
 
 void HistoryVM::loadCalls()
 {
-    if (!signedIn() || m_loadingCalls)
+    if (!app->session()->isAuthenticated() || m_loadingCalls)
         return;
     setLoadingCalls(true);
     setLastError(QString());
@@ -86,7 +82,7 @@ void HistoryVM::loadCalls()
 
 void HistoryVM::loadAirtime()
 {
-    if (!signedIn() || m_loadingAirtime)
+    if (!app->session()->isAuthenticated() || m_loadingAirtime)
         return;
     setLoadingAirtime(true);
     setLastError(QString());
@@ -119,15 +115,13 @@ void HistoryVM::onAirtimeReply(const ZtlResult& result)
     m_airtimeModel->fill(records, Model::Kind::Airtime);
 }
 
-void HistoryVM::onSessionChanged()
+// One user's history is never shown to whoever signs in next: the scope has dropped the replies
+// still on their way, and the next user's own loads may start at once.
+void HistoryVM::endSession()
 {
-    if (signedIn())
-        return;
-    // One user's history is never shown to whoever signs in next: the replies still on their way
-    // are dropped when they arrive, and the next user's own loads may start at once.
-    m_replies.dropPending();
     setLoadingCalls(false);
     setLoadingAirtime(false);
+    setLastError(QString());
     m_callsModel->fill(QJsonArray(), Model::Kind::Calls);
     m_airtimeModel->fill(QJsonArray(), Model::Kind::Airtime);
 }

@@ -45,13 +45,12 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    bool signedIn() const;
     void setLastError(const LocalText& text);
     void setLoadingCalls(bool value);
     void setLoadingAirtime(bool value);
     void onCallsReply(const ZtlResult& result);
     void onAirtimeReply(const ZtlResult& result);
-    void onSessionChanged();
+    void endSession();
 
     App* app;
     Model* m_callsModel = nullptr;
@@ -59,7 +58,7 @@ private:
     bool m_loadingCalls = false;
     bool m_loadingAirtime = false;
     LocalText m_lastError;
-    StaleReplyGuard m_replies;
+    const StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

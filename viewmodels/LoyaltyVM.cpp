@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -89,8 +90,8 @@ LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
     , m_logsModel(new LogsModel(this))
+    , m_replies(app->sessionScope()->join(this, &LoyaltyVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &LoyaltyVM::onSessionChanged);
 }
 
 LoyaltyVM::~LoyaltyVM() = default;
@@ -98,7 +99,7 @@ LoyaltyVM::~LoyaltyVM() = default;
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || infoInFlight)
+    if (!app->session()->isAuthenticated() || infoInFlight)
         return;
     setInFlight(infoInFlight, true);
     setLastError(QString());
@@ -109,7 +110,7 @@ void LoyaltyVM::loadInfo()
 void LoyaltyVM::loadLogs()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || logsInFlight)
+    if (!app->session()->isAuthenticated() || logsInFlight)
         return;
     setInFlight(logsInFlight, true);
     setLastError(QString());
@@ -148,7 +149,7 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
 {
     const SessionData& session = app->session()->data();
     const QString sponsor = sponsorEmail.trimmed();
-    if (session.email.isEmpty() || m_submittingReferral || sponsor.isEmpty())
+    if (!app->session()->isAuthenticated() || m_submittingReferral || sponsor.isEmpty())
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);
@@ -192,16 +193,15 @@ void LoyaltyVM::clearReferralResult()
     setReferralResult(QString(), false);
 }
 
-void LoyaltyVM::onSessionChanged()
+// One user's points, messages and referral never reach whoever signs in next (the scope has
+// dropped the replies still on their way).
+void LoyaltyVM::endSession()
 {
-    if (!app->session()->data().email.isEmpty())
-        return;
-    // One user's points never reach whoever signs in next: the replies still on their way are
-    // dropped when they arrive.
-    m_replies.dropPending();
     setInFlight(infoInFlight, false);
     setInFlight(logsInFlight, false);
     setSubmittingReferral(false);
+    setReferralResult(QString(), false);
+    setLastError(QString());
     m_points.clear();
     m_expirationDate.clear();
     m_logsModel->fill(QJsonArray());

@@ -90,7 +90,7 @@ private:
     void onInfoReply(const ZtlResult& result);
     void onLogsReply(const ZtlResult& result);
     void onReferralReply(const ZtlResult& result);
-    void onSessionChanged();
+    void endSession();
     // Sets one load's flag, notifying when the combined `loading` changes.
     void setInFlight(bool& flag, bool value);
     void setSubmittingReferral(bool value);
@@ -109,7 +109,7 @@ private:
     LocalText m_referralResult;
     bool m_referralOk = false;
     LocalText m_lastError;
-    StaleReplyGuard m_replies;
+    const StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

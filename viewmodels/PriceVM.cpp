@@ -4,6 +4,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QLocale>
@@ -25,11 +26,11 @@ QString priceText(const QJsonValue& value)
 PriceVM::PriceVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
+    , m_replies(app->sessionScope()->join(this, &PriceVM::clear))
 {
     debounce.setSingleShot(true);
     debounce.setInterval(kDebounceMs);
     connect(&debounce, &QTimer::timeout, this, &PriceVM::fire);
-    connect(app->session(), &ZtlSession::changed, this, &PriceVM::onSessionChanged);
 }
 
 PriceVM::~PriceVM() = default;
@@ -37,7 +38,16 @@ PriceVM::~PriceVM() = default;
 void PriceVM::setQuery(const QString& phoneNumber)
 {
     query = phoneNumber;
-    lookupKey = countryForNumber(phoneNumber);
+    const QString key = countryForNumber(phoneNumber);
+    if (key != lookupKey) {
+        // An answer on its way is for a country the number no longer belongs to.
+        m_replies.dropPending();
+        if (m_loading) {
+            m_loading = false;
+            Q_EMIT changed();
+        }
+    }
+    lookupKey = key;
     if (lookupKey.isEmpty()) {
         debounce.stop();
         if (!m_hasResult && !m_loading)
@@ -61,6 +71,7 @@ void PriceVM::setQuery(const QString& phoneNumber)
 
 void PriceVM::clear()
 {
+    m_replies.dropPending();
     debounce.stop();
     query.clear();
     lookupKey.clear();
@@ -79,33 +90,29 @@ void PriceVM::clear()
 void PriceVM::fire()
 {
     const SessionData& session = app->session()->data();
-    if (session.email.isEmpty() || lookupKey.isEmpty())
+    if (!app->session()->isAuthenticated() || lookupKey.isEmpty())
         return;
     const QString key = lookupKey;
-    ++requestsInFlight;
+    m_replies.dropPending();
     if (!m_loading) {
         m_loading = true;
         Q_EMIT changed();
     }
     const QString language = QLocale::system().bcp47Name().left(2);
     app->api()->getPrices(session.email, session.password, key, language,
-                          ZtlApiClient::guarded(this, [this, key](const ZtlResult& result) {
-                              onPricesReply(key, result);
-                          }));
+                          m_replies.current(
+                              this,
+                              [this, key](const ZtlResult& result) { onPricesReply(key, result); },
+                              [key] {
+                                  qCInfo(lcPrice) << "reply for" << key << "no longer current, dropped";
+                              }));
 }
 
 void PriceVM::onPricesReply(const QString& key, const ZtlResult& result)
 {
-    --requestsInFlight;
-    if (m_loading && requestsInFlight == 0) {
+    if (m_loading) {
         m_loading = false;
         Q_EMIT changed();
-    }
-    // The number has moved on to another country (or was erased): this answer would show
-    // another country's prices.
-    if (key != lookupKey) {
-        qCInfo(lcPrice) << "reply for" << key << "no longer current, dropped";
-        return;
     }
     if (!result.ok) {
         qCWarning(lcPrice) << "lookup failed:" << result.error << result.message;
@@ -135,12 +142,6 @@ void PriceVM::onPricesReply(const QString& key, const ZtlResult& result)
                     << "pass=" << m_passEnabled;
     m_hasResult = true;
     Q_EMIT changed();
-}
-
-void PriceVM::onSessionChanged()
-{
-    if (app->session()->data().email.isEmpty())
-        clear();
 }
 
 } // namespace ztl

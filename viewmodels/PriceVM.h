@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodels/StaleReplyGuard.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -50,15 +52,14 @@ Q_SIGNALS:
 private:
     void fire();
     void onPricesReply(const QString& key, const ZtlResult& result);
-    void onSessionChanged();
 
     App* app;
     QTimer debounce;
     QString query;
     QString lookupKey;
     QString lastKey;
-    // Requests on their way; a reply for an older key may still be out when a newer one starts.
-    int requestsInFlight = 0;
+    // Only the answer for the country the number belongs to now is applied.
+    StaleReplyGuard m_replies;
     bool m_loading = false;
     bool m_hasResult = false;
     QString m_country;

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -62,13 +63,13 @@ bool deletionDone(const ZtlResult& result)
 SettingsVM::SettingsVM(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
+    , m_replies(app->sessionScope()->join(this, &SettingsVM::endSession))
 {
     readAudioDevices();
     Q_EMIT audioDevicesChanged();
     ZtlSession* session = m_app->session();
-    connect(session, &ZtlSession::changed, this, &SettingsVM::onSessionChanged);
+    connect(session, &ZtlSession::changed, this, &SettingsVM::followCallerId);
     m_callerId = session->data().callerId;
-    m_sessionEmail = session->data().email;
 }
 
 QString SettingsVM::appVersion() const
@@ -102,7 +103,7 @@ void SettingsVM::setOutputDevice(int id)
 
 void SettingsVM::refreshCallerId()
 {
-    if (!signedIn())
+    if (!m_app->session()->isAuthenticated())
         return;
     const SessionData& session = m_app->session()->data();
     m_app->api()->getCallerId(
@@ -112,7 +113,7 @@ void SettingsVM::refreshCallerId()
 
 void SettingsVM::requestCallerIdChange(const QString& newCallerId)
 {
-    if (!signedIn() || m_callerIdState != Idle)
+    if (!m_app->session()->isAuthenticated() || m_callerIdState != Idle)
         return;
     const QString number = newCallerId.trimmed();
     if (number.isEmpty())
@@ -160,7 +161,7 @@ void SettingsVM::dismissCallerIdMessage()
 
 void SettingsVM::deleteAccount()
 {
-    if (!signedIn() || m_deletingAccount)
+    if (!m_app->session()->isAuthenticated() || m_deletingAccount)
         return;
     setDeletingAccount(true);
     setDeleteResult(QString());
@@ -170,15 +171,11 @@ void SettingsVM::deleteAccount()
         m_replies.current(this, [this](const ZtlResult& r) { onDeleteAccountReply(r); }));
 }
 
-void SettingsVM::onSessionChanged()
+void SettingsVM::followCallerId()
 {
-    const SessionData& session = m_app->session()->data();
-    if (session.email != m_sessionEmail) {
-        m_sessionEmail = session.email;
-        resetForOtherUser();
-    }
-    if (session.callerId != m_callerId) {
-        m_callerId = session.callerId;
+    const QString callerId = m_app->session()->callerId();
+    if (callerId != m_callerId) {
+        m_callerId = callerId;
         Q_EMIT callerIdChanged();
     }
 }
@@ -288,11 +285,6 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
     });
 }
 
-bool SettingsVM::signedIn() const
-{
-    return !m_app->session()->data().email.isEmpty();
-}
-
 void SettingsVM::readAudioDevices()
 {
     SipEndpoint* sip = m_app->sip();
@@ -357,9 +349,10 @@ void SettingsVM::retranslate()
         Q_EMIT deleteResultChanged();
 }
 
-void SettingsVM::resetForOtherUser()
+// Nothing of one user's caller-ID change or account deletion is left for the next (the scope
+// has dropped the replies still on their way).
+void SettingsVM::endSession()
 {
-    m_replies.dropPending();
     setPendingCallerId(QString());
     enterCallerIdState(Idle);
     setCallerIdMessage(QString(), false);

@@ -76,16 +76,12 @@ Q_SIGNALS:
     void deleteResultChanged();
     void accountDeleted();
 
-private Q_SLOTS:
-    void onSessionChanged();
-
 private:
     void onCallerIdReply(const ZtlResult& result);
     void onRequestCallerIdReply(const ZtlResult& result, const QString& number);
     void onConfirmCallerIdReply(const ZtlResult& result, const QString& number);
     void onDeleteAccountReply(const ZtlResult& result);
 
-    bool signedIn() const;
     void readAudioDevices();
     void enterCallerIdState(CallerIdState state);
     void setPendingCallerId(const QString& number);
@@ -93,7 +89,8 @@ private:
     void storeCallerId(const QString& callerId);
     void setDeletingAccount(bool deleting);
     void setDeleteResult(const LocalText& text);
-    void resetForOtherUser();
+    void followCallerId();
+    void endSession();
 
     App* m_app;
     QVariantList m_audioDevices;
@@ -106,10 +103,7 @@ private:
     bool m_callerIdOk = false;
     bool m_deletingAccount = false;
     LocalText m_deleteResult;
-    // Whose session the state above belongs to; a change of user makes the replies to the
-    // previous user's requests stale.
-    QString m_sessionEmail;
-    StaleReplyGuard m_replies;
+    const StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

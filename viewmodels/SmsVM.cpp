@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/SessionScope.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QJsonArray>
@@ -47,16 +48,11 @@ QJsonArray recordsOf(const QJsonDocument& document)
 SmsVM::SmsVM(App* app, QObject* parent)
     : QAbstractListModel(parent)
     , app(app)
+    , m_replies(app->sessionScope()->join(this, &SmsVM::endSession))
 {
-    connect(app->session(), &ZtlSession::changed, this, &SmsVM::onSessionChanged);
 }
 
 SmsVM::~SmsVM() = default;
-
-bool SmsVM::signedIn() const
-{
-    return !app->session()->data().email.isEmpty();
-}
 
 void SmsVM::setLoading(bool value)
 {
@@ -106,7 +102,7 @@ void SmsVM::setDraftDestination(const QString& value)
 
 void SmsVM::reload()
 {
-    if (!signedIn() || m_loading)
+    if (!app->session()->isAuthenticated() || m_loading)
         return;
     startReload();
 }
@@ -141,7 +137,7 @@ void SmsVM::onReloadReply(const ZtlResult& result)
 
 void SmsVM::send(const QString& destination, const QString& message)
 {
-    if (!signedIn() || m_sending)
+    if (!app->session()->isAuthenticated() || m_sending)
         return;
     setSending(true);
     m_sendingTo = destination;
@@ -193,7 +189,7 @@ void SmsVM::onSendReply(const ZtlResult& result)
 
 void SmsVM::remove(const QString& id)
 {
-    if (!signedIn() || id.isEmpty())
+    if (!app->session()->isAuthenticated() || id.isEmpty())
         return;
     const SessionData& session = app->session()->data();
     app->api()->deleteSms(session.email, session.password, id,
@@ -220,17 +216,15 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
     }
 }
 
-void SmsVM::onSessionChanged()
+// One user's messages and results never reach whoever signs in next (the scope has dropped the
+// replies still on their way).
+void SmsVM::endSession()
 {
-    if (signedIn())
-        return;
-    // One user's messages and results never reach whoever signs in next: the replies still on
-    // their way are dropped when they arrive.
-    m_replies.dropPending();
     if (m_sending)
         app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::Sms, m_sendingTo);
     setLoading(false);
     setSending(false);
+    setLastError(QString());
     beginResetModel();
     items.clear();
     endResetModel();

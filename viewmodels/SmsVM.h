@@ -79,7 +79,6 @@ Q_SIGNALS:
     void sendCompleted(bool ok);
 
 private:
-    bool signedIn() const;
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
@@ -87,7 +86,7 @@ private:
     void onReloadReply(const ZtlResult& result);
     void onSendReply(const ZtlResult& result);
     void onRemoveReply(const ZtlResult& result, const QString& id);
-    void onSessionChanged();
+    void endSession();
 
     App* app;
     QList<SmsItem> items;
@@ -99,7 +98,7 @@ private:
     QString m_sendingTo;
     // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
     bool m_warningStands = false;
-    StaleReplyGuard m_replies;
+    const StaleReplyGuard m_replies;
 };
 
 } // namespace ztl

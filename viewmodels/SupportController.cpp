@@ -7,6 +7,7 @@
 #include "app/FileLogger.h"
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -74,7 +75,7 @@ SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
-    connect(app->session(), &ZtlSession::changed, this, &SupportController::onSessionChanged);
+    app->sessionScope()->join(this, &SupportController::endSession);
 }
 
 QString SupportController::supportEmail() const
@@ -283,11 +284,10 @@ void SupportController::retranslate()
         Q_EMIT outcomeChanged();
 }
 
-void SupportController::onSessionChanged()
+// What one user's support request came to is not left for the next one.
+void SupportController::endSession()
 {
-    // What one user's support request came to is not left for the next one.
-    if (m_app->session()->email().isEmpty())
-        setOutcome(LocalText(), false);
+    setOutcome(LocalText(), false);
 }
 
 } // namespace ztl

@@ -53,7 +53,7 @@ Q_SIGNALS:
 
 private:
     void setOutcome(const LocalText& error, bool mailOpened);
-    void onSessionChanged();
+    void endSession();
     // The passwords of the session and of the media relay.
     QStringList secrets() const;
     QString redactedTail(const QString& path, qint64 maxBytes) const;

@@ -86,6 +86,15 @@ Rectangle {
 
     Component.onCompleted: App.airtime.reset()
 
+    // The number stays across a sign-out for the same account only.
+    Connections {
+        target: App.sessionScope
+
+        function onAnotherAccountSignedIn() {
+            phoneField.clear()
+        }
+    }
+
     Connections {
         target: App.airtime
 

@@ -28,6 +28,15 @@ Rectangle {
             numberField.forceActiveFocus()
     }
 
+    // The number stays across a sign-out for the same account only.
+    Connections {
+        target: App.sessionScope
+
+        function onAnotherAccountSignedIn() {
+            numberField.clear()
+        }
+    }
+
     ColumnLayout {
         id: content
 

@@ -40,10 +40,20 @@ Item {
             resetCodeField.clear()
         }
     }
-    // A stored session that could not be resumed leaves its e-mail for the new sign-in.
-    Component.onCompleted: {
+    // A stored session that could not be resumed, or that the service refused once resumed,
+    // leaves its e-mail for the new sign-in.
+    function _fillUnresumedEmail() {
         if (App.session.unresumedEmail !== "")
             emailField.text = App.session.unresumedEmail
+    }
+    Component.onCompleted: _fillUnresumedEmail()
+
+    Connections {
+        target: App.session
+
+        function onChanged() {
+            page._fillUnresumedEmail()
+        }
     }
 
     Connections {

@@ -74,6 +74,16 @@ Rectangle {
             App.sms.reload()
     }
 
+    // The recipient and the message stay across a sign-out for the same account only.
+    Connections {
+        target: App.sessionScope
+
+        function onAnotherAccountSignedIn() {
+            destField.clear()
+            bodyField.clear()
+        }
+    }
+
     Connections {
         target: App.sms
 

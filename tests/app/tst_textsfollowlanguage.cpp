@@ -66,7 +66,7 @@ private Q_SLOTS:
 
         const QList<Row> rows{
             {"auth", "errorMessage",
-             [](ztl::App& a) { a.auth()->login(QStringLiteral("words@language.test"), QStringLiteral("pw")); }},
+             [](ztl::App& a) { a.auth()->startSignUp(QStringLiteral("new@language.test"), QStringLiteral("pw-new")); }},
             {"sms", "lastError", [](ztl::App& a) { a.sms()->reload(); }},
             {"buyCredit", "lastError", [](ztl::App& a) { a.buyCredit()->requestCreditUrl(); }},
             {"airtime", "lastError",

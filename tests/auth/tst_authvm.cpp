@@ -77,6 +77,18 @@ private:
         return waitForState(AuthVM::Registered, kRegisterMs) ? email : QString();
     }
 
+    // An account signed in with one contact, and the program ended: its session stays stored.
+    QString storedSessionWithAContact(const QString& tag)
+    {
+        const QString email = signedInAccount(tag);
+        if (email.isEmpty()
+            || !app->contacts()->addContact(QStringLiteral("Zoé"), {QStringLiteral("0612345678")},
+                                            QString()))
+            return QString();
+        app.reset();
+        return email;
+    }
+
     // The program's own names until the guard goes (a wipe touches only the program's own data
     // folder), with nothing stored by an earlier case under them; the running program is
     // replaced by one under these names, its file log writing into that folder.
@@ -198,12 +210,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
 
-        // A second sign-in while registering is ignored; while registered it replaces the account.
+        // No second sign-in replaces the signed-in session, whoever's: signing out comes first.
+        const QString other = service.createAccount(QStringLiteral("roadother"), rigCredentials());
+        auth()->login(other, QStringLiteral("pw-roadother"));
         auth()->login(email, QStringLiteral("pw-road"));
-        QCOMPARE(auth()->state(), AuthVM::Authenticating);
-        auth()->login(email, QStringLiteral("pw-road"));
-        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
-        QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 2);
+        QCOMPARE(auth()->state(), AuthVM::Registered);
+        QCOMPARE(log.count(QStringLiteral("sign-in refused: a session is signed in")), 2);
+        QCOMPARE(service.requests(other, QStringLiteral("auth_account.php")).size(), 0);
+        QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 1);
+        QCOMPARE(app->session()->email(), email);
     }
 
     void aRefusedServerCertificateIsNamed()
@@ -289,6 +304,12 @@ private Q_SLOTS:
         QCOMPARE(auth()->state(), AuthVM::Registering);
         QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
         QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 1);
+        // The stored password is put to the service once, and the session goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.requests(email, QStringLiteral("checkAuthentication.php")).size(), 1, kReplyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
+        QCOMPARE(auth()->state(), AuthVM::Registered);
+        QCOMPARE(app->session()->email(), email);
 
         // Signed out, a resume does nothing at all.
         auth()->logout();
@@ -297,16 +318,40 @@ private Q_SLOTS:
         QCOMPARE(states.size(), 0);
     }
 
+    // A stored session whose password was changed at the service (on another device) ends on
+    // the sign-in page with its e-mail and the reason; the contacts wait for the same user.
+    void aStoredSessionWhosePasswordChangedAsksToSignInAgain()
+    {
+        const QString email = storedSessionWithAContact(QStringLiteral("changedpw"));
+        QVERIFY(!email.isEmpty());
+        service.post(QStringLiteral("accounts"), {{"email", email}, {"password", "pw-changed"}});
+
+        app = std::make_unique<ztl::App>();
+        QVERIFY(app->start());
+        QCOMPARE(app->session()->email(), email);
+        auth()->resumeFromSession();
+        QTRY_VERIFY_WITH_TIMEOUT(!app->session()->isAuthenticated(), kRegisterMs);
+        QCOMPARE(app->session()->unresumedEmail(), email);
+        QCOMPARE(auth()->state(), AuthVM::Idle);
+        QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("The service no longer accepts the password saved on this computer "
+                                "(it may have been changed). Please sign in again."));
+        QCOMPARE(app->contacts()->count(), 0);
+
+        auth()->login(email, QStringLiteral("pw-changed"));
+        QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
+        QCOMPARE(auth()->errorMessage(), QString());
+        QCOMPARE(app->contacts()->count(), 1);
+    }
+
     // A stored session whose passwords cannot be opened (the key file is gone) is not resumed:
     // the program starts signed out, the sign-in page says why, the log says which file, and
     // the same user signing in again finds the contacts this machine keeps.
     void anUnreadableStoredSessionIsNotResumed()
     {
-        const QString email = signedInAccount(QStringLiteral("nokey"));
+        const QString email = storedSessionWithAContact(QStringLiteral("nokey"));
         QVERIFY(!email.isEmpty());
-        QVERIFY(app->contacts()->addContact(QStringLiteral("Zoé"), {QStringLiteral("0612345678")},
-                                            QString()));
-        app.reset();
         const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
         QVERIFY(QFile::remove(keyFile));
 
@@ -403,7 +448,8 @@ private Q_SLOTS:
         for (const QString& line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("not-pw1000")), qPrintable(line));
 
-        // Signing in again with credentials the registrar takes leaves no trace of it.
+        // Signing out and in again with credentials the registrar takes leaves no trace of it.
+        auth()->logout();
         QVERIFY(!signedInAccount(QStringLiteral("sipok")).isEmpty());
         QVERIFY(auth()->errorMessage().isEmpty());
     }
@@ -544,6 +590,8 @@ private Q_SLOTS:
         QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
         auth()->requestPasswordReset(resetFor);
         QVERIFY(choices.wait(kReplyMs));
+        QVERIFY(!signedInAccount(QStringLiteral("leftsession")).isEmpty());
+        QCOMPARE(auth()->registerStep(), AuthVM::PhoneStep);
 
         auth()->logout();
         QCOMPARE(auth()->registerStep(), AuthVM::NoStep);
@@ -553,6 +601,43 @@ private Q_SLOTS:
         QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("Reset session expired. Please start over."));
         auth()->submitSignUpPhone(QStringLiteral("+33699999999"));
         QCOMPARE(auth()->errorMessage(), QStringLiteral("Sign-up session expired. Please start over."));
+    }
+
+    // A password reset or sign-up the user left changes nothing when its reply comes: the late
+    // verification or confirmed code signs nobody in.
+    void aLeftResetOrSignUpSignsNobodyIn()
+    {
+        const QString email = service.createAccount(QStringLiteral("leftverify"), rigCredentials());
+        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
+        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
+        QSignalSpy verified(auth(), &AuthVM::passwordResetVerified);
+        auth()->requestPasswordReset(email);
+        QVERIFY(choices.wait(kReplyMs));
+        auth()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
+        QVERIFY(codeSent.wait(kReplyMs));
+        service.force(email, QStringLiteral("checkAuthentication.php"), {{"times", 1}, {"delayMs", 600}});
+        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
+        auth()->cancelPasswordReset();
+        QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
+        QCOMPARE(verified.size(), 0);
+        QVERIFY(!auth()->passwordResetBusy());
+
+        const QString newcomer =
+            QStringLiteral("left-code-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
+        auth()->startSignUp(newcomer, QStringLiteral("secret12"));
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
+        auth()->submitSignUpPhone(QStringLiteral("+337%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
+        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::CodeStep; }, kReplyMs));
+        service.force(QJsonObject{{"script", "codevalidation.php"}, {"times", 1}, {"delayMs", 600}});
+        auth()->submitSignUpCode(QStringLiteral("1234"));
+        auth()->cancelSignUp();
+        QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
+        QCOMPARE(auth()->registerStep(), AuthVM::NoStep);
+
+        QCOMPARE(auth()->state(), AuthVM::Idle);
+        QVERIFY(!app->session()->isAuthenticated());
+        QCOMPARE(service.requests(email, QStringLiteral("auth_account.php")).size(), 0);
+        QCOMPARE(service.requests(newcomer, QStringLiteral("auth_account.php")).size(), 0);
     }
 
     void signUpRefusals_data()

@@ -20,6 +20,10 @@ QtObject {
         signal changed()
     }
 
+    property QtObject sessionScope: QtObject {
+        signal anotherAccountSignedIn()
+    }
+
     property QtObject auth: QtObject {
         // AuthVM::State: Idle = 0, Authenticating = 1, Registering = 2, Registered = 3,
         // Failed = 4, SigningUp = 5.

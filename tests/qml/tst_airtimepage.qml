@@ -83,6 +83,23 @@ PageStage {
             App.airtime.reset();
         }
 
+        // The number stays across a sign-out for the same account only.
+        function test_numberStaysForTheSameAccountOnly() {
+            const page = newPage();
+            child(page, "phoneField").text = ivoryCoast;
+            const signInAs = account => {
+                App.auth.logout();
+                tryCompare(App.session, "authenticated", false);
+                App.auth.login(account, "pw-" + account.split("-")[0]);
+                tryCompare(App.session, "authenticated", true, 15000);
+            };
+            signInAs(email);
+            compare(child(page, "phoneField").text, ivoryCoast);
+            signInAs(Harness.createAccount("airtimenext"));
+            compare(child(page, "phoneField").text, "");
+            signInAs(email);
+        }
+
         function test_lookUpNeedsSixCharacters_data() {
             return [
                 { tag: "five", text: "12345", enabled: false },

@@ -140,6 +140,13 @@ Item {
             compare(App.auth.placedCalls, data.enabled ? [data.text, data.text] : [])
         }
 
+        // The number stays for the same account only.
+        function test_anotherAccountClearsTheNumber() {
+            field().text = "+33612345678"
+            App.sessionScope.anotherAccountSignedIn()
+            compare(field().text, "")
+        }
+
         function test_canCallFollowsState() {
             field().text = "+33612345678"
             verify(child("callBtn").enabled)

@@ -418,17 +418,19 @@ Rectangle {
             compare(dialog().lastMessage, "Reset session expired. Please start over.")
         }
 
-        function test_lateChoicesOpenOnStepTwo() {
+        // A reset the user closed is over: its late reply opens nothing on the next showing.
+        function test_lateChoicesChangeNothing() {
             const email = Harness.createAccount("late")
             openReset(email)
             mouseClick(child("step1Btn"))
             dialog().close()
-            tryCompare(dialog(), "step", 2, 10000)
-            waitForItemPolished(dialog().contentItem)
-            verify(!dialog().opened)
+            verify(App.api.inFlightCount > 0)
+            tryCompare(App.api, "inFlightCount", 0, 10000)
+            compare(dialog().step, 1)
             mouseClick(child("forgotLink"))
             tryCompare(dialog(), "opened", true)
-            verify(child("emailChannelBtn").visible)
+            verify(child("step1Btn").visible)
+            verify(!child("emailChannelBtn").visible)
         }
 
         function test_emailGuess() {

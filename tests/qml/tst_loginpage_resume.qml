@@ -97,6 +97,17 @@ Rectangle {
             compare(fakeAuth.logins, data.email !== "" ? [data.email] : [])
         }
 
+        // A resumed session that the service refuses later: the page, there since the start,
+        // takes its e-mail then.
+        function test_refusedLaterFillsTheEmail() {
+            App.session.unresumedEmail = ""
+            const page = createTemporaryObject(pageComponent, stage)
+            compare(child(page, "emailField").text, "")
+            App.session.unresumedEmail = "anna@zentaloop.test"
+            App.session.changed()
+            compare(child(page, "emailField").text, "anna@zentaloop.test")
+        }
+
         function test_screenshots_data() {
             return [
                 { tag: "light", mode: "light", language: "en",
@@ -104,7 +115,11 @@ Rectangle {
                 { tag: "dark", mode: "dark", language: "en",
                   error: "Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again." },
                 { tag: "french", mode: "light", language: "fr",
-                  error: "Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter." }
+                  error: "Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter." },
+                { tag: "refused, dark", mode: "dark", language: "en",
+                  error: "The service no longer accepts the password saved on this computer (it may have been changed). Please sign in again." },
+                { tag: "refused, french", mode: "light", language: "fr",
+                  error: "Le service n’accepte plus le mot de passe enregistré sur cet ordinateur (il a peut-être été modifié). Veuillez vous reconnecter." }
             ]
         }
 

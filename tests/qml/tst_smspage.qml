@@ -67,6 +67,28 @@ PageStage {
             Harness.setLanguage("en");
         }
 
+        // The recipient and the message stay across a sign-out for the same account only.
+        function test_fieldsStayForTheSameAccountOnly() {
+            const page = loadedPage();
+            child(page, "destField").text = "+33612345678";
+            child(page, "bodyField").text = "for my eyes";
+            const signInAs = account => {
+                App.auth.logout();
+                tryCompare(App.session, "authenticated", false);
+                App.auth.login(account, "pw-" + account.split("-")[0]);
+                tryCompare(App.session, "authenticated", true, 15000);
+            };
+            signInAs(email);
+            compare(child(page, "destField").text, "+33612345678");
+            compare(child(page, "bodyField").text, "for my eyes");
+            signInAs(Harness.createAccount("smsnext"));
+            compare(child(page, "destField").text, "");
+            compare(child(page, "bodyField").text, "");
+            signInAs(email);
+            // Signing out wiped the address book.
+            App.contacts.addContact("Alice Martin", ["+33612345678"], "");
+        }
+
         function test_segments_data() {
             const gsm = n => "a".repeat(n);
             return [

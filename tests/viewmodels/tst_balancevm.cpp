@@ -230,9 +230,9 @@ private Q_SLOTS:
         QCOMPARE(f.vm.maxUsed(), 0);
         QCOMPARE(f.vm.colorStatus(), BalanceVM::Green);
 
-        // Already reset: notified all the same.
+        // Signed out already: no session ends, nothing changes.
         f.app.session()->clear();
-        QCOMPARE(f.changed.size(), 2);
+        QCOMPARE(f.changed.size(), 1);
     }
 };
 

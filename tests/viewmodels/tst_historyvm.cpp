@@ -338,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(airtimeResets.size(), 1);
         QCOMPARE(f.vm.callsModel()->rowCount(), 0);
         QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
-        QCOMPARE(f.vm.lastError(), QStringLiteral("KO"));
+        QCOMPARE(f.vm.lastError(), QString());
 
         QSignalSpy loading(&f.vm, &HistoryVM::loadingCallsChanged);
         f.vm.loadCalls();

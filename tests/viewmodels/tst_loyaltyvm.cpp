@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(f.vm.points(), QString());
         QCOMPARE(f.vm.expirationDate(), QString());
         QCOMPARE(f.logs()->rowCount(), 0);
-        QCOMPARE(f.vm.referralResult(), QStringLiteral("KO"));
+        QCOMPARE(f.vm.referralResult(), QString());
 
         f.vm.loadInfo();
         f.vm.loadLogs();

@@ -239,7 +239,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.vm.loading(), 5000);
         f.vm.setQuery(QStringLiteral("+44 7"));
         QTRY_COMPARE_WITH_TIMEOUT(f.vm.country(), QStringLiteral("United Kingdom"), 10000);
-        QVERIFY(f.vm.loading()); // the French request is still out
+        // The French request still out is no lookup of this number.
+        QVERIFY(!f.vm.loading());
 
         f.waitForReplies();
         QVERIFY(!f.vm.loading());
@@ -287,6 +288,29 @@ private Q_SLOTS:
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.app.api()->inFlightCount(), 0);
         QCOMPARE(f.keysAsked(), QStringList{QStringLiteral("33+FR")});
+    }
+
+    // The last user's lookup still out holds nothing of the next user's: their spinner stops
+    // with their own answer.
+    void theNextUsersLookupEndsWithItsOwnAnswer()
+    {
+        Fixture f;
+        f.service.force(f.email, QLatin1String(script),
+                        {{QStringLiteral("delayMs"), 4000}, {QStringLiteral("times"), 1}});
+        f.vm.setQuery(QStringLiteral("+33 6"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.vm.loading(), 5000);
+        f.app.session()->clear();
+        ztl::SessionData next;
+        next.email = f.service.createAccount(QStringLiteral("price"));
+        next.password = QStringLiteral("pw-price");
+        f.app.session()->save(next);
+
+        f.vm.setQuery(QStringLiteral("+44 7"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.country(), QStringLiteral("United Kingdom"), 10000);
+        QVERIFY(!f.vm.loading());
+        QCOMPARE(f.app.api()->inFlightCount(), 1);
+        f.waitForReplies();
+        QCOMPARE(f.vm.country(), QStringLiteral("United Kingdom"));
     }
 
     void clearAlwaysNotifies()

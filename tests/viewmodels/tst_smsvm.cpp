@@ -404,7 +404,8 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
     }
 
-    void signOutEmptiesTheRowsOnly()
+    // What the last user was told goes with their rows; the hand-off draft stays for the page.
+    void signOutEmptiesTheRowsAndTheMessage()
     {
         Fixture f;
         f.service.force(f.email, QStringLiteral("sms.php"), {{"body", "KO"}});
@@ -422,7 +423,7 @@ private Q_SLOTS:
         f.app.session()->clear();
         QCOMPARE(resets.size(), 1);
         QCOMPARE(f.vm.rowCount(), 0);
-        QCOMPARE(f.vm.lastError(), QString::fromUtf8(balanceText));
+        QCOMPARE(f.vm.lastError(), QString());
         QCOMPARE(f.vm.draftDestination(), QStringLiteral("+221771234567"));
     }
 

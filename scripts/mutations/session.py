@@ -1,0 +1,24 @@
+"""Faults of the session scope: one user's replies, texts and sign-in reaching the next."""
+
+FAULTS = [
+    ("a reply sent before the session ended is still applied",
+     "viewmodels/StaleReplyGuard.h",
+     r'if \(\*epoch == sentIn && \*session == sessionSentIn\)',
+     r'if (*epoch == sentIn)',
+     ["tst_sessionscope"]),
+    ("the SMS page's last error is shown to the next user",
+     "viewmodels/SmsVM.cpp",
+     r'    setSending\(false\);\n    setLastError\(QString\(\)\);\n',
+     r'    setSending(false);\n',
+     ["tst_sessionscope", "tst_smsvm"]),
+    ("a cancelled password reset's late verification still signs in",
+     "viewmodels/AuthVM.cpp",
+     r'    m_resetReplies\.dropPending\(\);\n',
+     r'',
+     ["tst_authvm"]),
+    ("another account finds the last user's number in the dialler",
+     "qml/pages/DialerPage.qml",
+     r'(onAnotherAccountSignedIn\(\) \{\n\s*)numberField\.clear\(\)',
+     r'\1numberField.text = numberField.text',
+     ["qml_dialerpage"]),
+]

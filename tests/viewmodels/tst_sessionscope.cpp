@@ -1,0 +1,241 @@
+#include "api/SocketIoClient.h"
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/AirtimeVM.h"
+#include "viewmodels/AuthVM.h"
+#include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/HistoryVM.h"
+#include "viewmodels/LoyaltyVM.h"
+#include "viewmodels/PriceVM.h"
+#include "viewmodels/SessionScope.h"
+#include "viewmodels/SettingsVM.h"
+#include "viewmodels/SmsVM.h"
+
+#include "tests/api/ServiceDouble.h"
+
+#include <QAbstractItemModel>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How the first user's session ends while their request is on its way.
+enum class Ending { SignOut, ForcedSignOut, RefusedThenAnotherAccount };
+
+// What a member shows: its properties, with a list model by its row count.
+QVariantMap stateOf(const QObject* object)
+{
+    QVariantMap state;
+    if (const auto* model = qobject_cast<const QAbstractItemModel*>(object))
+        state.insert(QStringLiteral("rows"), model->rowCount());
+    const QMetaObject* meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(object);
+        if (const auto* model = qobject_cast<const QAbstractItemModel*>(value.value<QObject*>()))
+            state.insert(QString::fromLatin1(property.name()), model->rowCount());
+        else
+            state.insert(QString::fromLatin1(property.name()), value);
+    }
+    return state;
+}
+
+// Every signal of the member and of the list models it shows, from now on.
+std::vector<std::unique_ptr<QSignalSpy>> spyOn(QObject* object)
+{
+    std::vector<QObject*> targets{object};
+    const QMetaObject* meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        if (auto* model = qobject_cast<QAbstractItemModel*>(meta->property(i).read(object).value<QObject*>()))
+            targets.push_back(model);
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QObject* target : targets) {
+        const QMetaObject* targetMeta = target->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < targetMeta->methodCount(); ++i) {
+            const QMetaMethod method = targetMeta->method(i);
+            if (method.methodType() == QMetaMethod::Signal)
+                spies.push_back(std::make_unique<QSignalSpy>(target, method));
+        }
+    }
+    return spies;
+}
+
+QStringList emitted(const std::vector<std::unique_ptr<QSignalSpy>>& spies)
+{
+    QStringList names;
+    for (const auto& spy : spies) {
+        if (!spy->isEmpty())
+            names << QString::fromLatin1(spy->signal());
+    }
+    return names;
+}
+
+ztl::SessionData sessionOf(const QString& email, const QString& password)
+{
+    ztl::SessionData data;
+    data.email = email;
+    data.password = password;
+    return data;
+}
+
+const QString kPassword = QStringLiteral("pw-scope");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(std::function<void(ztl::App&)>)
+
+class TestSessionScope : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The scope's own rules: a session ends once however it ends, its replies go stale before
+    // the members reset, and only another account clears what the window kept.
+    void endsAndBeginnings()
+    {
+        ztl::App app;
+        ztl::ZtlSession& session = *app.session();
+        ztl::SessionScope& scope = *app.sessionScope();
+        QSignalSpy another(&scope, &ztl::SessionScope::anotherAccountSignedIn);
+        const ztl::StaleReplyGuard guard = scope.guard();
+        int applied = 0;
+        const auto reply = [&] { return guard.current(&app, [&](const ztl::ZtlResult&) { ++applied; }); };
+
+        session.save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        const ztl::ResultCallback beforeBalance = reply();
+        ztl::SessionData richer = session.data();
+        richer.balance = 4;
+        session.save(richer);
+        beforeBalance({});
+        QCOMPARE(applied, 1); // a change of the same session ends nothing
+
+        const ztl::ResultCallback beforeSignOut = reply();
+        session.clear();
+        session.save(sessionOf(QStringLiteral(" One@Scope.test "), kPassword));
+        beforeSignOut({});
+        QCOMPARE(applied, 1); // stale for the same account signing in again too
+        QCOMPARE(another.size(), 0);
+
+        const ztl::ResultCallback beforeSwitch = reply();
+        session.save(sessionOf(QStringLiteral("two@scope.test"), kPassword));
+        beforeSwitch({});
+        QCOMPARE(applied, 1);
+        QCOMPARE(another.size(), 1);
+
+        session.setAsideRefused();
+        session.save(sessionOf(QStringLiteral("two@scope.test"), kPassword));
+        QCOMPARE(another.size(), 1);
+        reply()({});
+        QCOMPARE(applied, 2);
+    }
+
+    // One user's request on its way when their session ends: sign-out, a sign-out forced by the
+    // service, or the service refusing the session and another account signing in. Once the
+    // next account is in and the reply has come, the member shows exactly what it showed that
+    // account before anything happened, and it said nothing at all since that account came in.
+    void nothingOfTheLastUserRemainsOrArrives_data()
+    {
+        using Start = std::function<void(ztl::App&)>;
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<Ending>("ending");
+        const struct
+        {
+            const char* member;
+            const char* script;
+            Start start;
+        } requests[] = {
+            {"sms", "get_sms.php", [](ztl::App& a) { a.sms()->reload(); }},
+            {"sms", "sms.php", [](ztl::App& a) { a.sms()->send(QStringLiteral("+33611223344"), QStringLiteral("hi")); }},
+            {"sms", "delete_sms.php", [](ztl::App& a) { a.sms()->remove(QStringLiteral("9001")); }},
+            {"history", "get_calls.php", [](ztl::App& a) { a.history()->loadCalls(); }},
+            {"history", "get_airtime.php", [](ztl::App& a) { a.history()->loadAirtime(); }},
+            {"loyalty", "get_loyalty.php", [](ztl::App& a) { a.loyalty()->loadInfo(); }},
+            {"loyalty", "get_loyalty_logs.php", [](ztl::App& a) { a.loyalty()->loadLogs(); }},
+            {"loyalty", "api_referral.php", [](ztl::App& a) { a.loyalty()->submitReferral(QStringLiteral("sponsor@scope.test")); }},
+            {"price", "get_prices.php", [](ztl::App& a) { a.price()->setQuery(QStringLiteral("+33 6")); }},
+            {"buyCredit", "buy_credit_send_url_v2.php", [](ztl::App& a) { a.buyCredit()->requestCreditUrl(); }},
+            {"airtime", "airtime.php", [](ztl::App& a) { a.airtime()->lookup(QStringLiteral("+33612345678")); }},
+            {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
+            {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
+            {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
+        };
+        const struct
+        {
+            const char* name;
+            Ending ending;
+        } endings[] = {{"sign-out", Ending::SignOut},
+                       {"forced sign-out", Ending::ForcedSignOut},
+                       {"refused, another account", Ending::RefusedThenAnotherAccount}};
+        for (const auto& request : requests) {
+            for (const auto& ending : endings) {
+                QTest::addRow("%s %s, %s", request.member, request.script, ending.name)
+                    << QString::fromLatin1(request.member) << QString::fromLatin1(request.script)
+                    << request.start << ending.ending;
+            }
+        }
+    }
+    void nothingOfTheLastUserRemainsOrArrives()
+    {
+        using Start = std::function<void(ztl::App&)>;
+        QFETCH(QString, member);
+        QFETCH(QString, script);
+        QFETCH(Start, start);
+        QFETCH(Ending, ending);
+        ServiceDouble service;
+        const QString first = service.createAccount(QStringLiteral("scope"));
+        const QString next = service.createAccount(QStringLiteral("scope"), {{"sample", false}});
+        ztl::App app;
+        app.price()->setDebounceMs(0);
+        QObject* vm = app.property(qPrintable(member)).value<QObject*>();
+        QVERIFY(vm);
+
+        // What the next account is shown before anything happens.
+        app.session()->save(sessionOf(next, kPassword));
+        const QVariantMap fresh = stateOf(vm);
+        app.session()->clear();
+
+        // The first user is told something (a refusal), then asks again and waits.
+        app.session()->save(sessionOf(first, kPassword));
+        service.force(first, script, {{"times", 1}, {"body", "KO"}});
+        start(app);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+        service.force(first, script, {{"delayMs", 800}});
+        start(app);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
+
+        switch (ending) {
+        case Ending::SignOut:
+            app.auth()->logout();
+            break;
+        case Ending::ForcedSignOut:
+            Q_EMIT app.socket()->forceLogout();
+            break;
+        case Ending::RefusedThenAnotherAccount:
+            app.session()->setAsideRefused();
+            break;
+        }
+        QVERIFY(!app.session()->isAuthenticated());
+        app.session()->save(sessionOf(next, kPassword));
+        const auto spies = spyOn(vm);
+        QCOMPARE(stateOf(vm), fresh);
+
+        // Counted out once its callback has run.
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+        QCOMPARE(emitted(spies), QStringList());
+        QCOMPARE(stateOf(vm), fresh);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionScope)
+#include "tst_sessionscope.moc"

@@ -1,0 +1,48 @@
+#include "viewmodels/SessionScope.h"
+
+#include "api/ZtlSession.h"
+
+namespace ztl {
+namespace {
+// The service does not tell addresses apart by case or by the spaces around them.
+QString accountOf(const QString& email)
+{
+    return email.trimmed().toLower();
+}
+} // namespace
+
+SessionScope::SessionScope(ZtlSession* session, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    connect(session, &ZtlSession::changed, this, &SessionScope::onSessionChanged);
+}
+
+SessionScope::~SessionScope() = default;
+
+void SessionScope::onSessionChanged()
+{
+    const QString account = accountOf(m_session->email());
+    if (account == m_account)
+        return;
+    if (!m_account.isEmpty())
+        end();
+    m_account = account;
+    if (account.isEmpty())
+        return;
+    const bool another = !m_lastAccount.isEmpty() && m_lastAccount != account;
+    m_lastAccount = account;
+    if (another)
+        Q_EMIT anotherAccountSignedIn();
+}
+
+void SessionScope::end()
+{
+    ++*m_ended;
+    for (const Member& member : m_members) {
+        if (member.object)
+            member.reset();
+    }
+}
+
+} // namespace ztl
