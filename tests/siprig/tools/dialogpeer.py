@@ -27,7 +27,8 @@ import select
 import socket
 import sys
 
-import sipreg
+sys.dont_write_bytecode = True  # no cache beside the sources
+import sipreg  # noqa: E402
 
 DOMAIN = sipreg.DOMAIN
 
