@@ -438,6 +438,9 @@ private Q_SLOTS:
         QTest::newRow("RTCP of a stream that was replaced does not count")
             << "connect@0 0:0:0:0 1000:50:0:3 2000:10:0:0 hold@3000 3000:10:0:0 63000:10:0:0"
             << qint64(63000) << 0 << 60 << "ask";
+        QTest::newRow("held, a stream replaced while held: its old reports do not count")
+            << "connect@0 0:0:0:0 hold@1000 1000:50:0:1 2000:50:0:2 4000:0:0:0 19000:0:0:0"
+            << qint64(19000) << 0 << 60 << "ask";
         QTest::newRow("answered: the silence counts afresh")
             << "connect@0 0:0:0:0 hold@1000 1000:0:0:0 16000:0:0:0 hold@16500 17000:0:0:0 30000:0:0:0"
             << qint64(30000) << 0 << 60 << "present";
