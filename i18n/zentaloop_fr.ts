@@ -1366,14 +1366,6 @@
         <translation>L’appel n’a pas pu être lancé.</translation>
     </message>
     <message>
-        <source>The call failed (%1).</source>
-        <translation>L’appel a échoué (%1).</translation>
-    </message>
-    <message>
-        <source>The call failed: %1</source>
-        <translation>L’appel a échoué : %1</translation>
-    </message>
-    <message>
         <source>Signing in…</source>
         <translation>Connexion…</translation>
     </message>
@@ -1546,14 +1538,6 @@
         <translation>Échec de la connexion : %1</translation>
     </message>
     <message>
-        <source>The call was ended: no sound came from the other side for %1 s.</source>
-        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
-    </message>
-    <message>
-        <source>The call was ended: the other side can no longer be reached.</source>
-        <translation>L’appel a été coupé : votre correspondant n’est plus joignable.</translation>
-    </message>
-    <message>
         <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
         <translation>Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter.</translation>
     </message>
@@ -1614,6 +1598,22 @@
 </context>
 <context>
     <name>ztl::FailureText</name>
+    <message>
+        <source>The call failed (%1).</source>
+        <translation>L’appel a échoué (%1).</translation>
+    </message>
+    <message>
+        <source>The call failed: %1</source>
+        <translation>L’appel a échoué : %1</translation>
+    </message>
+    <message>
+        <source>The call was ended: no sound came from the other side for %1 s.</source>
+        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
+    </message>
+    <message>
+        <source>The call was ended: the other side can no longer be reached.</source>
+        <translation>L’appel a été coupé : votre correspondant n’est plus joignable.</translation>
+    </message>
     <message>
         <source>the service refused the connection. Please try again in a moment.</source>
         <translation>le service a refusé la connexion. Veuillez réessayer dans un instant.</translation>

@@ -9,6 +9,7 @@
 #include <linphone/core.h>
 
 #include <cmath>
+#include <utility>
 
 namespace ztl {
 
@@ -20,6 +21,9 @@ constexpr int kStatsIntervalMs = 1000;
 // One telephone event lasts 100 ms and its end is repeated over the next packets; the next key
 // starts after that.
 constexpr int kDtmfSpacingMs = 250;
+// A far end that is there answers a re-INVITE at once; one that has not answered in this time
+// is taken as gone.
+constexpr int kAnswerTimeoutMs = 10000;
 // 20·log10 of one step of 16-bit audio: at this gain every sample rounds to silence.
 constexpr float kSilentGainDb = -100.0f;
 
@@ -79,6 +83,16 @@ SipCall::SipCall(QObject* parent)
     m_dtmfTimer.setInterval(kDtmfSpacingMs);
     m_dtmfTimer.setSingleShot(true);
     connect(&m_dtmfTimer, &QTimer::timeout, this, &SipCall::sendNextDtmf);
+    m_askTimer.setInterval(kAnswerTimeoutMs);
+    m_askTimer.setSingleShot(true);
+    connect(&m_askTimer, &QTimer::timeout, this, [this] {
+        if (m_hold.pending() != HoldTracker::Request::Ask)
+            return;
+        qCWarning(lcSipCall) << "no answer from the far end within" << m_askTimer.interval() / 1000
+                             << "s";
+        qCWarning(lcSipCall) << "the far end can no longer be reached — ending the call";
+        endWithoutFarEnd(FarEndUnreachable, 408, QStringLiteral("no answer"));
+    });
     m_clock.start();
 }
 
@@ -137,6 +151,17 @@ SipCall::State SipCall::stateForStack(int stackState)
 bool SipCall::farEndUnreachable(int sipStatus)
 {
     return sipStatus == 408 || sipStatus == 477 || sipStatus == 481;
+}
+
+SipCall::EndCause SipCall::endCauseOf(bool hungUpHere, bool connected, int sipStatus)
+{
+    if (hungUpHere)
+        return EndedHere;
+    if (!connected)
+        return NeverConnected;
+    // A live call holds none of these: each ends it, the stack's own ending included (a 481
+    // to a re-INVITE).
+    return farEndUnreachable(sipStatus) ? FarEndUnreachable : EndedByFarEnd;
 }
 
 double SipCall::lossPercent(quint64 received, quint64 lost)
@@ -230,6 +255,7 @@ void SipCall::startOutgoing(const QString& destinationUri)
     if (m_state == Disconnected)
         return;
     m_state = Disconnected;
+    m_endCause = NeverConnected;
     giveBackAudio();
     m_statsTimer.stop();
     Q_EMIT stateChanged();
@@ -264,11 +290,33 @@ void SipCall::onStackState(int stackState)
     if (!m_call)
         return;
     QPointer<SipCall> self(this);
+    using S = linphone::Call::State;
+    const S reported = S(stackState);
     const State mapped = stateForStack(stackState);
-    if (linphone::Call::State(stackState) == linphone::Call::State::StreamsRunning)
+    if (reported == S::StreamsRunning)
         applyMuteAndVolume();
+    const auto [status, phrase] = lastAnswer();
     const bool wasOnHold = m_hold.onHold();
-    const HoldTracker::Outcome outcome = m_hold.onStackState(stackState);
+    const HoldTracker::Request request = m_hold.pending();
+    const HoldTracker::Outcome outcome = m_hold.onStackState(stackState, status >= 300);
+    // The media was negotiated again: what the far end sends now is judged afresh.
+    if (m_state == Confirmed
+        && (reported == S::StreamsRunning || reported == S::Paused || reported == S::PausedByRemote))
+        m_watch.restart(m_clock.elapsed(), isHeld(reported));
+    if (mapped == Disconnected && m_endCause == NotEnded) {
+        m_endCause = endCauseOf(m_hungUpHere, m_connected, status);
+        if (m_endCause == FarEndUnreachable) {
+            logRefusal(request, status, phrase);
+            qCWarning(lcSipCall) << "the far end can no longer be reached — the call ended";
+        }
+        // Once connected, the last answer the stack holds may be an earlier refusal's: a call
+        // ended by either side reports no status.
+        const bool ordinary = m_connected && (m_endCause == EndedHere || m_endCause == EndedByFarEnd);
+        m_endStatus = ordinary ? 0 : status;
+        m_endReason = !ordinary ? phrase
+            : m_endCause == EndedHere ? QStringLiteral("ended here")
+                                      : QStringLiteral("ended by the far end");
+    }
     setState(mapped);
     if (!self)
         return;
@@ -277,7 +325,7 @@ void SipCall::onStackState(int stackState)
         if (!self)
             return;
     }
-    onHoldOutcome(outcome);
+    onRequestAnswered(request, outcome, status, phrase);
     if (!self)
         return;
     if (auto remote = m_call->getRemoteAddress()) {
@@ -296,17 +344,24 @@ void SipCall::onStackState(int stackState)
         if (!self)
             return;
     }
-    if (mapped == Disconnected && !m_endReported) {
-        m_endReported = true;
-        if (m_mediaTimedOut) {
-            Q_EMIT disconnected(0, mediaTimeoutReason());
-            return;
-        }
-        const auto error = m_call->getErrorInfo();
-        const int status = error ? error->getProtocolCode() : 0;
-        const QString reason = error ? QString::fromStdString(error->getPhrase()) : QString();
-        Q_EMIT disconnected(status, reason);
-    }
+    if (mapped == Disconnected)
+        reportEnd();
+}
+
+std::pair<int, QString> SipCall::lastAnswer() const
+{
+    const auto error = m_call ? m_call->getErrorInfo() : nullptr;
+    if (!error)
+        return {0, QString()};
+    return {error->getProtocolCode(), QString::fromStdString(error->getPhrase())};
+}
+
+void SipCall::reportEnd()
+{
+    if (m_endReported)
+        return;
+    m_endReported = true;
+    Q_EMIT disconnected(m_endStatus, m_endReason);
 }
 
 void SipCall::setState(State state)
@@ -325,6 +380,7 @@ void SipCall::setState(State state)
         takeAudio();
         break;
     case Confirmed:
+        m_connected = true;
         takeAudio();
         m_watch.restart(m_clock.elapsed(), false);
         refreshStats();
@@ -333,6 +389,7 @@ void SipCall::setState(State state)
     case Disconnected:
         giveBackAudio();
         m_statsTimer.stop();
+        m_askTimer.stop();
         break;
     }
     Q_EMIT stateChanged();
@@ -380,10 +437,13 @@ bool SipCall::hangup()
     bool ok = stackUsable();
     if (ok) {
         const auto state = m_call->getState();
+        // The stack may report the end before it returns.
+        const bool hungUpBefore = std::exchange(m_hungUpHere, true);
         // An unanswered incoming call is refused with 603 Decline; anything else is ended
         // (CANCEL before an answer, BYE after).
         ok = isUnansweredIncoming(state) ? m_call->decline(linphone::Reason::Declined) == 0
                                          : m_call->terminate() == 0;
+        m_hungUpHere = hungUpBefore || ok;
     }
     if (!ok) {
         qCWarning(lcSipCall) << "hangup failed:" << "the stack refused to end the call";
@@ -447,25 +507,54 @@ bool SipCall::resume()
     return true;
 }
 
-void SipCall::onHoldOutcome(HoldTracker::Outcome outcome)
+void SipCall::onRequestAnswered(HoldTracker::Request request, HoldTracker::Outcome outcome,
+                                int sipStatus, const QString& phrase)
 {
     using O = HoldTracker::Outcome;
-    if (outcome != O::HoldFailed && outcome != O::ResumeFailed)
+    switch (outcome) {
+    case O::None:
+    case O::Held:
+    case O::Resumed:
         return;
-    // The far end did not take the re-INVITE; the stack has put the call back as it was.
-    const auto error = m_call->getErrorInfo();
-    const int status = error ? error->getProtocolCode() : 0;
-    const QString phrase = error ? QString::fromStdString(error->getPhrase()) : QString();
-    const bool resuming = outcome == O::ResumeFailed;
-    qCWarning(lcSipCall) << (resuming ? "resume failed:" : "hold failed:") << "the far end answered"
-                         << status << phrase;
-    if (farEndUnreachable(status)) {
-        qCWarning(lcSipCall) << "the far end can no longer be reached — ending the call";
-        m_farEndLost = true;
-        endWithoutFarEnd(status, phrase);
+    case O::Answered:
+        m_askTimer.stop();
+        // Any answer but these says that the far end is there.
+        if (!farEndUnreachable(sipStatus)) {
+            qCInfo(lcSipCall) << "the far end answered:" << sipStatus << phrase;
+            return;
+        }
+        break;
+    case O::HoldFailed:
+    case O::ResumeFailed:
+        // The far end did not take the re-INVITE; the stack has put the call back as it was.
+        break;
+    }
+    logRefusal(request, sipStatus, phrase);
+    if (!farEndUnreachable(sipStatus)) {
+        setHoldFailure(outcome == O::ResumeFailed ? ResumeRefused : HoldRefused);
         return;
     }
-    setHoldFailure(resuming ? ResumeRefused : HoldRefused);
+    qCWarning(lcSipCall) << "the far end can no longer be reached — ending the call";
+    endWithoutFarEnd(FarEndUnreachable, sipStatus, phrase);
+}
+
+void SipCall::logRefusal(HoldTracker::Request request, int sipStatus, const QString& phrase)
+{
+    using R = HoldTracker::Request;
+    switch (request) {
+    case R::Hold:
+        qCWarning(lcSipCall) << "hold failed: the far end answered" << sipStatus << phrase;
+        break;
+    case R::Resume:
+        qCWarning(lcSipCall) << "resume failed: the far end answered" << sipStatus << phrase;
+        break;
+    case R::Ask:
+        qCWarning(lcSipCall) << "the far end did not answer the question:" << sipStatus << phrase;
+        break;
+    case R::None:
+        qCWarning(lcSipCall) << "a request in the call failed:" << sipStatus << phrase;
+        break;
+    }
 }
 
 void SipCall::setHoldFailure(HoldFailure failure)
@@ -625,13 +714,42 @@ void SipCall::refreshStats()
         Q_EMIT durationChanged();
     if (self && statsMoved)
         Q_EMIT statsChanged();
-    if (self && m_watch.gone(now))
+    if (!self)
+        return;
+    switch (m_watch.verdict(now)) {
+    case FarEndWatch::Verdict::Present:
+        break;
+    case FarEndWatch::Verdict::Ask:
+        askFarEnd();
+        break;
+    case FarEndWatch::Verdict::Gone:
         endForLostMedia();
+        break;
+    }
+}
+
+void SipCall::askFarEnd()
+{
+    // A request already on its way asks as well.
+    if (m_state != Confirmed || m_hold.pending() != HoldTracker::Request::None || !stackUsable())
+        return;
+    qCInfo(lcSipCall) << "nothing from the far end to go by — asking whether it is still there";
+    m_hold.requested(HoldTracker::Request::Ask);
+    // A re-INVITE with the call's parameters as they are: held stays held.
+    if (m_call->update(SipEndpoint::instance()->core()->createCallParams(m_call)) != 0) {
+        m_hold.requested(HoldTracker::Request::None);
+        qCWarning(lcSipCall) << "asking the far end failed:" << "the stack refused to send the request";
+        // Asked again after the next spell of silence, not at every sample.
+        m_watch.restart(m_clock.elapsed(), m_watch.held());
+        return;
+    }
+    m_askTimer.start();
+    SipEndpoint::instance()->wake();
 }
 
 void SipCall::endForLostMedia()
 {
-    if (m_state != Confirmed || m_mediaTimedOut)
+    if (m_state != Confirmed || m_endCause != NotEnded)
         return;
     if (m_watch.held())
         qCWarning(lcSipCall) << "no RTCP received for" << m_watch.timeoutSec()
@@ -639,12 +757,16 @@ void SipCall::endForLostMedia()
     else
         qCWarning(lcSipCall) << "no RTP or RTCP received for" << m_watch.timeoutSec()
                              << "s — ending the call";
-    m_mediaTimedOut = true;
-    endWithoutFarEnd(0, mediaTimeoutReason());
+    endWithoutFarEnd(NoMediaFromFarEnd, 0, mediaTimeoutReason());
 }
 
-void SipCall::endWithoutFarEnd(int sipStatus, const QString& reason)
+void SipCall::endWithoutFarEnd(EndCause cause, int sipStatus, const QString& reason)
 {
+    if (m_endCause == NotEnded) {
+        m_endCause = cause;
+        m_endStatus = sipStatus;
+        m_endReason = reason;
+    }
     if (stackUsable() && !isEnded(m_call->getState())) {
         m_call->terminate();
         SipEndpoint::instance()->wake();
@@ -653,10 +775,8 @@ void SipCall::endWithoutFarEnd(int sipStatus, const QString& reason)
     // stack may also have reported the end already, while terminating).
     QPointer<SipCall> self(this);
     setState(Disconnected);
-    if (!self || m_endReported)
-        return;
-    m_endReported = true;
-    Q_EMIT disconnected(sipStatus, reason);
+    if (self)
+        reportEnd();
 }
 
 QString SipCall::mediaTimeoutReason() const

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace linphone {
 class Call;
@@ -41,14 +42,28 @@ class SipCall : public QObject
     Q_PROPERTY(int noMediaSec READ noMediaSec NOTIFY statsChanged)
     Q_PROPERTY(int mediaTimeoutSec READ mediaTimeoutSec NOTIFY statsChanged)
     Q_PROPERTY(bool mediaTimedOut READ mediaTimedOut NOTIFY stateChanged)
-    // The call ended because a hold or resume could not reach the far end any more.
+    // The call ended because a request inside it could not reach the far end any more.
     Q_PROPERTY(bool farEndLost READ farEndLost NOTIFY stateChanged)
+    // How this call ended (NotEnded until then).
+    Q_PROPERTY(EndCause endCause READ endCause NOTIFY stateChanged)
 
 public:
     enum State { Idle = 0, Calling = 1, Ringing = 2, EarlyMedia = 3, Confirmed = 4, Disconnected = 5 };
     Q_ENUM(State)
     enum HoldFailure { NoHoldFailure = 0, HoldRefused = 1, ResumeRefused = 2 };
     Q_ENUM(HoldFailure)
+    // Hung up here; ended by the far end; found unreachable (a request inside the call got no
+    // answer, 408, 477 or 481); nothing came from the far end for the media time-out; or ended
+    // before it ever connected (refused, cancelled, failed).
+    enum EndCause {
+        NotEnded = 0,
+        EndedHere = 1,
+        EndedByFarEnd = 2,
+        FarEndUnreachable = 3,
+        NoMediaFromFarEnd = 4,
+        NeverConnected = 5
+    };
+    Q_ENUM(EndCause)
 
     explicit SipCall(QObject* parent = nullptr);
     ~SipCall() override;
@@ -83,8 +98,13 @@ public:
     // Tests shorten them, before the call connects.
     void setMediaTimeoutSec(int seconds) { m_watch.setConnectedTimeoutSec(seconds); }
     void setHeldMediaTimeoutSec(int seconds) { m_watch.setHeldTimeoutSec(seconds); }
-    bool mediaTimedOut() const { return m_mediaTimedOut; }
-    bool farEndLost() const { return m_farEndLost; }
+    void setQuietSpellSec(int seconds) { m_watch.setQuietSpellSec(seconds); }
+    void setAnswerTimeoutMs(int ms) { m_askTimer.setInterval(ms); }
+    // The far end has sent RTCP on the current stream since it (re)started.
+    bool farEndReports() const { return m_watch.reports(); }
+    EndCause endCause() const { return m_endCause; }
+    bool mediaTimedOut() const { return m_endCause == NoMediaFromFarEnd; }
+    bool farEndLost() const { return m_endCause == FarEndUnreachable; }
 
     void setState(State state);
     void refreshStats();
@@ -98,6 +118,10 @@ public:
     // reached: no answer (408), the dialog gone there (481), or the proxy unable to send the
     // request on (477).
     static bool farEndUnreachable(int sipStatus);
+    // How a call that the stack reports ended did end, from whether it was hung up here,
+    // whether it had connected, and the last SIP answer the stack holds for it (which may be
+    // that of an earlier refused hold: it does not make a connected call a failed one).
+    static EndCause endCauseOf(bool hungUpHere, bool connected, int sipStatus);
     static double lossPercent(quint64 received, quint64 lost);
     // "name/rate" of a codec for users: G.722 samples at 16 kHz though its RTP clock says 8000.
     static QString codecLabel(const QString& mimeType, int clockRate);
@@ -125,17 +149,28 @@ private:
     void takeAudio();
     void giveBackAudio();
     void sendNextDtmf();
-    void onHoldOutcome(HoldTracker::Outcome outcome);
+    void onRequestAnswered(HoldTracker::Request request, HoldTracker::Outcome outcome, int sipStatus,
+                           const QString& phrase);
+    static void logRefusal(HoldTracker::Request request, int sipStatus, const QString& phrase);
     void setHoldFailure(HoldFailure failure);
     void endForLostMedia();
+    // Asks the far end at the SIP level whether it is still there (a re-INVITE that changes
+    // nothing), when its silence says nothing.
+    void askFarEnd();
     // Ends the call here and now, the far end being gone, and announces it once.
-    void endWithoutFarEnd(int sipStatus, const QString& reason);
+    void endWithoutFarEnd(EndCause cause, int sipStatus, const QString& reason);
+    // The last SIP answer the stack holds for the call: status and phrase.
+    std::pair<int, QString> lastAnswer() const;
+    // Announces the end once, with what endCause found.
+    void reportEnd();
     QString mediaTimeoutReason() const;
 
     std::shared_ptr<linphone::Call> m_call;
     std::shared_ptr<linphone::CallListener> m_listener;
     QTimer m_statsTimer;
     QTimer m_dtmfTimer;
+    // Bounds the wait for the far end's answer to a question.
+    QTimer m_askTimer;
     QString m_dtmfQueue;
     State m_state = Idle;
     QString m_remoteUri;
@@ -151,9 +186,12 @@ private:
     double m_packetLossPercent = 0;
     int m_qualityScore = 5;
     int m_noMediaSec = 0;
-    bool m_mediaTimedOut = false;
-    bool m_farEndLost = false;
+    EndCause m_endCause = NotEnded;
+    bool m_hungUpHere = false;
+    bool m_connected = false;
     bool m_endReported = false;
+    int m_endStatus = 0;
+    QString m_endReason;
     QElapsedTimer m_clock;
     FarEndWatch m_watch;
 };

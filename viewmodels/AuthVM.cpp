@@ -420,25 +420,17 @@ void AuthVM::onIncomingCall(SipCall* call)
 void AuthVM::onCallDisconnected(int sipStatus, const QString& reason)
 {
     qCInfo(lcAuth) << "call disconnected:" << reason;
-    if (m_currentCall && m_currentCall->mediaTimedOut()) {
-        // Nothing more came from the far end: the call ended by itself, whoever placed it.
-        setCallError([seconds = m_currentCall->mediaTimeoutSec()] {
-            return tr("The call was ended: no sound came from the other side for %1 s.")
-                .arg(seconds);
-        });
-    } else if (m_currentCall && m_currentCall->farEndLost()) {
-        // A hold or resume found the far end gone: the call ended here, whoever placed it.
-        setCallError([] { return tr("The call was ended: the other side can no longer be reached."); });
-    } else if (m_currentCall && m_currentCallPlaced && sipStatus >= 400) {
-        // A placed call that the network or the far end refused (busy, unknown number, declined).
-        setCallError([sipStatus, reason] {
-            const QString why = FailureText::call(sipStatus, reason);
-            return why.isEmpty() ? tr("The call failed (%1).").arg(sipStatus)
-                                 : tr("The call failed: %1").arg(why);
-        });
-    }
-    if (m_currentCall)
+    if (m_currentCall) {
+        const SipCall::EndCause cause = m_currentCall->endCause();
+        const int seconds = m_currentCall->mediaTimeoutSec();
+        // A call that ended as it should leaves the last words as they were (a failed start's).
+        if (!FailureText::callEnd(cause, m_currentCallPlaced, sipStatus, reason, seconds).isEmpty()) {
+            setCallError([cause, placed = m_currentCallPlaced, sipStatus, reason, seconds] {
+                return FailureText::callEnd(cause, placed, sipStatus, reason, seconds);
+            });
+        }
         releaseCall();
+    }
 }
 
 void AuthVM::releaseCall()

@@ -162,4 +162,28 @@ QString FailureText::call(int status, const QString& phrase)
     }
 }
 
+QString FailureText::callEnd(SipCall::EndCause cause, bool placed, int status, const QString& phrase,
+                             int mediaTimeoutSec)
+{
+    switch (cause) {
+    case SipCall::NoMediaFromFarEnd:
+        return tr("The call was ended: no sound came from the other side for %1 s.").arg(mediaTimeoutSec);
+    case SipCall::FarEndUnreachable:
+        return tr("The call was ended: the other side can no longer be reached.");
+    case SipCall::NeverConnected:
+        // The network or the far end refused it (busy, unknown number, declined).
+        if (placed && status >= 400) {
+            const QString why = call(status, phrase);
+            return why.isEmpty() ? tr("The call failed (%1).").arg(status)
+                                 : tr("The call failed: %1").arg(why);
+        }
+        return QString();
+    case SipCall::NotEnded:
+    case SipCall::EndedHere:
+    case SipCall::EndedByFarEnd:
+        return QString();
+    }
+    return QString();
+}
+
 } // namespace ztl

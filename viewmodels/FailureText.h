@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sip/SipAccount.h"
+#include "sip/SipCall.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -35,6 +36,11 @@ public:
     static QString registration(SipAccount::Failure cause, int status, const QString& phrase);
     // Why a placed call failed, for "The call failed: %1", from the final SIP answer.
     static QString call(int status, const QString& phrase);
+    // What the dialler says once a call has ended, from how this call ended: why the far end
+    // was lost, or why a call placed here never connected; nothing for a call that either side
+    // hung up (or a refused incoming one).
+    static QString callEnd(SipCall::EndCause cause, bool placed, int status, const QString& phrase,
+                           int mediaTimeoutSec);
 };
 
 } // namespace ztl

@@ -808,6 +808,9 @@ private Q_SLOTS:
                 && QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs);
             QVERIFY(RigPeer::restartFarEnd(QStringLiteral("1001")));
         } else {
+            // A far end that has reported on the stream and then falls silent is gone by the
+            // media rule (one that never reports would be asked first).
+            QVERIFY(QTest::qWaitFor([&] { return call && call->farEndReports(); }, kReplyMs));
             const pid_t farEnd = RigPeer::pidOf(QStringLiteral("baresip-1001"));
             QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
             released = QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);

@@ -118,6 +118,57 @@ private:
     QByteArray m_output;
 };
 
+// The rig's hand-written far end (tests/siprig/tools/dialogpeer.py), registered as 1003 while it
+// lives: it answers a call, sends no media at all, and answers the requests inside the call as
+// told.
+class DialogPeer
+{
+public:
+    DialogPeer()
+    {
+        m_process.start(QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/tools/dialogpeer.py"), {});
+        waitFor(QStringLiteral("registered"), 30000);
+    }
+    ~DialogPeer()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    bool isRegistered() { return events().contains(QStringLiteral("registered")); }
+    // Sends a command and waits until the peer has taken it.
+    bool command(const QByteArray& line)
+    {
+        m_process.write(line + '\n');
+        return waitFor(QStringLiteral("done ") + QString::fromUtf8(line), 10000);
+    }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    // Every event it has reported so far, oldest first.
+    QStringList events()
+    {
+        m_output += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_output).split('\n', Qt::SkipEmptyParts);
+    }
+    QStringList events(const QString& prefix) { return events().filter(QRegularExpression('^' + prefix)); }
+    bool waitFor(const QString& event, int ms)
+    {
+        return QTest::qWaitFor([&] { return events().contains(event); }, ms);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 } // namespace
 
 class TestSipRig : public QObject
@@ -268,6 +319,21 @@ private:
             || !QTest::qWaitFor([&] { return incoming.count() == 1; }, kQuickMs))
             return nullptr;
         return incoming.at(0).at(0).value<SipCall*>();
+    }
+
+    // A call placed to the rig's hand-written far end (1003), on its way; null when the peer or
+    // this side could not register.
+    SipCall* callToDialogPeer(DialogPeer& peer)
+    {
+        if (!peer.isRegistered()) {
+            qWarning().noquote() << peer.events().join('\n');
+            return nullptr;
+        }
+        SipAccount* account = registered();
+        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                             kQuickMs))
+            return nullptr;
+        return account->makeCall(QStringLiteral("sip:1003@rig.test"));
     }
 
     // The rig's user 1004, registered, then signed out: its un-REGISTER is never answered, so
@@ -530,6 +596,8 @@ private Q_SLOTS:
         QTest::qWait(3000);
         QCOMPARE(call->qualityScore(), 5);
         QCOMPARE(call->noMediaSec(), 0);
+        // The far end reports on its stream: the media rule judges it.
+        QTRY_VERIFY_WITH_TIMEOUT(call->farEndReports(), 15000);
 
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGKILL));
         QElapsedTimer sinceDeath;
@@ -665,6 +733,140 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
         QTest::qWait(500);
         QCOMPARE(ended.count(), 1);
+    }
+
+    // A far end that sends no media at all, neither RTP nor RTCP (many gateways): its silence
+    // says nothing, so after a quiet spell on hold, or after the connected time-out, the call
+    // asks it at the SIP level (a re-INVITE that changes nothing: a held call stays held). A far
+    // end that answers keeps the call, however often asked; one that answers 481 (restarted),
+    // whose connection is gone (the registrar answers 477) or that does not answer ends it
+    // with a reason.
+    void aFarEndWithoutMediaIsAskedAtTheSipLevel_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QByteArray>("farEnd");
+        QTest::addColumn<int>("endStatus");
+        QTest::newRow("held, answers") << true << QByteArray("reinvites 200") << 0;
+        QTest::newRow("held, refuses with 488: still there") << true << QByteArray("reinvites 488") << 0;
+        QTest::newRow("connected, silent, answers") << false << QByteArray("reinvites 200") << 0;
+        QTest::newRow("held, restarted: 481") << true << QByteArray("reinvites 481") << 481;
+        QTest::newRow("held, gone: 477") << true << QByteArray("kill") << 477;
+        QTest::newRow("held, no answer") << true << QByteArray("reinvites 0") << 408;
+        QTest::newRow("connected, gone: 477") << false << QByteArray("kill") << 477;
+    }
+    void aFarEndWithoutMediaIsAskedAtTheSipLevel()
+    {
+        QFETCH(bool, held);
+        QFETCH(QByteArray, farEnd);
+        QFETCH(int, endStatus);
+        LogCapture capture;
+        DialogPeer peer;
+        SipCall* call = callToDialogPeer(peer);
+        QVERIFY(call);
+        call->setMediaTimeoutSec(4);
+        call->setQuietSpellSec(3);
+        call->setAnswerTimeoutMs(3000);
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        if (held) {
+            QVERIFY(call->hold());
+            QTRY_VERIFY_WITH_TIMEOUT(call->onHold(), kQuickMs);
+        }
+        const int asked = peer.events(QStringLiteral("reinvite")).size();
+        QSignalSpy ended(call, &SipCall::disconnected);
+        if (farEnd == "kill")
+            peer.kill();
+        else
+            QVERIFY(peer.command(farEnd));
+        if (endStatus == 0) {
+            // Asked twice (each answer starts the count afresh), and still up as it was.
+            const QString direction = held ? QStringLiteral("sendonly") : QStringLiteral("sendrecv");
+            QVERIFY2(QTest::qWaitFor([&] { return peer.events(QStringLiteral("reinvite ")).size() >= asked + 2; },
+                                     30000),
+                     qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.call")).join('\n')));
+            QCOMPARE(peer.events(QStringLiteral("reinvite ")).mid(asked),
+                     QStringList(2, QStringLiteral("reinvite %1 %2")
+                                        .arg(direction, farEnd.split(' ').last())));
+            QTest::qWait(500);
+            QCOMPARE(call->state(), SipCall::Confirmed);
+            QCOMPARE(call->onHold(), held);
+            QCOMPARE(call->holdFailure(), SipCall::NoHoldFailure);
+            QCOMPARE(ended.count(), 0);
+            QVERIFY(call->hangup());
+            QTRY_COMPARE_WITH_TIMEOUT(peer.events(QStringLiteral("bye")).size(), 1, kQuickMs);
+            return;
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, 30000),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip")).join('\n')));
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QCOMPARE(call->endCause(), SipCall::FarEndUnreachable);
+        QCOMPARE(ended.at(0).at(0).toInt(), endStatus);
+        QCOMPARE(capture.count("asking whether it is still there"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
+    }
+
+    // How the call ends is said by how this call ended, not by what an earlier request met: a
+    // hold or resume the far end refused (488) is said as such, and a call hung up afterwards
+    // by either side ended normally, with no status. A 481 to a hold (the far end no longer
+    // knows the call) ends it as unreachable. A resume refused while only the far end holds
+    // leaves the call held by the far end, and is said as refused.
+    void endsSayHowThisCallEnded_data()
+    {
+        QTest::addColumn<bool>("farEndHolds");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<SipCall::EndCause>("cause");
+        QTest::addColumn<int>("status");
+        QTest::newRow("hold refused, hung up here")
+            << false << 488 << QByteArray("here") << SipCall::EndedHere << 0;
+        QTest::newRow("hold refused, the far end hangs up")
+            << false << 488 << QByteArray("bye") << SipCall::EndedByFarEnd << 0;
+        QTest::newRow("resume refused while the far end holds, hung up here")
+            << true << 488 << QByteArray("here") << SipCall::EndedHere << 0;
+        QTest::newRow("hold answered 481")
+            << false << 481 << QByteArray() << SipCall::FarEndUnreachable << 481;
+    }
+    void endsSayHowThisCallEnded()
+    {
+        QFETCH(bool, farEndHolds);
+        QFETCH(int, refusal);
+        QFETCH(QByteArray, ending);
+        QFETCH(SipCall::EndCause, cause);
+        QFETCH(int, status);
+        LogCapture capture;
+        DialogPeer peer;
+        SipCall* call = callToDialogPeer(peer);
+        QVERIFY(call);
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Confirmed, kQuickMs);
+        QSignalSpy ended(call, &SipCall::disconnected);
+        if (farEndHolds) {
+            QVERIFY(peer.command("hold"));
+            QVERIFY(peer.waitFor(QStringLiteral("holding 200"), kQuickMs));
+            // Held by the far end alone: not on hold here.
+            QTest::qWait(300);
+            QVERIFY(!call->onHold());
+        }
+        QVERIFY(peer.command("reinvites " + QByteArray::number(refusal)));
+        QVERIFY(farEndHolds ? call->resume() : call->hold());
+        if (cause == SipCall::FarEndUnreachable) {
+            QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, kQuickMs),
+                     qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.call")).join('\n')));
+        } else {
+            const SipCall::HoldFailure failure = farEndHolds ? SipCall::ResumeRefused : SipCall::HoldRefused;
+            QTRY_COMPARE_WITH_TIMEOUT(call->holdFailure(), failure, kQuickMs);
+            QCOMPARE(call->onHold(), false);
+            QCOMPARE(call->state(), SipCall::Confirmed);
+            QCOMPARE(capture.count(farEndHolds ? "resume failed: the far end answered 488"
+                                               : "hold failed: the far end answered 488"),
+                     1);
+            if (ending == "bye")
+                QVERIFY(peer.command("bye"));
+            else
+                QVERIFY(call->hangup());
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kQuickMs);
+        }
+        QCOMPARE(call->state(), SipCall::Disconnected);
+        QCOMPARE(call->endCause(), cause);
+        QCOMPARE(ended.at(0).at(0).toInt(), status);
     }
 
     // A path that takes 150 ms each way: the round trip shown exceeds 250 ms and the quality
@@ -1008,6 +1210,38 @@ private Q_SLOTS:
                                                  QString::fromUtf8(after.mid(qMax(0, at - 300), 600)))));
         }
         QVERIFY2(before.contains("1001@rig.test"), "the call's lines are not in the wiped log");
+    }
+
+    // The last call hung up as the user signs out (the account retired in the same turn, the
+    // call released): its BYE is on its way, its answer held back a few seconds by a far end
+    // that stalls. The stack goes on being driven meanwhile, and takes the answer when it comes
+    // (not the BYE's time-out, 32 s later): only then has it settled.
+    void theStackRunsUntilTheByeOfASignOutIsAnswered()
+    {
+        QPointer<SipAccount> account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        FarEndEvents farEnd(QStringLiteral("1001"));
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
+        QVERIFY(call->hangup());
+        delete call;
+        account->retire();
+        bool settled = false;
+        QObject context;
+        endpoint->afterSettling(&context, [&settled] { settled = true; });
+        QElapsedTimer stalled;
+        stalled.start();
+        while (stalled.elapsed() < 4000) {
+            QVERIFY2(endpoint->isIterating(), qPrintable(QStringLiteral("resting after %1 ms")
+                                                             .arg(stalled.elapsed())));
+            QVERIFY(!settled);
+            QTest::qWait(100);
+        }
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGCONT));
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.params(QStringLiteral("CALL_CLOSED")).size(), 1, kQuickMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settled, 5000);
+        QVERIFY(account.isNull());
     }
 
     // A call is for the account its request URI names. One for a user who signed out rings

@@ -395,42 +395,59 @@ private Q_SLOTS:
     }
 
     // Samples as in receiveWindow, one a second unless said otherwise; "connect@ms", "hold@ms"
-    // and "resume@ms" start counting afresh, held or not. Default time-outs: 30 s connected,
-    // 60 s held.
+    // and "resume@ms" start counting afresh, held or not (as does any new negotiation of the
+    // media). Default time-outs: 30 s connected, 60 s held, a quiet spell of 15 s on hold. The
+    // verdict: the far end is present, is to be asked at the SIP level, or is gone.
     void farEndWatch_data()
     {
         QTest::addColumn<QString>("samples");
         QTest::addColumn<qint64>("now");
         QTest::addColumn<int>("silent");
         QTest::addColumn<int>("timeout");
-        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("verdict");
         QTest::newRow("connected, nothing for 29 s")
-            << "connect@0 0:0:0:0 1000:50:0:1 30000:50:0:1" << qint64(30000) << 29 << 30 << false;
+            << "connect@0 0:0:0:0 1000:50:0:1 30000:50:0:1" << qint64(30000) << 29 << 30 << "present";
         QTest::newRow("connected, nothing for 30 s: gone at that second")
-            << "connect@0 0:0:0:0 1000:50:0:1 31000:50:0:1" << qint64(31000) << 30 << 30 << true;
+            << "connect@0 0:0:0:0 1000:50:0:1 31000:50:0:1" << qint64(31000) << 30 << 30 << "gone";
         QTest::newRow("connected, RTCP alone keeps it")
             << "connect@0 0:0:0:0 1000:50:0:1 29000:50:0:2 58000:50:0:2" << qint64(58000) << 29
-            << 30 << false;
+            << 30 << "present";
+        QTest::newRow("connected, a far end without RTCP silent for 30 s is asked, not cut")
+            << "connect@0 0:0:0:0 1000:50:0:0 31000:50:0:0" << qint64(31000) << 30 << 30 << "ask";
+        QTest::newRow("connected, without RTCP, 29 s of silence")
+            << "connect@0 0:0:0:0 1000:50:0:0 30000:50:0:0" << qint64(30000) << 29 << 30 << "present";
         QTest::newRow("held, far longer than the connected time-out, RTCP arriving")
             << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 30000:50:0:7 55000:50:0:12 "
                "58000:50:0:12"
-            << qint64(58000) << 3 << 60 << false;
-        QTest::newRow("held, nothing for 59 s")
-            << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 61000:50:0:1" << qint64(61000)
-            << 59 << 60 << false;
-        QTest::newRow("held, nothing for 60 s: gone at that second")
-            << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 62000:50:0:1" << qint64(62000)
-            << 60 << 60 << true;
-        QTest::newRow("held, the far end never sent RTCP: its silence says nothing")
-            << "connect@0 0:0:0:0 1000:50:0:0 hold@2000 2000:50:0:0 600000:50:0:0"
-            << qint64(600000) << 0 << 60 << false;
-        QTest::newRow("RTCP seen before a new stream still counts")
+            << qint64(58000) << 3 << 60 << "present";
+        QTest::newRow("held, reporting, nothing for 59 s")
+            << "connect@0 0:0:0:0 hold@2000 2000:50:0:1 3000:50:0:2 62000:50:0:2" << qint64(62000)
+            << 59 << 60 << "present";
+        QTest::newRow("held, reporting, nothing for 60 s: gone at that second")
+            << "connect@0 0:0:0:0 hold@2000 2000:50:0:1 3000:50:0:2 63000:50:0:2" << qint64(63000)
+            << 60 << 60 << "gone";
+        QTest::newRow("held, the far end never sent RTCP: asked after a quiet spell")
+            << "connect@0 0:0:0:0 1000:50:0:0 hold@2000 2000:50:0:0 17000:50:0:0"
+            << qint64(17000) << 0 << 60 << "ask";
+        QTest::newRow("held, without RTCP, before the quiet spell ends")
+            << "connect@0 0:0:0:0 1000:50:0:0 hold@2000 2000:50:0:0 16000:50:0:0"
+            << qint64(16000) << 0 << 60 << "present";
+        QTest::newRow("held, RTCP only before the hold: asked after a quiet spell")
+            << "connect@0 0:0:0:0 1000:50:0:3 hold@2000 2000:50:0:3 17000:50:0:3"
+            << qint64(17000) << 0 << 60 << "ask";
+        QTest::newRow("RTCP of a stream that was replaced does not count")
             << "connect@0 0:0:0:0 1000:50:0:3 2000:10:0:0 hold@3000 3000:10:0:0 63000:10:0:0"
-            << qint64(63000) << 60 << 60 << true;
+            << qint64(63000) << 0 << 60 << "ask";
+        QTest::newRow("held, a stream replaced while held: its old reports do not count")
+            << "connect@0 0:0:0:0 hold@1000 1000:50:0:1 2000:50:0:2 4000:0:0:0 19000:0:0:0"
+            << qint64(19000) << 0 << 60 << "ask";
+        QTest::newRow("answered: the silence counts afresh")
+            << "connect@0 0:0:0:0 hold@1000 1000:0:0:0 16000:0:0:0 hold@16500 17000:0:0:0 30000:0:0:0"
+            << qint64(30000) << 0 << 60 << "present";
         QTest::newRow("resumed: silence counts afresh, with the connected time-out")
-            << "connect@0 0:0:0:1 hold@1000 1000:0:0:1 40000:0:0:1 resume@40000 40000:0:0:1 "
-               "45000:0:0:1"
-            << qint64(45000) << 5 << 30 << false;
+            << "connect@0 0:0:0:1 hold@1000 1000:0:0:1 2000:0:0:2 40000:0:0:2 resume@40000 "
+               "40000:0:0:2 41000:0:0:3 45000:0:0:3"
+            << qint64(45000) << 4 << 30 << "present";
     }
     void farEndWatch()
     {
@@ -438,7 +455,7 @@ private Q_SLOTS:
         QFETCH(qint64, now);
         QFETCH(int, silent);
         QFETCH(int, timeout);
-        QFETCH(bool, gone);
+        QFETCH(QString, verdict);
         FarEndWatch watch;
         for (const QString& sample : samples.split(QLatin1Char(' '))) {
             const qsizetype at = sample.indexOf(QLatin1Char('@'));
@@ -450,14 +467,18 @@ private Q_SLOTS:
             watch.add(f.at(0).toLongLong(),
                       {f.at(1).toULongLong(), f.at(2).toLongLong(), f.at(3).toULongLong()});
         }
+        using V = FarEndWatch::Verdict;
+        const QHash<V, QString> names{{V::Present, "present"}, {V::Ask, "ask"}, {V::Gone, "gone"}};
         QCOMPARE(watch.silentSec(now), silent);
         QCOMPARE(watch.timeoutSec(), timeout);
-        QCOMPARE(watch.gone(now), gone);
+        QCOMPARE(names.value(watch.verdict(now)), verdict);
     }
 
-    // "hold" and "resume" are the requests sent, numbers the stack's call states reported
-    // (8 StreamsRunning, 9 Pausing, 10 Paused, 11 Resuming, 14 End, 15 PausedByRemote,
-    // 16 UpdatedByRemote, 18 Updating); "outcomes" are what the reports made of the requests.
+    // "hold", "resume" and "ask" are the requests sent (ask: whether the far end is still
+    // there), numbers the stack's call states reported (8 StreamsRunning, 9 Pausing, 10 Paused,
+    // 11 Resuming, 14 End, 15 PausedByRemote, 16 UpdatedByRemote, 18 Updating), a "!" after one
+    // a report whose last answer was a refusal; "outcomes" are what the reports made of the
+    // requests.
     void holdTracker_data()
     {
         QTest::addColumn<QString>("events");
@@ -469,15 +490,27 @@ private Q_SLOTS:
         QTest::newRow("still held while the resume is on its way")
             << "hold 9 10 resume 11" << "held" << true;
         QTest::newRow("resume refused: the stack restores the hold")
-            << "hold 9 10 resume 11 10" << "held resume-failed" << true;
+            << "hold 9 10 resume 11 10!" << "held resume-failed" << true;
         QTest::newRow("hold refused: the stack restores the streams")
-            << "hold 9 8" << "hold-failed" << false;
+            << "hold 9 8!" << "hold-failed" << false;
         QTest::newRow("the far end alone holds") << "16 15 16 8" << "" << false;
         QTest::newRow("resumed while the far end still holds")
             << "hold 9 10 resume 11 15" << "held resumed" << false;
         QTest::newRow("resume of a call only the far end holds")
             << "15 resume 18 8" << "resumed" << false;
+        QTest::newRow("resume refused while only the far end holds")
+            << "15 resume 18 15!" << "resume-failed" << false;
+        QTest::newRow("streams running from another re-INVITE while the hold is on its way")
+            << "hold 9 8 10" << "held" << true;
+        QTest::newRow("a report before the hold went out answers nothing")
+            << "hold 8 9 10" << "held" << true;
+        QTest::newRow("a refusal of an earlier request answers nothing")
+            << "hold 9 8! resume 15! 18 8" << "hold-failed resumed" << false;
         QTest::newRow("a request that ends with the call") << "hold 9 14 8" << "" << false;
+        QTest::newRow("asked on hold, answered") << "hold 9 10 ask 9 10" << "held answered" << true;
+        QTest::newRow("asked on hold, refused: answered all the same")
+            << "hold 9 10 ask 9 10!" << "held answered" << true;
+        QTest::newRow("asked while only the far end holds") << "15 ask 18 15" << "answered" << false;
     }
     void holdTracker()
     {
@@ -485,22 +518,58 @@ private Q_SLOTS:
         QFETCH(QString, outcomes);
         QFETCH(bool, onHold);
         using O = HoldTracker::Outcome;
+        using R = HoldTracker::Request;
         const QHash<O, QString> names{{O::Held, "held"},
                                       {O::HoldFailed, "hold-failed"},
                                       {O::Resumed, "resumed"},
-                                      {O::ResumeFailed, "resume-failed"}};
+                                      {O::ResumeFailed, "resume-failed"},
+                                      {O::Answered, "answered"}};
+        const QHash<QString, R> requests{{"hold", R::Hold}, {"resume", R::Resume}, {"ask", R::Ask}};
         HoldTracker tracker;
         QStringList seen;
-        for (const QString& event : events.split(QLatin1Char(' '))) {
-            if (event == QLatin1String("hold"))
-                tracker.requested(HoldTracker::Request::Hold);
-            else if (event == QLatin1String("resume"))
-                tracker.requested(HoldTracker::Request::Resume);
-            else if (const O outcome = tracker.onStackState(event.toInt()); outcome != O::None)
+        for (QString event : events.split(QLatin1Char(' '))) {
+            if (requests.contains(event)) {
+                tracker.requested(requests.value(event));
+                continue;
+            }
+            const bool refused = event.endsWith(QLatin1Char('!'));
+            event.remove(QLatin1Char('!'));
+            if (const O outcome = tracker.onStackState(event.toInt(), refused); outcome != O::None)
                 seen << names.value(outcome);
         }
         QCOMPARE(seen.join(QLatin1Char(' ')), outcomes);
         QCOMPARE(tracker.onHold(), onHold);
+    }
+
+    // How a call the stack reports ended did end, from whether it was hung up here, whether it
+    // had connected, and the last SIP answer the stack holds for it.
+    void endCauses_data()
+    {
+        QTest::addColumn<bool>("hungUpHere");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<SipCall::EndCause>("cause");
+        QTest::newRow("hung up, after a hold refused with 488")
+            << true << true << 488 << SipCall::EndedHere;
+        QTest::newRow("hung up, nothing refused") << true << true << 200 << SipCall::EndedHere;
+        QTest::newRow("cancelled here before an answer") << true << false << 487 << SipCall::EndedHere;
+        QTest::newRow("the far end hung up after a hold refused with 488")
+            << false << true << 488 << SipCall::EndedByFarEnd;
+        QTest::newRow("the far end hung up") << false << true << 0 << SipCall::EndedByFarEnd;
+        QTest::newRow("481 to a re-INVITE") << false << true << 481 << SipCall::FarEndUnreachable;
+        QTest::newRow("408 to a re-INVITE") << false << true << 408 << SipCall::FarEndUnreachable;
+        QTest::newRow("477 to a re-INVITE") << false << true << 477 << SipCall::FarEndUnreachable;
+        QTest::newRow("refused before it connected") << false << false << 488 << SipCall::NeverConnected;
+        QTest::newRow("no answer before it connected")
+            << false << false << 408 << SipCall::NeverConnected;
+    }
+    void endCauses()
+    {
+        QFETCH(bool, hungUpHere);
+        QFETCH(bool, connected);
+        QFETCH(int, status);
+        QFETCH(SipCall::EndCause, cause);
+        QCOMPARE(SipCall::endCauseOf(hungUpHere, connected, status), cause);
     }
 
     // A hold or resume the far end did not take: which answers say it is gone.

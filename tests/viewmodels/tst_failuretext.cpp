@@ -13,6 +13,7 @@
 
 using ztl::FailureText;
 using ztl::SipAccount;
+using ztl::SipCall;
 
 class TestFailureText : public QObject
 {
@@ -180,6 +181,46 @@ private Q_SLOTS:
         QFETCH(QString, english);
         QFETCH(bool, asReceived);
         checkBothLanguages([&] { return FailureText::call(status, phrase); }, english, asReceived);
+    }
+
+    // What the dialler says once a call has ended says how this call ended: a refusal the call
+    // met while connected (a hold refused with 488) says nothing once either side hangs up.
+    void callEnds_data()
+    {
+        QTest::addColumn<SipCall::EndCause>("cause");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("english");
+        const QString unreachable =
+            QStringLiteral("The call was ended: the other side can no longer be reached.");
+        QTest::newRow("hung up here after a refused hold") << SipCall::EndedHere << true << 488 << "";
+        QTest::newRow("ended by the far end after a refused hold")
+            << SipCall::EndedByFarEnd << true << 488 << "";
+        QTest::newRow("481 to a re-INVITE, placed here")
+            << SipCall::FarEndUnreachable << true << 481 << unreachable;
+        QTest::newRow("481 to a re-INVITE, incoming") << SipCall::FarEndUnreachable << false << 481
+                                                      << unreachable;
+        QTest::newRow("477 to a re-INVITE") << SipCall::FarEndUnreachable << true << 477 << unreachable;
+        QTest::newRow("no sound") << SipCall::NoMediaFromFarEnd << false << 0
+                                  << "The call was ended: no sound came from the other side for 30 s.";
+        QTest::newRow("refused before it connected") << SipCall::NeverConnected << true << 488
+                                                     << "The call failed: the other side cannot take "
+                                                        "a secure audio call.";
+        QTest::newRow("unknown status before it connected")
+            << SipCall::NeverConnected << true << 499 << "The call failed: Gateway Says No";
+        QTest::newRow("incoming, cancelled by the caller") << SipCall::NeverConnected << false << 487
+                                                           << "";
+        QTest::newRow("placed, not started") << SipCall::NeverConnected << true << 0 << "";
+    }
+    void callEnds()
+    {
+        QFETCH(SipCall::EndCause, cause);
+        QFETCH(bool, placed);
+        QFETCH(int, status);
+        QFETCH(QString, english);
+        i18n.setLanguage(QStringLiteral("en"));
+        const QString phrase = status == 499 ? QStringLiteral("Gateway Says No") : QStringLiteral("x");
+        QCOMPARE(FailureText::callEnd(cause, placed, status, phrase, 30), english);
     }
 
     // A page shows the network's reason, the service's own sentence, its own text for a reply
