@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <type_traits>
+
 namespace ztl {
 
 namespace {
@@ -18,12 +20,14 @@ QSet<const QObject*>& underConstruction()
     return objects;
 }
 
+// Holds nothing of Qt's but the id of Qt's interface for the item: the cache owns that one and
+// may delete it first (the application's end empties the cache in no set order), so it is looked
+// up on every call and, once gone, ours answers as an invalid interface.
 class PatchedItem final : public QAccessibleInterface, public QAccessibleTextInterface
 {
 public:
     PatchedItem(QQuickItem* item, QAccessibleInterface* inner)
         : m_item(item)
-        , m_inner(inner)
         , m_innerId(QAccessible::uniqueId(inner))
     {
         // A change of the effective enabled state is news for whoever asked for the item.
@@ -39,54 +43,99 @@ public:
     {
         QObject::disconnect(m_enabledWatch);
         // Qt's interface lives in the same cache, under an id nobody else knows.
-        QAccessible::deleteAccessibleInterface(m_innerId);
+        if (inner())
+            QAccessible::deleteAccessibleInterface(m_innerId);
     }
 
-    bool isValid() const override { return m_item && m_inner->isValid(); }
-    QObject* object() const override { return m_inner->object(); }
-    QWindow* window() const override { return m_inner->window(); }
+    bool isValid() const override
+    {
+        const QAccessibleInterface* qt = inner();
+        return m_item && qt && qt->isValid();
+    }
+    QObject* object() const override { return m_item; }
+    QWindow* window() const override { return pass(&QAccessibleInterface::window, nullptr); }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override
     {
-        return m_inner->relations(match);
+        const QAccessibleInterface* qt = inner();
+        return qt ? qt->relations(match)
+                  : QList<QPair<QAccessibleInterface*, QAccessible::Relation>>();
     }
-    QAccessibleInterface* focusChild() const override { return m_inner->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return m_inner->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return m_inner->parent(); }
-    QAccessibleInterface* child(int index) const override { return m_inner->child(index); }
-    int childCount() const override { return m_inner->childCount(); }
+    QAccessibleInterface* focusChild() const override
+    {
+        return pass(&QAccessibleInterface::focusChild, nullptr);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QAccessibleInterface* qt = inner();
+        return qt ? qt->childAt(x, y) : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        return pass(&QAccessibleInterface::parent, nullptr);
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QAccessibleInterface* qt = inner();
+        return qt ? qt->child(index) : nullptr;
+    }
+    int childCount() const override { return pass(&QAccessibleInterface::childCount, 0); }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return m_inner->indexOfChild(child);
+        const QAccessibleInterface* qt = inner();
+        return qt ? qt->indexOfChild(child) : -1;
     }
-    QRect rect() const override { return m_inner->rect(); }
-    QAccessible::Role role() const override { return m_inner->role(); }
-    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
-    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
-    void virtual_hook(int id, void* data) override { m_inner->virtual_hook(id, data); }
+    QRect rect() const override { return pass(&QAccessibleInterface::rect, QRect()); }
+    QAccessible::Role role() const override
+    {
+        return pass(&QAccessibleInterface::role, QAccessible::NoRole);
+    }
+    QColor foregroundColor() const override
+    {
+        return pass(&QAccessibleInterface::foregroundColor, QColor());
+    }
+    QColor backgroundColor() const override
+    {
+        return pass(&QAccessibleInterface::backgroundColor, QColor());
+    }
+    void virtual_hook(int id, void* data) override
+    {
+        if (QAccessibleInterface* qt = inner())
+            qt->virtual_hook(id, data);
+    }
 
     QString text(QAccessible::Text type) const override
     {
+        const QAccessibleInterface* qt = inner();
+        if (!qt)
+            return {};
         if (!isPassword())
-            return m_inner->text(type);
+            return qt->text(type);
         switch (type) {
         case QAccessible::Name:
             return m_item->property("accessibleName").toString();
         case QAccessible::Value:
             return masked();
         default:
-            return m_inner->text(type);
+            return qt->text(type);
         }
     }
 
     void setText(QAccessible::Text type, const QString& text) override
     {
-        m_inner->setText(type, text);
+        if (QAccessibleInterface* qt = inner())
+            qt->setText(type, text);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = m_inner->state();
+        const QAccessibleInterface* qt = inner();
+        if (!qt) {
+            QAccessible::State gone;
+            gone.invalid = true;
+            return gone;
+        }
+        QAccessible::State state = qt->state();
         if (!m_item)
             return state;
         if (!m_item->isEnabled()) {
@@ -102,23 +151,47 @@ public:
     {
         if (type == QAccessible::TextInterface && isPassword())
             return static_cast<QAccessibleTextInterface*>(this);
-        return m_inner->interface_cast(type);
+        QAccessibleInterface* qt = inner();
+        return qt ? qt->interface_cast(type) : nullptr;
     }
 
     // The text interface of a password field: its mask, with Qt's cursor and selection.
     void selection(int index, int* start, int* end) const override
     {
-        innerText()->selection(index, start, end);
+        *start = *end = 0;
+        if (QAccessibleTextInterface* text = innerText())
+            text->selection(index, start, end);
     }
-    int selectionCount() const override { return innerText()->selectionCount(); }
-    void addSelection(int start, int end) override { innerText()->addSelection(start, end); }
-    void removeSelection(int index) override { innerText()->removeSelection(index); }
+    int selectionCount() const override
+    {
+        QAccessibleTextInterface* text = innerText();
+        return text ? text->selectionCount() : 0;
+    }
+    void addSelection(int start, int end) override
+    {
+        if (QAccessibleTextInterface* text = innerText())
+            text->addSelection(start, end);
+    }
+    void removeSelection(int index) override
+    {
+        if (QAccessibleTextInterface* text = innerText())
+            text->removeSelection(index);
+    }
     void setSelection(int index, int start, int end) override
     {
-        innerText()->setSelection(index, start, end);
+        if (QAccessibleTextInterface* text = innerText())
+            text->setSelection(index, start, end);
     }
-    int cursorPosition() const override { return innerText()->cursorPosition(); }
-    void setCursorPosition(int position) override { innerText()->setCursorPosition(position); }
+    int cursorPosition() const override
+    {
+        QAccessibleTextInterface* text = innerText();
+        return text ? text->cursorPosition() : 0;
+    }
+    void setCursorPosition(int position) override
+    {
+        if (QAccessibleTextInterface* text = innerText())
+            text->setCursorPosition(position);
+    }
     QString text(int start, int end) const override
     {
         const QString mask = masked();
@@ -127,25 +200,34 @@ public:
         return mask.mid(start, end - start);
     }
     int characterCount() const override { return int(masked().size()); }
-    QRect characterRect(int offset) const override { return innerText()->characterRect(offset); }
+    QRect characterRect(int offset) const override
+    {
+        QAccessibleTextInterface* text = innerText();
+        return text ? text->characterRect(offset) : QRect();
+    }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return innerText()->offsetAtPoint(point);
+        QAccessibleTextInterface* text = innerText();
+        return text ? text->offsetAtPoint(point) : -1;
     }
     void scrollToSubstring(int start, int end) override
     {
-        innerText()->scrollToSubstring(start, end);
+        if (QAccessibleTextInterface* text = innerText())
+            text->scrollToSubstring(start, end);
     }
     QString attributes(int offset, int* start, int* end) const override
     {
-        return innerText()->attributes(offset, start, end);
+        *start = *end = offset;
+        QAccessibleTextInterface* text = innerText();
+        return text ? text->attributes(offset, start, end) : QString();
     }
 
 private:
     bool isPassword() const
     {
-        return m_item && m_inner->role() == QAccessible::EditableText
-               && m_inner->state().passwordEdit;
+        const QAccessibleInterface* qt = inner();
+        return m_item && qt && qt->role() == QAccessible::EditableText
+               && qt->state().passwordEdit;
     }
 
     // Qt looks at the item's own opacity only; what a transparent layer holds is not seen either.
@@ -163,12 +245,29 @@ private:
 
     QAccessibleTextInterface* innerText() const
     {
-        return static_cast<QAccessibleTextInterface*>(
-            m_inner->interface_cast(QAccessible::TextInterface));
+        QAccessibleInterface* qt = inner();
+        return qt ? static_cast<QAccessibleTextInterface*>(
+                   qt->interface_cast(QAccessible::TextInterface))
+                  : nullptr;
+    }
+
+    // An id that the cache has freed may already name another interface.
+    QAccessibleInterface* inner() const
+    {
+        QAccessibleInterface* qt = QAccessible::accessibleInterface(m_innerId);
+        return qt && m_item && qt->object() == m_item.data() ? qt : nullptr;
+    }
+
+    // Passes a query without arguments on to Qt's interface while it exists.
+    template <typename Result>
+    Result pass(Result (QAccessibleInterface::*query)() const,
+                typename std::common_type<Result>::type gone) const
+    {
+        const QAccessibleInterface* qt = inner();
+        return qt ? (qt->*query)() : gone;
     }
 
     QPointer<QQuickItem> m_item;
-    QAccessibleInterface* m_inner;
     QAccessible::Id m_innerId;
     QMetaObject::Connection m_enabledWatch;
 };

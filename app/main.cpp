@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/CrashTrace.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
+#include "app/PrivateFiles.h"
 #include "app/QuickAccessibility.h"
 #include "app/QuitOnSignal.h"
 #include "api/ZtlSession.h"
@@ -34,6 +36,8 @@ QStringList argumentsOf(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    ztl::CrashTrace::install();
+    ztl::PrivateFiles::restrictNewFiles();
     QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(ztl::deployment::serviceDomain));
     QCoreApplication::setApplicationName(QStringLiteral("zentaloop-desktop"));
@@ -53,6 +57,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication app(argc, argv);
+    ztl::PrivateFiles::tightenExisting();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     ztl::installFileLogger();

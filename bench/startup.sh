@@ -14,8 +14,8 @@
 # QML engine and root document, and on to the first frame; then, of the last start of each, RSS
 # and PSS after SETTLE seconds, and over IDLE seconds the CPU used and the wake-ups per second
 # (context switches of all threads, from /proc), signed out. Then the program's idle cost
-# signed in, once with a healthy balance and once with a critical one (its pulse showing), with
-# either renderer: against a service double and a SIP rig started for it in the same namespace,
+# signed in, once with a healthy balance and once with a critical one (its pulse showing, then
+# with the window minimised), with either renderer: against a service double and a SIP rig started for it in the same namespace,
 # each signed in beforehand by its own --auth-test. Another program can stand in for the default
 # one. It prints numbers; it neither passes nor fails.
 #
@@ -268,6 +268,14 @@ for renderer in gl sw; do
     grep -q "connecting Socket.IO as" "$log" 2>/dev/null || echo "  (app-$renderer, $label: not registered within 30 s)"
     sleep "$settle"
     idle_line "app-$renderer $label balance ($balance EUR)" "${pid[app-$renderer]}"
+    if [ "$label" = critical ]; then
+      # Minimised: a window manager unmaps the window; without one, unmapped is what is left.
+      for wid in $(xdotool search --pid "${pid[app-$renderer]}" 2>/dev/null); do
+        xdotool windowminimize "$wid" windowunmap "$wid" 2>/dev/null || true
+      done
+      sleep 1
+      idle_line "app-$renderer $label, minimised" "${pid[app-$renderer]}"
+    fi
     stop "app-$renderer"
   done
 done

@@ -604,9 +604,19 @@ bool SipCall::setMuted(bool muted)
         return false;
     }
     m_call->setMicrophoneMuted(muted);
-    m_muted = muted;
+    followMicrophone();
+    return m_muted == muted;
+}
+
+// `muted` is the microphone as the stack has it, so that the button and a screen reader tell
+// the truth however it came to be muted. While the streams restart the stack's flag is in flux;
+// applyMuteAndVolume sets it again once they run.
+void SipCall::followMicrophone()
+{
+    if (!stackUsable() || m_call->getMicrophoneMuted() == m_muted)
+        return;
+    m_muted = !m_muted;
     Q_EMIT mutedChanged();
-    return true;
 }
 
 bool SipCall::setVolume(int percent)
@@ -647,6 +657,8 @@ void SipCall::refreshStats()
 {
     if (!m_call)
         return;
+    if (m_call->getState() == linphone::Call::State::StreamsRunning)
+        followMicrophone();
     bool durationMoved = false;
     bool statsMoved = false;
     const int duration = m_call->getDuration();

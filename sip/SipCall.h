@@ -146,6 +146,7 @@ private:
     bool stackUsable() const;
     void attach(const std::shared_ptr<linphone::Call>& call);
     void applyMuteAndVolume();
+    void followMicrophone();
     void takeAudio();
     void giveBackAudio();
     void sendNextDtmf();

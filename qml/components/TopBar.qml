@@ -71,15 +71,18 @@ Rectangle {
             color: "transparent"
             border.width: 2
             border.color: pill.color
-            opacity: pulse.running ? pulse.level : pill.critical ? 0.5 : 0
+            opacity: pulse.pulsing ? pulse.level : pill.critical ? 0.5 : 0
             visible: opacity > 0
 
             // The critical pulse, while it can be seen: from 0.6 to 0.1 and back over 2 s, eased
             // in and out, in steps of 80 ms (12.5 a second) rather than at every frame, which
-            // kept the window drawing without rest.
+            // kept the window drawing without rest. The next step waits for the last one to be
+            // drawn: a window that draws nothing (minimised where the window manager does not
+            // say so, unmapped) rests, and a frame drawn again picks the pulse up.
             Timer {
                 id: pulse
 
+                readonly property bool pulsing: pill.critical && pill.seen
                 property int step: 0
                 // Where the step falls in its half of the period, eased in and out.
                 readonly property real eased: {
@@ -90,11 +93,20 @@ Rectangle {
 
                 objectName: "balancePulse"
                 interval: 80
-                repeat: true
-                running: pill.critical && pill.seen
+                running: pulsing
 
-                onRunningChanged: step = 0
+                onPulsingChanged: step = 0
                 onTriggered: step = (step + 1) % (2000 / interval)
+            }
+
+            Connections {
+                target: pill.Window.window
+                enabled: pulse.pulsing
+
+                function onAfterAnimating() {
+                    if (!pulse.running)
+                        pulse.start()
+                }
             }
         }
 

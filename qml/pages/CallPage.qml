@@ -467,6 +467,10 @@ Item {
 
                         objectName: "muteBtn"
                         label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
+                        // A toggle to a screen reader, its state the microphone's, however it
+                        // was muted.
+                        Accessible.checkable: true
+                        Accessible.checked: root.call ? root.call.muted : false
 
                         onTriggered: root.call.setMuted(!root.call.muted)
                     }

@@ -1,9 +1,14 @@
 #include "AppProcess.h"
 
+#include "tests/support/FileMode.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 AppProcess::AppProcess()
     : env(QProcessEnvironment::systemEnvironment())
@@ -47,6 +52,10 @@ std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
+    if (umask >= 0) {
+        const mode_t mask = mode_t(umask);
+        process->setChildProcessModifier([mask] { ::umask(mask); });
+    }
     process->start(QStringLiteral(ZTL_APP_BINARY), args);
     process->waitForStarted();
     return process;
@@ -60,6 +69,28 @@ std::unique_ptr<QProcess> AppProcess::run(const QStringList& args, int timeoutMs
         process->waitForFinished();
     }
     return process;
+}
+
+QStringList AppProcess::notPrivate() const
+{
+    QStringList found;
+    for (const char* root : {"config/Zentaloop", "data/Zentaloop", "cache/Zentaloop"}) {
+        const QString top = home.filePath(QLatin1String(root));
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList paths{top};
+        while (it.hasNext())
+            paths << it.next();
+        for (const QString& path : paths) {
+            const QFileInfo entry(path);
+            if (entry.isSymLink() || !entry.exists())
+                continue;
+            const QString mode = octalMode(path);
+            if (mode != QLatin1String(entry.isDir() ? "700" : "600"))
+                found << QDir(home.path()).relativeFilePath(path) + QLatin1Char(' ') + mode;
+        }
+    }
+    return found;
 }
 
 QString AppProcess::log() const

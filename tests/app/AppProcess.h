@@ -22,6 +22,13 @@ public:
     void unsetEnv(const QString& name) { env.remove(name); }
     // The single-instance lock the program takes in this home.
     QString lockPath() const;
+    // A path inside the private home ("config/Zentaloop/zentaloop-desktop.conf").
+    QString homePath(const QString& relative) const { return home.filePath(relative); }
+    // The file creation mask the program starts with (the caller's by default).
+    void setUmask(int mask) { umask = mask; }
+    // Every file and folder under the program's own folders (settings, data, cache) that is not
+    // the user's alone (0600, 0700), as "path mode"; links are not followed.
+    QStringList notPrivate() const;
 
     // Starts one instance; the caller owns the process.
     std::unique_ptr<QProcess> start(const QStringList& args = {}) const;
@@ -36,4 +43,5 @@ public:
 private:
     QTemporaryDir home;
     QProcessEnvironment env;
+    int umask = -1;
 };

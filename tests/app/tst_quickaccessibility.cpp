@@ -22,6 +22,13 @@ Window {
     Column {
         Button { objectName: "enabledButton"; text: "Go" }
         Button { objectName: "disabledButton"; text: "Stop"; enabled: false }
+        Button {
+            property bool on: false
+            objectName: "stateButton"
+            text: "Mute"
+            Accessible.checkable: true
+            Accessible.checked: on
+        }
         Item {
             objectName: "disabledGroup"
             enabled: false
@@ -111,6 +118,19 @@ private Q_SLOTS:
         QVERIFY(!iface->state().disabled);
     }
 
+    // A plain button that stands for a state (Mute) reads as a toggle whose state follows it.
+    void aButtonsStatedCheckedStateReachesTheReader()
+    {
+        QQuickItem* button = item(QStringLiteral("stateButton"));
+        QAccessibleInterface* iface = accessible(QStringLiteral("stateButton"));
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
+        button->setProperty("on", true);
+        QVERIFY(iface->state().checked);
+        button->setProperty("on", false);
+        QVERIFY(!iface->state().checked);
+    }
+
     // The password field gives its mask and the name it was given; a plain field its text.
     void passwordFieldGivesOnlyItsMask()
     {
@@ -173,6 +193,43 @@ private Q_SLOTS:
             delete made;
             QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
         }
+    }
+
+    // The cache frees its interfaces in no set order when the application ends: once Qt's own
+    // interface for an item is gone, ours reads as invalid and is deleted without touching it.
+    void outlivesQtsOwnInterface()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(
+            "import QtQuick\nimport QtQuick.Controls\nTextField { echoMode: TextInput.Password }",
+            QUrl());
+        std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY(made);
+        made->setParentItem(m_window->contentItem());
+        QAccessible::setActive(true);
+        QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(made.get());
+        QVERIFY(ours && ours->isValid());
+        QVERIFY(ours->textInterface());
+        const QAccessible::Id oursId = QAccessible::uniqueId(ours);
+        QAccessible::Id qtsId = 0;
+        for (QAccessible::Id id = oursId - 8; id <= oursId + 8; ++id) {
+            QAccessibleInterface* other = QAccessible::accessibleInterface(id);
+            if (other && other != ours && other->object() == made.get())
+                qtsId = id;
+        }
+        QVERIFY2(qtsId, "Qt's own interface for the item is not in the cache");
+
+        QAccessible::deleteAccessibleInterface(qtsId);
+        QCOMPARE(ours->object(), made.get());
+        QVERIFY(!ours->isValid());
+        QVERIFY(ours->state().invalid);
+        QCOMPARE(ours->role(), QAccessible::NoRole);
+        QCOMPARE(ours->childCount(), 0);
+        QCOMPARE(ours->parent(), nullptr);
+        QCOMPARE(ours->text(QAccessible::Name), QString());
+        QCOMPARE(ours->textInterface(), nullptr);
+        QAccessible::deleteAccessibleInterface(oursId);
+        QCOMPARE(QAccessible::accessibleInterface(oursId), nullptr);
     }
 
 private:

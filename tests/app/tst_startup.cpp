@@ -350,6 +350,48 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(app.previousLogPath()));
     }
 
+    // Settings, key, logs and caches are the user's alone whatever the umask, and what an older
+    // version left readable (the key above all) is narrowed at start. The trust folder's links
+    // are not followed: the files they point to are not the program's.
+    void keepsEveryFilePrivateWhateverTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 000") << 0;
+    }
+
+    void keepsEveryFilePrivateWhateverTheUmask()
+    {
+        QFETCH(int, umask);
+        AppProcess app;
+        app.setUmask(umask);
+        const QString config = app.homePath(QStringLiteral("config/Zentaloop"));
+        const QString key = config + QStringLiteral("/zentaloop-desktop/secret.key");
+        const QString settings = config + QStringLiteral("/zentaloop-desktop.conf");
+        const QString trust =
+            app.homePath(QStringLiteral("cache/Zentaloop/zentaloop-desktop/sip/trust"));
+        const QString linked = app.homePath(QStringLiteral("home/shared.pem"));
+        writeFileOfSize(key, 32, 'k');
+        writeFileOfSize(settings, 0, ' ');
+        writeFileOfSize(linked, 10, 'c');
+        QVERIFY(QDir().mkpath(trust));
+        QVERIFY(QFile::link(linked, trust + QStringLiteral("/old.pem")));
+        const auto everybody = QFileDevice::Permissions(0x7777);
+        for (const QString& path : {config, QFileInfo(key).path(), trust})
+            QVERIFY(QFile::setPermissions(path, everybody));
+        for (const QString& path : {key, settings, linked})
+            QVERIFY(QFile::setPermissions(path, everybody & ~QFileDevice::Permissions(0x1111)));
+
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.sip] PJSIP started")));
+        QCOMPARE(app.notPrivate(), QStringList());
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(app.notPrivate(), QStringList());
+        QCOMPARE(octalMode(linked), QStringLiteral("666"));
+    }
+
     void resolvesTheSystemLanguage_data()
     {
         QTest::addColumn<QString>("lang");

@@ -123,6 +123,23 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("pw-authtest")));
     }
 
+    // What a signed-in start writes (settings with the sealed passwords, the key, logs, the SIP
+    // stack's folders) is the user's alone even under umask 000.
+    void aSignInLeavesNothingReadableByOthers()
+    {
+        const QString email = service.createAccount(QStringLiteral("umask"), rigCredentials());
+        AppProcess app;
+        app.setUmask(0);
+        auto p = runWithSecret(app,
+                               {"--auth-test", "--email", email, "--pass", "-", "--sip-wait", "20"},
+                               QStringLiteral("pw-umask"));
+        QVERIFY2(p->exitCode() == 0, qPrintable(endOf(*p)));
+        QVERIFY(QFile::exists(app.homePath(QStringLiteral("config/Zentaloop/zentaloop-desktop.conf"))));
+        QVERIFY(QFile::exists(
+            app.homePath(QStringLiteral("config/Zentaloop/zentaloop-desktop/secret.key"))));
+        QCOMPARE(app.notPrivate(), QStringList());
+    }
+
     void authTestCallsTheFarEnd_data()
     {
         QTest::addColumn<QString>("destination");

@@ -321,6 +321,7 @@ class Program:
                                'the window on the accessibility bus')
 
     def close(self):
+        """Ends the program; an end other than the orderly one (a crash on the way out) fails."""
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -328,6 +329,11 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+                raise Failed('the program did not end within 20 s of SIGTERM; its last words:\n%s'
+                             % self.last_words())
+        if self.process.returncode != 0:
+            raise Failed('the program ended with status %s; its last words:\n%s'
+                         % (self.process.returncode, self.last_words()))
 
     def alive(self):
         if self.process.poll() is not None:
@@ -335,13 +341,16 @@ class Program:
                          % (self.process.returncode, self.last_words()))
 
     def last_words(self, lines=15):
+        """The tails of its output and its log; a fatal signal's stack whole."""
         words = []
         for path in (os.path.join(self.home, 'stdout.log'), self.log):
             try:
                 with open(path, errors='replace') as log:
-                    words += log.read().splitlines()[-lines:]
+                    text = log.read().splitlines()
             except OSError:
-                pass
+                continue
+            fatal = [i for i, line in enumerate(text) if 'fatal signal' in line]
+            words += text[min([len(text) - lines] + fatal[:1]):] if fatal else text[-lines:]
         return '\n'.join('    ' + line for line in words)
 
     def wait(self, test, what, seconds=STEP_SECONDS):
@@ -524,7 +533,10 @@ def session(build, work, language, report):
     try:
         walk(program, service, tr, page, email, password, report)
     finally:
-        program.close()
+        try:
+            program.close()
+        except Failed as failure:
+            report.add(page('the end'), str(failure))
 
 
 def walk(program, service, tr, page, email, password, report):

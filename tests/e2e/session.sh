@@ -29,13 +29,20 @@ end_process() {   # end_process PID
 }
 
 stop_program() {
-  end_process "$app_pid"
   end_process "$kept_pid"
-  app_pid= kept_pid=
+  kept_pid=
+  [ -n "$app_pid" ] || return 0
+  local pid=$app_pid status=0
+  app_pid=
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || status=$?
+  # Asked to end, it ends with 0: anything else (a crash on the way out) fails the look.
+  [ "$status" -eq 0 ] || fail "the program ended with status $status when asked to end"
 }
 
 stop_all() {
-  stop_program
+  end_process "$kept_pid"
+  end_process "$app_pid"
   end_process "$xvfb_pid"
   rm -rf "$work"
 }
@@ -46,7 +53,10 @@ fail() {
   echo "session: FAIL ($look): $*" >&2
   [ -z "${kept:-}" ] || { echo "--- app.log, kept from the start" >&2; tail -60 "$kept" >&2; }
   # What the program printed itself: a message of Qt's before it aborts never reaches app.log.
-  [ -z "${home:-}" ] || { echo "--- the program's output" >&2; tail -30 "$home/stdout.log" >&2; }
+  # A fatal signal's stack is kept whole, however long.
+  [ -z "${home:-}" ] || { echo "--- the program's output" >&2
+    sed -n '/fatal signal/,$p' "$home/stdout.log" | grep -q . \
+      && sed -n '/fatal signal/,$p' "$home/stdout.log" >&2 || tail -30 "$home/stdout.log" >&2; }
   [ -z "${wid:-}" ] || shot "failure" || true
   exit 1
 }

@@ -238,6 +238,15 @@ Item {
             mouseClick(mute)
             verify(!call.muted)
 
+            // Muted elsewhere than by the button: the button and a screen reader follow.
+            call.muted = true
+            compare(mute.label, "Unmute")
+            verify(mute.Accessible.checkable)
+            verify(mute.Accessible.checked)
+            call.muted = false
+            compare(mute.label, "Mute")
+            verify(!mute.Accessible.checked)
+
             compare(hold.label, "Hold")
             mouseClick(hold)
             compare(call.holds, 1)

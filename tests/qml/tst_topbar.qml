@@ -125,20 +125,20 @@ Item {
             const pulse = findChild(item, "balancePulse");
             const halo = findChild(item, "balanceHalo");
             const window = stage.Window.window;
-            verify(pulse.running);
+            verify(pulse.pulsing);
             item.enabled = false;
-            verify(!pulse.running);
+            verify(!pulse.pulsing);
             compare(halo.opacity, 0.5);
             item.enabled = true;
-            verify(pulse.running);
+            verify(pulse.pulsing);
             window.showMinimized();
-            tryVerify(() => !pulse.running, 1000, "minimised");
+            tryVerify(() => !pulse.pulsing, 1000, "minimised");
             window.showNormal();
-            tryVerify(() => pulse.running, 1000, "shown again");
+            tryVerify(() => pulse.pulsing, 1000, "shown again");
             window.hide();
-            tryVerify(() => !pulse.running, 1000, "hidden");
+            tryVerify(() => !pulse.pulsing, 1000, "hidden");
             window.show();
-            tryVerify(() => pulse.running, 1000, "shown again");
+            tryVerify(() => pulse.pulsing, 1000, "shown again");
         }
 
         function test_colourChangeIsAnimated() {

@@ -25,6 +25,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <linphone++/linphone.hh>
+
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -1467,6 +1469,13 @@ private Q_SLOTS:
         QVERIFY(call->setMuted(false));
         const double reopened = speakerLevelWithin(heard, 6000);
         QVERIFY2(heard(reopened), qPrintable(levels(reopened)));
+        // The microphone muted in the stack rather than through the call: `muted` follows it.
+        QSignalSpy muteShown(call, &SipCall::mutedChanged);
+        SipEndpoint::instance()->core()->getCurrentCall()->setMicrophoneMuted(true);
+        QTRY_VERIFY_WITH_TIMEOUT(call->muted(), 5000);
+        QCOMPARE(muteShown.count(), 1);
+        QVERIFY(call->setMuted(false));
+        QVERIFY(!call->muted());
         QVERIFY(call->setVolume(0));
         const double silent = speakerLevelWithin(quiet, 6000);
         QVERIFY2(quiet(silent), qPrintable(levels(silent)));

@@ -297,6 +297,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         QTest::newRow("1% loss, 35 ms, 160 ms") << quint64(1000) << quint64(10) << 35 << 160 << 0.990099 << 4;
         QTest::newRow("exactly 10%") << quint64(900) << quint64(100) << 5 << 20 << 10.0 << 2;
+        QTest::newRow("jitter 100") << quint64(100) << quint64(0) << 100 << 0 << 0.0 << 3;
+        QTest::newRow("jitter 101") << quint64(100) << quint64(0) << 101 << 0 << 0.0 << 2;
+        QTest::newRow("jitter 150") << quint64(100) << quint64(0) << 150 << 0 << 0.0 << 2;
         QTest::newRow("jitter 200") << quint64(100) << quint64(0) << 200 << 0 << 0.0 << 2;
         QTest::newRow("jitter 201") << quint64(100) << quint64(0) << 201 << 0 << 0.0 << 1;
         QTest::newRow("rtt 601") << quint64(100) << quint64(0) << 0 << 601 << 0.0 << 1;
