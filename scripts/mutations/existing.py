@@ -18,7 +18,7 @@ FAULTS = [
      ["tst_sip_rig_delayedPathRaisesTheRoundTripAndLowersTheScore"]),
     ("the last user's late SMS list shows after sign-out",
      "viewmodels/SmsVM.cpp",
-     r'(void SmsVM::onSessionChanged\(\)\n\{[^}]*?)m_replies\.dropPending\(\);',
+     r'm_replies\.current\(this, (\[this\]\(const ZtlResult& r\) \{ onReloadReply\(r\); \})\)',
      r'\1',
      ["tst_smsvm"]),
     ("the airtime confirmation shows the country as the carrier",
