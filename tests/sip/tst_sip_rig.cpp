@@ -82,16 +82,17 @@ private:
     QList<std::pair<QString, QString>> seen;
 };
 
-// Holds back the packets to and from the far end 1001's media ports (RTP and RTCP) while it
-// lives, through the rig's packet delayer (tests/siprig/tools/netdelay.py) in the rig's network
-// namespace, which the rig cases have to themselves.
+// Holds back the packets to and from the far end 1001's media ports (RTP and RTCP), or other
+// ports, while it lives, through the rig's packet delayer (tests/siprig/tools/netdelay.py) in
+// the rig's network namespace, which the rig cases have to themselves.
 class DelayedMedia
 {
 public:
-    explicit DelayedMedia(const QStringList& options)
+    explicit DelayedMedia(const QStringList& options,
+                          const QString& ports = QStringLiteral("10000:10199"))
     {
         m_process.start(QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/tools/netdelay.py"),
-                        QStringList{QStringLiteral("--ports"), QStringLiteral("10000:10199")} + options);
+                        QStringList{QStringLiteral("--ports"), ports} + options);
         // It answers "ready" once its rules are in place, and ends when its input closes. On a
         // busy machine that takes a while; only a hang reaches the limit.
         while (m_process.waitForReadyRead(120000)) {
@@ -964,6 +965,33 @@ private Q_SLOTS:
         QVERIFY2(back, qPrintable(QStringLiteral("state %1 %2 ms after the network came back")
                                       .arg(account->registrationState())
                                       .arg(sinceBack.elapsed())));
+    }
+
+    // A registrar that is slow but answers is not taken for one that is gone: over a link with
+    // a long round trip, a reconnection (a new TLS connection, a digest challenge) takes longer
+    // than the 5 s given to a renewal, and the account stays registered meanwhile.
+    void aSlowRegistrarIsNotTakenForAGoneOne()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        // About 1.4 s a round trip: connection, TLS handshake and two REGISTERs take 7 s or more.
+        DelayedMedia slow({QStringLiteral("--tcp"), QStringLiteral("--delay-ms"), QStringLiteral("700")},
+                          QStringLiteral("5071:5071"));
+        QVERIFY2(slow.isActive(), qPrintable(slow.failure()));
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        endpoint->forceReconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && account->registrationState() == SipAccount::Registered,
+                                 25000);
+        QVERIFY2(!states.contains(SipAccount::Failed),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
+        QVERIFY2(sinceAsked.elapsed() > SipAccount::kConfirmMs,
+                 qPrintable(QStringLiteral("registered again after %1 ms: not slow enough to tell")
+                                .arg(sinceAsked.elapsed())));
     }
 
     // A retired account (the user signed out) leaves the stack once its un-REGISTER has an
