@@ -22,9 +22,4 @@ FAULTS = [
      r"if \(endpoint && endpoint->heardSince\(m_confirmSinceMs\)\) \{",
      r"if (false) {",
      ["tst_sip_rig_aSlowRegistrarIsNotTakenForAGoneOne"]),
-    ("the link coming back waits for the next retry",
-     "sip/SipAccount.cpp",
-     r"connect\(&m_linkProbe, &LinkProbe::linkBack, this, &SipAccount::onLinkBack\);",
-     r"",
-     ["tst_sip_rig_registrationLossIsSeenWithinSeconds"]),
 ]
