@@ -92,6 +92,7 @@ SipAccount::SipAccount(QObject* parent)
     m_confirmTimer.setInterval(kConfirmMs);
     m_confirmTimer.setSingleShot(true);
     connect(&m_confirmTimer, &QTimer::timeout, this, &SipAccount::onConfirmTimeout);
+    connect(&m_linkProbe, &LinkProbe::linkBack, this, &SipAccount::onLinkBack);
 }
 
 SipAccount::~SipAccount()
@@ -230,9 +231,6 @@ bool SipAccount::registerToServer()
         params->setServerAddress(proxyAddress);
         params->enableOutboundProxy(true);
     }
-    // The stack names the account an incoming call arrived on by this key.
-    static quint64 accountsMade = 0;
-    params->setIdkey(QStringLiteral("ztl-account-%1").arg(++accountsMade).toStdString());
     params->setExpires(m_regTimeoutSec);
     params->enableRegister(true);
 
@@ -310,6 +308,7 @@ void SipAccount::retire()
     m_registeringTimer.stop();
     m_retryTimer.stop();
     m_confirmTimer.stop();
+    m_linkProbe.stop();
     if (SipEndpoint* endpoint = SipEndpoint::instance())
         setParent(endpoint);
     if (m_state != Registered || !unregisterFromServer()) {
@@ -392,8 +391,11 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
         m_failurePhrase.clear();
     }
     setRegState(state);
-    if (state == Failed && isRetryable(regStatus))
+    if (state == Failed && isRetryable(regStatus)) {
         scheduleRetry();
+        if (m_failure == Failure::Unreachable)
+            watchLink();
+    }
 }
 
 void SipAccount::scheduleRetry()
@@ -403,6 +405,30 @@ void SipAccount::scheduleRetry()
         m_retryTimer.start((m_retries == 0 ? kFirstRetryMs : kRetryMs)
                            + int(QRandomGenerator::global()->bounded(kRetryRandomMs)));
     }
+}
+
+void SipAccount::watchLink()
+{
+    if (!m_account || m_linkProbe.isActive())
+        return;
+    const auto server = m_account->getParams()->getServerAddress();
+    if (!server)
+        return;
+    const int port = server->getPort();
+    const bool tls = server->getTransport() == linphone::TransportType::Tls;
+    m_linkProbe.start(QString::fromStdString(server->getDomain()),
+                      quint16(port > 0 ? port : (tls ? 5061 : 5060)));
+}
+
+void SipAccount::onLinkBack()
+{
+    // A retry may be under way, hanging on a connection that died with the link.
+    if (m_state == Registered || m_retiring)
+        return;
+    qCInfo(lcSipAccount) << "the registrar can be reached again: registering at once";
+    // The stack's connections went dead with the link: they are made anew.
+    if (SipEndpoint* endpoint = SipEndpoint::instance())
+        endpoint->forceReconnect();
 }
 
 void SipAccount::noteFailure(Failure kind, int regStatus, const QString& why)
@@ -444,14 +470,17 @@ void SipAccount::setRegState(RegState state)
         m_registeringTimer.stop();
         m_retryTimer.stop();
         m_confirmTimer.stop();
+        m_linkProbe.stop();
         m_retries = 0;
         break;
     case Registering:
         m_registeringTimer.start();
         // An active registration being renewed: the stack lost its connection to the
         // registrar (it reports the renewal on its own), or a check or reconnection renews it.
-        if (wasRegistered && !m_confirmTimer.isActive())
+        if (wasRegistered && !m_confirmTimer.isActive()) {
+            m_confirmSinceMs = SipEndpoint::heardClockMs();
             m_confirmTimer.start();
+        }
         break;
     case Unregistered:
         m_registeringTimer.stop();
@@ -479,11 +508,20 @@ void SipAccount::onConfirmTimeout()
 {
     if (m_state != Registering)
         return;
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (endpoint && endpoint->heardSince(m_confirmSinceMs)) {
+        qCInfo(lcSipAccount) << "the registrar is slow to answer, but the network answers: waiting"
+                             << kConfirmMs / 1000 << "s more";
+        m_confirmSinceMs = SipEndpoint::heardClockMs();
+        m_confirmTimer.start();
+        return;
+    }
     qCWarning(lcSipAccount) << "registration lost: the registrar did not answer within"
                             << kConfirmMs / 1000 << "s";
     noteFailure(Failure::Unreachable, 0, QStringLiteral("registrar unreachable"));
     setRegState(Failed);
     scheduleRetry();
+    watchLink();
 }
 
 void SipAccount::onWatchdogTimeout()
@@ -513,11 +551,6 @@ SipCall* SipAccount::makeCall(const QString& destinationUri)
 bool SipAccount::inStack() const
 {
     return bool(m_account);
-}
-
-bool SipAccount::ownsStackKey(const std::string& idkey) const
-{
-    return m_account && !idkey.empty() && m_account->getParams()->getIdkey() == idkey;
 }
 
 void SipAccount::takeIncomingCall(const std::shared_ptr<linphone::Call>& call)

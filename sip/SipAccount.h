@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sip/LinkProbe.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -81,7 +83,9 @@ public:
     // The two watchdog periods (30 s each by default); tests shorten them.
     void setWatchdogIntervals(int registeringMs, int watchdogMs);
     // A registration that was active and is being renewed (the stack lost its connection, or a
-    // check or reconnection renews it) has this long to be answered before it counts as lost.
+    // check or reconnection renews it) has this long to be answered before it counts as lost;
+    // as long as the stack hears from the network meanwhile, the registrar is slow, not gone,
+    // and it gets as long again (up to the 30 s of the Registering watchdog).
     static constexpr int kConfirmMs = 5000;
 
     // The identity as the stack writes it in From (display name quoted and escaped).
@@ -98,9 +102,8 @@ public:
     // From the stack's reports (GUI thread); the phrase of the registrar's answer when a failure
     // is one.
     void onStackRegistration(int regStatus, bool active, const QString& answerPhrase = QString());
-    // Whether the account is in the stack, and whether it is the stack's account of that key.
+    // Whether the account is in the stack.
     bool inStack() const;
-    bool ownsStackKey(const std::string& idkey) const;
     void takeIncomingCall(const std::shared_ptr<linphone::Call>& call);
 
 Q_SIGNALS:
@@ -112,10 +115,13 @@ private Q_SLOTS:
     void onWatchdogTimeout();
     void onRetryTimeout();
     void onConfirmTimeout();
+    void onLinkBack();
 
 private:
     void enterRegistering();
     void scheduleRetry();
+    // Watches for the registrar's link to come back, after a failure without an answer.
+    void watchLink();
     void removeFromStack();
     // Keeps why the registration failed, with the status when the registrar answered, and logs
     // it (the registrar's phrase or the stack's reason; never a credential).
@@ -138,6 +144,9 @@ private:
     QTimer m_registeringTimer;
     QTimer m_retryTimer;
     QTimer m_confirmTimer;
+    // When the confirmation began, on the stack log's clock of what it heard.
+    qint64 m_confirmSinceMs = 0;
+    LinkProbe m_linkProbe;
     int m_retries = 0;
     QString m_failureReason;
     Failure m_failure = Failure::None;

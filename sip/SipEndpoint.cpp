@@ -39,6 +39,8 @@ constexpr int kIdleIterateMs = 100;
 constexpr int kWindDownMs = 40000;
 constexpr int kSettleMs = 1000;
 
+constexpr int kReachabilityUnknown = 0;
+constexpr int kReachabilitySite = 3;
 constexpr int kReachabilityOnline = 4;
 
 // Bound on how long the stack lets a call ring unanswered or stay up without any media.
@@ -381,6 +383,14 @@ void SipEndpoint::onReachabilityChanged(int reachability)
     qCInfo(lcSip) << "reachability changed:" << old << "->" << reachability;
     if (reachability == kReachabilityOnline && old != reachability)
         forceReconnect();
+    // The system says the network is gone (only this machine or its local link is left; an
+    // unknown state says nothing): each registration is put to the test at once rather than
+    // when the stack next sends.
+    if (old == kReachabilityOnline && reachability != kReachabilityUnknown
+        && reachability < kReachabilitySite) {
+        for (SipAccount* account : liveAccounts())
+            account->verifyRegistration(QStringLiteral("network lost"));
+    }
 }
 
 void SipEndpoint::onTransportMediumChanged(int medium)
@@ -445,49 +455,41 @@ SipAccount* SipEndpoint::createAccount(const QString& username, const QString& p
     return account;
 }
 
+SipAccount* SipEndpoint::accountTakingCallsFor(const QString& user)
+{
+    if (user.isEmpty())
+        return nullptr;
+    for (SipAccount* account : liveAccounts()) {
+        if (account->username() == user && !account->isRetiring() && account->inStack())
+            return account;
+    }
+    return nullptr;
+}
+
 void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    // A call belongs to the signed-in account its request URI names: the registrar puts the
-    // contact the account registered there, with the account's user name. To says nothing (a
-    // gateway leaves the dialled number in it, and the stack matches accounts by it). A call
-    // for a user who signed out, whose account is retiring or whose registration outlived its
-    // un-REGISTER at the registrar, is declined rather than rung at whoever is signed in now.
-    const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
-    const QString requestUri =
-        m_logSink && log ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
-                         : QString();
-    QList<SipAccount*> accounts = liveAccounts();
-    accounts.removeIf(
-        [](SipAccount* account) { return account->isRetiring() || !account->inStack(); });
-    SipAccount* target = nullptr;
-    if (!requestUri.isEmpty()) {
-        const auto address = linphone::Factory::get()->createAddress(requestUri.toStdString());
-        const QString user = address ? QString::fromStdString(address->getUsername()) : QString();
-        for (SipAccount* account : std::as_const(accounts)) {
-            if (!user.isEmpty() && account->username() == user)
-                target = account;
-        }
-    } else {
-        // The request line was not in the stack's log: the account the stack matched by To,
-        // failing that the newest one.
-        qCWarning(lcSip) << "incoming call: its request URI was not seen; taken by the account"
-                            " the stack chose";
-        std::string idkey;
-        if (auto params = call->getParams()) {
-            // This version of the stack names a call's account only through its older
-            // proxy-config interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            if (auto config = params->getProxyConfig())
-                idkey = config->getIdkey();
-#pragma GCC diagnostic pop
-        }
-        for (SipAccount* account : std::as_const(accounts)) {
-            if (account->ownsStackKey(idkey))
-                target = account;
-        }
-        if (!target && !accounts.isEmpty())
-            target = accounts.last();
+    // A call belongs to the signed-in account it names. To names it when it holds an account's
+    // own number; a gateway leaves the dialled number there, and a forwarded call the number
+    // first called, so otherwise the request URI does: the registrar puts there the contact
+    // the account registered, with the account's user name. A call for a user who signed out,
+    // whose account is retiring or whose registration outlived its un-REGISTER at the
+    // registrar, is declined rather than rung at whoever is signed in now; so is a call whose
+    // account cannot be told.
+    const std::shared_ptr<const linphone::Address> to = call->getToAddress();
+    SipAccount* target =
+        accountTakingCallsFor(to ? QString::fromStdString(to->getUsername()) : QString());
+    if (!target) {
+        const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
+        const QString requestUri =
+            m_logSink && log ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
+                             : QString();
+        if (requestUri.isEmpty())
+            qCWarning(lcSip) << "incoming call: its request URI was not seen";
+        const auto address = requestUri.isEmpty()
+            ? nullptr
+            : linphone::Factory::get()->createAddress(requestUri.toStdString());
+        target = accountTakingCallsFor(address ? QString::fromStdString(address->getUsername())
+                                               : QString());
     }
     if (target) {
         target->takeIncomingCall(call);
@@ -557,6 +559,16 @@ void SipEndpoint::removeSecret(const QString& secret)
 QString SipEndpoint::takeTlsFailure()
 {
     return m_logSink ? m_logSink->takeTlsFailure() : QString();
+}
+
+bool SipEndpoint::heardSince(qint64 clockMs) const
+{
+    return m_logSink && m_logSink->lastHeardMs() > clockMs;
+}
+
+qint64 SipEndpoint::heardClockMs()
+{
+    return SipLogSink::clockMs();
 }
 
 void SipEndpoint::reopenLog()

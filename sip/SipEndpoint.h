@@ -105,6 +105,10 @@ public:
     void removeSecret(const QString& secret);
     // Why the TLS layer refused the server just now ("certificate not trusted"), or empty.
     QString takeTlsFailure();
+    // Whether the stack has heard from the network (read a message, or got a connection
+    // accepted) since a time of heardClockMs().
+    bool heardSince(qint64 clockMs) const;
+    static qint64 heardClockMs();
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
     // Every call the stack reports, until it reports it released.
     void noteCall(const std::shared_ptr<linphone::Call>& call, bool released);
@@ -128,6 +132,8 @@ private:
     int currentDeviceId(bool input);
     bool setDevice(bool input, int id);
     QList<SipAccount*> liveAccounts();
+    // The signed-in account of this user that takes calls (not retiring, in the stack), or null.
+    SipAccount* accountTakingCallsFor(const QString& user);
     // Runs the actions waiting for the stack to settle, when it has.
     void settle();
 

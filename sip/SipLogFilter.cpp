@@ -88,7 +88,58 @@ QString SipLogFilter::clean(const QString& message, int fileLevel)
     }
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
+    const qsizetype bytesAt = readReport(text).bytesAt;
+    if (bytesAt >= 0 && !beginsMessage(text.mid(bytesAt))) {
+        static const QRegularExpression firstLine(QStringLiteral("[^\\r\\n]*"));
+        const QRegularExpressionMatch piece = firstLine.match(
+            text, bytesAt, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        text.replace(bytesAt, piece.capturedLength(), QStringLiteral("<redacted>"));
+    }
     return redact(text);
+}
+
+SipLogFilter::ReadReport SipLogFilter::readReport(const QString& message)
+{
+    static const QRegularExpression report(QStringLiteral(
+        "^channel \\[([^\\]]+)\\]: received \\[(\\d+)\\] new bytes from [^\\n]*\\n"));
+    const QRegularExpressionMatch match = report.match(message);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1), match.captured(2).toLongLong(), match.capturedEnd(0)};
+}
+
+bool SipLogFilter::beginsMessage(const QString& bytes)
+{
+    static const QRegularExpression startLine(
+        QStringLiteral("^[\\r\\n]*(?:[A-Za-z]+ \\S+ SIP/2\\.0|SIP/2\\.0 \\d{3}(?: [^\\r\\n]*)?)\\r?(?:\\n|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return startLine.match(bytes).hasMatch();
+}
+
+namespace {
+
+// "channel[0x…]: entering state READY"
+QRegularExpressionMatch channelState(const QString& message)
+{
+    static const QRegularExpression state(
+        QStringLiteral("^channel ?\\[([^\\]]+)\\]: entering state (\\w+)"));
+    return state.match(message);
+}
+
+} // namespace
+
+bool SipLogFilter::heardFromNetwork(const QString& message)
+{
+    return readReport(message).bytesAt >= 0
+        || channelState(message).captured(2) == QLatin1String("READY");
+}
+
+QString SipLogFilter::channelRestart(const QString& message)
+{
+    const QRegularExpressionMatch match = channelState(message);
+    static const QStringList restarts{QStringLiteral("RES_IN_PROGRESS"),
+                                      QStringLiteral("DISCONNECTED"), QStringLiteral("ERROR")};
+    return restarts.contains(match.captured(2)) ? match.captured(1) : QString();
 }
 
 } // namespace ztl

@@ -26,8 +26,31 @@ public:
 
     // Below level 4 a multi-line message (a SIP message or SDP dump) keeps its first line only;
     // at every level SRTP keys and digest credentials are masked.
+    // The stack reports each read from the network as one message, "channel [0x…]: received
+    // [N] new bytes from […]:" and the bytes. A read may end anywhere in a SIP message, a key
+    // included, and the log itself keeps only the first 7 KB or so of a read and none of 20
+    // bytes or fewer: what came before a read that does not begin a message is unknown, so the
+    // piece of a line it begins with is masked whole.
     static QString clean(const QString& message, int fileLevel);
     static QString redact(const QString& text);
+    // A stack report of bytes read from the network: the channel it names, the number of bytes
+    // read, and where they begin in the report (-1 for any other message).
+    struct ReadReport
+    {
+        QString channel;
+        qsizetype size = 0;
+        qsizetype bytesAt = -1;
+    };
+    static ReadReport readReport(const QString& message);
+    // Whether bytes read begin a SIP message (a request or status line, after any empty lines
+    // of keep-alive).
+    static bool beginsMessage(const QString& bytes);
+    // Whether a stack message reports hearing from the network: bytes read, or a connection
+    // the far side accepted.
+    static bool heardFromNetwork(const QString& message);
+    // The channel a stack message reports starting a connection anew or ending one; empty for
+    // any other message. The stack reuses a channel's name for its next connection.
+    static QString channelRestart(const QString& message);
     // Masks SRTP key material in every form the stack prints it, with the given mask.
     static QString redactKeys(const QString& text, const QString& mask);
 

@@ -5,6 +5,7 @@
 #include "sip/SipLogFilter.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <cstdio>
@@ -114,6 +115,11 @@ QString SipLogSink::takeRequestUri(const QString& callId)
     return m_invites.take(callId);
 }
 
+qint64 SipLogSink::clockMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
 QString SipLogSink::takeTlsFailure()
 {
     QMutexLocker lock(&m_mutex);
@@ -130,7 +136,9 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
     const int number = levelNumber(level);
     if (number <= kReadLevel) {
         const QString text = QString::fromStdString(message);
-        m_invites.note(text);
+        m_invites.note(QByteArray::fromStdString(message));
+        if (SipLogFilter::heardFromNetwork(text))
+            m_lastHeardMs = clockMs();
         const QString tls = SipLogFilter::tlsFailure(text);
         if (!tls.isEmpty()) {
             // The certificate's own flags say more than the handshake report that follows them.

@@ -11,6 +11,7 @@
 #include <linphone++/logging_service.hh>
 #include <linphone++/logging_service_listener.hh>
 
+#include <atomic>
 #include <memory>
 
 namespace ztl {
@@ -42,6 +43,9 @@ public:
     // The request URI of the INVITE the stack read with this Call-ID, or empty; forgotten once
     // read.
     QString takeRequestUri(const QString& callId);
+    // When the stack last heard from the network, on clockMs(): a read, or a connection made.
+    qint64 lastHeardMs() const { return m_lastHeardMs.load(); }
+    static qint64 clockMs();
 
     void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
                              const std::string& domain, linphone::LogLevel level,
@@ -62,6 +66,7 @@ private:
     QString m_tlsFailure;
     QElapsedTimer m_tlsFailureAge;
     ReceivedInvites m_invites;
+    std::atomic<qint64> m_lastHeardMs{0};
 };
 
 } // namespace ztl

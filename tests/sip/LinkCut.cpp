@@ -2,18 +2,31 @@
 
 #include <QProcess>
 
+namespace {
+
+// IPv4 and IPv6 alike: a name such as "localhost" may reach the port over either.
+const char* const kTools[] = {"iptables", "ip6tables"};
+
+} // namespace
+
 LinkCut::LinkCut(int port)
     : m_port(port)
 {
-    m_active = QProcess::execute(QStringLiteral("iptables"), QStringList{"-I"} + rule(false)) == 0
-        && QProcess::execute(QStringLiteral("iptables"), QStringList{"-I"} + rule(true)) == 0;
+    m_active = true;
+    for (const char* tool : kTools) {
+        m_active = m_active
+            && QProcess::execute(QLatin1String(tool), QStringList{"-I"} + rule(false)) == 0
+            && QProcess::execute(QLatin1String(tool), QStringList{"-I"} + rule(true)) == 0;
+    }
 }
 
 LinkCut::~LinkCut()
 {
     // Each rule that went in comes out; one that did not leaves an error and nothing else.
-    QProcess::execute(QStringLiteral("iptables"), QStringList{"-D"} + rule(false));
-    QProcess::execute(QStringLiteral("iptables"), QStringList{"-D"} + rule(true));
+    for (const char* tool : kTools) {
+        QProcess::execute(QLatin1String(tool), QStringList{"-D"} + rule(false));
+        QProcess::execute(QLatin1String(tool), QStringList{"-D"} + rule(true));
+    }
 }
 
 QStringList LinkCut::rule(bool source) const

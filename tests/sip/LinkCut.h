@@ -4,8 +4,8 @@
 
 // Cuts the TCP traffic to and from one port in the current network namespace (the rig's) while
 // it lives, as a network that goes dead does: every packet is dropped, nothing is refused, so
-// the programs on either side learn of it only by waiting. Needs iptables and the right to use
-// it (the rig's namespace is the tests' own).
+// the programs on either side learn of it only by waiting, over IPv4 and IPv6. Needs iptables
+// and ip6tables and the right to use them (the rig's namespace is the tests' own).
 class LinkCut
 {
 public:

@@ -81,16 +81,17 @@ private:
     QList<std::pair<QString, QString>> seen;
 };
 
-// Holds back the packets to and from the far end 1001's media ports (RTP and RTCP) while it
-// lives, through the rig's packet delayer (tests/siprig/tools/netdelay.py) in the rig's network
-// namespace, which the rig cases have to themselves.
+// Holds back the packets to and from the far end 1001's media ports (RTP and RTCP), or other
+// ports, while it lives, through the rig's packet delayer (tests/siprig/tools/netdelay.py) in
+// the rig's network namespace, which the rig cases have to themselves.
 class DelayedMedia
 {
 public:
-    explicit DelayedMedia(const QStringList& options)
+    explicit DelayedMedia(const QStringList& options,
+                          const QString& ports = QStringLiteral("10000:10199"))
     {
         m_process.start(QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/tools/netdelay.py"),
-                        QStringList{QStringLiteral("--ports"), QStringLiteral("10000:10199")} + options);
+                        QStringList{QStringLiteral("--ports"), ports} + options);
         // It answers "ready" once its rules are in place, and ends when its input closes. On a
         // busy machine that takes a while; only a hang reaches the limit.
         while (m_process.waitForReadyRead(120000)) {
@@ -358,6 +359,43 @@ private:
             return nullptr;
         account->retire();
         return account->isRetiring() ? account : nullptr;
+    }
+
+    // The rig's hand-written INVITE (tests/siprig/tools/rawinvite.py), sent straight to the
+    // client's TCP port with these options; runs until the client's final answer. Its output:
+    // "key KEY", then one line per response.
+    struct RawInvite
+    {
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+        QString output()
+        {
+            m_output += QString::fromUtf8(process->readAllStandardOutput());
+            return m_output;
+        }
+        QString key() { return output().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1); }
+        QString m_output;
+    };
+    std::unique_ptr<RawInvite> sendRawInvite(const QString& requestUri, const QStringList& options)
+    {
+        auto invite = std::make_unique<RawInvite>();
+        const int port = endpoint->core()->getTransportsUsed()->getTcpPort();
+        invite->process->start(QStringLiteral(ZTL_SOURCE_DIR "/tests/siprig/tools/rawinvite.py"),
+                               QStringList{QStringLiteral("--port"), QString::number(port),
+                                           QStringLiteral("--ruri"), requestUri}
+                                   + options);
+        return invite->process->waitForStarted(5000) ? std::move(invite) : nullptr;
+    }
+    // The client's final answer to a raw INVITE ("480 Temporarily Unavailable"), once it came.
+    static QString finalAnswer(RawInvite& invite, int timeoutMs)
+    {
+        // The client answers from this thread's event loop: it turns while waiting.
+        if (!QTest::qWaitFor([&] { return invite.process->state() == QProcess::NotRunning; },
+                             timeoutMs))
+            return QStringLiteral("no final answer: ") + invite.output();
+        static const QRegularExpression final(QStringLiteral("^[2-6]\\d\\d .*$"),
+                                              QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = final.match(invite.output());
+        return match.hasMatch() ? match.captured(0) : invite.output();
     }
 
 private Q_SLOTS:
@@ -1054,27 +1092,36 @@ private Q_SLOTS:
     }
 
     // The network to the registrar goes dead: every packet is dropped, nothing refused. When
-    // the stack's connection to it fails, or a sign of a dead network (the push channel lost)
-    // has the registration checked, the account is Failed within a few seconds rather than
-    // after the 30 s watchdog; a registrar that answers the check changes nothing. With the
-    // network back, the account registers again.
+    // the stack's connection to it fails, when the system says the network is gone, or when a
+    // sign of a dead network (the push channel lost) has the registration checked, the account
+    // is Failed within a few seconds rather than after the 30 s watchdog; a registrar that
+    // answers the check changes nothing. As soon as the network is back, the account registers
+    // again: soon after the loss, and also once the first retry has come and gone, neither
+    // left to the watchdog nor to the next retry.
     void registrationLossIsSeenWithinSeconds_data()
     {
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("connectionDropped");
+        QTest::addColumn<bool>("systemSaysSo");
         QTest::addColumn<bool>("checked");
-        QTest::newRow("connection lost, network dead") << true << true << false;
-        QTest::newRow("network dead, checked") << true << false << true;
-        QTest::newRow("registrar answers the check") << false << false << true;
+        QTest::addColumn<bool>("backAfterARetry");
+        QTest::newRow("connection lost, network dead") << true << true << false << false << true;
+        QTest::newRow("network dead, the system says so") << true << false << true << false << true;
+        QTest::newRow("network dead, checked") << true << false << false << true << false;
+        QTest::newRow("registrar answers the check") << false << false << false << true << false;
     }
     void registrationLossIsSeenWithinSeconds()
     {
         QFETCH(bool, cut);
         QFETCH(bool, connectionDropped);
+        QFETCH(bool, systemSaysSo);
         QFETCH(bool, checked);
+        QFETCH(bool, backAfterARetry);
         LogCapture capture;
+        constexpr int kOnline = 4;
+        constexpr int kDisconnected = 1;
+        endpoint->onReachabilityChanged(kOnline);
         SipAccount* account = registered();
-        account->setWatchdogIntervals(30000, 2000);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         QList<SipAccount::RegState> states;
         connect(account, &SipAccount::registrationStateChanged, account,
@@ -1088,6 +1135,8 @@ private Q_SLOTS:
         sinceCut.start();
         if (connectionDropped)
             QVERIFY(link->dropConnections());
+        if (systemSaysSo)
+            endpoint->onReachabilityChanged(kDisconnected);
         if (checked)
             account->verifyRegistration(QStringLiteral("push channel lost"));
         if (!cut) {
@@ -1104,8 +1153,46 @@ private Q_SLOTS:
                                         .arg(sinceCut.elapsed())));
         QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
         QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), 1);
+        if (backAfterARetry)
+            QTRY_VERIFY_WITH_TIMEOUT(capture.count("registration retry 1") == 1, 15000);
         link.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, 40000);
+        if (systemSaysSo)
+            endpoint->onReachabilityChanged(kOnline);
+        QElapsedTimer sinceBack;
+        sinceBack.start();
+        // Sooner than the next retry (15 to 20 s after the first) and than the watchdog (30 s).
+        const bool back = QTest::qWaitFor(
+            [&] { return account->registrationState() == SipAccount::Registered; }, 10000);
+        QVERIFY2(back, qPrintable(QStringLiteral("state %1 %2 ms after the network came back")
+                                      .arg(account->registrationState())
+                                      .arg(sinceBack.elapsed())));
+    }
+
+    // A registrar that is slow but answers is not taken for one that is gone: over a link with
+    // a long round trip, a reconnection (a new TLS connection, a digest challenge) takes longer
+    // than the 5 s given to a renewal, and the account stays registered meanwhile.
+    void aSlowRegistrarIsNotTakenForAGoneOne()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        // About 1.4 s a round trip: connection, TLS handshake and two REGISTERs take 7 s or more.
+        DelayedMedia slow({QStringLiteral("--tcp"), QStringLiteral("--delay-ms"), QStringLiteral("700")},
+                          QStringLiteral("5071:5071"));
+        QVERIFY2(slow.isActive(), qPrintable(slow.failure()));
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        endpoint->forceReconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && account->registrationState() == SipAccount::Registered,
+                                 25000);
+        QVERIFY2(!states.contains(SipAccount::Failed),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
+        QVERIFY2(sinceAsked.elapsed() > SipAccount::kConfirmMs,
+                 qPrintable(QStringLiteral("registered again after %1 ms: not slow enough to tell")
+                                .arg(sinceAsked.elapsed())));
     }
 
     // A retired account (the user signed out) leaves the stack once its un-REGISTER has an
@@ -1299,6 +1386,57 @@ private Q_SLOTS:
         }
     }
 
+    // Whom a call is for holds for any INVITE the stack accepts, whatever its shape: one for the
+    // user who left is declined, one for the user signed in rings there, with the dialled
+    // number in To so that the request URI alone tells them apart. So is a call for an account
+    // that exists but is not (or no longer) in the stack.
+    void incomingInvitesOfAnyShapeFindTheirAccount_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("plain") << QStringList();
+        QTest::newRow("7 KB of headers before the Call-ID") << QStringList{"--pad", "7000"};
+        QTest::newRow("20 KB cut in two reads")
+            << QStringList{"--pad", "20000", "--split-at", "X-Padding: xxxx"};
+        QTest::newRow("Call-ID folded") << QStringList{"--fold"};
+        QTest::newRow("compact forms") << QStringList{"--compact"};
+    }
+    void incomingInvitesOfAnyShapeFindTheirAccount()
+    {
+        QFETCH(QStringList, options);
+        QPointer<SipAccount> leaving = leavingAccountWithItsBindingKept();
+        QVERIFY(leaving);
+        SipAccount* next = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
+        SipAccount* notInStack = endpoint->createAccount(QStringLiteral("1003"), QStringLiteral("pw1003"),
+                                                         RigPeer::domain(), RigPeer::proxyTls(),
+                                                         QStringLiteral("Spare"), 0, 60);
+        QSignalSpy incoming(next, &SipAccount::incomingCall);
+        QSignalSpy leavingIncoming(leaving.data(), &SipAccount::incomingCall);
+        QSignalSpy spareIncoming(notInStack, &SipAccount::incomingCall);
+        const QStringList dialled{QStringLiteral("--to"), QStringLiteral("sip:5550100@rig.test")};
+        for (const char* user : {"1004", "1003"}) {
+            auto invite = sendRawInvite(
+                QStringLiteral("sip:%1@127.0.0.1:5061;transport=tls").arg(QLatin1String(user)),
+                options + dialled);
+            QVERIFY(invite);
+            const QString answer = finalAnswer(*invite, 20000);
+            QVERIFY2(answer.startsWith(QLatin1String("480")),
+                     qPrintable(QStringLiteral("for %1: %2").arg(QLatin1String(user), answer)));
+        }
+        QCOMPARE(incoming.size() + leavingIncoming.size() + spareIncoming.size(), 0);
+        QVERIFY(leaving && leaving->isRetiring());
+
+        auto invite = sendRawInvite(QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls"),
+                                    options + dialled);
+        QVERIFY(invite);
+        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
+                 qPrintable(invite->output()));
+        auto* call = incoming.at(0).at(0).value<SipCall*>();
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->hangup());
+        QCOMPARE(finalAnswer(*invite, kQuickMs).left(3), QStringLiteral("603"));
+    }
+
     // A network change re-registers the accounts signed in, never one that is retiring: its
     // user has left, and a REGISTER would put its binding back at the registrar. (The change
     // drops the connection its un-REGISTER waits on, and with it the account.)
@@ -1483,6 +1621,50 @@ private Q_SLOTS:
                 << "volume 0" << silent;
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
+    // A message cut by the stack's reads is masked as if it were whole: the SDES key of an
+    // INVITE whose second read begins inside its crypto line, or with the key itself, as a
+    // 16 KB INVITE over TLS arrives (16384 bytes, then the rest), reaches no log at level 5.
+    void keysCutByAReadAreMasked_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("cut after inline:") << QStringList{"--split-in-key", "0"};
+        QTest::newRow("cut inside the key") << QStringList{"--split-in-key", "13"};
+        QTest::newRow("cut inside the label") << QStringList{"--split-at", "AES_CM_128_HMAC_SHA1_80 inl"};
+        QTest::newRow("16 KB, cut after inline:")
+            << QStringList{"--sdp-pad", "16000", "--split-in-key", "0"};
+    }
+    void keysCutByAReadAreMasked()
+    {
+        QFETCH(QStringList, options);
+        endpoint.reset();
+        const QString sipLog = logsDirectory() + QStringLiteral("/pjsip.log");
+        QFile::remove(sipLog);
+        qputenv("ZTL_PJSIP_LOG_LEVEL", "5");
+        endpoint = std::make_unique<SipEndpoint>(RigPeer::settings());
+        const bool started = endpoint->start();
+        qunsetenv("ZTL_PJSIP_LOG_LEVEL");
+        QVERIFY(started);
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        auto invite = sendRawInvite(QStringLiteral("sip:1004@127.0.0.1:5061;transport=tls"), options);
+        QVERIFY(invite);
+        const QString answer = finalAnswer(*invite, 20000);
+        QVERIFY2(answer.startsWith(QLatin1String("480")), qPrintable(answer));
+        const QString key = invite->key();
+        QCOMPARE(key.size(), 40);
+        endpoint.reset();
+        QFile file(sipLog);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The message was written whole: the check below means something.
+        QVERIFY2(text.contains(QStringLiteral("m=audio 40000 RTP/SAVP 0")), qPrintable(text.right(3000)));
+        for (qsizetype at = 0; at + 12 <= key.size(); ++at) {
+            const qsizetype found = text.indexOf(key.mid(at, 12));
+            QVERIFY2(found < 0, qPrintable(QStringLiteral("pjsip.log holds part of the key %1: …%2…")
+                                               .arg(key, text.mid(found - 200, 400))));
+        }
     }
 
     // No SRTP key of a call, the client's or the far end's, reaches the stack's log, the

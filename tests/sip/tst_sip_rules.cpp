@@ -111,6 +111,37 @@ private Q_SLOTS:
         QCOMPARE(SipLogFilter::clean(message, level), expected);
     }
 
+    // A read may end anywhere in a message, and the stack's log keeps only part of a long read
+    // and nothing of a short one: a read that does not begin a message has the piece of a line
+    // it begins with masked, whatever came before it.
+    void readsCutInAMessageAreMasked_data()
+    {
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key first") << "c2VjcmV0a2V5c2Vj|2^31\r\na=rtcp-mux"
+                                     << "<redacted>\r\na=rtcp-mux";
+        QTest::newRow("the rest of a crypto label") << "ine:c2VjcmV0 x\r\nm=audio"
+                                                    << "<redacted>\r\nm=audio";
+        QTest::newRow("the rest of a digest answer")
+            << "cd\", algorithm=MD5\r\nTo: <sip:1000@h>" << "<redacted>\r\nTo: <sip:1000@h>";
+        QTest::newRow("a key on a whole line further on")
+            << "v=0\r\na=crypto:1 X inline:c2Vj\r\nm=audio"
+            << "<redacted>\r\na=crypto:1 X inline:<redacted>\r\nm=audio";
+        QTest::newRow("a request begins") << "INVITE sip:1000@h SIP/2.0\r\nTo: <sip:1000@h>"
+                                          << "INVITE sip:1000@h SIP/2.0\r\nTo: <sip:1000@h>";
+        QTest::newRow("a response after a keep-alive") << "\r\n\r\nSIP/2.0 200 OK\r\nTo: x"
+                                                       << "\r\n\r\nSIP/2.0 200 OK\r\nTo: x";
+    }
+    void readsCutInAMessageAreMasked()
+    {
+        QFETCH(QString, bytes);
+        QFETCH(QString, expected);
+        const QString header =
+            QStringLiteral("channel [0x1]: received [%1] new bytes from [TCP://h:5070]:\n").arg(bytes.size());
+        QCOMPARE(SipLogFilter::clean(header + bytes, 5), header + expected);
+        QCOMPARE(SipLogFilter::clean(header + bytes, 3), header.trimmed());
+    }
+
     void codecPriorities_data()
     {
         QTest::addColumn<QByteArray>("id");
@@ -645,47 +676,101 @@ private Q_SLOTS:
     }
 
     // Whom an incoming call is for: the request URI of each INVITE the stack reports having
-    // read, by Call-ID.
+    // read, by Call-ID, whatever its size and however the reads cut it.
     void receivedInvites_data()
     {
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("reads");
         QTest::addColumn<QStringList>("found"); // Call-ID, request URI, …
-        const QString read = QStringLiteral(
-            "channel [0x1]: received [1667] new bytes from [TLS://localhost:5071]:\n");
+        const auto read = [](const QString& bytes, const QString& channel = QStringLiteral("0x1")) {
+            return QStringLiteral("channel [%1]: received [%2] new bytes from [TLS://localhost:5071]:\n%3")
+                .arg(channel)
+                .arg(bytes.toUtf8().size())
+                .arg(bytes);
+        };
         const QString invite = QStringLiteral(
             "INVITE sip:1000@127.0.0.1:40123;transport=tls SIP/2.0\r\n"
             "To: <sip:5550100@rig.test>\r\n"
             "Call-ID: d16b8ea117255f92\r\n"
             "Content-Length: 0\r\n\r\n");
-        QTest::newRow("read") << read + invite
-                              << QStringList{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls"};
+        const QStringList inviteFound{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls"};
+        const QString sdp = QStringLiteral("v=0\r\nm=audio 4000 RTP/SAVP 0\r\n");
+        const QString withBody = QStringLiteral("INVITE sip:1004@h SIP/2.0\r\n"
+                                                "X-Padding: %1\r\n"
+                                                "Call-ID: long\r\n"
+                                                "Content-Length: %2\r\n\r\n%3")
+                                     .arg(QString(7000, QLatin1Char('x')))
+                                     .arg(sdp.size())
+                                     .arg(sdp);
+        QTest::newRow("read") << QStringList{read(invite)} << inviteFound;
         QTest::newRow("sent, not read")
-            << QStringLiteral("channel [0x1]: message sent to [TLS://localhost:5071], size: [900] bytes\n")
-                   + invite
+            << QStringList{QStringLiteral("channel [0x1]: message sent to [TLS://localhost:5071], "
+                                          "size: [900] bytes\n")
+                           + invite}
             << QStringList();
-        QTest::newRow("compact header, lower case")
-            << read + QStringLiteral("INVITE sip:1004@10.0.0.2 SIP/2.0\r\ni: abc@host\r\n\r\n")
+        QTest::newRow("compact header, lower-case name and method")
+            << QStringList{read(QStringLiteral("invite sip:1004@10.0.0.2 SIP/2.0\r\nI: abc@host\r\n\r\n"))}
             << QStringList{"abc@host", "sip:1004@10.0.0.2"};
-        QTest::newRow("two messages in one read")
-            << read + QStringLiteral("SIP/2.0 200 OK\r\nCall-ID: other\r\n\r\n") + invite
-                   + QStringLiteral("INVITE sip:1002@h SIP/2.0\r\nCall-ID: second\r\n\r\n")
-            << QStringList{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls", "second",
-                           "sip:1002@h"};
-        QTest::newRow("Call-ID only past the headers")
-            << read + QStringLiteral("INVITE sip:1000@h SIP/2.0\r\nTo: <sip:1000@h>\r\n\r\n"
-                                     "Call-ID: in-the-body\r\n")
-            << QStringList();
-        QTest::newRow("another request") << read + QStringLiteral("BYE sip:1000@h SIP/2.0\r\nCall-ID: x\r\n\r\n")
+        QTest::newRow("Call-ID folded onto a second line")
+            << QStringList{read(QStringLiteral("INVITE sip:1004@h SIP/2.0\r\nCall-ID:\r\n   folded\r\n\r\n"))}
+            << QStringList{"folded", "sip:1004@h"};
+        QTest::newRow("two messages and a keep-alive in one read")
+            << QStringList{read(QStringLiteral("SIP/2.0 200 OK\r\nCall-ID: other\r\n\r\n\r\n\r\n") + invite
+                                + QStringLiteral("INVITE sip:1002@h SIP/2.0\r\nCall-ID: second\r\n\r\n"))}
+            << inviteFound + QStringList{"second", "sip:1002@h"};
+        QTest::newRow("7 KB of headers before the Call-ID, cut in three reads")
+            << QStringList{read(withBody.left(20)), read(withBody.mid(20, 6000)),
+                           read(withBody.mid(6020))}
+            << QStringList{"long", "sip:1004@h"};
+        QTest::newRow("cut in the body: found once the body is in")
+            << QStringList{read(withBody.left(withBody.size() - 4)), read(withBody.right(4))}
+            << QStringList{"long", "sip:1004@h"};
+        QTest::newRow("body not yet in") << QStringList{read(withBody.left(withBody.size() - 4))}
                                          << QStringList();
+        QTest::newRow("two connections, each cut")
+            << QStringList{read(invite.left(30), "0x1"), read(withBody.left(40), "0x2"),
+                           read(invite.mid(30), "0x1"), read(withBody.mid(40), "0x2")}
+            << inviteFound + QStringList{"long", "sip:1004@h"};
+        QTest::newRow("a body is not taken for a message")
+            << QStringList{read(QStringLiteral("SIP/2.0 200 OK\r\nContent-Length: 46\r\n\r\n")
+                                + QStringLiteral("INVITE sip:x@h SIP/2.0\r\nCall-ID: in-a-body\r\n\r\n"))}
+            << QStringList();
+        QTest::newRow("a read from the middle of a message is skipped")
+            << QStringList{read(QStringLiteral("Call-ID: lost\r\n\r\n")), read(invite)} << inviteFound;
+        QTest::newRow("another request")
+            << QStringList{read(QStringLiteral("BYE sip:1000@h SIP/2.0\r\nCall-ID: x\r\n\r\n"))}
+            << QStringList();
+        // The log keeps the first 7 KB or so of a read: the rest is counted, not seen.
+        const auto cut = [](const QString& bytes, qsizetype kept) {
+            return QStringLiteral("channel [0x1]: received [%1] new bytes from [TCP://h:5070]:\n%2")
+                .arg(bytes.toUtf8().size())
+                .arg(bytes.left(kept));
+        };
+        QTest::newRow("Call-ID in the part of a read the log did not keep")
+            << QStringList{cut(withBody, 6900)} << QStringList{"any", "sip:1004@h"};
+        QTest::newRow("a message after a read the log cut")
+            << QStringList{cut(withBody, 6900), read(invite)}
+            << QStringList{"any", "sip:1004@h"} + inviteFound;
+        QTest::newRow("a message in the part of a read the log did not keep")
+            << QStringList{cut(invite + withBody + invite, invite.size() + 6900)}
+            << inviteFound + QStringList{"any", "sip:1004@h"};
+        QTest::newRow("two INVITEs whose Call-IDs were not seen tell nothing")
+            << QStringList{cut(withBody, 6900), cut(withBody, 6900)} << QStringList{"any", ""};
+        QTest::newRow("a channel that connects anew drops what it held")
+            << QStringList{read(invite.left(30)), QStringLiteral("channel[0x1]: entering state DISCONNECTED"),
+                           read(invite)}
+            << inviteFound;
     }
     void receivedInvites()
     {
-        QFETCH(QString, message);
+        QFETCH(QStringList, reads);
         QFETCH(QStringList, found);
-        QStringList parsed;
-        for (const auto& [callId, requestUri] : ReceivedInvites::parse(message))
-            parsed << callId << requestUri;
-        QCOMPARE(parsed, found);
+        ReceivedInvites invites;
+        for (const QString& read : std::as_const(reads))
+            invites.note(read.toUtf8());
+        for (qsizetype i = 0; i + 1 < found.size(); i += 2)
+            QCOMPARE(invites.take(found.at(i)), found.at(i + 1));
+        for (const char* callId : {"other", "x", "lost", "in-a-body", "long"})
+            QCOMPARE(invites.take(QLatin1String(callId)), QString());
     }
 
     void receivedInvitesAreTakenOnceAndTheLastOnesKept()
@@ -697,7 +782,7 @@ private Q_SLOTS:
                 .arg(n);
         };
         for (int n = 0; n <= ReceivedInvites::kKept; ++n)
-            invites.note(read(n));
+            invites.note(read(n).toUtf8());
         QCOMPARE(invites.take(QStringLiteral("call-0")), QString());
         QCOMPARE(invites.take(QStringLiteral("call-1")), QStringLiteral("sip:1@h"));
         QCOMPARE(invites.take(QStringLiteral("call-1")), QString());

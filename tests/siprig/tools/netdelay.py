@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Delays the UDP packets of a port range, in the current network namespace.
+"""Delays the UDP (or TCP) packets of a port range, in the current network namespace.
 
-    netdelay.py --delay-ms MS [--jitter-ms J] --ports FIRST:LAST [--inbound-only]
+    netdelay.py --delay-ms MS [--jitter-ms J] --ports FIRST:LAST [--inbound-only] [--tcp]
 
 The kernel here has no delaying queue discipline, so the packets are held in user space
 instead: iptables rules (OUTPUT, source or destination port in the range; with --inbound-only
@@ -117,10 +117,10 @@ class Queue:
                                [attr(NFQA_VERDICT_HDR, struct.pack("!II", NF_ACCEPT, packet_id))]))
 
 
-def rules(ports, queue, inbound_only):
+def rules(ports, queue, inbound_only, protocol):
     target = ["-j", "NFQUEUE", "--queue-num", str(queue), "--queue-bypass"]
     sides = ("--dport",) if inbound_only else ("--sport", "--dport")
-    return [["OUTPUT", "-p", "udp", side, ports] + target for side in sides]
+    return [["OUTPUT", "-p", protocol, side, ports] + target for side in sides]
 
 
 def iptables(action, rule):
@@ -138,6 +138,8 @@ def main():
     parser.add_argument("--ports", required=True, help="FIRST:LAST, UDP")
     parser.add_argument("--inbound-only", action="store_true",
                         help="delay only the packets sent to the ports")
+    parser.add_argument("--tcp", action="store_true",
+                        help="delay TCP instead of UDP (IPv4 only: use addresses, not names)")
     parser.add_argument("--queue", type=int, default=7)
     args = parser.parse_args()
     delay = args.delay_ms / 1000.0
@@ -154,7 +156,7 @@ def main():
         print(f"netdelay: cannot bind netfilter queue {args.queue}: {error}", file=sys.stderr)
         return 1
     added = []
-    for rule in rules(args.ports, args.queue, args.inbound_only):
+    for rule in rules(args.ports, args.queue, args.inbound_only, "tcp" if args.tcp else "udp"):
         result = iptables("-A", rule)
         if result.returncode != 0:
             print(f"netdelay: iptables refused {' '.join(rule)}: {result.stderr.strip()}",

@@ -1,0 +1,25 @@
+"""Faults of whose call it is, keys in reads cut by the stack, and the link to the registrar."""
+
+FAULTS = [
+    ("a call for the user who left rings at their leaving account",
+     "sip/SipEndpoint.cpp",
+     r'account->username\(\) == user && !account->isRetiring\(\) && account->inStack\(\)',
+     r'account->username() == user',
+     ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount",
+      "tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
+    ("the part of a long read the log did not keep is not counted",
+     "sip/ReceivedInvites.cpp",
+     r"stream \+= QByteArray\(read\.size - bytes\.size\(\), '\\0'\);",
+     r";",
+     ["tst_sip_rules", "tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount"]),
+    ("a read that begins inside a crypto line is written as it came",
+     "sip/SipLogFilter.cpp",
+     r"if \(bytesAt >= 0 && !beginsMessage\(text\.mid\(bytesAt\)\)\) \{",
+     r"if (bytesAt >= 0 && false) {",
+     ["tst_sip_rules", "tst_sip_rig_keysCutByAReadAreMasked"]),
+    ("a slow registrar is taken for one that is gone",
+     "sip/SipAccount.cpp",
+     r"if \(endpoint && endpoint->heardSince\(m_confirmSinceMs\)\) \{",
+     r"if (false) {",
+     ["tst_sip_rig_aSlowRegistrarIsNotTakenForAGoneOne"]),
+]
