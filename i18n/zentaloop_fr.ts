@@ -4,6 +4,10 @@
 <context>
     <name>AirtimePage</name>
     <message>
+        <source>Top-up type</source>
+        <translation>Type de recharge</translation>
+    </message>
+    <message>
         <source>Mobile Recharge</source>
         <translation>Recharge mobile</translation>
     </message>

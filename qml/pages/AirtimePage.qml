@@ -126,6 +126,7 @@ Rectangle {
 
                 objectName: "kindTabs"
                 Layout.fillWidth: true
+                Accessible.name: qsTr("Top-up type")
                 // A purchase on its way stays on screen until its reply says how it went, and one
                 // whose outcome is unknown until the user starts a new top-up.
                 enabled: root.phase !== 4 /* Sending */ && !App.airtime.outcomeUnknown

@@ -438,6 +438,8 @@ PageStage {
 
         function test_tabChangeClearsTheFlowKeepsTheNumber() {
             const page = newPage();
+            // A screen reader hears what the tabs choose between, not only the tab in force.
+            compare(child(page, "kindTabs").Accessible.name, "Top-up type");
             toConfirmation(page);
             click(page, "dataTab");
             compare(page.phase, 0);
