@@ -38,7 +38,7 @@ App::App(QObject* parent)
     m_scope = new SessionScope(m_session, this);
     m_auth = new AuthVM(this, this);
     m_balance = new BalanceVM(this, this);
-    m_unconfirmed = new UnconfirmedPurchases(m_session, this);
+    m_unconfirmed = new UnconfirmedPurchases(m_session, m_scope, this);
     m_sms = new SmsVM(this, this);
     m_buyCredit = new BuyCreditVM(this, this);
     m_airtime = new AirtimeVM(this, this);

@@ -2,17 +2,21 @@
 
 #include "api/DialPrefixTable.h"
 #include "api/ZtlSession.h"
+#include "viewmodels/SessionScope.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 namespace ztl {
 
-UnconfirmedPurchases::UnconfirmedPurchases(ZtlSession* session, QObject* parent)
+UnconfirmedPurchases::UnconfirmedPurchases(ZtlSession* session, SessionScope* scope,
+                                           QObject* parent)
     : QObject(parent)
     , m_session(session)
-    , m_account(session->data().email)
 {
+    // The account is remembered past its sign-out; only another account's sign-in forgets what
+    // it left unconfirmed, as the scope tells accounts apart.
+    connect(scope, &SessionScope::anotherAccountSignedIn, this, [this] { m_numbers.clear(); });
     connect(session, &ZtlSession::changed, this, &UnconfirmedPurchases::onSessionChanged);
 }
 
@@ -66,16 +70,11 @@ void UnconfirmedPurchases::setNotice(const LocalText& notice)
         Q_EMIT signOutNoticeChanged();
 }
 
-// The account is remembered past its sign-out; only another account's sign-in forgets what it
-// left unconfirmed. The notice is for the sign-in page and goes once someone signs in.
+// The notice is for the sign-in page and goes once someone signs in.
 void UnconfirmedPurchases::onSessionChanged()
 {
-    const QString email = m_session->data().email;
-    if (email.isEmpty())
+    if (m_session->data().email.isEmpty())
         return;
-    if (email.compare(m_account, Qt::CaseInsensitive) != 0)
-        m_numbers.clear();
-    m_account = email;
     m_topUpLeft = false;
     m_smsLeft = false;
     setNotice(LocalText());

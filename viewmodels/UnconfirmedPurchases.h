@@ -8,6 +8,7 @@
 
 namespace ztl {
 
+class SessionScope;
 class ZtlSession;
 
 // The numbers of the account's purchases and SMS sends whose outcome is not known (no reply,
@@ -24,7 +25,7 @@ class UnconfirmedPurchases : public QObject
 public:
     enum class Kind { TopUp, Sms };
 
-    UnconfirmedPurchases(ZtlSession* session, QObject* parent);
+    UnconfirmedPurchases(ZtlSession* session, SessionScope* scope, QObject* parent);
 
     // Notes a purchase to `number` whose outcome is unknown, for the account signed in (or
     // signing out).
@@ -48,7 +49,6 @@ private:
     void setNotice(const LocalText& notice);
 
     ZtlSession* m_session;
-    QString m_account;
     QSet<QString> m_numbers;
     bool m_topUpLeft = false;
     bool m_smsLeft = false;
