@@ -10,7 +10,10 @@ FarEnd::FarEnd(const QString& user)
 {
     const int port = qEnvironmentVariableIntValue(qPrintable(QStringLiteral("RIG_CTL_") + user));
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    m_socket.waitForConnected(5000);
+    // The kernel completes a connection the far end has not taken yet, and the far end tells
+    // its events only to connections it has taken: one stopped (SIGSTOP) before then would
+    // tell its next event to no one. An answer to a command shows it has taken this one.
+    m_taken = m_socket.waitForConnected(5000) && ask(QStringLiteral("listcalls"), {}, nullptr);
 }
 
 // The control socket speaks netstrings ("LEN:JSON,"), events and answers interleaved.
@@ -31,30 +34,34 @@ void FarEnd::read()
 
 QString FarEnd::command(const QString& command, const QString& params)
 {
+    QString answer;
+    if (!ask(command, params, &answer))
+        qWarning().noquote() << "far end: no answer to" << command << params << "within 30 s";
+    return answer;
+}
+
+bool FarEnd::ask(const QString& command, const QString& params, QString* answer)
+{
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
     const QByteArray body = QJsonDocument(QJsonObject{{"command", command},
                                                       {"params", params},
                                                       {"token", token}})
                                 .toJson(QJsonDocument::Compact);
     m_socket.write(QByteArray::number(body.size()) + ':' + body + ',');
-    QString answer;
     bool answered = false;
-    const bool arrived = QTest::qWaitFor(
+    return QTest::qWaitFor(
         [&] {
             read();
             for (const QJsonObject& message : std::as_const(m_messages)) {
                 if (message.value("response").toBool() && message.value("token") == token) {
                     answered = true;
-                    if (message.value("ok").toBool())
-                        answer = message.value("data").toString();
+                    if (answer && message.value("ok").toBool())
+                        *answer = message.value("data").toString();
                 }
             }
             return answered;
         },
         30000);
-    if (!arrived)
-        qWarning().noquote() << "far end: no answer to" << command << params << "within 30 s";
-    return answer;
 }
 
 QStringList FarEnd::events(const QString& type)

@@ -13,7 +13,11 @@ class FarEnd
 public:
     explicit FarEnd(const QString& user);
 
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // Connected, and taken by the far end: every event it reports from now on reaches us.
+    bool isConnected() const
+    {
+        return m_taken && m_socket.state() == QAbstractSocket::ConnectedState;
+    }
     // Runs a menu command and returns its answer text; empty when refused or unanswered.
     QString command(const QString& command, const QString& params = {});
     // The "param" of every event of this type received so far, oldest first.
@@ -31,8 +35,11 @@ public:
 
 private:
     void read();
+    // Sends a menu command; true once it is answered, with its text in ANSWER when accepted.
+    bool ask(const QString& command, const QString& params, QString* answer);
 
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QList<QJsonObject> m_messages;
+    bool m_taken = false;
 };

@@ -16,13 +16,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <linphone++/linphone.hh>
@@ -39,48 +37,6 @@ using namespace ztl;
 namespace {
 
 constexpr int kQuickMs = 8000;
-// The events a far end reports on its control socket (netstring-framed JSON), as they come.
-class FarEndEvents
-{
-public:
-    explicit FarEndEvents(const QString& user)
-    {
-        socket.connectToHost(QStringLiteral("127.0.0.1"),
-                             quint16(qEnvironmentVariableIntValue(qPrintable("RIG_CTL_" + user))));
-        socket.waitForConnected(3000);
-    }
-
-    // The parameters of the events of one type received so far, in order.
-    QStringList params(const QString& type)
-    {
-        buffer += socket.readAll();
-        for (;;) {
-            const qsizetype colon = buffer.indexOf(':');
-            if (colon < 0)
-                break;
-            const qsizetype size = buffer.left(colon).toLongLong();
-            if (buffer.size() < colon + 1 + size + 1)
-                break;
-            const QJsonObject event = QJsonDocument::fromJson(buffer.mid(colon + 1, size)).object();
-            buffer.remove(0, colon + 1 + size + 1);
-            if (event.value(QStringLiteral("event")).toBool())
-                seen.append({event.value(QStringLiteral("type")).toString(),
-                             event.value(QStringLiteral("param")).toString()});
-        }
-        QStringList out;
-        for (const auto& [kind, param] : std::as_const(seen)) {
-            if (kind == type)
-                out << param;
-        }
-        return out;
-    }
-
-private:
-    QTcpSocket socket;
-    QByteArray buffer;
-    QList<std::pair<QString, QString>> seen;
-};
-
 // Holds back the packets to and from the far end 1001's media ports (RTP and RTCP), or other
 // ports, while it lives, through the rig's packet delayer (tests/siprig/tools/netdelay.py) in
 // the rig's network namespace, which the rig cases have to themselves.
@@ -1002,14 +958,15 @@ private Q_SLOTS:
     {
         SipAccount* account = registered();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
-        FarEndEvents farEnd(QStringLiteral("1001"));
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
         SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
         QVERIFY(call);
         QTest::qWait(500);
         // Keys pressed faster than one telephone event lasts, one by one and several at once.
         for (const char* keys : {"1", "2", "3", "#*", "9", "0"})
             QVERIFY(call->sendDtmf(QString::fromLatin1(keys)));
-        QTRY_COMPARE_WITH_TIMEOUT(farEnd.params(QStringLiteral("CALL_DTMF_START")).join(QString()),
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_DTMF_START")).join(QString()),
                                   QStringLiteral("123#*90"), kQuickMs);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
@@ -1311,7 +1268,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
         QVERIFY(call);
-        FarEndEvents farEnd(QStringLiteral("1001"));
+        FarEnd farEnd(QStringLiteral("1001"));
+        QVERIFY(farEnd.isConnected());
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
         QVERIFY(call->hangup());
         delete call;
@@ -1328,7 +1286,7 @@ private Q_SLOTS:
             QTest::qWait(100);
         }
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGCONT));
-        QTRY_COMPARE_WITH_TIMEOUT(farEnd.params(QStringLiteral("CALL_CLOSED")).size(), 1, kQuickMs);
+        QTRY_COMPARE_WITH_TIMEOUT(farEnd.events(QStringLiteral("CALL_CLOSED")).size(), 1, kQuickMs);
         QTRY_VERIFY_WITH_TIMEOUT(settled, 5000);
         QVERIFY(account.isNull());
     }
