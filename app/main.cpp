@@ -7,6 +7,7 @@
 #include "app/QuickAccessibility.h"
 #include "app/QuitOnSignal.h"
 #include "api/ZtlSession.h"
+#include "qml/NativeTypes.h"
 #include "selftest/SelfTests.h"
 #include "viewmodels/AuthVM.h"
 
@@ -103,6 +104,7 @@ int main(int argc, char* argv[])
     }
 
     ztl::QuickAccessibility::install();
+    ztl::keepNativeQmlTypes();
     QQmlApplicationEngine engine;
     // Documents in the module's subfolders import "Zentaloop" by name; Qt 6.4 does not look for
     // modules under the resource prefix they are compiled into unless told.

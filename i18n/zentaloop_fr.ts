@@ -1215,6 +1215,13 @@
     </message>
 </context>
 <context>
+    <name>ServerPopup</name>
+    <message>
+        <source>Zentaloop</source>
+        <translation>Zentaloop</translation>
+    </message>
+</context>
+<context>
     <name>SideRail</name>
     <message>
         <source>Call</source>

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.settings 1.0
+import Zentaloop
 
 ApplicationWindow {
     id: window
@@ -63,7 +64,7 @@ ApplicationWindow {
             break
         case "airtime":
         case "databundle":
-            App.airtime.setKind(action === "airtime" ? 0 /* Airtime */ : 1 /* DataBundle */)
+            App.airtime.setKind(action === "airtime" ? AirtimeVM.Airtime : AirtimeVM.DataBundle)
             App.airtime.draftPhone = number
             pages.currentIndex = 3
             break
@@ -76,39 +77,6 @@ ApplicationWindow {
             rowCallFailed.open()
         }
         rowCallNumber = ""
-    }
-
-    function _onboardingKeyForCurrentUser() {
-        return signedIn && App.session.email !== "" ? App.session.email : "_anon_"
-    }
-
-    function hasSeenOnboarding(key) {
-        return key !== "" && ("," + onboardingPrefs.seenEmails + ",").indexOf("," + key + ",") >= 0
-    }
-
-    function markOnboardingSeen(key) {
-        if (key === "" || hasSeenOnboarding(key))
-            return
-        onboardingPrefs.seenEmails = onboardingPrefs.seenEmails === ""
-                ? key : onboardingPrefs.seenEmails + "," + key
-    }
-
-    function _withoutEntry(key) {
-        return onboardingPrefs.seenEmails.split(",")
-                .filter(entry => entry !== "" && entry !== key).join(",")
-    }
-
-    function forgetOnboardingForCurrentUser() {
-        onboardingPrefs.seenEmails = _withoutEntry(_onboardingKeyForCurrentUser())
-    }
-
-    // An introduction completed while nobody was signed in belongs to the first account that
-    // signs in afterwards; a later account on this installation still gets to see it.
-    function _handOverAnonymousOnboarding() {
-        if (!signedIn || !hasSeenOnboarding("_anon_") || App.session.email === "")
-            return
-        markOnboardingSeen(App.session.email)
-        onboardingPrefs.seenEmails = _withoutEntry("_anon_")
     }
 
     title: qsTr("Zentaloop")
@@ -155,12 +123,11 @@ ApplicationWindow {
     // Once the stored values are read: a later change of the tab is stored, never read back.
     Component.onCompleted: pages.currentIndex = clampTab(navPrefs.lastPageIndex)
 
-    Settings {
-        id: onboardingPrefs
+    OnboardingRecord {
+        id: onboarding
 
-        property string seenEmails: ""
-
-        category: "onboarding"
+        objectName: "onboardingRecord"
+        email: window.signedIn ? App.session.email : ""
     }
 
     Settings {
@@ -270,8 +237,8 @@ ApplicationWindow {
 
             anchors.fill: parent
             z: 800
-            visible: window.signedIn ? !window.hasSeenOnboarding(App.session.email)
-                                     : onboardingPrefs.seenEmails === ""
+            visible: window.signedIn ? !onboarding.hasSeenOnboarding(App.session.email)
+                                     : onboarding.seenEmails === ""
             source: "pages/OnboardingPage.qml"
         }
 
@@ -279,7 +246,7 @@ ApplicationWindow {
             id: loginLayer
 
             anchors.fill: parent
-            visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && !window.showSignUp
+            visible: !window.signedIn && onboarding.seenEmails !== "" && !window.showSignUp
             source: "pages/LoginPage.qml"
         }
 
@@ -287,7 +254,7 @@ ApplicationWindow {
             id: registerLayer
 
             anchors.fill: parent
-            visible: !window.signedIn && onboardingPrefs.seenEmails !== "" && window.showSignUp
+            visible: !window.signedIn && onboarding.seenEmails !== "" && window.showSignUp
             source: "pages/RegisterPage.qml"
         }
 
@@ -338,96 +305,11 @@ ApplicationWindow {
         }
     }
 
-    // A pushed pop-up carries the service's text: shown as plain text in a dialog of our own,
-    // so markup in it can neither restyle the window nor make it fetch anything. One that
-    // comes during a call waits for its end, as the call's screen lies above everything.
-    Dialog {
+    ServerPopup {
         id: serverPopup
 
-        property string text
-        property bool waiting: false
-
         objectName: "serverPopup"
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(420, window.width - 2 * Theme.spacingXl)
-        // A long text scrolls inside the dialog, which never outgrows the window.
-        height: Math.min(implicitHeight, window.height - 2 * Theme.spacingXl)
-        modal: true
-        focus: true
-        title: qsTr("Zentaloop")
-        standardButtons: Dialog.Ok
-
-        // Each text is read from its start; it takes the keyboard, so a screen reader reads it
-        // and the arrows scroll it.
-        onAboutToShow: serverPopupScroll.flick.contentY = 0
-        onOpened: serverPopupText.forceActiveFocus()
-
-        // A long title wraps rather than being cut short.
-        header: Label {
-            objectName: "serverPopupTitle"
-            padding: Theme.spacingL
-            bottomPadding: 0
-            text: serverPopup.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.fontSizeM
-            font.weight: Font.DemiBold
-        }
-
-        ScrollView {
-            id: serverPopupScroll
-
-            readonly property Flickable flick: contentItem as Flickable
-
-            // Arrows move a line, Page Up and Down a page, Home and End to either end.
-            function scrollBy(step) {
-                flick.contentY = Math.max(0, Math.min(flick.contentY + step,
-                                                      flick.contentHeight - flick.height))
-            }
-
-            objectName: "serverPopupScroll"
-            width: parent.width
-            height: parent.height
-            contentWidth: availableWidth
-            // Room for the scroll bar beside the text, not over it.
-            rightPadding: contentHeight > height ? ScrollBar.vertical.width + Theme.spacingXs : 0
-            ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn
-                                                             : ScrollBar.AsNeeded
-
-            Label {
-                id: serverPopupText
-
-                objectName: "serverPopupText"
-                width: serverPopupScroll.availableWidth
-                text: serverPopup.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                // Room for the focus ring drawn inside the scrolling area.
-                padding: Theme.spacingXs + 2
-                activeFocusOnTab: true
-                Keys.onUpPressed: serverPopupScroll.scrollBy(-3 * font.pixelSize)
-                Keys.onDownPressed: serverPopupScroll.scrollBy(3 * font.pixelSize)
-                Keys.onPressed: event => {
-                    const page = serverPopupScroll.flick.height - 2 * font.pixelSize
-                    if (event.key === Qt.Key_PageUp)
-                        serverPopupScroll.scrollBy(-page)
-                    else if (event.key === Qt.Key_PageDown)
-                        serverPopupScroll.scrollBy(page)
-                    else if (event.key === Qt.Key_Home)
-                        serverPopupScroll.scrollBy(-serverPopupScroll.flick.contentHeight)
-                    else if (event.key === Qt.Key_End)
-                        serverPopupScroll.scrollBy(serverPopupScroll.flick.contentHeight)
-                    else
-                        return
-                    event.accepted = true
-                }
-
-                FocusMark {
-                    shown: serverPopupText.activeFocus
-                    gap: -2
-                }
-            }
-        }
+        callInProgress: App.auth.currentCall !== null
     }
 
     Dialog {
@@ -499,12 +381,7 @@ ApplicationWindow {
         target: App.socket
 
         function onPopupReceived(title, body) {
-            serverPopup.title = title !== "" ? title : qsTr("Zentaloop")
-            serverPopup.text = body
-            if (App.auth.currentCall !== null)
-                serverPopup.waiting = true
-            else
-                serverPopup.open()
+            serverPopup.show(title, body)
         }
     }
 
@@ -525,15 +402,11 @@ ApplicationWindow {
         function onCurrentCallChanged() {
             if (App.auth.currentCall === null)
                 window._rowCallOver()
-            if (App.auth.currentCall === null && serverPopup.waiting) {
-                serverPopup.waiting = false
-                serverPopup.open()
-            }
         }
 
         function onRegistrationCompleted() {
             window.showSignUp = false
-            window._handOverAnonymousOnboarding()
+            onboarding.handOverAnonymousOnboarding()
             pages.currentIndex = window.clampTab(navPrefs.lastPageIndex)
         }
     }
@@ -572,7 +445,7 @@ ApplicationWindow {
         }
 
         function onReplayOnboardingRequested() {
-            window.forgetOnboardingForCurrentUser()
+            onboarding.forgetOnboardingForCurrentUser()
         }
     }
 
@@ -580,8 +453,7 @@ ApplicationWindow {
         target: onboardingLayer.item
 
         function onCompleted() {
-            window.markOnboardingSeen(window._onboardingKeyForCurrentUser())
-            window._handOverAnonymousOnboarding()
+            onboarding.completedByCurrentUser()
         }
     }
 

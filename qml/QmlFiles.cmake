@@ -16,10 +16,12 @@ set(ZTL_QML_FILES
   qml/components/LayerLoader.qml
   qml/components/LinkLabel.qml
   qml/components/OfflineBanner.qml
+  qml/components/OnboardingRecord.qml
   qml/components/PasswordField.qml
   qml/components/PrimaryButton.qml
   qml/components/SecondaryButton.qml
   qml/components/Section.qml
+  qml/components/ServerPopup.qml
   qml/components/SideRail.qml
   qml/components/ThemedComboBox.qml
   qml/components/ThemedScrollBar.qml

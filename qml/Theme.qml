@@ -54,7 +54,7 @@ QtObject {
     readonly property color focusRing: dark ? "#6FA3F7" : "#1B58B8"
 
     readonly property color textOnPrimary: "#FFFFFF"
-    // The balance view model's colour statuses: Green = 0, Orange = 1, Red = 2.
+    // The balance view model's colour statuses.
     readonly property color balanceGreen: accentGreen
     readonly property color balanceOrange: accentOrange
     readonly property color balanceRed: accentRed

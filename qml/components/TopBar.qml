@@ -15,9 +15,8 @@ Rectangle {
         id: pill
 
         readonly property string balanceText: App.balance.formatted ?? ""
-        // BalanceVM::ColorStatus: Green = 0, Orange = 1, Red = 2.
         readonly property int status: App.balance.colorStatus
-        readonly property bool critical: status === 2 /* Red */
+        readonly property bool critical: status === BalanceVM.Red
         // The window shows the pill: not minimised or hidden, and not covered by a layer (the
         // window disables what a layer covers).
         readonly property bool seen: visible && enabled && Window.visibility !== Window.Minimized
@@ -30,9 +29,9 @@ Rectangle {
         implicitWidth: content.implicitWidth + 24
         radius: Theme.radiusPill
         color: balanceText === "" ? Theme.primary
-             : status === 0 /* Green */ ? Theme.balanceGreen
-             : status === 1 /* Orange */ ? Theme.balanceOrange
-             : status === 2 /* Red */ ? Theme.balanceRed : Theme.textDim
+             : status === BalanceVM.Green ? Theme.balanceGreen
+             : status === BalanceVM.Orange ? Theme.balanceOrange
+             : status === BalanceVM.Red ? Theme.balanceRed : Theme.textDim
         scale: pillArea.containsMouse ? 1.04 : 1.0
         activeFocusOnTab: true
         // The colour says how healthy the balance is; the name says what the pill is and does.
@@ -188,8 +187,8 @@ Rectangle {
             id: registrationDot
 
             objectName: "registrationDot"
-            // AuthVM::State: Registered = 3; every other state, signing in included, is red.
-            readonly property bool registered: App.auth.state === 3 /* Registered */
+            // Every state but Registered, signing in included, is red.
+            readonly property bool registered: App.auth.state === AuthVM.Registered
             // Signed in, the sign-in page is gone: a failed registration's reason shows here.
             readonly property string toolTipText: registered
                 ? qsTr("Registered with %1").arg(App.session.sipDomain)

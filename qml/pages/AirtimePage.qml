@@ -19,10 +19,10 @@ Rectangle {
     // runs nothing shown can take it (focusing a disabled or hidden item would drop the focus
     // altogether), and it waits where it is.
     readonly property Item _stepFocus: {
-        const target = phase === 1 /* Listing */ ? (kind === 1 /* DataBundle */ ? planSection : amountSection)
-                     : phase === 3 /* Confirming */ ? confirmSection
-                     : phase === 5 /* Sent */ ? sentSection
-                     : phase === 0 /* Idle */ || phase === 6 /* Failed */ ? phoneField : null
+        const target = phase === AirtimeVM.Listing ? (kind === AirtimeVM.DataBundle ? planSection : amountSection)
+                     : phase === AirtimeVM.Confirming ? confirmSection
+                     : phase === AirtimeVM.Sent ? sentSection
+                     : phase === AirtimeVM.Idle || phase === AirtimeVM.Failed ? phoneField : null
         return target && target.visible && target.enabled ? target : null
     }
 
@@ -51,8 +51,8 @@ Rectangle {
     // another number, they are dropped before anything can be sent (also when a reply for the
     // old number arrives late).
     function _dropStaleFlow() {
-        const pending = phase === 1 /* Listing */ || phase === 2 /* Estimating */
-                        || phase === 3 /* Confirming */
+        const pending = phase === AirtimeVM.Listing || phase === AirtimeVM.Estimating
+                        || phase === AirtimeVM.Confirming
         if (pending && phoneField.text.trim() !== _lookedUpPhone)
             _resetFlow()
     }
@@ -99,7 +99,7 @@ Rectangle {
         target: App.airtime
 
         function onPhaseChanged() {
-            if (root.phase !== 1 /* Listing */ && root.phase !== 2 /* Estimating */)
+            if (root.phase !== AirtimeVM.Listing && root.phase !== AirtimeVM.Estimating)
                 amountSection.pickedAmount = ""
             root._dropStaleFlow()
         }
@@ -129,7 +129,7 @@ Rectangle {
                 Accessible.name: qsTr("Top-up type")
                 // A purchase on its way stays on screen until its reply says how it went, and one
                 // whose outcome is unknown until the user starts a new top-up.
-                enabled: root.phase !== 4 /* Sending */ && !App.airtime.outcomeUnknown
+                enabled: root.phase !== AirtimeVM.Sending && !App.airtime.outcomeUnknown
                 currentIndex: root.kind
                 onCurrentIndexChanged: {
                     if (currentIndex !== App.airtime.kind)
@@ -151,7 +151,7 @@ Rectangle {
 
             Label {
                 Layout.fillWidth: true
-                text: root.kind === 1 /* DataBundle */
+                text: root.kind === AirtimeVM.DataBundle
                       ? qsTr("Send mobile data to any prepaid phone worldwide.")
                       : qsTr("Send a mobile recharge to any prepaid phone worldwide.")
                 color: Theme.textSecondary
@@ -218,8 +218,8 @@ Rectangle {
 
                 objectName: "amountSection"
                 Layout.fillWidth: true
-                visible: root.kind === 0 /* Airtime */
-                         && (root.phase === 1 /* Listing */ || root.phase === 2 /* Estimating */)
+                visible: root.kind === AirtimeVM.Airtime
+                         && (root.phase === AirtimeVM.Listing || root.phase === AirtimeVM.Estimating)
                          && App.airtime.topupAmounts.length > 0
                 title: qsTr("Choose an amount")
 
@@ -369,7 +369,7 @@ Rectangle {
 
                 objectName: "planSection"
                 Layout.fillWidth: true
-                visible: root.kind === 1 /* DataBundle */ && root.phase === 1 /* Listing */
+                visible: root.kind === AirtimeVM.DataBundle && root.phase === AirtimeVM.Listing
                          && App.airtime.dataBundleProducts.length > 0
                 title: qsTr("Choose a mobile data plan")
 
@@ -463,7 +463,7 @@ Rectangle {
 
                 objectName: "confirmSection"
                 Layout.fillWidth: true
-                visible: root.phase === 3 /* Confirming */ || root.phase === 4 /* Sending */
+                visible: root.phase === AirtimeVM.Confirming || root.phase === AirtimeVM.Sending
                 title: qsTr("Confirm the recharge")
 
                 GridLayout {
@@ -548,7 +548,7 @@ Rectangle {
                     PrimaryButton {
                         objectName: "confirmButton"
                         Layout.fillWidth: confirmSection.narrow
-                        text: root.phase === 4 /* Sending */ ? qsTr("Sending…") : qsTr("Confirm & send")
+                        text: root.phase === AirtimeVM.Sending ? qsTr("Sending…") : qsTr("Confirm & send")
                         enabled: !root.busy
                         colorBase: Theme.accentGreen
                         colorHover: Theme.accentGreenHi
@@ -562,7 +562,7 @@ Rectangle {
 
                 objectName: "sentSection"
                 Layout.fillWidth: true
-                visible: root.phase === 5 /* Sent */
+                visible: root.phase === AirtimeVM.Sent
                 title: qsTr("Recharge sent")
 
                 RowLayout {

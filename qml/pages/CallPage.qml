@@ -9,7 +9,7 @@ Item {
     property var call: App.auth.currentCall
     property bool startedAsOutgoing: false
     readonly property bool isIncoming: call !== null && !startedAsOutgoing
-                                       && (call.state === 2 /* Ringing */ || call.state === 3 /* EarlyMedia */)
+                                       && (call.state === SipCall.Ringing || call.state === SipCall.EarlyMedia)
     property bool showStats: false
     // Accept left the keyboard on Hang up: Mute takes it when the connected call shows it.
     property bool focusAfterAccept: false
@@ -127,8 +127,8 @@ Item {
     function meetCall() {
         focusAfterAccept = false
         startedAsOutgoing = call !== null
-                && (call.state === 1 /* Calling */ || call.state === 3 /* EarlyMedia */
-                    || call.state === 4 /* Confirmed */)
+                && (call.state === SipCall.Calling || call.state === SipCall.EarlyMedia
+                    || call.state === SipCall.Confirmed)
         if (call === null)
             return
         dtmfPad.visible = false
@@ -313,7 +313,7 @@ Item {
                         Label {
                             objectName: "durationLine"
                             Layout.alignment: Qt.AlignHCenter
-                            visible: root.callState === 4 /* Confirmed */
+                            visible: root.callState === SipCall.Confirmed
                             text: root.formatDuration(root.elapsed)
                             color: Theme.accentGreen
                             font.pixelSize: 44
@@ -327,7 +327,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === 4 /* Confirmed */ && root.call.noMediaSec >= 10
+                            visible: root.callState === SipCall.Confirmed && root.call.noMediaSec >= 10
                             text: visible ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
                                             .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
                                           : ""
@@ -342,10 +342,10 @@ Item {
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            // SipCall::HoldFailure: HoldRefused = 1, ResumeRefused = 2.
-                            visible: root.callState === 4 /* Confirmed */ && root.call.holdFailure !== 0
+                            visible: root.callState === SipCall.Confirmed
+                                     && root.call.holdFailure !== SipCall.NoHoldFailure
                             text: !visible ? ""
-                                : root.call.holdFailure === 1 /* HoldRefused */ ? qsTr("The call could not be put on hold.")
+                                : root.call.holdFailure === SipCall.HoldRefused ? qsTr("The call could not be put on hold.")
                                 : qsTr("The call could not be resumed.")
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
@@ -476,7 +476,7 @@ Item {
                     }
                     CallTextButton {
                         objectName: "holdBtn"
-                        visible: root.callState === 4 /* Confirmed */
+                        visible: root.callState === SipCall.Confirmed
                         label: root.call && root.call.onHold ? qsTr("Resume") : qsTr("Hold")
 
                         onTriggered: {
@@ -498,7 +498,7 @@ Item {
                     }
                     CallTextButton {
                         objectName: "statsBtn"
-                        visible: root.callState === 4 /* Confirmed */
+                        visible: root.callState === SipCall.Confirmed
                         label: root.showStats ? qsTr("Hide stats") : qsTr("Stats")
 
                         onTriggered: {
@@ -513,7 +513,7 @@ Item {
                     objectName: "volumeRow"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: Theme.spacingM
-                    visible: root.callState === 4 /* Confirmed */
+                    visible: root.callState === SipCall.Confirmed
                     spacing: Theme.spacingS
 
                     CallTextButton {
@@ -550,7 +550,7 @@ Item {
                     Layout.topMargin: Theme.spacingM
                     Layout.preferredWidth: 320
                     Layout.preferredHeight: statsCol.implicitHeight + 2 * Theme.spacingM
-                    visible: root.callState === 4 /* Confirmed */ && root.showStats
+                    visible: root.callState === SipCall.Confirmed && root.showStats
                     color: Theme.callOverlay
                     radius: Theme.radius
                     border.width: 1
@@ -643,7 +643,7 @@ Item {
                 colorPressed: Theme.accentRedHi
 
                 onClicked: {
-                    if (root.call && root.call.state < 5 /* Disconnected */)
+                    if (root.call && root.call.state < SipCall.Disconnected)
                         root.call.hangup()
                 }
             }

@@ -41,7 +41,7 @@ Rectangle {
         id: content
 
         readonly property bool canCall: digitsOnly(numberField.text).length >= 4
-                                        && App.auth.state === 3 /* Registered */
+                                        && App.auth.state === AuthVM.Registered
 
         function digitsOnly(s) {
             return s.replace(/[+\s\-().*#]/g, "")
@@ -70,7 +70,7 @@ Rectangle {
             numberField.text += digit
             App.sip.playDtmfTone(digit)
             const call = App.auth.currentCall
-            if (call && call.state === 4 /* Confirmed */)
+            if (call && call.state === SipCall.Confirmed)
                 call.sendDtmf(digit)
         }
 

@@ -8,8 +8,8 @@ Item {
 
     property string resetMessage: ""
     property bool resetMessageOk: false
-    readonly property bool busy: App.auth.state === 1 /* Authenticating */
-                                 || App.auth.state === 2 /* Registering */
+    readonly property bool busy: App.auth.state === AuthVM.Authenticating
+                                 || App.auth.state === AuthVM.Registering
     // A secret must not outlive the session that used it.
     readonly property bool signedIn: App.session.authenticated
 

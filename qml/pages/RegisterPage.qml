@@ -8,9 +8,9 @@ Item {
 
     readonly property int stepEnum: App.auth.registerStep
     readonly property int currentStep: Math.max(1, stepEnum)
-    readonly property bool busy: App.auth.state === 5 /* SigningUp */
-                                 || App.auth.state === 1 /* Authenticating */
-                                 || App.auth.state === 2 /* Registering */
+    readonly property bool busy: App.auth.state === AuthVM.SigningUp
+                                 || App.auth.state === AuthVM.Authenticating
+                                 || App.auth.state === AuthVM.Registering
     // The password and the code are not kept past the sign-up they served.
     readonly property bool signedIn: App.session.authenticated
 

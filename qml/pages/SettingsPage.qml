@@ -80,9 +80,9 @@ Item {
         function onCallerIdStateChanged() {
             if (!page.visible || !page.enabled)
                 return
-            if (App.settings.callerIdState === 0 /* Idle */)
+            if (App.settings.callerIdState === SettingsVM.Idle)
                 cidField.forceActiveFocus()
-            else if (App.settings.callerIdState === 2 /* AwaitingCode */)
+            else if (App.settings.callerIdState === SettingsVM.AwaitingCode)
                 codeField.forceActiveFocus()
         }
 
@@ -323,7 +323,7 @@ Item {
 
                         objectName: "cidField"
                         Layout.fillWidth: true
-                        enabled: App.settings.callerIdState === 0 /* Idle */
+                        enabled: App.settings.callerIdState === SettingsVM.Idle
                         placeholderText: qsTr("+33 6 12 34 56 78")
                         Accessible.name: qsTr("New caller ID")
                         inputMethodHints: Qt.ImhDialableCharactersOnly
@@ -342,9 +342,9 @@ Item {
                         // On a narrow page (a small desktop's window) its label wraps.
                         Layout.minimumWidth: 0
                         Layout.maximumWidth: page.sectionWidth
-                        text: App.settings.callerIdState === 1 /* Requesting */
+                        text: App.settings.callerIdState === SettingsVM.Requesting
                               ? qsTr("Sending SMS…") : qsTr("Request change")
-                        enabled: App.settings.callerIdState === 0 /* Idle */ && cidField.length >= 6
+                        enabled: App.settings.callerIdState === SettingsVM.Idle && cidField.length >= 6
                         onClicked: App.settings.requestCallerIdChange(cidField.text)
                     }
                 }
@@ -380,7 +380,7 @@ Item {
                             objectName: "codeField"
                             Layout.fillWidth: true
                             Layout.columnSpan: parent.columns === 2 ? 2 : 1
-                            enabled: App.settings.callerIdState === 2 /* AwaitingCode */
+                            enabled: App.settings.callerIdState === SettingsVM.AwaitingCode
                             placeholderText: qsTr("4-digit code")
                             Accessible.name: qsTr("Confirmation code")
                             inputMethodHints: Qt.ImhDigitsOnly
@@ -396,9 +396,9 @@ Item {
 
                             objectName: "confirmCodeButton"
                             Layout.fillWidth: parent.columns < 3
-                            text: App.settings.callerIdState === 3 /* Confirming */
+                            text: App.settings.callerIdState === SettingsVM.Confirming
                                   ? qsTr("Confirming…") : qsTr("Confirm")
-                            enabled: App.settings.callerIdState === 2 /* AwaitingCode */
+                            enabled: App.settings.callerIdState === SettingsVM.AwaitingCode
                                      && codeField.length >= 4
                             onClicked: App.settings.confirmCallerIdCode(codeField.text)
                         }
@@ -407,7 +407,7 @@ Item {
                             objectName: "cancelCodeButton"
                             Layout.fillWidth: parent.columns < 3
                             text: qsTr("Cancel")
-                            enabled: App.settings.callerIdState !== 3 /* Confirming */
+                            enabled: App.settings.callerIdState !== SettingsVM.Confirming
                             onClicked: {
                                 codeField.clear()
                                 App.settings.cancelCallerIdChange()

@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "qml/NativeTypes.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/qml/LayoutInspector.h"
 #include "tests/sip/RigPeer.h"
@@ -95,6 +96,7 @@ void QmlTestSetup::applicationAvailable()
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
+    ztl::keepNativeQmlTypes();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->rootContext()->setContextProperty(QStringLiteral("Harness"), this);
 

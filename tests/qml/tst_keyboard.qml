@@ -36,6 +36,13 @@ Item {
             return found;
         }
 
+        // The window's onboarding record, a settings object rather than an item.
+        function record(window) {
+            const found = findChild(window, "onboardingRecord");
+            verify(found, "onboardingRecord");
+            return found;
+        }
+
         // The item a layer's controls live in: the call's screen is a dialog's content.
         function layerItem(window, name) {
             const layer = item(window, name);
@@ -45,7 +52,7 @@ Item {
         function signIn(window, tag, listed) {
             const email = Harness.createAccount(tag, { balance: 12.5, currency: "EUR" });
             if (listed)
-                window.markOnboardingSeen(email);
+                record(window).markOnboardingSeen(email);
             App.auth.login(email, "pw-" + tag);
             tryCompare(App.session, "authenticated", true, 15000);
             return email;
@@ -186,7 +193,7 @@ Item {
 
             item(window, "pages").currentIndex = 4;
             tryVerify(() => item(window, "searchField").activeFocus, 5000, "the page shown takes the focus");
-            window.forgetOnboardingForCurrentUser();
+            record(window).forgetOnboardingForCurrentUser();
             tryVerify(() => focused(window) === findChild(item(window, "onboardingPage"), "nextBtn"),
                       5000, "the introduction's main action");
             keyClick(Qt.Key_Escape);

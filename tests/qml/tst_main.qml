@@ -36,6 +36,13 @@ Item {
             return found;
         }
 
+        // The window's onboarding record, a settings object rather than an item.
+        function record(window) {
+            const found = findChild(window, "onboardingRecord");
+            verify(found, "onboardingRecord");
+            return found;
+        }
+
         function shown(window) {
             return {
                 onboarding: item(window, "onboardingPage").visible,
@@ -119,7 +126,7 @@ Item {
             const window = createWindow({ "onboarding/seenEmails": "other@zentaloop.test" });
             const email = signIn("layers");
             if (data.listed)
-                window.markOnboardingSeen(email);
+                record(window).markOnboardingSeen(email);
             window.showSignUp = data.signUp;
             window.buyCreditOpen = data.credit;
             const layers = shown(window);
@@ -166,33 +173,33 @@ Item {
 
         function test_onboardingRecord(data) {
             const window = createWindow({ "onboarding/seenEmails": data.seen });
-            compare(window.hasSeenOnboarding(data.key), data.has);
+            compare(record(window).hasSeenOnboarding(data.key), data.has);
         }
 
         function test_markOnboardingSeen() {
             const window = createWindow({});
-            window.markOnboardingSeen("");
+            record(window).markOnboardingSeen("");
             compare(Harness.storedValue("onboarding/seenEmails") || "", "");
-            window.markOnboardingSeen("a@b.test");
+            record(window).markOnboardingSeen("a@b.test");
             stored("onboarding/seenEmails", "a@b.test");
-            window.markOnboardingSeen("a@b.test");
-            window.markOnboardingSeen("_anon_");
+            record(window).markOnboardingSeen("a@b.test");
+            record(window).markOnboardingSeen("_anon_");
             stored("onboarding/seenEmails", "a@b.test,_anon_");
         }
 
         function test_forgetOnboarding() {
             const window = createWindow({});
             const email = signInAndRegister("forget");
-            window.markOnboardingSeen("_anon_");
-            window.markOnboardingSeen(email);
-            window.markOnboardingSeen("b@zentaloop.test");
-            window.forgetOnboardingForCurrentUser();
+            record(window).markOnboardingSeen("_anon_");
+            record(window).markOnboardingSeen(email);
+            record(window).markOnboardingSeen("b@zentaloop.test");
+            record(window).forgetOnboardingForCurrentUser();
             stored("onboarding/seenEmails", "_anon_,b@zentaloop.test");
             verify(item(window, "onboardingPage").visible);
 
             App.auth.logout();
             tryCompare(App.session, "authenticated", false);
-            window.forgetOnboardingForCurrentUser();
+            record(window).forgetOnboardingForCurrentUser();
             stored("onboarding/seenEmails", "b@zentaloop.test");
         }
 

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Zentaloop
+
+// A pushed pop-up carries the service's text: shown as plain text in a dialog of our own, so
+// markup in it can neither restyle the window nor make it fetch anything. One dialog: a pop-up
+// that comes while it is open replaces its title and text. One that comes during a call waits
+// for the call's end, as the call's screen lies above everything.
+Dialog {
+    id: popup
+
+    // Set by the window while a call is on.
+    property bool callInProgress: false
+    property string text
+    property bool waiting: false
+
+    function show(newTitle, body) {
+        title = newTitle !== "" ? newTitle : qsTr("Zentaloop")
+        text = body
+        if (callInProgress)
+            waiting = true
+        else
+            open()
+    }
+
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(420, (parent ? parent.width : 0) - 2 * Theme.spacingXl)
+    // A long text scrolls inside the dialog, which never outgrows the window.
+    height: Math.min(implicitHeight, (parent ? parent.height : 0) - 2 * Theme.spacingXl)
+    modal: true
+    focus: true
+    title: qsTr("Zentaloop")
+    standardButtons: Dialog.Ok
+
+    onCallInProgressChanged: {
+        if (!callInProgress && waiting) {
+            waiting = false
+            open()
+        }
+    }
+    // Each text is read from its start; it takes the keyboard, so a screen reader reads it and
+    // the arrows scroll it.
+    onAboutToShow: scroll.flick.contentY = 0
+    onOpened: body.forceActiveFocus()
+
+    // A long title wraps rather than being cut short.
+    header: Label {
+        objectName: "serverPopupTitle"
+        padding: Theme.spacingL
+        bottomPadding: 0
+        text: popup.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: Theme.fontSizeM
+        font.weight: Font.DemiBold
+    }
+
+    ScrollView {
+        id: scroll
+
+        readonly property Flickable flick: contentItem as Flickable
+
+        // Arrows move a line, Page Up and Down a page, Home and End to either end.
+        function scrollBy(step) {
+            flick.contentY = Math.max(0, Math.min(flick.contentY + step, flick.contentHeight - flick.height))
+        }
+
+        objectName: "serverPopupScroll"
+        width: parent.width
+        height: parent.height
+        contentWidth: availableWidth
+        // Room for the scroll bar beside the text, not over it.
+        rightPadding: contentHeight > height ? ScrollBar.vertical.width + Theme.spacingXs : 0
+        ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+
+        Label {
+            id: body
+
+            objectName: "serverPopupText"
+            width: scroll.availableWidth
+            text: popup.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            // Room for the focus ring drawn inside the scrolling area.
+            padding: Theme.spacingXs + 2
+            activeFocusOnTab: true
+            Keys.onUpPressed: scroll.scrollBy(-3 * font.pixelSize)
+            Keys.onDownPressed: scroll.scrollBy(3 * font.pixelSize)
+            Keys.onPressed: event => {
+                const page = scroll.flick.height - 2 * font.pixelSize
+                if (event.key === Qt.Key_PageUp)
+                    scroll.scrollBy(-page)
+                else if (event.key === Qt.Key_PageDown)
+                    scroll.scrollBy(page)
+                else if (event.key === Qt.Key_Home)
+                    scroll.scrollBy(-scroll.flick.contentHeight)
+                else if (event.key === Qt.Key_End)
+                    scroll.scrollBy(scroll.flick.contentHeight)
+                else
+                    return
+                event.accepted = true
+            }
+
+            FocusMark {
+                shown: body.activeFocus
+                gap: -2
+            }
+        }
+    }
+}
