@@ -28,6 +28,8 @@ public:
 
     ~PatchedItem() override { QObject::disconnect(m_enabledWatch); }
 
+    // A password field reads as its mask under the name it was given; Qt's text interface
+    // reads the value, so it hands out the mask too.
     QString text(QAccessible::Text type) const override
     {
         if (isPassword()) {
@@ -55,21 +57,6 @@ public:
         if (insideTransparent())
             state.invisible = true;
         return state;
-    }
-
-    // A password field's text, to a reader, is its mask; Qt's cursor and selection stand.
-    QString text(int start, int end) const override
-    {
-        if (!isPassword())
-            return QAccessibleQuickItem::text(start, end);
-        const QString mask = masked();
-        start = qBound(0, start, int(mask.size()));
-        end = qBound(start, end, int(mask.size()));
-        return mask.mid(start, end - start);
-    }
-    int characterCount() const override
-    {
-        return isPassword() ? int(masked().size()) : QAccessibleQuickItem::characterCount();
     }
 
 private:
