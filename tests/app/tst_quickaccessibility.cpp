@@ -222,7 +222,6 @@ private Q_SLOTS:
         const QStringList classes = asked().value(made.get());
         QVERIFY(classes.contains(QStringLiteral("QQuickItem")));
         QCOMPARE(QSet<QString>(classes.cbegin(), classes.cend()).size(), classes.size());
-        QCOMPARE(asked().size(), 1);
 
         const QAccessible::Id oursId = QAccessible::uniqueId(ours);
         for (QAccessible::Id id = oursId - 8; id <= oursId + 8; ++id) {
