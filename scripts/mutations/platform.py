@@ -1,4 +1,4 @@
-"""Faults of the private files, the accessibility layer's hold on Qt's interfaces, and mute."""
+"""Faults of the private files and mute."""
 
 FAULTS = [
     ("new files follow the user's umask, so the settings and key are readable by others",
@@ -11,11 +11,6 @@ FAULTS = [
      r'if \(!entry\.isSymLink\(\)\)\n',
      r'if (entry.exists())\n',
      ["tst_startup"]),
-    ("the accessibility layer answers for its item through Qt's interface, gone at exit",
-     "app/QuickAccessibility.cpp",
-     r'QObject\* object\(\) const override \{ return m_item; \}',
-     r'QObject* object() const override { return pass(&QAccessibleInterface::object, nullptr); }',
-     ["tst_quickaccessibility"]),
     ("mute shows the button's last click, not the microphone",
      "sip/SipCall.cpp",
      r'if \(m_call->getState\(\) == linphone::Call::State::StreamsRunning\)\n\s*followMicrophone\(\);\n',

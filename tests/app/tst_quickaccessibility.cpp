@@ -195,44 +195,98 @@ private Q_SLOTS:
         }
     }
 
-    // The cache frees its interfaces in no set order when the application ends: once Qt's own
-    // interface for an item is gone, ours reads as invalid and is deleted without touching it.
-    void outlivesQtsOwnInterface()
+    // One interface per item, made without asking the cache again from inside the factory (a Qt
+    // built with assertions stops there, and a second interface for the item is one the cache may
+    // free first when the application ends). A factory installed last, asked first, sees each
+    // class of the item once.
+    void oneInterfacePerItemMadeWithoutReenteringTheCache()
     {
         QQmlComponent component(m_engine.get());
-        component.setData(
-            "import QtQuick\nimport QtQuick.Controls\nTextField { echoMode: TextInput.Password }",
-            QUrl());
+        component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                          "TextField { echoMode: TextInput.Password; text: \"demo1234\" }",
+                          QUrl());
         std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY(made);
         made->setParentItem(m_window->contentItem());
         QAccessible::setActive(true);
-        QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(made.get());
-        QVERIFY(ours && ours->isValid());
-        QVERIFY(ours->textInterface());
-        const QAccessible::Id oursId = QAccessible::uniqueId(ours);
-        QAccessible::Id qtsId = 0;
-        for (QAccessible::Id id = oursId - 8; id <= oursId + 8; ++id) {
-            QAccessibleInterface* other = QAccessible::accessibleInterface(id);
-            if (other && other != ours && other->object() == made.get())
-                qtsId = id;
-        }
-        QVERIFY2(qtsId, "Qt's own interface for the item is not in the cache");
 
-        QAccessible::deleteAccessibleInterface(qtsId);
-        QCOMPARE(ours->object(), made.get());
-        QVERIFY(!ours->isValid());
-        QVERIFY(ours->state().invalid);
-        QCOMPARE(ours->role(), QAccessible::NoRole);
-        QCOMPARE(ours->childCount(), 0);
-        QCOMPARE(ours->parent(), nullptr);
-        QCOMPARE(ours->text(QAccessible::Name), QString());
-        QCOMPARE(ours->textInterface(), nullptr);
+        // Showing the item may have made its interface already: it is made again while watched.
+        QAccessibleInterface* first = QAccessible::queryAccessibleInterface(made.get());
+        QVERIFY(first);
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(first));
+        asked().clear();
+        QAccessible::installFactory(spyFactory);
+        QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(made.get());
+        QAccessible::removeFactory(spyFactory);
+        QVERIFY(ours && ours->isValid());
+        const QStringList classes = asked().value(made.get());
+        QVERIFY(classes.contains(QStringLiteral("QQuickItem")));
+        QCOMPARE(QSet<QString>(classes.cbegin(), classes.cend()).size(), classes.size());
+
+        const QAccessible::Id oursId = QAccessible::uniqueId(ours);
+        for (QAccessible::Id id = oursId - 8; id <= oursId + 8; ++id) {
+            const QAccessibleInterface* other = QAccessible::accessibleInterface(id);
+            QVERIFY2(!other || other == ours || other->object() != made.get(),
+                     "a second interface for the item is in the cache");
+        }
+
+        // Dropped from the cache, the item is made anew with the same answers.
         QAccessible::deleteAccessibleInterface(oursId);
         QCOMPARE(QAccessible::accessibleInterface(oursId), nullptr);
+        QAccessibleInterface* again = QAccessible::queryAccessibleInterface(made.get());
+        QVERIFY(again && again->state().passwordEdit);
+        QCOMPARE(again->text(QAccessible::Value), made->property("displayText").toString());
+        QCOMPARE(again->textInterface()->text(0, 8), made->property("displayText").toString());
+        const QAccessible::Id againId = QAccessible::uniqueId(again);
+        made.reset();
+        QCOMPARE(QAccessible::accessibleInterface(againId), nullptr);
+    }
+
+    // Items Qt gives no accessible part get none from us either; those it does, get ours.
+    void onlyItemsQtMakesAPartForHaveOne_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<bool>("accessible");
+        QTest::newRow("a plain item") << QByteArray("Item {}") << false;
+        QTest::newRow("a rectangle") << QByteArray("Rectangle { color: \"red\" }") << false;
+        QTest::newRow("an item given a role")
+            << QByteArray("Item { Accessible.role: Accessible.Grouping }") << true;
+        QTest::newRow("a control")
+            << QByteArray("import QtQuick.Controls\nButton { text: \"Go\" }") << true;
+    }
+
+    void onlyItemsQtMakesAPartForHaveOne()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(bool, accessible);
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\n" + qml, QUrl());
+        std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY(made);
+        made->setParentItem(m_window->contentItem());
+        QAccessible::setActive(true);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(made.get());
+        QCOMPARE(iface != nullptr, accessible);
+        if (iface) {
+            made->setEnabled(false);
+            QVERIFY(iface->state().disabled);
+        }
     }
 
 private:
+    // What the spy factory was asked, by object.
+    static QHash<const QObject*, QStringList>& asked()
+    {
+        static QHash<const QObject*, QStringList> questions;
+        return questions;
+    }
+
+    static QAccessibleInterface* spyFactory(const QString& className, QObject* object)
+    {
+        asked()[object].append(className);
+        return nullptr;
+    }
+
     QQuickItem* item(const QString& name) const
     {
         return m_window->findChild<QQuickItem*>(name);

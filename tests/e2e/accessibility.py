@@ -341,7 +341,8 @@ class Program:
                          % (self.process.returncode, self.last_words()))
 
     def last_words(self, lines=15):
-        """The tails of its output and its log; a fatal signal's stack whole."""
+        """The tails of its output and its log; a fatal signal's stack whole, with what was
+        said before it (an abort's own message)."""
         words = []
         for path in (os.path.join(self.home, 'stdout.log'), self.log):
             try:
@@ -350,7 +351,7 @@ class Program:
             except OSError:
                 continue
             fatal = [i for i, line in enumerate(text) if 'fatal signal' in line]
-            words += text[min([len(text) - lines] + fatal[:1]):] if fatal else text[-lines:]
+            words += text[max(0, min([len(text)] + fatal[:1]) - lines):]
         return '\n'.join('    ' + line for line in words)
 
     def wait(self, test, what, seconds=STEP_SECONDS):

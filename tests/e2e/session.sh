@@ -53,10 +53,12 @@ fail() {
   echo "session: FAIL ($look): $*" >&2
   [ -z "${kept:-}" ] || { echo "--- app.log, kept from the start" >&2; tail -60 "$kept" >&2; }
   # What the program printed itself: a message of Qt's before it aborts never reaches app.log.
-  # A fatal signal's stack is kept whole, however long.
+  # A fatal signal's stack is kept whole, however long, with the lines said before it.
   [ -z "${home:-}" ] || { echo "--- the program's output" >&2
-    sed -n '/fatal signal/,$p' "$home/stdout.log" | grep -q . \
-      && sed -n '/fatal signal/,$p' "$home/stdout.log" >&2 || tail -30 "$home/stdout.log" >&2; }
+    local fatal
+    fatal=$(grep -n -m1 'fatal signal' "$home/stdout.log" 2>/dev/null | cut -d: -f1 || true)
+    if [ -n "$fatal" ]; then tail -n +$((fatal > 30 ? fatal - 30 : 1)) "$home/stdout.log" >&2
+    else tail -30 "$home/stdout.log" >&2; fi; }
   [ -z "${wid:-}" ] || shot "failure" || true
   exit 1
 }
@@ -145,7 +147,13 @@ start_program() {   # start_program LOOK-TAG
   kept=$home/app.log.kept
   tail -n +1 -F "$log" >"$kept" 2>/dev/null &
   kept_pid=$!
-  wid=$(find_window) || fail "no window$(kill -0 "$app_pid" 2>/dev/null || echo ": the program ended first")"
+  if ! wid=$(find_window); then
+    kill -0 "$app_pid" 2>/dev/null && fail "no window"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    fail "no window: the program ended first, with status $status"
+  fi
 }
 
 # The program's main window once it is mapped. A search that meets a window being destroyed
