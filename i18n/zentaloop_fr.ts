@@ -1382,6 +1382,10 @@
         <source>File type</source>
         <translation>Type de fichier</translation>
     </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
 </context>
 <context>
     <name>ztl::AuthVM</name>

@@ -16,7 +16,16 @@ Dialog {
     property var nameFilters: []
     property url selectedFile
     property url currentFolder: App.filePicker.startFolder
-    readonly property bool hasParentFolder: String(folders.parentFolder) !== ""
+    // Reckoned from the folder's address: the model tells a change of its own parent folder
+    // only once the new folder is read, and not always then.
+    readonly property url parentFolder: {
+        const path = String(currentFolder).replace(/\/+$/, "")
+        const cut = path.lastIndexOf("/")
+        if (cut < "file://".length)
+            return ""
+        return cut === "file://".length ? "file:///" : path.substring(0, cut)
+    }
+    readonly property bool hasParentFolder: String(parentFolder) !== ""
     // The rows are being read, after a change of folder or filter.
     readonly property bool loading: _reading
     // The folder just left for its parent: its row is the current one once the parent is read.
@@ -53,7 +62,7 @@ Dialog {
         if (!hasParentFolder)
             return
         _cameFrom = currentFolder
-        currentFolder = folders.parentFolder
+        currentFolder = parentFolder
     }
 
     // A folder's row opens it; a file's row chooses the file.
@@ -255,8 +264,11 @@ Dialog {
                     required property real fileSize
                     required property date fileModified
                     readonly property bool current: ListView.isCurrentItem
-                    readonly property string details: Qt.locale().formattedDataSize(fileSize) + ", "
-                                                      + fileModified.toLocaleString(Qt.locale(), Locale.ShortFormat)
+                    // Size, then date; a translated text, so a change of language writes both
+                    // anew in the new language's forms.
+                    readonly property string details: qsTr("%1, %2")
+                        .arg(Qt.locale().formattedDataSize(fileSize))
+                        .arg(fileModified.toLocaleString(Qt.locale(), Locale.ShortFormat))
 
                     objectName: "pickerRow" + index
                     width: ListView.view.width

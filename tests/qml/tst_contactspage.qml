@@ -466,8 +466,10 @@ PageStage {
             return names
         }
 
-        // Every text of the picker is in the window's language, the file sizes and dates too.
+        // Every text of the picker is in the window's language, the file sizes and dates too,
+        // also when the language changed since the picker was last open.
         function test_filePickerSpeaksTheWindowsLanguage() {
+            openPicker("data").close()
             Harness.setLanguage("fr")
             const picker = openPicker("data")
             const texts = shownTexts(picker.contentItem.parent.parent)
@@ -520,6 +522,26 @@ PageStage {
             const folder = decodeURIComponent(Qt.resolvedUrl(data.folder).toString().replace("file://", ""))
             compare(path.text, folder)
             compare(path.Accessible.name, "Current folder: " + folder)
+            picker.close()
+        }
+
+        // The folder above, from the folder's own address: a trailing slash changes nothing,
+        // the root has none and its Up button is disabled.
+        function test_pickerParentFolder_data() {
+            return [
+                { tag: "a folder", folder: "file:///work/wt", parent: "file:///work" },
+                { tag: "a trailing slash", folder: "file:///work/wt/", parent: "file:///work" },
+                { tag: "below the root", folder: "file:///work", parent: "file:///" },
+                { tag: "the root", folder: "file:///", parent: "" }
+            ]
+        }
+
+        function test_pickerParentFolder(data) {
+            page.openImportPicker()
+            const picker = child("importPicker")
+            picker.currentFolder = data.folder
+            compare(String(picker.parentFolder), data.parent)
+            compare(child("pickerUp", picker.contentItem).enabled, data.parent !== "")
             picker.close()
         }
 
