@@ -3,6 +3,7 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
+#include "app/DesktopFilePicker.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
@@ -49,6 +50,7 @@ App::App(QObject* parent)
     m_contacts = new ContactsModel(this);
     m_contacts->setSignedIn(false);
     m_i18n = new I18nController(this);
+    m_filePicker = new DesktopFilePicker(this);
     m_network = new NetworkStatus(this);
     m_support = new SupportController(this, this);
 

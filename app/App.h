@@ -10,6 +10,7 @@ class AuthVM;
 class BalanceVM;
 class BuyCreditVM;
 class ContactsModel;
+class DesktopFilePicker;
 class HistoryVM;
 class I18nController;
 class LoyaltyVM;
@@ -34,6 +35,7 @@ class App : public QObject
     Q_MOC_INCLUDE("api/SocketIoClient.h")
     Q_MOC_INCLUDE("api/ZtlApiClient.h")
     Q_MOC_INCLUDE("api/ZtlSession.h")
+    Q_MOC_INCLUDE("app/DesktopFilePicker.h")
     Q_MOC_INCLUDE("app/I18nController.h")
     Q_MOC_INCLUDE("app/NetworkStatus.h")
     Q_MOC_INCLUDE("sip/SipEndpoint.h")
@@ -67,6 +69,7 @@ class App : public QObject
     Q_PROPERTY(ztl::SipEndpoint* sip READ sip CONSTANT)
     Q_PROPERTY(ztl::ContactsModel* contacts READ contacts CONSTANT)
     Q_PROPERTY(ztl::I18nController* i18n READ i18n CONSTANT)
+    Q_PROPERTY(ztl::DesktopFilePicker* filePicker READ filePicker CONSTANT)
     Q_PROPERTY(ztl::NetworkStatus* network READ network CONSTANT)
     Q_PROPERTY(ztl::SupportController* support READ support CONSTANT)
     // Tells the pages when another account signs in, so what they kept of the last one goes.
@@ -96,6 +99,7 @@ public:
     SettingsVM* settings() const { return m_settings; }
     ContactsModel* contacts() const { return m_contacts; }
     I18nController* i18n() const { return m_i18n; }
+    DesktopFilePicker* filePicker() const { return m_filePicker; }
     NetworkStatus* network() const { return m_network; }
     SupportController* support() const { return m_support; }
 
@@ -120,6 +124,7 @@ private:
     SettingsVM* m_settings = nullptr;
     ContactsModel* m_contacts = nullptr;
     I18nController* m_i18n = nullptr;
+    DesktopFilePicker* m_filePicker = nullptr;
     NetworkStatus* m_network = nullptr;
     SupportController* m_support = nullptr;
 };

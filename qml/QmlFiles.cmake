@@ -28,6 +28,7 @@ set(ZTL_QML_FILES
   qml/components/TopBar.qml
   qml/components/UnderlineTabButton.qml
   qml/components/VCardFileDialog.qml
+  qml/components/VCardPicker.qml
   qml/components/WindowLayers.qml
   qml/pages/AirtimePage.qml
   qml/pages/BuyCreditPage.qml

@@ -598,11 +598,13 @@ Item {
         objectName: "formDialog"
     }
 
+    // The desktop's own file dialog where it has one, else the window's picker.
     Loader {
         id: importPickerLoader
 
         active: false
-        source: "../components/VCardFileDialog.qml"
+        source: App.filePicker.desktopDialog ? "../components/VCardFileDialog.qml"
+                                             : "../components/VCardPicker.qml"
     }
 
     Connections {

@@ -5,8 +5,9 @@ service double and the SIP rig of the namespace it runs in ("rig.sh exec").
 
 It walks every page the way a user meets them, signed out (introduction, sign-in, password
 reset, sign-up), signed in (each tab, the introduction over the shell, the credit overlay, the
-row sheet, the contact form, the questions, the language list, a pushed pop-up), and in a call
-(going out, ringing, answered, with its keypad and statistics), once per language, and checks
+row sheet, the contact form, the questions, the vCard picker, the language list, a pushed
+pop-up), and in a call (going out, ringing, answered, with its keypad and statistics), once per
+language, and checks
 each tree:
   - an actionable control (button, link, tab, list item, combo box, ...) has a name;
   - a field has a name;
@@ -650,6 +651,27 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.dialog(tr('ContactsPage', 'Delete contact?'), 'the delete question')
     report.check(page('delete contact question'), nodes, beneath=contacts)
     program.dismiss(tr('ContactsPage', 'Delete contact?'))
+    # The vCard picker opens on the home folder: a folder and a vCard in it, each row saying
+    # what it is, the file with its size and date.
+    home = os.path.join(program.home, 'home')
+    os.makedirs(os.path.join(home, 'Documents'), exist_ok=True)
+    shutil.copy(os.path.join(SOURCE, 'tests', 'qml', 'data', 'contacts.vcf'), home)
+    program.click(tr('ContactsPage', 'Import vCard…'), {'push button'})
+    title = tr('ContactsPage', 'Import contacts from vCard')
+    program.dialog(title, 'the vCard picker')
+    folder_row = tr('VCardPicker', 'folder %1').replace('%1', 'Documents')
+    file_row = tr('VCardPicker', 'file %1').replace('%1', 'contacts.vcf, ')
+    named = lambda nodes: any(n.role == 'list item' and n.name == folder_row for n in nodes) \
+        and any(n.role == 'list item' and n.name.startswith(file_row) for n in nodes)
+    try:
+        nodes = program.wait(named, "the vCard picker's rows")
+    except Failed:
+        nodes = tree(program.pid)
+        report.add(page('vCard picker'), 'the rows read %s' % [n.name for n in nodes if n.role == 'list item'])
+    report.check(page('vCard picker'), nodes, beneath=contacts)
+    if not any(n.role == 'combo box' and n.name == tr('VCardPicker', 'File type') for n in nodes):
+        report.add(page('vCard picker'), 'the filter is not named by what it chooses')
+    program.dismiss(title)
 
     rail('Settings')
     language_box = program.find(tr('SettingsPage', 'Language'), {'combo box'})

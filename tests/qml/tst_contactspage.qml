@@ -446,22 +446,157 @@ PageStage {
             return texts
         }
 
-        // Qt draws the picker itself: in the French window its buttons, its captions, the file
-        // sizes and the dates are French too.
-        function test_filePickerSpeaksTheWindowsLanguage() {
-            Harness.setLanguage("fr")
+        // The picker open on a folder of data/, once its rows are read.
+        function openPicker(folder) {
             page.openImportPicker()
             const picker = child("importPicker")
-            picker.currentFolder = Qt.resolvedUrl("data")
-            let texts = []
-            tryVerify(() => (texts = shownTexts(stage.parent)).indexOf("contacts.vcf") >= 0, 5000,
-                      "the picker lists data/: " + texts)
-            for (const expected of ["Filtre", "Ouvrir", "Annuler", "539 octets", "21 octets"])
+            tryCompare(picker, "opened", true)
+            picker.currentFolder = Qt.resolvedUrl(folder)
+            const list = child("pickerList", picker.contentItem)
+            tryVerify(() => !picker.loading && list.count > 0 && list.currentIndex === 0, 5000,
+                      "the picker lists " + folder)
+            return picker
+        }
+
+        function pickerRowNames(picker) {
+            const list = child("pickerList", picker.contentItem)
+            const names = []
+            for (let i = 0; i < list.count; ++i)
+                names.push(child("pickerRow" + i, list).Accessible.name)
+            return names
+        }
+
+        // Every text of the picker is in the window's language, the file sizes and dates too,
+        // also when the language changed since the picker was last open.
+        function test_filePickerSpeaksTheWindowsLanguage() {
+            openPicker("data").close()
+            Harness.setLanguage("fr")
+            const picker = openPicker("data")
+            const texts = shownTexts(picker.contentItem.parent.parent)
+            for (const expected of ["Importer des contacts depuis une vCard", "Type de fichier",
+                                    "Fichiers vCard (*.vcf *.vcard)", "Ouvrir", "Annuler"])
                 verify(texts.indexOf(expected) >= 0, expected + " among " + JSON.stringify(texts))
-            verify(texts.some(text => /^\d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(text)),
-                   "a French date among " + JSON.stringify(texts))
+            verify(texts.some(text => /^539 octets, \d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(text)),
+                   "a French size and date among " + JSON.stringify(texts))
+            compare(child("pickerUp", picker.contentItem).Accessible.name, "Dossier parent")
+            compare(pickerRowNames(picker)[0], "dossier archive")
             verify(Harness.screenshot(stage, "picker") !== "")
             picker.close()
+        }
+
+        // A screen reader hears what each row shows: a folder, or a file with its size and
+        // date; the filter chosen decides which files are listed, whatever the case of their
+        // names.
+        function test_pickerRowsSayWhatTheyShow_data() {
+            return [
+                { tag: "vCard files", folder: "data", filter: 0,
+                  rows: ["folder archive", "folder more", "file contacts.vcf, 539 bytes",
+                         "file empty.vcf, 21 bytes", "file other.vcf, 63 bytes"] },
+                { tag: "an upper-case suffix", folder: "data/more", filter: 0,
+                  rows: ["file UPPER.VCF, 68 bytes"] },
+                { tag: "all files", folder: "data/more", filter: 1,
+                  rows: ["file notes.txt, 13 bytes", "file UPPER.VCF, 68 bytes"] }
+            ]
+        }
+
+        function test_pickerRowsSayWhatTheyShow(data) {
+            const picker = openPicker(data.folder)
+            const filter = child("pickerFilter", picker.contentItem)
+            compare(filter.Accessible.name, "File type")
+            filter.currentIndex = data.filter
+            compare(filter.Accessible.description, data.filter === 0 ? "vCard files (*.vcf *.vcard)"
+                                                                     : "All files (*)")
+            const list = child("pickerList", picker.contentItem)
+            tryVerify(() => !picker.loading && list.count === data.rows.length, 5000,
+                      "rows " + JSON.stringify(pickerRowNames(picker)))
+            const names = pickerRowNames(picker)
+            for (let i = 0; i < data.rows.length; ++i) {
+                if (data.rows[i].startsWith("folder"))
+                    compare(names[i], data.rows[i])
+                else
+                    verify(names[i].startsWith(data.rows[i] + ", ") && /\d:\d\d/.test(names[i]),
+                           names[i] + " reads " + data.rows[i] + " and a date")
+            }
+            compare(child("pickerUp", picker.contentItem).Accessible.name, "Parent folder")
+            const path = child("pickerPath", picker.contentItem)
+            const folder = decodeURIComponent(Qt.resolvedUrl(data.folder).toString().replace("file://", ""))
+            compare(path.text, folder)
+            compare(path.Accessible.name, "Current folder: " + folder)
+            picker.close()
+        }
+
+        // The folder above, from the folder's own address: a trailing slash changes nothing,
+        // the root has none and its Up button is disabled.
+        function test_pickerParentFolder_data() {
+            return [
+                { tag: "a folder", folder: "file:///work/wt", parent: "file:///work" },
+                { tag: "a trailing slash", folder: "file:///work/wt/", parent: "file:///work" },
+                { tag: "below the root", folder: "file:///work", parent: "file:///" },
+                { tag: "the root", folder: "file:///", parent: "" }
+            ]
+        }
+
+        function test_pickerParentFolder(data) {
+            page.openImportPicker()
+            const picker = child("importPicker")
+            picker.currentFolder = data.folder
+            compare(String(picker.parentFolder), data.parent)
+            compare(child("pickerUp", picker.contentItem).enabled, data.parent !== "")
+            picker.close()
+        }
+
+        // The keyboard alone picks a file: Return opens a folder or chooses a file, Backspace
+        // and Alt+Up go back up with the folder left current, Escape chooses nothing.
+        function test_pickerByKeyboard_data() {
+            const down = [Qt.Key_Down], ret = [Qt.Key_Return], back = [Qt.Key_Backspace]
+            return [
+                { tag: "Return on a file", keys: [down, down, ret], chosen: "data/contacts.vcf" },
+                { tag: "End, then Return", keys: [[Qt.Key_End], ret], chosen: "data/other.vcf" },
+                { tag: "into a folder", keys: [down, ret, ret], chosen: "data/more/UPPER.VCF" },
+                { tag: "Backspace", keys: [down, ret, back, down, ret], chosen: "data/contacts.vcf" },
+                { tag: "Alt+Up", keys: [ret, [Qt.Key_Up, Qt.AltModifier], down, down, down, ret],
+                  chosen: "data/empty.vcf" },
+                { tag: "Escape", keys: [down, [Qt.Key_Escape]], chosen: "" }
+            ]
+        }
+
+        function test_pickerByKeyboard(data) {
+            const picker = openPicker("data")
+            const list = child("pickerList", picker.contentItem)
+            verify(list.activeFocus, "the rows have the keyboard")
+            for (const [key, modifiers] of data.keys) {
+                keyClick(key, modifiers ?? Qt.NoModifier)
+                tryVerify(() => !picker.visible || (!picker.loading && list.currentIndex >= 0), 5000)
+            }
+            tryCompare(picker, "visible", false)
+            const replace = child("replaceDialog")
+            if (data.chosen === "") {
+                verify(!replace.visible, "nothing chosen, nothing to replace")
+            } else {
+                tryCompare(replace, "opened", true)
+                compare(replace.fileUrl.toString(), fixture(data.chosen.replace("data/", "")))
+                replace.close()
+            }
+            compare(App.contacts.total, 6)
+        }
+
+        // While the picker is open the page beneath takes no click; a double click on a row
+        // chooses its file.
+        function test_pickerTakesThePointer() {
+            const picker = openPicker("data")
+            mouseClick(child("addButton"))
+            verify(picker.visible, "still open")
+            verify(!child("formDialog").visible, "the page beneath took the click")
+            const list = child("pickerList", picker.contentItem)
+            const row = child("pickerRow3", list)
+            mouseClick(row)
+            compare(list.currentIndex, 3)
+            mouseDoubleClickSequence(row)
+            tryCompare(picker, "visible", false)
+            const replace = child("replaceDialog")
+            tryCompare(replace, "opened", true)
+            compare(replace.fileUrl.toString(), fixture("empty.vcf"))
+            replace.close()
         }
 
         function test_signOutClosesEveryDialog_data() {

@@ -294,9 +294,8 @@ Item {
             App.auth.currentCall.hangup();
             tryVerify(() => App.auth.currentCall === null, 10000);
             verify(dialog.visible, "the dialog is back");
-            if (data.dialog !== "importPicker")
-                tryVerify(() => chain.inside(dialog.contentItem.parent, focused(window)), 5000,
-                          "the dialog has the keyboard again, not " + focused(window));
+            tryVerify(() => chain.inside(dialog.contentItem.parent, focused(window)), 5000,
+                      "the dialog has the keyboard again, not " + focused(window));
             dialog.close();
         }
 

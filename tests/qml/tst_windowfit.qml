@@ -362,6 +362,18 @@ Item {
             inspect(window, "contact-form", () => [overlay()])
             form.close()
             tryCompare(form, "visible", false)
+            contacts.openImportPicker()
+            const picker = child(contacts, "importPicker")
+            tryCompare(picker, "opened", true)
+            // A folder with a sub-folder and files, the same on every machine.
+            picker.currentFolder = Qt.resolvedUrl("data")
+            tryVerify(() => !picker.loading && child(picker.contentItem, "pickerList").count === 5, 5000,
+                      "the picker lists data/")
+            inspect(window, "vcard-picker", () => [overlay()], null, stage.allSizes,
+                    { from: child(picker.contentItem, "pickerList"),
+                      keys: [Qt.Key_Down, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab] })
+            picker.close()
+            tryCompare(picker, "visible", false)
 
             const settings = showTab(5)
             inspect(window, "settings", () => [shell])

@@ -165,13 +165,24 @@ Item {
             completed(window);
             const page = findChild(window.contentItem, "contactsPage");
             verify(page);
-            verify(!Harness.libraryLoaded("libQt6QuickDialogs2"), "not loaded with the window");
+            // The desktop's dialog comes through Qt Quick Dialogs; the window's own picker lists
+            // folders with Qt's folder model.
+            const library = App.filePicker.desktopDialog ? "libQt6QuickDialogs2" : "libQt6LabsFolderListModel";
+            verify(!Harness.libraryLoaded(library), "not loaded with the window");
             page.openImportPicker();
-            verify(Harness.libraryLoaded("libQt6QuickDialogs2"), "loaded for the picker");
+            verify(Harness.libraryLoaded(library), "loaded for the picker");
             const picker = findChild(page, "importPicker");
             verify(picker);
             verify(picker.visible);
             compare(picker.title, "Import contacts from vCard");
+            // Like every dialog, it hides the window beneath it from a screen reader.
+            if (!App.filePicker.desktopDialog) {
+                const layers = findChild(window.contentItem, "layers");
+                tryVerify(() => layers.underDialog, 5000, "the window lies beneath the picker");
+                compare(layers.opacity, 0);
+                verify(findChild(window.contentItem, "coveredPicture").visible);
+                Harness.screenshot(window, "importPicker");
+            }
             picker.close();
         }
     }
