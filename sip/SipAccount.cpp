@@ -81,6 +81,7 @@ private:
 
 SipAccount::SipAccount(QObject* parent)
     : QObject(parent)
+    , m_line(QString::number(QRandomGenerator::system()->generate64(), 16))
 {
     m_watchdogTimer.setInterval(kWatchdogMs);
     m_registeringTimer.setInterval(kRegisteringTimeoutMs);
@@ -233,6 +234,8 @@ bool SipAccount::registerToServer()
     }
     params->setExpires(m_regTimeoutSec);
     params->enableRegister(true);
+    params->setContactUriParameters(
+        QStringLiteral("%1=%2").arg(QLatin1String(kLineParameter), m_line).toStdString());
 
     // The password answers challenges of the service's own realm and domain only.
     m_authInfo = factory->createAuthInfo(m_username.toStdString(), "", m_password.toStdString(),

@@ -104,6 +104,14 @@ public:
     void onStackRegistration(int regStatus, bool active, const QString& answerPhrase = QString());
     // Whether the account is in the stack.
     bool inStack() const;
+    // Whether a call for this account is taken: it is in the stack and not retiring.
+    bool takesCalls() const { return !m_retiring && inStack(); }
+    // The URI parameter of the contact every account registers with, and this account's value
+    // of it: random, drawn once per account (so once per sign-in). The registrar puts the
+    // contact in the request URI of a call it routes to the binding, so the value tells which
+    // account's binding a call came through, even when two accounts share a user name.
+    static constexpr const char* kLineParameter = "line";
+    QString line() const { return m_line; }
     void takeIncomingCall(const std::shared_ptr<linphone::Call>& call);
 
 Q_SIGNALS:
@@ -153,6 +161,7 @@ private:
     int m_failureStatus = 0;
     QString m_failurePhrase;
     bool m_retiring = false;
+    const QString m_line;
 };
 
 } // namespace ztl

@@ -477,36 +477,52 @@ SipAccount* SipEndpoint::accountTakingCallsFor(const QString& user)
     if (user.isEmpty())
         return nullptr;
     for (SipAccount* account : liveAccounts()) {
-        if (account->username() == user && !account->isRetiring() && account->inStack())
+        if (account->username() == user && account->takesCalls())
             return account;
+    }
+    return nullptr;
+}
+
+SipAccount* SipEndpoint::accountTakingCallsOn(const QString& line)
+{
+    for (SipAccount* account : liveAccounts()) {
+        if (account->line() == line)
+            return account->takesCalls() ? account : nullptr;
     }
     return nullptr;
 }
 
 void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    // A call belongs to the signed-in account it names. To names it when it holds an account's
-    // own number; a gateway leaves the dialled number there, and a forwarded call the number
-    // first called, so otherwise the request URI does: the registrar puts there the contact
-    // the account registered, with the account's user name. A call for a user who signed out,
+    // A call belongs to the signed-in account it names. The registrar puts in the request URI
+    // the contact it routed the call to, and every account's contact carries a line of its
+    // own: that decides first, and alone, as it tells apart two accounts of one user and names
+    // the binding of an account that has gone (whose call is declined rather than rung at
+    // whoever is signed in now). Without a line, To decides when it holds an account's own
+    // number; a gateway leaves the dialled number there, and a forwarded call the number first
+    // called, so otherwise the user in the request URI does. A call for a user who signed out,
     // whose account is retiring or whose registration outlived its un-REGISTER at the
-    // registrar, is declined rather than rung at whoever is signed in now; so is a call whose
-    // account cannot be told.
-    const std::shared_ptr<const linphone::Address> to = call->getToAddress();
-    SipAccount* target =
-        accountTakingCallsFor(to ? QString::fromStdString(to->getUsername()) : QString());
-    if (!target) {
-        const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
-        const QString requestUri =
-            m_logSink && log ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
-                             : QString();
-        if (requestUri.isEmpty())
+    // registrar, is declined; so is a call whose account cannot be told.
+    const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
+    const QString requestUri = m_logSink && log
+        ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
+        : QString();
+    const auto requestAddress = requestUri.isEmpty()
+        ? nullptr
+        : linphone::Factory::get()->createAddress(requestUri.toStdString());
+    SipAccount* target = nullptr;
+    if (requestAddress && requestAddress->hasUriParam(SipAccount::kLineParameter)) {
+        target = accountTakingCallsOn(
+            QString::fromStdString(requestAddress->getUriParam(SipAccount::kLineParameter)));
+        if (target)
+            qCInfo(lcSip) << "incoming call: its request URI carries the line of the account";
+    } else {
+        const std::shared_ptr<const linphone::Address> to = call->getToAddress();
+        target = accountTakingCallsFor(to ? QString::fromStdString(to->getUsername()) : QString());
+        if (!target && requestUri.isEmpty())
             qCWarning(lcSip) << "incoming call: its request URI was not seen";
-        const auto address = requestUri.isEmpty()
-            ? nullptr
-            : linphone::Factory::get()->createAddress(requestUri.toStdString());
-        target = accountTakingCallsFor(address ? QString::fromStdString(address->getUsername())
-                                               : QString());
+        if (!target && requestAddress)
+            target = accountTakingCallsFor(QString::fromStdString(requestAddress->getUsername()));
     }
     if (target) {
         target->takeIncomingCall(call);

@@ -145,6 +145,9 @@ private:
     QList<SipAccount*> liveAccounts();
     // The signed-in account of this user that takes calls (not retiring, in the stack), or null.
     SipAccount* accountTakingCallsFor(const QString& user);
+    // The account whose contact carries this line, if it takes calls; null otherwise, also for
+    // the line of an account that has gone.
+    SipAccount* accountTakingCallsOn(const QString& line);
     // Runs the actions waiting for the stack to settle, when it has.
     void settle();
 

@@ -3,7 +3,7 @@
 FAULTS = [
     ("a call for the user who left rings at their leaving account",
      "sip/SipEndpoint.cpp",
-     r'account->username\(\) == user && !account->isRetiring\(\) && account->inStack\(\)',
+     r'account->username\(\) == user && account->takesCalls\(\)',
      r'account->username() == user',
      ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount",
       "tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),

@@ -1403,12 +1403,17 @@ private Q_SLOTS:
             QVERIFY(call->hangup());
             QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         }
+        // The registrar passed on the line each account registered with.
+        QCOMPARE(capture.count(QStringLiteral("its request URI carries the line of the account")), 2);
     }
 
     // Whom a call is for holds for any INVITE the stack accepts, whatever its shape: one for the
     // user who left is declined, one for the user signed in rings there, with the dialled
     // number in To so that the request URI alone tells them apart. So is a call for an account
-    // that exists but is not (or no longer) in the stack.
+    // that exists but is not (or no longer) in the stack. The line in the request URI decides
+    // over its user and over To: the leaving account's line is declined while it retires and
+    // once it has gone, though To and the user name the account signed in, and the signed-in
+    // account's line rings there though To and the user name the leaving one.
     void incomingInvitesOfAnyShapeFindTheirAccount_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -1432,28 +1437,54 @@ private Q_SLOTS:
         QSignalSpy incoming(next, &SipAccount::incomingCall);
         QSignalSpy leavingIncoming(leaving.data(), &SipAccount::incomingCall);
         QSignalSpy spareIncoming(notInStack, &SipAccount::incomingCall);
-        const QStringList dialled{QStringLiteral("--to"), QStringLiteral("sip:5550100@rig.test")};
-        for (const char* user : {"1004", "1003"}) {
-            auto invite = sendRawInvite(
-                QStringLiteral("sip:%1@127.0.0.1:5061;transport=tls").arg(QLatin1String(user)),
-                options + dialled);
-            QVERIFY(invite);
-            const QString answer = finalAnswer(*invite, 20000);
-            QVERIFY2(answer.startsWith(QLatin1String("480")),
-                     qPrintable(QStringLiteral("for %1: %2").arg(QLatin1String(user), answer)));
+        // An INVITE to this user with this To (the dialled number when empty), carrying the
+        // line when one is given.
+        struct Invite
+        {
+            QString user;
+            QString to;
+            QString line;
+        };
+        auto send = [&](const Invite& sent) {
+            QString requestUri = QStringLiteral("sip:%1@127.0.0.1:5061;transport=tls").arg(sent.user);
+            if (!sent.line.isEmpty())
+                requestUri += QStringLiteral(";line=") + sent.line;
+            const QString to = sent.to.isEmpty() ? QStringLiteral("sip:5550100@rig.test") : sent.to;
+            return sendRawInvite(requestUri, options + QStringList{QStringLiteral("--to"), to});
+        };
+        auto declined = [&](const Invite& sent) {
+            auto invite = send(sent);
+            const QString answer = invite ? finalAnswer(*invite, 20000) : QStringLiteral("not sent");
+            return answer.startsWith(QLatin1String("480"))
+                ? QString()
+                : QStringLiteral("for %1 on line \"%2\": %3").arg(sent.user, sent.line, answer);
+        };
+        const QString leavingLine = leaving->line();
+        const QString nextTo = QStringLiteral("sip:1000@rig.test");
+        for (const Invite& sent : {Invite{"1004"}, Invite{"1003"}, Invite{"1000", nextTo, leavingLine}}) {
+            const QString failure = declined(sent);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
         QCOMPARE(incoming.size() + leavingIncoming.size() + spareIncoming.size(), 0);
         QVERIFY(leaving && leaving->isRetiring());
 
-        auto invite = sendRawInvite(QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls"),
-                                    options + dialled);
-        QVERIFY(invite);
-        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
-                 qPrintable(invite->output()));
-        auto* call = incoming.at(0).at(0).value<SipCall*>();
-        QCOMPARE(call->state(), SipCall::Ringing);
-        QVERIFY(call->hangup());
-        QCOMPARE(finalAnswer(*invite, kQuickMs).left(3), QStringLiteral("603"));
+        for (const Invite& sent : {Invite{"1000"}, Invite{"1004", "sip:1004@rig.test", next->line()}}) {
+            incoming.clear();
+            auto invite = send(sent);
+            QVERIFY(invite);
+            QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
+                     qPrintable(sent.user + QLatin1String(": ") + invite->output()));
+            auto* call = incoming.at(0).at(0).value<SipCall*>();
+            QCOMPARE(call->state(), SipCall::Ringing);
+            QVERIFY(call->hangup());
+            QCOMPARE(finalAnswer(*invite, kQuickMs).left(3), QStringLiteral("603"));
+        }
+
+        delete leaving.data();
+        incoming.clear();
+        const QString failure = declined(Invite{"1000", nextTo, leavingLine});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(incoming.size(), 0);
     }
 
     // A network change re-registers the accounts signed in, never one that is retiring: its

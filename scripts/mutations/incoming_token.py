@@ -1,0 +1,26 @@
+"""Faults of the line each account's contact carries, which tells whose call it is."""
+
+FAULTS = [
+    ("the line in a call's request URI is not looked at: To and the user decide",
+     "sip/SipEndpoint.cpp",
+     r"if \(requestAddress && requestAddress->hasUriParam\(SipAccount::kLineParameter\)\) \{",
+     r"if (false) {",
+     ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount",
+      "tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
+    ("the line of a retiring account still takes its calls",
+     "sip/SipEndpoint.cpp",
+     r"return account->takesCalls\(\) \? account : nullptr;",
+     r"return account;",
+     ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount",
+      "tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
+    ("the contact registered carries no line",
+     "sip/SipAccount.cpp",
+     r"params->setContactUriParameters\(",
+     r"(void)(",
+     ["tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
+    ("every account registers the same line",
+     "sip/SipAccount.cpp",
+     r"m_line\(QString::number\(QRandomGenerator::system\(\)->generate64\(\), 16\)\)",
+     r'm_line(QStringLiteral("1"))',
+     ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount"]),
+]
