@@ -104,7 +104,7 @@ ApplicationWindow {
         buttonText: Theme.text
         highlight: Theme.primary
         highlightedText: "white"
-        link: Theme.secondary
+        link: Theme.primaryText
         mid: Theme.divider
         dark: Theme.textSecondary
         light: Theme.surface

@@ -29,6 +29,12 @@ QtObject {
     readonly property color accentOrange: "#F8AE1A"
     readonly property color accentRed: "#E04855"
     readonly property color accentRedHi: "#C13641"
+    // Fills that carry white text or icons: the accents above are too light under white (2.3:1
+    // for the green, 4.0:1 for the red), so confirm and destructive buttons take deeper ones.
+    readonly property color accentGreenFill: "#13843F"
+    readonly property color accentGreenFillHi: "#0F7038"
+    readonly property color accentOrangeFill: "#AD5F00"
+    readonly property color accentRedFill: "#D23B48"
     readonly property color secondary: "#246FE5"
     readonly property color brand: primary
 
@@ -52,12 +58,20 @@ QtObject {
     // The keyboard-focus ring: a lighter blue reads on the dark surfaces, a deeper one on the
     // light ones, and either stands apart from a primary fill across the ring's gap.
     readonly property color focusRing: dark ? "#6FA3F7" : "#1B58B8"
+    // Text in the accents' hues (links, selected entries, success, warnings, errors): deeper
+    // on the light palette, lighter on the dark one, so small text reads at 4.5:1 on every
+    // surface, hovered and selected rows included. Dots, bars and icons keep the accents.
+    readonly property color primaryText: dark ? "#6FA3F7" : "#1B58B8"
+    readonly property color accentGreenText: dark ? accentGreen : "#107139"
+    readonly property color accentOrangeText: dark ? accentOrange : "#945400"
+    readonly property color accentRedText: dark ? "#F27A82" : "#B42D38"
 
     readonly property color textOnPrimary: "#FFFFFF"
-    // The balance view model's colour statuses.
-    readonly property color balanceGreen: accentGreen
-    readonly property color balanceOrange: accentOrange
-    readonly property color balanceRed: accentRed
+    // The balance view model's colour statuses. The pill carries its amount in white: the
+    // deeper fills.
+    readonly property color balanceGreen: accentGreenFill
+    readonly property color balanceOrange: accentOrangeFill
+    readonly property color balanceRed: accentRedFill
 
     readonly property int spacingXs: 4
     readonly property int spacingS: 8

@@ -91,7 +91,7 @@ Dialog {
             PrimaryButton {
                 objectName: "yesButton"
                 text: qsTr("Yes")
-                colorBase: Theme.accentRed
+                colorBase: Theme.accentRedFill
                 colorHover: Theme.accentRedHi
                 onClicked: dialog.accept()
             }

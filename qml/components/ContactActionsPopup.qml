@@ -217,7 +217,7 @@ Dialog {
                     anchors.centerIn: parent
                     text: root.contactInitials
                     textFormat: Text.PlainText
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: Theme.fontSizeM
                     font.bold: true
                 }
@@ -274,7 +274,7 @@ Dialog {
                 label: qsTr("Call")
                 iconName: "phone"
                 iconColor: "white"
-                bgColor: Theme.accentGreen
+                bgColor: Theme.accentGreenFill
                 onTriggered: root._primary("call")
             }
 
@@ -335,7 +335,7 @@ Dialog {
                 objectName: "deleteAction"
                 visible: root.canDelete
                 label: qsTr("Delete")
-                textColor: Theme.accentRed
+                textColor: Theme.accentRedText
                 onTriggered: root._act(() => root.deleteRequested(root.contactIndex, root.contactName))
             }
         }

@@ -284,7 +284,7 @@ Dialog {
                 background: Item {}
                 contentItem: Label {
                     text: addPhoneButton.text
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: Theme.fontSizeS
                     font.weight: Font.Medium
                 }
@@ -328,7 +328,7 @@ Dialog {
             Layout.fillWidth: true
             visible: text !== ""
             textFormat: Text.PlainText
-            color: Theme.accentRed
+            color: Theme.accentRedText
             font.pixelSize: Theme.fontSizeXs
             wrapMode: Text.WordWrap
         }

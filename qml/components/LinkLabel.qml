@@ -41,7 +41,7 @@ Item {
 
         anchors.fill: parent
         textFormat: Text.PlainText
-        color: Theme.primary
+        color: Theme.primaryText
         font.pixelSize: Theme.fontSizeS
         // The link speaks for it.
         Accessible.ignored: true

@@ -13,7 +13,7 @@ Rectangle {
     height: offline ? 44 : 0
     visible: height > 0
     clip: true
-    color: Theme.accentRed
+    color: Theme.accentRedFill
 
     Behavior on height {
         NumberAnimation {

@@ -180,7 +180,7 @@ Rectangle {
                             text: App.session.email !== "" ? App.session.email.charAt(0).toUpperCase()
                                                            : "?"
                             textFormat: Text.PlainText
-                            color: Theme.primary
+                            color: Theme.primaryText
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
@@ -243,7 +243,7 @@ Rectangle {
 
             readonly property bool selected: modelData.index === root.currentIndex
             // Only the colour marks the selected entry: no fill, no change of weight.
-            readonly property color entryColor: selected ? Theme.primary
+            readonly property color entryColor: selected ? Theme.primaryText
                                                          : hovered ? Theme.text : Theme.textSecondary
 
             objectName: "navEntry" + modelData.index

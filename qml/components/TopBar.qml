@@ -271,7 +271,7 @@ Rectangle {
             text: App.buyCredit.lastError
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.accentRed
+            color: Theme.accentRedText
             font.pixelSize: Theme.fontSizeS
         }
 

@@ -13,7 +13,7 @@ TabButton {
         text: control.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: control.checked ? Theme.primary : Theme.textSecondary
+        color: control.checked ? Theme.primaryText : Theme.textSecondary
         // A tab that cannot be chosen now looks so; the current one still says where one is.
         opacity: control.enabled || control.checked ? 1 : 0.45
         font.pixelSize: Theme.fontSize

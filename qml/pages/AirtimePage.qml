@@ -319,7 +319,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     horizontalAlignment: Text.AlignHCenter
                                     elide: Text.ElideRight
-                                    color: tile.isPicked ? Theme.primary : Theme.text
+                                    color: tile.isPicked ? Theme.primaryText : Theme.text
                                     font.pixelSize: Theme.fontSize
                                     font.weight: Font.DemiBold
                                 }
@@ -433,7 +433,7 @@ Rectangle {
 
                                 text: plan.modelData.price + " " + App.session.currency
                                 textFormat: Text.PlainText
-                                color: Theme.primary
+                                color: Theme.primaryText
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -514,7 +514,7 @@ Rectangle {
                         text: App.airtime.deliveredCurrency !== ""
                               ? App.airtime.deliveredAmount + " " + App.airtime.deliveredCurrency
                               : App.airtime.deliveredAmount
-                        color: Theme.accentGreen
+                        color: Theme.accentGreenText
                         font.weight: Font.DemiBold
                     }
                 }
@@ -525,7 +525,7 @@ Rectangle {
                     visible: text !== ""
                     text: App.airtime.reminder
                     textFormat: Text.PlainText
-                    color: Theme.accentOrange
+                    color: Theme.accentOrangeText
                     font.pixelSize: Theme.fontSizeS
                     wrapMode: Text.WordWrap
                 }
@@ -550,8 +550,8 @@ Rectangle {
                         Layout.fillWidth: confirmSection.narrow
                         text: root.phase === AirtimeVM.Sending ? qsTr("Sending…") : qsTr("Confirm & send")
                         enabled: !root.busy
-                        colorBase: Theme.accentGreen
-                        colorHover: Theme.accentGreenHi
+                        colorBase: Theme.accentGreenFill
+                        colorHover: Theme.accentGreenFillHi
                         onClicked: App.airtime.confirm()
                     }
                 }
@@ -613,7 +613,7 @@ Rectangle {
                 visible: text !== ""
                 text: App.airtime.lastError
                 textFormat: Text.PlainText
-                color: Theme.accentRed
+                color: Theme.accentRedText
                 font.pixelSize: Theme.fontSizeS
                 wrapMode: Text.WordWrap
             }

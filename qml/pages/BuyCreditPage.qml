@@ -264,7 +264,7 @@ Rectangle {
                                 return qsTr("No web browser could be opened. Copy this address into your browser to continue:")
                             return qsTr("We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.")
                         }
-                        color: App.buyCredit.lastError !== "" ? Theme.accentRed : Theme.textSecondary
+                        color: App.buyCredit.lastError !== "" ? Theme.accentRedText : Theme.textSecondary
                         font.pixelSize: Theme.fontSize
                     }
 

@@ -315,7 +315,7 @@ Item {
                             Layout.alignment: Qt.AlignHCenter
                             visible: root.callState === SipCall.Confirmed
                             text: root.formatDuration(root.elapsed)
-                            color: Theme.accentGreen
+                            color: Theme.accentGreenText
                             font.pixelSize: 44
                             font.family: Theme.monoFontFamily
                             font.weight: Font.Light
@@ -333,7 +333,7 @@ Item {
                                           : ""
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
-                            color: Theme.accentRed
+                            color: Theme.accentRedText
                             font.pixelSize: Theme.fontSizeS
                         }
                         // The far end refused a hold or a resume: the call stays as it was.
@@ -349,7 +349,7 @@ Item {
                                 : qsTr("The call could not be resumed.")
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
-                            color: Theme.accentRed
+                            color: Theme.accentRedText
                             font.pixelSize: Theme.fontSizeS
                         }
                     }
@@ -639,7 +639,7 @@ Item {
                 Layout.preferredWidth: 160
                 visible: !root.isIncoming
                 text: qsTr("Hang up")
-                colorBase: Theme.accentRed
+                colorBase: Theme.accentRedFill
                 colorPressed: Theme.accentRedHi
 
                 onClicked: {
@@ -654,7 +654,7 @@ Item {
                 Layout.preferredWidth: 140
                 visible: root.isIncoming
                 text: qsTr("Decline")
-                colorBase: Theme.accentRed
+                colorBase: Theme.accentRedFill
                 colorPressed: Theme.accentRedHi
                 pointing: true
 
@@ -670,8 +670,8 @@ Item {
                 Layout.preferredWidth: 140
                 visible: root.isIncoming
                 text: qsTr("Accept")
-                colorBase: Theme.accentGreen
-                colorPressed: Theme.accentGreenHi
+                colorBase: Theme.accentGreenFill
+                colorPressed: Theme.accentGreenFillHi
                 pointing: true
 
                 // Accept hides: the keyboard goes straight to the answered call's first control,

@@ -392,7 +392,7 @@ Item {
             visible: App.contacts.lastError !== ""
             text: App.contacts.lastError
             textFormat: Text.PlainText
-            color: Theme.accentRed
+            color: Theme.accentRedText
             font.pixelSize: Theme.fontSizeS
             wrapMode: Text.WordWrap
         }
@@ -486,7 +486,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: row.initials !== "" ? row.initials : "?"
                                 textFormat: Text.PlainText
-                                color: Theme.primary
+                                color: Theme.primaryText
                                 font.pixelSize: Theme.fontSizeS
                                 font.weight: Font.DemiBold
                             }

@@ -376,7 +376,7 @@ Rectangle {
             background: Rectangle {
                 radius: Theme.radiusPill
                 color: !callBtn.enabled ? Theme.surfaceAlt
-                                        : callBtn.down ? Theme.accentGreenHi : Theme.accentGreen
+                                        : callBtn.down ? Theme.accentGreenFillHi : Theme.accentGreenFill
 
                 Behavior on color { ColorAnimation { duration: Theme.animFast } }
             }
@@ -415,7 +415,7 @@ Rectangle {
             visible: text.length > 0
             text: App.auth.callError
             textFormat: Text.PlainText
-            color: Theme.accentRed
+            color: Theme.accentRedText
             font.pixelSize: Theme.fontSizeS
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

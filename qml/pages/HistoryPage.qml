@@ -90,7 +90,7 @@ Rectangle {
         }
 
         function statusColor(missed) {
-            return missed ? Theme.accentRed : Theme.accentGreen
+            return missed ? Theme.accentRedText : Theme.accentGreenText
         }
 
         function priceLabel(price) {
@@ -471,7 +471,7 @@ Rectangle {
             visible: App.history.lastError !== ""
             text: App.history.lastError
             textFormat: Text.PlainText
-            color: Theme.accentRed
+            color: Theme.accentRedText
             wrapMode: Text.WordWrap
         }
     }

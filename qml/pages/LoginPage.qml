@@ -239,14 +239,14 @@ Item {
             FeedbackLine {
                 objectName: "errorLine"
                 text: App.auth.errorMessage
-                color: Theme.accentRed
+                color: Theme.accentRedText
             }
 
             // A purchase or an SMS was still on its way when the last session ended.
             FeedbackLine {
                 objectName: "unconfirmedLine"
                 text: App.unconfirmed.signOutNotice
-                color: Theme.accentOrange
+                color: Theme.accentOrangeText
             }
 
             FeedbackLine {
@@ -258,7 +258,7 @@ Item {
             FeedbackLine {
                 objectName: "resetLine"
                 text: page.resetMessage
-                color: page.resetMessageOk ? Theme.accentGreen : Theme.accentRed
+                color: page.resetMessageOk ? Theme.accentGreenText : Theme.accentRedText
             }
 
             LinkLabel {
@@ -569,7 +569,7 @@ Item {
         Layout.fillWidth: true
         visible: text.length > 0
         textFormat: Text.PlainText
-        color: Theme.accentRed
+        color: Theme.accentRedText
         font.pixelSize: Theme.fontSizeXs
         wrapMode: Text.WordWrap
     }

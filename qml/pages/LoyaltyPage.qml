@@ -82,7 +82,7 @@ Item {
                     objectName: "pointsFigure"
                     text: App.loyalty.points
                     textFormat: Text.PlainText
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: 36
                     font.bold: true
                 }
@@ -161,7 +161,7 @@ Item {
                         Label {
                             objectName: "pointsChange"
                             text: page.formatPoints(logRow.points)
-                            color: logRow.points >= 0 ? Theme.balanceGreen : Theme.balanceRed
+                            color: logRow.points >= 0 ? Theme.accentGreenText : Theme.accentRedText
                             font.pixelSize: 16
                             font.bold: true
                         }
@@ -240,7 +240,7 @@ Item {
                     visible: text !== ""
                     text: App.loyalty.referralResult
                     textFormat: Text.PlainText
-                    color: App.loyalty.referralOk ? Theme.balanceGreen : Theme.balanceRed
+                    color: App.loyalty.referralOk ? Theme.accentGreenText : Theme.accentRedText
                     wrapMode: Text.WordWrap
                 }
             }

@@ -342,7 +342,7 @@ Item {
                 text: App.auth.errorMessage
                 visible: text.length > 0
                 textFormat: Text.PlainText
-                color: Theme.accentRed
+                color: Theme.accentRedText
                 font.pixelSize: Theme.fontSizeS
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -426,7 +426,7 @@ Item {
 
     component Hint: Label {
         Layout.fillWidth: true
-        color: Theme.accentRed
+        color: Theme.accentRedText
         font.pixelSize: Theme.fontSizeXs
         wrapMode: Text.WordWrap
     }

@@ -210,7 +210,7 @@ Item {
                                 text: schemeButton.text
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                color: schemeButton.selected ? Theme.primary : Theme.text
+                                color: schemeButton.selected ? Theme.primaryText : Theme.text
                                 font.pixelSize: Theme.fontSize
                                 font.weight: schemeButton.selected ? Font.DemiBold : Font.Medium
                             }
@@ -425,7 +425,7 @@ Item {
                     onTextChanged: follower.show(this)
                     text: App.settings.callerIdMessage
                     textFormat: Text.PlainText
-                    color: App.settings.callerIdOk ? Theme.accentGreen : Theme.accentRed
+                    color: App.settings.callerIdOk ? Theme.accentGreenText : Theme.accentRedText
                     font.pixelSize: Theme.fontSizeS
                     wrapMode: Text.WordWrap
                 }
@@ -449,7 +449,7 @@ Item {
                     onVisibleChanged: follower.show(this)
                     text: App.support.lastError
                     textFormat: Text.PlainText
-                    color: Theme.accentRed
+                    color: Theme.accentRedText
                     font.pixelSize: Theme.fontSizeS
                     wrapMode: Text.WordWrap
                 }
@@ -619,7 +619,7 @@ Item {
                     Layout.maximumWidth: page.sectionWidth
                     text: App.settings.deletingAccount ? qsTr("Deleting…") : qsTr("Delete my account")
                     enabled: !App.settings.deletingAccount
-                    colorBase: Theme.accentRed
+                    colorBase: Theme.accentRedFill
                     colorHover: Theme.accentRedHi
                     onClicked: confirmDelete.open()
                 }

@@ -177,7 +177,7 @@ Rectangle {
                 visible: match !== ""
                 text: qsTr("Matches contact: %1").arg(match)
                 textFormat: Text.PlainText
-                color: Theme.accentGreen
+                color: Theme.accentGreenText
                 font.pixelSize: Theme.fontSizeXs
             }
 
@@ -251,7 +251,7 @@ Rectangle {
                     text: seg.chars + " / " + seg.perSeg + " · "
                           + (seg.segments === 1 ? qsTr("1 SMS") : qsTr("%1 SMS").arg(seg.segments))
                           + (seg.unicode ? "  " + qsTr("(Unicode)") : "")
-                    color: seg.segments > 1 || seg.unicode ? Theme.accentOrange : Theme.textDim
+                    color: seg.segments > 1 || seg.unicode ? Theme.accentOrangeText : Theme.textDim
                     font.pixelSize: Theme.fontSizeXs
                 }
 
@@ -276,7 +276,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: !App.network.online && App.sms.lastError === ""
                 text: qsTr("You're offline — Send is disabled until connectivity is back.")
-                color: Theme.accentOrange
+                color: Theme.accentOrangeText
                 font.pixelSize: Theme.fontSizeXs
                 wrapMode: Text.WordWrap
             }
@@ -287,7 +287,7 @@ Rectangle {
                 visible: App.sms.lastError !== ""
                 text: App.sms.lastError
                 textFormat: Text.PlainText
-                color: Theme.accentRed
+                color: Theme.accentRedText
                 font.pixelSize: Theme.fontSizeS
                 wrapMode: Text.WordWrap
             }

@@ -148,7 +148,7 @@ Item {
             const item = shell().shell;
             item.currentIndex = 4;
             compare(findChild(item, "sideRail").currentIndex, 4);
-            compare(findChild(findChild(item, "navEntry4"), "navLabel").color, Theme.primary);
+            compare(findChild(findChild(item, "navEntry4"), "navLabel").color, Theme.primaryText);
         }
 
         function test_screenshots_data() {

@@ -301,7 +301,7 @@ PageStage {
             fakeBuyCredit.loading = false;
             fakeBuyCredit.lastError = "Server returned no URL";
             compare(body.text, "Server returned no URL");
-            verify(Qt.colorEqual(body.color, Theme.accentRed));
+            verify(Qt.colorEqual(body.color, Theme.accentRedText));
             verify(!child(page, "trustLine").visible);
             compare(primary.text, "Open payment page");
             mouseClick(primary);

@@ -299,7 +299,7 @@ Rectangle {
             mouseClick(child("step1Btn"))
             compare(child("resetLine").text, "Please enter your email address.")
             verify(child("resetLine").visible)
-            verify(Qt.colorEqual(child("resetLine").color, Theme.accentRed))
+            verify(Qt.colorEqual(child("resetLine").color, Theme.accentRedText))
             verify(dialog().opened)
             compare(dialog().step, 1)
             compare(child("stepLine").text, "Step 1 of 3")

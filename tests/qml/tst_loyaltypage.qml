@@ -80,10 +80,10 @@ PageStage {
         function test_logRows() {
             openWithHistory()
             const expected = [
-                { text: "+5", color: Theme.balanceGreen, band: false },
-                { text: "0", color: Theme.balanceGreen, band: true },
-                { text: "-3", color: Theme.balanceRed, band: false },
-                { text: "+12", color: Theme.balanceGreen, band: true }
+                { text: "+5", color: Theme.accentGreenText, band: false },
+                { text: "0", color: Theme.accentGreenText, band: true },
+                { text: "-3", color: Theme.accentRedText, band: false },
+                { text: "+12", color: Theme.accentGreenText, band: true }
             ]
             for (let i = 0; i < expected.length; ++i) {
                 const row = logRow(i)
@@ -132,7 +132,7 @@ PageStage {
             mouseClick(child("submitButton"))
             tryCompare(result, "visible", true)
             compare(result.text, "Sponsor account not found")
-            compare(result.color, Theme.balanceRed)
+            compare(result.color, Theme.accentRedText)
 
             field.text = "  " + sponsor + " "
             mouseClick(child("submitButton"))
@@ -140,7 +140,7 @@ PageStage {
             compare(child("submitButton").text, "Submitting…")
             compare(field.enabled, false)
             tryCompare(result, "text", "Referral registered")
-            compare(result.color, Theme.balanceGreen)
+            compare(result.color, Theme.accentGreenText)
             compare(field.text, "  " + sponsor + " ")
             compare(child("submitButton").text, "Submit")
         }

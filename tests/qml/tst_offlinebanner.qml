@@ -76,7 +76,7 @@ Item {
             verify(findChild(item, "offlineMessage").visible);
             compare(findChild(item, "offlineIcon").width, 16);
             compare(findChild(item, "offlineIcon").height, 16);
-            compare(item.color, Theme.accentRed);
+            compare(item.color, Theme.accentRedFill);
         }
 
         // The window tells whether the banner can be seen: the service is re-checked then.

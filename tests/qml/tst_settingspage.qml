@@ -234,7 +234,7 @@ PageStage {
             click(request)
             tryCompare(message, "visible", true)
             compare(message.text, "Invalid phone number")
-            compare(message.color, Theme.accentRed)
+            compare(message.color, Theme.accentRedText)
             compare(step1.visible, true)
 
             // A number of this run's own: the service refuses one another account holds, and
@@ -245,7 +245,7 @@ PageStage {
             tryCompare(step2, "visible", true)
             compare(step1.visible, false)
             compare(message.text, "A confirmation code has been sent to " + number + " by SMS. Enter it below to confirm.")
-            compare(message.color, Theme.accentGreen)
+            compare(message.color, Theme.accentGreenText)
             compare(child("codeFor").text, "Code for " + number)
 
             const codeField = child("codeField")
@@ -256,14 +256,14 @@ PageStage {
             compare(confirm.enabled, true)
             keyClick(Qt.Key_Return)
             tryCompare(message, "text", "Invalid code — please double-check the SMS and retry.")
-            compare(message.color, Theme.accentRed)
+            compare(message.color, Theme.accentRedText)
             compare(step2.visible, true)
             compare(codeField.text, "9999")
 
             type(codeField, "1234")
             click(confirm)
             tryCompare(message, "text", "Caller ID confirmed. New calls will use this number.")
-            compare(message.color, Theme.accentGreen)
+            compare(message.color, Theme.accentGreenText)
             compare(step1.visible, true)
             compare(child("currentCallerId").text, "Current: " + number)
             // The next change starts clean: no number to request again, no code left over, and

@@ -84,7 +84,7 @@ Item {
             if (data.hover >= 0)
                 mouseMove(entry(item, data.hover));
             for (let i = 0; i <= 5; ++i) {
-                const expected = i === data.selected ? Theme.primary
+                const expected = i === data.selected ? Theme.primaryText
                                : i === data.hover ? Theme.text : Theme.textSecondary;
                 const row = entry(item, i);
                 tryCompare(findChild(row, "navLabel"), "color", expected);

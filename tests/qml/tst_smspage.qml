@@ -132,7 +132,7 @@ PageStage {
             child(page, "bodyField").text = data.text;
             const counter = child(page, "segmentCounter");
             compare(counter.text, data.label);
-            compare(Qt.colorEqual(counter.color, data.warn ? Theme.accentOrange : Theme.textDim), true);
+            compare(Qt.colorEqual(counter.color, data.warn ? Theme.accentOrangeText : Theme.textDim), true);
         }
 
         function test_initials_data() {

@@ -35,11 +35,13 @@ TestCase {
             ? { background: "#101114", surface: "#1c1f24", surfaceAlt: "#252930",
                 surfaceHover: "#2e333b", divider: "#2a2e34", callBgTop: "#1f2937",
                 callBgBottom: "#0f172a", text: "#f4f5f7", textSecondary: "#a8b0bb",
-                textDim: "#959da9" }
+                textDim: "#959da9", primaryText: "#6fa3f7", accentGreenText: "#1ec26a",
+                accentOrangeText: "#f8ae1a", accentRedText: "#f27a82" }
             : { background: "#f4f6f9", surface: "#ffffff", surfaceAlt: "#eef1f5",
                 surfaceHover: "#e2e6ec", divider: "#e2e5ea", callBgTop: "#ffffff",
                 callBgBottom: "#e2e6ec", text: "#0f172a", textSecondary: "#475569",
-                textDim: "#5a6577" };
+                textDim: "#5a6577", primaryText: "#1b58b8", accentGreenText: "#107139",
+                accentOrangeText: "#945400", accentRedText: "#b42d38" };
         for (const token in expected)
             compare(Theme[token], expected[token], token);
         const veil = data.dark ? 1 : 0;
@@ -59,9 +61,9 @@ TestCase {
             compare(Theme.primary, "#246fe5");
             compare(Theme.secondary, Theme.primary);
             compare(Theme.brand, Theme.primary);
-            compare(Theme.balanceGreen, Theme.accentGreen);
-            compare(Theme.balanceOrange, Theme.accentOrange);
-            compare(Theme.balanceRed, Theme.accentRed);
+            compare(Theme.balanceGreen, Theme.accentGreenFill);
+            compare(Theme.balanceOrange, Theme.accentOrangeFill);
+            compare(Theme.balanceRed, Theme.accentRedFill);
             compare(Theme.accentRed, "#e04855");
             compare(Theme.textOnPrimary, "#ffffff");
             fuzzyCompare(Theme.primaryMuted.a, 0.16, 0.005);

@@ -12,8 +12,9 @@ import Zentaloop
 // The pages whose layout follows the height (the dialler, the call screen, the top-up
 // confirmation, caller ID) are also inspected at sizes a window manager may clamp the window
 // to, and walked by Tab: the control with the focus always shows whole. In each palette the
-// contrast of every enabled text in the palette's text colours is measured on the rendered
-// pixels.
+// contrast of every enabled text in the palette's text colours, in the accents' colours (links,
+// selected entries, success, warnings, errors) and in white on a saturated fill is measured on
+// the rendered pixels.
 Item {
     id: stage
 
@@ -162,13 +163,16 @@ Item {
             }
         }
 
-        // What the texts in the palette's text colours lack in contrast, once colours have
-        // finished fading to the palette and a dialog has finished appearing.
+        // What the texts in the palette's text colours, the accents' and white lack in
+        // contrast, once colours have finished fading to the palette and a dialog has finished
+        // appearing. The accents themselves are measured too: a text drawn in a fill's colour.
         function contrastFaults(item) {
-            const neutral = [Theme.text, Theme.textSecondary, Theme.textDim]
+            const inks = [Theme.text, Theme.textSecondary, Theme.textDim, Theme.textOnPrimary,
+                          Theme.primary, Theme.primaryText, Theme.accentGreen, Theme.accentGreenText,
+                          Theme.accentOrange, Theme.accentOrangeText, Theme.accentRed, Theme.accentRedText]
             let found = []
             for (let attempt = 0; attempt < 20; ++attempt) {
-                found = Harness.contrastFaults(item, neutral)
+                found = Harness.contrastFaults(item, inks)
                 if (found.length === 0)
                     break
                 wait(50)
@@ -265,6 +269,9 @@ Item {
             tryVerify(() => login.visible)
             child(login, "emailField").text = "verylongname-0123456789ab@zentaloop.test"
             child(login, "passwordField").text = "secret"
+            // With a failure's reason in red under the button.
+            App.auth.login("nobody-" + Date.now() + "@zentaloop.test", "secret")
+            tryVerify(() => App.auth.errorMessage !== "", 10000, "the sign-in was refused")
             inspect(window, "sign-in", () => [login])
             const reset = child(login, "resetDialog")
             for (let step = 1; step <= 3; ++step) {
@@ -279,6 +286,8 @@ Item {
             window.showSignUp = true
             const register = part("registerPage")
             tryVerify(() => register.visible)
+            // A password too short: its hint shows in red.
+            child(register, "passwordField").text = "secret"
             inspect(window, "sign-up-1", () => [register])
             App.auth.startSignUp("signup-" + Date.now() + "@zentaloop.test", "secret1")
             tryCompare(App.auth, "registerStep", 2 /* PhoneStep */, 10000)

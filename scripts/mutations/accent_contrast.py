@@ -1,0 +1,24 @@
+"""Faults of the text colours in the accents' hues and of the fills that carry white labels."""
+
+FAULTS = [
+    ("an error on the light palette is drawn in the fill's red again (3.7:1 on the window)",
+     "qml/Theme.qml",
+     r'accentRedText: dark \? "#F27A82" : "#B42D38"',
+     r'accentRedText: dark ? "#F27A82" : accentRed',
+     ["qml_windowfit", "qml_theme"]),
+    ("links, tabs and the selected entry on the dark palette take the fill's blue (3.5:1 on a card)",
+     "qml/Theme.qml",
+     r'primaryText: dark \? "#6FA3F7"',
+     r'primaryText: dark ? primary',
+     ["qml_windowfit", "qml_theme"]),
+    ("a ringing call's Accept label is white on the light green again (2.3:1)",
+     "qml/pages/CallPage.qml",
+     r'colorBase: Theme\.accentGreenFill\n',
+     r'colorBase: Theme.accentGreen\n',
+     ["qml_windowfit"]),
+    ("the sign-in page's failure reason is drawn in the fill's red",
+     "qml/pages/LoginPage.qml",
+     r'(objectName: "errorLine"\n\s*text: App\.auth\.errorMessage\n\s*color: )Theme\.accentRedText',
+     r'\1Theme.accentRed',
+     ["qml_windowfit"]),
+]
