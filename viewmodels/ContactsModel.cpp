@@ -140,8 +140,8 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
         },
         Qt::SingleShotConnection);
     // What was kept for the owner of a session that could not be resumed goes with their files
-    // when another account signs in.
-    connect(session, &ZtlSession::dataWiped, this, &ContactsModel::resetAll);
+    // when another account signs in (the list itself is emptied by the session's end).
+    connect(session, &ZtlSession::dataWiped, this, [this] { m_ownersNotice = LocalText(); });
     // The contacts this machine keeps are shown again to the user they belong to.
     connect(session, &ZtlSession::unresumedUserReturned, this, &ContactsModel::restoreFromCache);
 }
