@@ -47,21 +47,16 @@ App::App(QObject* parent)
     m_loyalty = new LoyaltyVM(this, this);
     m_price = new PriceVM(this, this);
     m_settings = new SettingsVM(this, this);
-    m_contacts = new ContactsModel(this);
-    m_contacts->setSignedIn(false);
+    m_contacts = new ContactsModel(m_session, m_scope, this);
     m_i18n = new I18nController(this);
     m_filePicker = new DesktopFilePicker(this);
     m_network = new NetworkStatus(this);
     m_support = new SupportController(this, this);
 
-    connect(m_session, &ZtlSession::changed, this, &App::onSessionChanged);
+    // A service out of reach is checked again while someone is signed in (or its banner shows).
+    connect(m_session, &ZtlSession::changed, m_network,
+            [this] { m_network->setSignedIn(m_session->isAuthenticated()); });
     connect(m_session, &ZtlSession::dataWiped, this, &App::reopenLogsOnceSettled);
-    // What was kept for the owner of a session that could not be resumed goes with their files
-    // when another account signs in.
-    connect(m_session, &ZtlSession::dataWiped, m_contacts, &ContactsModel::resetAll);
-    // The contacts this machine keeps are shown again to the user they belong to.
-    connect(m_session, &ZtlSession::unresumedUserReturned, m_contacts,
-            &ContactsModel::restoreFromCache);
     // The messages the view models hold follow a change of language like the window's texts.
     connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_unconfirmed,
@@ -125,22 +120,6 @@ bool App::start()
     m_i18n->loadSavedLanguage();
     m_session->load();
     return m_sip->start();
-}
-
-void App::onSessionChanged()
-{
-    const bool signedIn = m_session->isAuthenticated();
-    m_contacts->setSignedIn(signedIn);
-    m_network->setSignedIn(signedIn);
-    if (signedIn)
-        return;
-    // Signed out (or never signed in): nothing of the last user stays in the list. A stored
-    // session found but not resumed keeps its contacts, and what became of a damaged cache, for
-    // its owner's next sign-in.
-    if (!m_session->unresumedEmail().isEmpty())
-        m_contacts->setAsideForOwner();
-    else
-        m_contacts->resetAll();
 }
 
 void App::reopenLogsOnceSettled()

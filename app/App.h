@@ -104,7 +104,6 @@ public:
     SupportController* support() const { return m_support; }
 
 private:
-    void onSessionChanged();
     void reopenLogsOnceSettled();
 
     SipEndpoint* m_sip = nullptr;

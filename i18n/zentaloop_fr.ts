@@ -302,6 +302,10 @@
         <translation>Aucun son de votre correspondant depuis %1 s. L’appel sera coupé à %2 s.</translation>
     </message>
     <message>
+        <source>Checking the connection…</source>
+        <translation>Vérification de la connexion…</translation>
+    </message>
+    <message>
         <source>The call could not be put on hold.</source>
         <translation>L’appel n’a pas pu être mis en attente.</translation>
     </message>

@@ -26,7 +26,7 @@ void FarEndWatch::add(qint64 nowMs, const ReceiveWindow::Counters& counters)
 
 int FarEndWatch::silentSec(qint64 nowMs) const
 {
-    if (m_held && !m_rtcpSeen)
+    if (!m_rtcpSeen)
         return 0;
     return int(m_window.msWithoutMedia(nowMs) / 1000);
 }

@@ -33,7 +33,8 @@ public:
     bool reports() const { return m_rtcpSeen; }
     // The share of packets lost lately (meaningful while audio flows).
     double lossPercent(qint64 nowMs) const { return m_window.lossPercent(nowMs); }
-    // Whole seconds of silence that count against the far end.
+    // Whole seconds of silence towards the media time-out: always 0 for a far end that has not
+    // reported since the restart, whose silence ends nothing (it is asked instead).
     int silentSec(qint64 nowMs) const;
     // The time-out that applies now.
     int timeoutSec() const { return m_held ? m_heldTimeoutSec : m_connectedTimeoutSec; }

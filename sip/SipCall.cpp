@@ -297,6 +297,7 @@ void SipCall::onStackState(int stackState)
         applyMuteAndVolume();
     const auto [status, phrase] = lastAnswer();
     const bool wasOnHold = m_hold.onHold();
+    const bool wasAsking = askingFarEnd();
     const HoldTracker::Request request = m_hold.pending();
     const HoldTracker::Outcome outcome = m_hold.onStackState(stackState, status >= 300);
     // The media was negotiated again: what the far end sends now is judged afresh.
@@ -322,6 +323,11 @@ void SipCall::onStackState(int stackState)
         return;
     if (m_hold.onHold() != wasOnHold) {
         Q_EMIT onHoldChanged();
+        if (!self)
+            return;
+    }
+    if (askingFarEnd() != wasAsking) {
+        Q_EMIT askingFarEndChanged();
         if (!self)
             return;
     }
@@ -464,13 +470,13 @@ bool SipCall::hold()
     if (ok) {
         const S state = m_call->getState();
         if (state != S::Paused && state != S::Pausing) {
-            m_hold.requested(HoldTracker::Request::Hold);
+            requestSent(HoldTracker::Request::Hold);
             setHoldFailure(NoHoldFailure);
             ok = m_call->pause() == 0;
         }
     }
     if (!ok) {
-        m_hold.requested(HoldTracker::Request::None);
+        requestSent(HoldTracker::Request::None);
         qCWarning(lcSipCall) << "hold failed:" << "the stack refused to pause the call";
         return false;
     }
@@ -490,7 +496,7 @@ bool SipCall::resume()
         // other connected call (held by the far end alone, or not held) gets a re-INVITE that
         // offers the media both ways again.
         if (state != S::Resuming) {
-            m_hold.requested(HoldTracker::Request::Resume);
+            requestSent(HoldTracker::Request::Resume);
             setHoldFailure(NoHoldFailure);
             if (state == S::Paused || state == S::Pausing)
                 ok = m_call->resume() == 0;
@@ -499,12 +505,20 @@ bool SipCall::resume()
         }
     }
     if (!ok) {
-        m_hold.requested(HoldTracker::Request::None);
+        requestSent(HoldTracker::Request::None);
         qCWarning(lcSipCall) << "resume failed:" << "the stack refused to resume the call";
         return false;
     }
     SipEndpoint::instance()->wake();
     return true;
+}
+
+void SipCall::requestSent(HoldTracker::Request request)
+{
+    const bool wasAsking = askingFarEnd();
+    m_hold.requested(request);
+    if (askingFarEnd() != wasAsking)
+        Q_EMIT askingFarEndChanged();
 }
 
 void SipCall::onRequestAnswered(HoldTracker::Request request, HoldTracker::Outcome outcome,
@@ -746,10 +760,10 @@ void SipCall::askFarEnd()
     if (m_state != Confirmed || m_hold.pending() != HoldTracker::Request::None || !stackUsable())
         return;
     qCInfo(lcSipCall) << "nothing from the far end to go by — asking whether it is still there";
-    m_hold.requested(HoldTracker::Request::Ask);
+    requestSent(HoldTracker::Request::Ask);
     // A re-INVITE with the call's parameters as they are: held stays held.
     if (m_call->update(SipEndpoint::instance()->core()->createCallParams(m_call)) != 0) {
-        m_hold.requested(HoldTracker::Request::None);
+        requestSent(HoldTracker::Request::None);
         qCWarning(lcSipCall) << "asking the far end failed:" << "the stack refused to send the request";
         // Asked again after the next spell of silence, not at every sample.
         m_watch.restart(m_clock.elapsed(), m_watch.held());

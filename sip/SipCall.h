@@ -42,6 +42,8 @@ class SipCall : public QObject
     Q_PROPERTY(int noMediaSec READ noMediaSec NOTIFY statsChanged)
     Q_PROPERTY(int mediaTimeoutSec READ mediaTimeoutSec NOTIFY statsChanged)
     Q_PROPERTY(bool mediaTimedOut READ mediaTimedOut NOTIFY stateChanged)
+    // The far end is being asked at the SIP level whether it is still there (askFarEnd).
+    Q_PROPERTY(bool askingFarEnd READ askingFarEnd NOTIFY askingFarEndChanged)
     // The call ended because a request inside it could not reach the far end any more.
     Q_PROPERTY(bool farEndLost READ farEndLost NOTIFY stateChanged)
     // How this call ended (NotEnded until then).
@@ -102,6 +104,7 @@ public:
     void setAnswerTimeoutMs(int ms) { m_askTimer.setInterval(ms); }
     // The far end has sent RTCP on the current stream since it (re)started.
     bool farEndReports() const { return m_watch.reports(); }
+    bool askingFarEnd() const { return m_hold.pending() == HoldTracker::Request::Ask; }
     EndCause endCause() const { return m_endCause; }
     bool mediaTimedOut() const { return m_endCause == NoMediaFromFarEnd; }
     bool farEndLost() const { return m_endCause == FarEndUnreachable; }
@@ -140,6 +143,7 @@ Q_SIGNALS:
     void onHoldChanged();
     void volumeChanged();
     void statsChanged();
+    void askingFarEndChanged();
     void disconnected(int sipStatus, const QString& reason);
 
 private:
@@ -150,6 +154,8 @@ private:
     void takeAudio();
     void giveBackAudio();
     void sendNextDtmf();
+    // A request of ours is about to be sent (None: it could not be).
+    void requestSent(HoldTracker::Request request);
     void onRequestAnswered(HoldTracker::Request request, HoldTracker::Outcome outcome, int sipStatus,
                            const QString& phrase);
     static void logRefusal(HoldTracker::Request request, int sipStatus, const QString& phrase);

@@ -1,6 +1,8 @@
 #include "viewmodels/ContactsModel.h"
 
+#include "api/ZtlSession.h"
 #include "app/DataFolder.h"
+#include "viewmodels/SessionScope.h"
 #include "viewmodels/VCardParser.h"
 
 #include <QDateTime>
@@ -122,6 +124,28 @@ ContactsModel::ContactsModel(QObject* parent)
     loadCache();
 }
 
+ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* parent)
+    : ContactsModel(parent)
+{
+    m_session = session;
+    // An address book asks nothing of the service: no reply can come late.
+    scope->join(this, &ContactsModel::endSession);
+    // The cache just read belongs to the stored session: a start that does not resume it ends
+    // it as far as the list goes.
+    connect(
+        session, &ZtlSession::changed, this,
+        [this] {
+            if (!m_session->isAuthenticated())
+                endSession();
+        },
+        Qt::SingleShotConnection);
+    // What was kept for the owner of a session that could not be resumed goes with their files
+    // when another account signs in (the list itself is emptied by the session's end).
+    connect(session, &ZtlSession::dataWiped, this, [this] { m_ownersNotice = LocalText(); });
+    // The contacts this machine keeps are shown again to the user they belong to.
+    connect(session, &ZtlSession::unresumedUserReturned, this, &ContactsModel::restoreFromCache);
+}
+
 void ContactsModel::setFilterText(const QString& text)
 {
     if (text == m_filterText)
@@ -141,8 +165,12 @@ void ContactsModel::resetAll()
     setAll({});
 }
 
-void ContactsModel::setAsideForOwner()
+void ContactsModel::endSession()
 {
+    if (m_session->unresumedEmail().isEmpty()) {
+        resetAll();
+        return;
+    }
     const LocalText notice = m_cacheNotice;
     resetAll();
     m_ownersNotice = notice;
@@ -434,7 +462,7 @@ int ContactsModel::indexOfFirstPhone(const QString& key) const
 
 bool ContactsModel::refusedWhileSignedOut(const char* change) const
 {
-    if (m_signedIn)
+    if (!m_session || m_session->isAuthenticated())
         return false;
     qCWarning(lcContacts) << change << "refused: nobody is signed in";
     return true;

@@ -13,6 +13,9 @@ namespace ztl {
 
 Q_DECLARE_LOGGING_CATEGORY(lcContacts)
 
+class SessionScope;
+class ZtlSession;
+
 // One entry of the local address book. The first phone is the number the pages act on.
 struct Contact
 {
@@ -52,12 +55,13 @@ public:
         InitialsRole,
     };
 
+    // A model of its own, outside the program: it takes changes from the start.
     explicit ContactsModel(QObject* parent = nullptr);
-
-    // While nobody is signed in the address book takes no change (import, add, update,
-    // remove): a dialog left open over the sign-in page must not write into the next
-    // account's book. A model of its own, outside the program, takes changes from the start.
-    void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+    // The program's address book, which follows the session. While nobody is signed in it
+    // takes no change (import, add, update, remove): a dialog left open over the sign-in page
+    // must not write into the next account's book. Each session's end empties it; a session
+    // that could not be resumed leaves its contacts on this computer for its owner alone.
+    ContactsModel(ZtlSession* session, SessionScope* scope, QObject* parent);
 
     int count() const { return rowCount(); }
     int total() const { return int(m_all.size()); }
@@ -70,12 +74,6 @@ public:
     QString cacheNotice() const { return m_cacheNotice.text(); }
 
     Q_INVOKABLE void resetAll();
-    // Empties the list until its owner signs in again (a start that could not resume their
-    // session); what became of a damaged cache is kept to be told to them then.
-    void setAsideForOwner();
-    // Reads the cache again into an empty list (its owner signed in again after a start that
-    // could not resume their session), with what became of a damaged cache.
-    void restoreFromCache();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestPermission();
     Q_INVOKABLE bool importVCard(const QString& filePath);
@@ -123,6 +121,13 @@ private:
     int indexOfFirstPhone(const QString& key) const;
     bool validRow(int visibleIndex) const;
     bool refusedWhileSignedOut(const char* change) const;
+    // Nothing of the last user stays in the list. A session that ended without being resumed
+    // (the service refused its stored password, or the start could not open it) keeps its
+    // contacts, and what became of a damaged cache, for its owner's next sign-in.
+    void endSession();
+    // Reads the cache again into an empty list (its owner signed in again after a session that
+    // could not be resumed), with what became of a damaged cache.
+    void restoreFromCache();
     void setAll(QList<Contact> contacts);
     void rebuildVisible();
     void setLastError(const LocalText& text);
@@ -149,7 +154,8 @@ private:
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
-    bool m_signedIn = true;
+    // The session the program's model follows; none for a model of its own.
+    ZtlSession* m_session = nullptr;
     LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
     LocalText m_cacheNotice;

@@ -336,6 +336,20 @@ Item {
                             color: Theme.accentRedText
                             font.pixelSize: Theme.fontSizeS
                         }
+                        // Nothing from a far end whose silence says nothing: it is being asked
+                        // whether it is still there, and the call ends only if it does not answer.
+                        Label {
+                            objectName: "checkingLine"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: Theme.spacingL
+                            Layout.rightMargin: Theme.spacingL
+                            visible: root.callState === 4 /* Confirmed */ && root.call.askingFarEnd
+                            text: visible ? qsTr("Checking the connection…") : ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeS
+                        }
                         // The far end refused a hold or a resume: the call stays as it was.
                         Label {
                             objectName: "holdFailureLine"

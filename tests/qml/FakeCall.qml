@@ -16,6 +16,7 @@ QtObject {
     property int qualityScore: 5
     property int noMediaSec: 0
     readonly property int mediaTimeoutSec: 30
+    property bool askingFarEnd: false
     property bool answerResult: true
     property int answers: 0
     property int hangups: 0

@@ -376,23 +376,33 @@ Item {
             compare(child(page, "lossValue").text, data.lossText)
         }
 
-        // The line that says the far end has gone quiet and the call will end by itself.
+        // The line that says the far end has gone quiet and the call will end by itself, and
+        // the one that says a far end whose silence ends nothing is being asked whether it is
+        // still there.
         function test_silence_data() {
             return [
                 { tag: "sound arrives", state: 4, silent: 0, shown: false },
                 { tag: "a pause", state: 4, silent: 9, shown: false },
                 { tag: "quiet for a while", state: 4, silent: 12, shown: true,
                   text: "No sound from the other side for 12 s. The call will end at 30 s." },
-                { tag: "not connected yet", state: 3, silent: 12, shown: false }
+                { tag: "not connected yet", state: 3, silent: 12, shown: false },
+                { tag: "asked at the SIP level", state: 4, silent: 0, asking: true, shown: false,
+                  checking: true },
+                { tag: "asked, not connected any more", state: 5, silent: 0, asking: true,
+                  shown: false }
             ]
         }
 
         function test_silence(data) {
-            const call = makeCall({ state: data.state, noMediaSec: data.silent })
+            const call = makeCall({ state: data.state, noMediaSec: data.silent,
+                                    askingFarEnd: !!data.asking })
             const page = makePage(call)
             compare(shown(page, "silenceLine"), data.shown)
             if (data.shown)
                 compare(child(page, "silenceLine").text, data.text)
+            compare(shown(page, "checkingLine"), !!data.checking)
+            if (data.checking)
+                compare(child(page, "checkingLine").text, "Checking the connection…")
         }
 
         // A hold or resume the far end refused: the call stays as it was, and the page says so.
@@ -644,6 +654,9 @@ Item {
             call.noMediaSec = 12
             compare(child(page, "silenceLine").text,
                     "Aucun son de votre correspondant depuis 12 s. L’appel sera coupé à 30 s.")
+            call.noMediaSec = 0
+            call.askingFarEnd = true
+            compare(child(page, "checkingLine").text, "Vérification de la connexion…")
             call.onHold = true
             compare(child(page, "stateLine").text, "Appel en attente")
             call.holdFailure = 2
@@ -700,6 +713,14 @@ Item {
             held.height = 480
             wait(Theme.animMedium * 2)
             verify(Harness.screenshot(held, "in-call-resume-refused-small") !== "")
+            held.destroy()
+
+            // The far end is being asked whether it is still there, at the small size.
+            const asked = makePage(makeCall({ state: 4, durationSec: 754, askingFarEnd: true }))
+            asked.width = 480
+            asked.height = 480
+            wait(Theme.animMedium * 2)
+            verify(Harness.screenshot(asked, "in-call-checking-small") !== "")
         }
     }
 }

@@ -736,7 +736,8 @@ private Q_SLOTS:
     // asks it at the SIP level (a re-INVITE that changes nothing: a held call stays held). A far
     // end that answers keeps the call, however often asked; one that answers 481 (restarted),
     // whose connection is gone (the registrar answers 477) or that does not answer ends it
-    // with a reason.
+    // with a reason. Nothing counts down towards an end meanwhile; the question is shown while
+    // it is out.
     void aFarEndWithoutMediaIsAskedAtTheSipLevel_data()
     {
         QTest::addColumn<bool>("held");
@@ -769,6 +770,11 @@ private Q_SLOTS:
         }
         const int asked = peer.events(QStringLiteral("reinvite")).size();
         QSignalSpy ended(call, &SipCall::disconnected);
+        QSignalSpy askedShown(call, &SipCall::askingFarEndChanged);
+        int mostSilentSec = 0;
+        QObject watching;
+        connect(call, &SipCall::statsChanged, &watching,
+                [&] { mostSilentSec = qMax(mostSilentSec, call->noMediaSec()); });
         if (farEnd == "kill")
             peer.kill();
         else
@@ -787,6 +793,10 @@ private Q_SLOTS:
             QCOMPARE(call->onHold(), held);
             QCOMPARE(call->holdFailure(), SipCall::NoHoldFailure);
             QCOMPARE(ended.count(), 0);
+            QCOMPARE(mostSilentSec, 0);
+            // Each question shown while out, and no longer once answered.
+            QVERIFY2(askedShown.count() >= 4, qPrintable(QString::number(askedShown.count())));
+            QVERIFY(!call->askingFarEnd());
             QVERIFY(call->hangup());
             QTRY_COMPARE_WITH_TIMEOUT(peer.events(QStringLiteral("bye")).size(), 1, kQuickMs);
             return;
@@ -797,6 +807,8 @@ private Q_SLOTS:
         QCOMPARE(call->endCause(), SipCall::FarEndUnreachable);
         QCOMPARE(ended.at(0).at(0).toInt(), endStatus);
         QCOMPARE(capture.count("asking whether it is still there"), 1);
+        QCOMPARE(mostSilentSec, 0);
+        QVERIFY(askedShown.count() >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
     }
 

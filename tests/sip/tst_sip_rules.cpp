@@ -446,10 +446,14 @@ private Q_SLOTS:
         QTest::newRow("connected, RTCP alone keeps it")
             << "connect@0 0:0:0:0 1000:50:0:1 29000:50:0:2 58000:50:0:2" << qint64(58000) << 29
             << 30 << "present";
+        // Its silence counts towards no end (nothing says that the call will end), until asked.
         QTest::newRow("connected, a far end without RTCP silent for 30 s is asked, not cut")
-            << "connect@0 0:0:0:0 1000:50:0:0 31000:50:0:0" << qint64(31000) << 30 << 30 << "ask";
+            << "connect@0 0:0:0:0 1000:50:0:0 31000:50:0:0" << qint64(31000) << 0 << 30 << "ask";
         QTest::newRow("connected, without RTCP, 29 s of silence")
-            << "connect@0 0:0:0:0 1000:50:0:0 30000:50:0:0" << qint64(30000) << 29 << 30 << "present";
+            << "connect@0 0:0:0:0 1000:50:0:0 30000:50:0:0" << qint64(30000) << 0 << 30 << "present";
+        QTest::newRow("connected, RTCP only before the media was negotiated again: counts towards no end")
+            << "connect@0 0:0:0:0 1000:50:0:2 resume@2000 2000:10:0:0 20000:10:0:0" << qint64(20000)
+            << 0 << 30 << "present";
         QTest::newRow("held, far longer than the connected time-out, RTCP arriving")
             << "connect@0 0:0:0:0 1000:50:0:1 hold@2000 2000:50:0:1 30000:50:0:7 55000:50:0:12 "
                "58000:50:0:12"

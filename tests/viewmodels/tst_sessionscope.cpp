@@ -5,6 +5,7 @@
 #include "viewmodels/AirtimeVM.h"
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
 #include "viewmodels/PriceVM.h"
@@ -15,6 +16,7 @@
 #include "tests/api/ServiceDouble.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -97,6 +99,10 @@ class TestSessionScope : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // This test's data folder is not the program's own, so no sign-out wipes it: each case
+    // starts without the contacts the one before left.
+    void init() { QFile::remove(ztl::ContactsModel::cacheFilePath()); }
+
     // The scope's own rules: a session ends once however it ends, its replies go stale before
     // the members reset, and only another account clears what the window kept.
     void endsAndBeginnings()
@@ -168,6 +174,12 @@ private Q_SLOTS:
             {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
             {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
             {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
+            // Kept on this computer, asked of nobody: a contact, the search typed, and the
+            // refusal of the same number added twice.
+            {"contacts", "", [](ztl::App& a) {
+                 a.contacts()->addContact(QStringLiteral("Ann"), {QStringLiteral("0611223344")}, {});
+                 a.contacts()->setFilterText(QStringLiteral("an"));
+             }},
         };
         const struct
         {
@@ -178,7 +190,8 @@ private Q_SLOTS:
                        {"refused, another account", Ending::RefusedThenAnotherAccount}};
         for (const auto& request : requests) {
             for (const auto& ending : endings) {
-                QTest::addRow("%s %s, %s", request.member, request.script, ending.name)
+                QTest::addRow("%s %s, %s", request.member,
+                              *request.script ? request.script : "address book", ending.name)
                     << QString::fromLatin1(request.member) << QString::fromLatin1(request.script)
                     << request.start << ending.ending;
             }
@@ -204,15 +217,22 @@ private Q_SLOTS:
         const QVariantMap fresh = stateOf(vm);
         app.session()->clear();
 
-        // The first user is told something (a refusal), then asks again and waits.
+        // The first user is told something (a refusal), then asks again and waits; what asks
+        // no service is done twice, and the second time refused.
         app.session()->save(sessionOf(first, kPassword));
-        service.force(first, script, {{"times", 1}, {"body", "KO"}});
-        start(app);
-        QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
-        service.force(first, script, {{"delayMs", 800}});
-        start(app);
-        QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
+        if (script.isEmpty()) {
+            start(app);
+            start(app);
+            QVERIFY(stateOf(vm) != fresh);
+        } else {
+            service.force(first, script, {{"times", 1}, {"body", "KO"}});
+            start(app);
+            QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+            service.force(first, script, {{"delayMs", 800}});
+            start(app);
+            QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
+        }
 
         switch (ending) {
         case Ending::SignOut:
