@@ -128,11 +128,11 @@ Item {
             const probe = icon({});
             const outlines = Object.keys(probe._paths);
             const filled = Object.keys(probe._filledPaths);
-            compare(outlines.length, 31);
+            compare(outlines.length, 34);
             compare(filled, ["phone-fill", "clock-fill", "chat-fill", "mobile-send", "settings-fill"]);
             const named = ["phone", "phone-off", "phone-incoming", "chat", "clock", "gift", "smartphone",
                            "smartphone-plus", "settings", "credit-card", "backspace", "mic", "mic-off",
-                           "pause", "play", "person", "x", "check", "chevron-left", "chevron-right",
+                           "pause", "play", "person", "x", "folder", "file", "arrow-up", "check", "chevron-left", "chevron-right",
                            "logout", "send", "trash", "plus", "menu", "refresh", "user-circle", "globe",
                            "external-link", "shield-check", "wifi-off"];
             compare(outlines, named);
