@@ -53,8 +53,8 @@ ApplicationWindow {
         switch (action) {
         case "call":
             rowCallNumber = number
-            App.auth.placeCall(number)
-            if (App.auth.currentCall === null)
+            App.call.placeCall(number)
+            if (App.call.currentCall === null)
                 _rowCallOver()
             break
         case "sms":
@@ -71,7 +71,7 @@ ApplicationWindow {
     }
 
     function _rowCallOver() {
-        if (rowCallNumber !== "" && App.auth.callError !== "") {
+        if (rowCallNumber !== "" && App.call.callError !== "") {
             rowCallFailed.number = rowCallNumber
             rowCallFailed.open()
         }
@@ -325,7 +325,7 @@ ApplicationWindow {
         dim: false
         focus: true
         closePolicy: Popup.NoAutoClose
-        visible: App.auth.currentCall !== null
+        visible: App.call.currentCall !== null
         header: null
         footer: null
         background: null
@@ -483,7 +483,7 @@ ApplicationWindow {
         Label {
             objectName: "rowCallFailedReason"
             width: parent.width
-            text: App.auth.callError
+            text: App.call.callError
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.text
@@ -501,7 +501,7 @@ ApplicationWindow {
         function onPopupReceived(title, body) {
             serverPopup.title = title !== "" ? title : qsTr("Zentaloop")
             serverPopup.text = body
-            if (App.auth.currentCall !== null)
+            if (App.call.currentCall !== null)
                 serverPopup.waiting = true
             else
                 serverPopup.open()
@@ -520,16 +520,20 @@ ApplicationWindow {
     }
 
     Connections {
-        target: App.auth
+        target: App.call
 
         function onCurrentCallChanged() {
-            if (App.auth.currentCall === null)
+            if (App.call.currentCall === null)
                 window._rowCallOver()
-            if (App.auth.currentCall === null && serverPopup.waiting) {
+            if (App.call.currentCall === null && serverPopup.waiting) {
                 serverPopup.waiting = false
                 serverPopup.open()
             }
         }
+    }
+
+    Connections {
+        target: App.auth
 
         function onRegistrationCompleted() {
             window.showSignUp = false

@@ -6,7 +6,7 @@ import Zentaloop
 Item {
     id: root
 
-    property var call: App.auth.currentCall
+    property var call: App.call.currentCall
     property bool startedAsOutgoing: false
     readonly property bool isIncoming: call !== null && !startedAsOutgoing
                                        && (call.state === 2 /* Ringing */ || call.state === 3 /* EarlyMedia */)
