@@ -464,10 +464,18 @@ private Q_SLOTS:
         QVERIFY(auth()->errorMessage().isEmpty());
     }
 
-    // Signing out during a call ends it at the far end, gives the sound device back and leaves
-    // no call object behind.
+    void signingOutDuringACallEndsIt_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("the user signs out") << false;
+        QTest::newRow("the service forces the sign-out") << true;
+    }
+
+    // Signing out during a call, as the user or forced by the service, ends it at the far end,
+    // gives the sound device back and leaves no call object behind.
     void signingOutDuringACallEndsIt()
     {
+        QFETCH(bool, forced);
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());
         QVERIFY(!signedInAccount(QStringLiteral("midcall")).isEmpty());
@@ -479,7 +487,10 @@ private Q_SLOTS:
 
         // The stack reports the end at once; the call is released once, not again after it.
         QSignalSpy callChanged(calls(), &CallVM::currentCallChanged);
-        auth()->logout();
+        if (forced)
+            Q_EMIT app->socket()->forceLogout();
+        else
+            auth()->logout();
         QCOMPARE(auth()->state(), AuthVM::Idle);
         QCOMPARE(calls()->currentCall(), nullptr);
         QCOMPARE(callChanged.size(), 1);
