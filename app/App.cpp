@@ -7,17 +7,21 @@
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
+#include "sip/SipAccount.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/AirtimeVM.h"
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/BalanceVM.h"
 #include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/CallVM.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
+#include "viewmodels/PasswordResetVM.h"
 #include "viewmodels/PriceVM.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
+#include "viewmodels/SignUpVM.h"
 #include "viewmodels/SmsVM.h"
 #include "viewmodels/SupportController.h"
 #include "viewmodels/UnconfirmedPurchases.h"
@@ -38,6 +42,9 @@ App::App(QObject* parent)
     m_session = new ZtlSession(this);
     m_scope = new SessionScope(m_session, this);
     m_auth = new AuthVM(this, this);
+    m_call = new CallVM(this, this);
+    m_signUp = new SignUpVM(this, m_auth, this);
+    m_passwordReset = new PasswordResetVM(this, m_auth, this);
     m_balance = new BalanceVM(this, this);
     m_unconfirmed = new UnconfirmedPurchases(m_session, m_scope, this);
     m_sms = new SmsVM(this, this);
@@ -59,6 +66,7 @@ App::App(QObject* parent)
     connect(m_session, &ZtlSession::dataWiped, this, &App::reopenLogsOnceSettled);
     // The messages the view models hold follow a change of language like the window's texts.
     connect(m_i18n, &I18nController::languageChanged, m_auth, &AuthVM::retranslate);
+    connect(m_i18n, &I18nController::languageChanged, m_call, &CallVM::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_unconfirmed,
             &UnconfirmedPurchases::retranslate);
     connect(m_i18n, &I18nController::languageChanged, m_sms, &SmsVM::retranslate);
@@ -88,6 +96,7 @@ App::App(QObject* parent)
         if (!m_network->online())
             m_auth->checkRegistration(QStringLiteral("service out of reach"));
     });
+    connect(m_auth, &AuthVM::accountChanged, m_call, &CallVM::useAccount);
     connect(m_auth, &AuthVM::registrationCompleted, m_network,
             [this] { m_network->networkSeen(QStringLiteral("SIP registered")); });
 }
@@ -106,6 +115,9 @@ App::~App()
     delete m_buyCredit;
     delete m_sms;
     delete m_balance;
+    delete m_passwordReset;
+    delete m_signUp;
+    delete m_call;
     delete m_auth;
     delete m_scope;
     delete m_session;

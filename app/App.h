@@ -7,6 +7,9 @@ namespace ztl {
 
 class AirtimeVM;
 class AuthVM;
+class CallVM;
+class PasswordResetVM;
+class SignUpVM;
 class BalanceVM;
 class BuyCreditVM;
 class ContactsModel;
@@ -43,17 +46,23 @@ class App : public QObject
     Q_MOC_INCLUDE("viewmodels/AuthVM.h")
     Q_MOC_INCLUDE("viewmodels/BalanceVM.h")
     Q_MOC_INCLUDE("viewmodels/BuyCreditVM.h")
+    Q_MOC_INCLUDE("viewmodels/CallVM.h")
     Q_MOC_INCLUDE("viewmodels/ContactsModel.h")
     Q_MOC_INCLUDE("viewmodels/HistoryVM.h")
     Q_MOC_INCLUDE("viewmodels/LoyaltyVM.h")
+    Q_MOC_INCLUDE("viewmodels/PasswordResetVM.h")
     Q_MOC_INCLUDE("viewmodels/PriceVM.h")
     Q_MOC_INCLUDE("viewmodels/SessionScope.h")
     Q_MOC_INCLUDE("viewmodels/SettingsVM.h")
+    Q_MOC_INCLUDE("viewmodels/SignUpVM.h")
     Q_MOC_INCLUDE("viewmodels/SmsVM.h")
     Q_MOC_INCLUDE("viewmodels/SupportController.h")
     Q_MOC_INCLUDE("viewmodels/UnconfirmedPurchases.h")
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(ztl::AuthVM* auth READ auth CONSTANT)
+    Q_PROPERTY(ztl::CallVM* call READ call CONSTANT)
+    Q_PROPERTY(ztl::SignUpVM* signUp READ signUp CONSTANT)
+    Q_PROPERTY(ztl::PasswordResetVM* passwordReset READ passwordReset CONSTANT)
     Q_PROPERTY(ztl::ZtlSession* session READ session CONSTANT)
     Q_PROPERTY(ztl::BalanceVM* balance READ balance CONSTANT)
     Q_PROPERTY(ztl::SmsVM* sms READ sms CONSTANT)
@@ -88,6 +97,9 @@ public:
     ZtlSession* session() const { return m_session; }
     SessionScope* sessionScope() const { return m_scope; }
     AuthVM* auth() const { return m_auth; }
+    CallVM* call() const { return m_call; }
+    SignUpVM* signUp() const { return m_signUp; }
+    PasswordResetVM* passwordReset() const { return m_passwordReset; }
     BalanceVM* balance() const { return m_balance; }
     SmsVM* sms() const { return m_sms; }
     UnconfirmedPurchases* unconfirmed() const { return m_unconfirmed; }
@@ -112,6 +124,9 @@ private:
     ZtlSession* m_session = nullptr;
     SessionScope* m_scope = nullptr;
     AuthVM* m_auth = nullptr;
+    CallVM* m_call = nullptr;
+    SignUpVM* m_signUp = nullptr;
+    PasswordResetVM* m_passwordReset = nullptr;
     BalanceVM* m_balance = nullptr;
     SmsVM* m_sms = nullptr;
     UnconfirmedPurchases* m_unconfirmed = nullptr;

@@ -1405,14 +1405,6 @@
         <translation>Échec de l’enregistrement : %1</translation>
     </message>
     <message>
-        <source>Only numbers and addresses of %1 can be called.</source>
-        <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>
-    </message>
-    <message>
-        <source>The call could not be started.</source>
-        <translation>L’appel n’a pas pu être lancé.</translation>
-    </message>
-    <message>
         <source>Signing in…</source>
         <translation>Connexion…</translation>
     </message>
@@ -1455,6 +1447,48 @@
     <message>
         <source>Registered as %1@%2</source>
         <translation>Enregistré en tant que %1@%2</translation>
+    </message>
+    <message>
+        <source>Sign-in failed. Please check your email and password and try again.</source>
+        <translation>Échec de la connexion. Vérifiez votre email et votre mot de passe, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed: the service&apos;s answer could not be read. Please try again later.</source>
+        <translation>Échec de la connexion : la réponse du service est illisible. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed: %1</source>
+        <translation>Échec de la connexion : %1</translation>
+    </message>
+    <message>
+        <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
+        <translation>Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter.</translation>
+    </message>
+    <message>
+        <source>Your saved sign-in is incomplete. Please sign in again.</source>
+        <translation>Votre connexion enregistrée est incomplète. Veuillez vous reconnecter.</translation>
+    </message>
+    <message>
+        <source>The service no longer accepts the password saved on this computer (it may have been changed). Please sign in again.</source>
+        <translation>Le service n’accepte plus le mot de passe enregistré sur cet ordinateur (il a peut-être été modifié). Veuillez vous reconnecter.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::CallVM</name>
+    <message>
+        <source>Only numbers and addresses of %1 can be called.</source>
+        <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>
+    </message>
+    <message>
+        <source>The call could not be started.</source>
+        <translation>L’appel n’a pas pu être lancé.</translation>
+    </message>
+</context>
+<context>
+    <name>ztl::SignUpVM</name>
+    <message>
+        <source>Network error: %1</source>
+        <translation>Erreur réseau : %1</translation>
     </message>
     <message>
         <source>Creating your account…</source>
@@ -1516,6 +1550,9 @@
         <source>We couldn&apos;t resend the verification SMS. Please try again.</source>
         <translation>Nous n’avons pas pu renvoyer le SMS de vérification. Veuillez réessayer.</translation>
     </message>
+</context>
+<context>
+    <name>ztl::PasswordResetVM</name>
     <message>
         <source>Please enter your email address.</source>
         <translation>Veuillez saisir votre adresse e-mail.</translation>
@@ -1571,30 +1608,6 @@
     <message>
         <source>Wrong code. Please double-check the email/SMS and try again.</source>
         <translation>Code incorrect. Vérifiez l’e-mail ou le SMS et réessayez.</translation>
-    </message>
-    <message>
-        <source>Sign-in failed. Please check your email and password and try again.</source>
-        <translation>Échec de la connexion. Vérifiez votre email et votre mot de passe, puis réessayez.</translation>
-    </message>
-    <message>
-        <source>Sign-in failed: the service&apos;s answer could not be read. Please try again later.</source>
-        <translation>Échec de la connexion : la réponse du service est illisible. Veuillez réessayer plus tard.</translation>
-    </message>
-    <message>
-        <source>Sign-in failed: %1</source>
-        <translation>Échec de la connexion : %1</translation>
-    </message>
-    <message>
-        <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
-        <translation>Votre connexion enregistrée n’a pas pu être lue sur cet ordinateur (son fichier de clé est absent ou endommagé). Veuillez vous reconnecter.</translation>
-    </message>
-    <message>
-        <source>Your saved sign-in is incomplete. Please sign in again.</source>
-        <translation>Votre connexion enregistrée est incomplète. Veuillez vous reconnecter.</translation>
-    </message>
-    <message>
-        <source>The service no longer accepts the password saved on this computer (it may have been changed). Please sign in again.</source>
-        <translation>Le service n’accepte plus le mot de passe enregistré sur cet ordinateur (il a peut-être été modifié). Veuillez vous reconnecter.</translation>
     </message>
 </context>
 <context>

@@ -54,8 +54,8 @@ ApplicationWindow {
         switch (action) {
         case "call":
             rowCallNumber = number
-            App.auth.placeCall(number)
-            if (App.auth.currentCall === null)
+            App.call.placeCall(number)
+            if (App.call.currentCall === null)
                 _rowCallOver()
             break
         case "sms":
@@ -72,7 +72,7 @@ ApplicationWindow {
     }
 
     function _rowCallOver() {
-        if (rowCallNumber !== "" && App.auth.callError !== "") {
+        if (rowCallNumber !== "" && App.call.callError !== "") {
             rowCallFailed.number = rowCallNumber
             rowCallFailed.open()
         }
@@ -292,7 +292,7 @@ ApplicationWindow {
         dim: false
         focus: true
         closePolicy: Popup.NoAutoClose
-        visible: App.auth.currentCall !== null
+        visible: App.call.currentCall !== null
         header: null
         footer: null
         background: null
@@ -309,7 +309,7 @@ ApplicationWindow {
         id: serverPopup
 
         objectName: "serverPopup"
-        callInProgress: App.auth.currentCall !== null
+        callInProgress: App.call.currentCall !== null
     }
 
     Dialog {
@@ -365,7 +365,7 @@ ApplicationWindow {
         Label {
             objectName: "rowCallFailedReason"
             width: parent.width
-            text: App.auth.callError
+            text: App.call.callError
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.text
@@ -397,12 +397,16 @@ ApplicationWindow {
     }
 
     Connections {
-        target: App.auth
+        target: App.call
 
         function onCurrentCallChanged() {
-            if (App.auth.currentCall === null)
+            if (App.call.currentCall === null)
                 window._rowCallOver()
         }
+    }
+
+    Connections {
+        target: App.auth
 
         function onRegistrationCompleted() {
             window.showSignUp = false

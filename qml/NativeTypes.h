@@ -18,12 +18,15 @@
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/BalanceVM.h"
 #include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/CallVM.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
+#include "viewmodels/PasswordResetVM.h"
 #include "viewmodels/PriceVM.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
+#include "viewmodels/SignUpVM.h"
 #include "viewmodels/SmsVM.h"
 #include "viewmodels/SupportController.h"
 #include "viewmodels/UnconfirmedPurchases.h"
@@ -44,14 +47,17 @@ ZTL_QML_NATIVE_TYPE(AirtimeVM)
 ZTL_QML_NATIVE_TYPE(AuthVM)
 ZTL_QML_NATIVE_TYPE(BalanceVM)
 ZTL_QML_NATIVE_TYPE(BuyCreditVM)
+ZTL_QML_NATIVE_TYPE(CallVM)
 ZTL_QML_NATIVE_TYPE(ContactsModel)
 ZTL_QML_NATIVE_TYPE(HistoryVM)
 ZTL_QML_NATIVE_TYPE(I18nController)
 ZTL_QML_NATIVE_TYPE(LoyaltyVM)
 ZTL_QML_NATIVE_TYPE(NetworkStatus)
+ZTL_QML_NATIVE_TYPE(PasswordResetVM)
 ZTL_QML_NATIVE_TYPE(PriceVM)
 ZTL_QML_NATIVE_TYPE(SessionScope)
 ZTL_QML_NATIVE_TYPE(SettingsVM)
+ZTL_QML_NATIVE_TYPE(SignUpVM)
 ZTL_QML_NATIVE_TYPE(SipAccount)
 ZTL_QML_NATIVE_TYPE(SipCall)
 ZTL_QML_NATIVE_TYPE(SipEndpoint)

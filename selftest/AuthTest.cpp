@@ -5,6 +5,7 @@
 #include "selftest/OptionValues.h"
 #include "sip/SipCall.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/CallVM.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -96,11 +97,12 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
 
     app.session()->clear();
     AuthVM* auth = app.auth();
+    ztl::CallVM* calls = app.call();
     Outcome outcome;
     // The context of every connection below: they capture locals of this function, so they end
     // with it, although the call and the account may live on until the App goes.
     QObject scope;
-    QObject::connect(auth, &AuthVM::stateChanged, &scope, [&app, &scope, auth, call, &outcome] {
+    QObject::connect(auth, &AuthVM::stateChanged, &scope, [&app, &scope, auth, calls, call, &outcome] {
         qInfo() << "[auth-test] state ->" << nameOf(auth->state()) << "| sipStatus:"
                 << auth->sipStatusText() << "| error:" << auth->errorMessage();
         if (auth->state() == AuthVM::Registered) {
@@ -114,14 +116,14 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
                 quitAfter(2000, &scope);
             } else {
                 qInfo() << "[auth-test] placing test call →" << call;
-                auth->placeCall(call);
+                calls->placeCall(call);
             }
         } else if (auth->state() == AuthVM::Failed) {
             quitAfter(500, &scope);
         }
     });
-    QObject::connect(auth, &AuthVM::callStarted, &scope, [&scope, auth, &outcome] {
-        if (ztl::SipCall* current = auth->currentCall())
+    QObject::connect(calls, &ztl::CallVM::callStarted, &scope, [&scope, calls, &outcome] {
+        if (ztl::SipCall* current = calls->currentCall())
             followCall(current, &scope, outcome);
     });
 

@@ -6,7 +6,7 @@ import Zentaloop
 Item {
     id: root
 
-    property var call: App.auth.currentCall
+    property var call: App.call.currentCall
     property bool startedAsOutgoing: false
     readonly property bool isIncoming: call !== null && !startedAsOutgoing
                                        && (call.state === SipCall.Ringing || call.state === SipCall.EarlyMedia)
@@ -343,7 +343,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === 4 /* Confirmed */ && root.call.askingFarEnd
+                            visible: root.callState === SipCall.Confirmed && root.call.askingFarEnd
                             text: visible ? qsTr("Checking the connection…") : ""
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap

@@ -49,7 +49,7 @@ Rectangle {
 
         function placeCall() {
             if (canCall)
-                App.auth.placeCall(numberField.text)
+                App.call.placeCall(numberField.text)
         }
 
         function priceSummary() {
@@ -69,7 +69,7 @@ Rectangle {
         function pressKey(digit) {
             numberField.text += digit
             App.sip.playDtmfTone(digit)
-            const call = App.auth.currentCall
+            const call = App.call.currentCall
             if (call && call.state === SipCall.Confirmed)
                 call.sendDtmf(digit)
         }
@@ -413,7 +413,7 @@ Rectangle {
             objectName: "callError"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: App.auth.callError
+            text: App.call.callError
             textFormat: Text.PlainText
             color: Theme.accentRedText
             font.pixelSize: Theme.fontSizeS

@@ -57,7 +57,7 @@ Item {
     }
 
     Connections {
-        target: App.auth
+        target: App.passwordReset
 
         function onPasswordResetSent(ok, message) {
             if (ok)
@@ -340,7 +340,7 @@ Item {
         onClosed: {
             step = 1
             lastMessage = ""
-            App.auth.cancelPasswordReset()
+            App.passwordReset.cancelPasswordReset()
         }
 
         background: Rectangle {
@@ -405,12 +405,12 @@ Item {
 
                         function submit() {
                             if (enabled)
-                                App.auth.requestPasswordReset(resetEmailField.text)
+                                App.passwordReset.requestPasswordReset(resetEmailField.text)
                         }
 
                         objectName: "step1Btn"
-                        text: App.auth.passwordResetBusy ? qsTr("Sending…") : qsTr("Continue")
-                        enabled: resetEmailField.text.length > 3 && !App.auth.passwordResetBusy
+                        text: App.passwordReset.passwordResetBusy ? qsTr("Sending…") : qsTr("Continue")
+                        enabled: resetEmailField.text.length > 3 && !App.passwordReset.passwordResetBusy
 
                         onClicked: submit()
                     }
@@ -435,20 +435,20 @@ Item {
                 ChannelButton {
                     objectName: "emailChannelBtn"
                     iconName: "send"
-                    text: App.auth.passwordResetBusy ? qsTr("Sending…")
+                    text: App.passwordReset.passwordResetBusy ? qsTr("Sending…")
                                                      : qsTr("Email — %1").arg(resetDialog.maskedEmail)
                     visible: resetDialog.maskedEmail.length > 0
 
-                    onClicked: App.auth.sendPasswordResetCode("mail", resetDialog.maskedEmail)
+                    onClicked: App.passwordReset.sendPasswordResetCode("mail", resetDialog.maskedEmail)
                 }
                 ChannelButton {
                     objectName: "smsChannelBtn"
                     iconName: "smartphone"
-                    text: App.auth.passwordResetBusy ? qsTr("Sending…")
+                    text: App.passwordReset.passwordResetBusy ? qsTr("Sending…")
                                                      : qsTr("SMS — %1").arg(resetDialog.maskedPhone)
                     visible: resetDialog.maskedPhone.length > 0
 
-                    onClicked: App.auth.sendPasswordResetCode("phone", resetDialog.maskedPhone)
+                    onClicked: App.passwordReset.sendPasswordResetCode("phone", resetDialog.maskedPhone)
                 }
                 DialogError {
                     objectName: "step2Error"
@@ -506,12 +506,12 @@ Item {
 
                         function submit() {
                             if (enabled)
-                                App.auth.verifyPasswordResetCode(resetCodeField.text)
+                                App.passwordReset.verifyPasswordResetCode(resetCodeField.text)
                         }
 
                         objectName: "step3Btn"
-                        text: App.auth.passwordResetBusy ? qsTr("Verifying…") : qsTr("Verify")
-                        enabled: resetCodeField.text.length >= 4 && !App.auth.passwordResetBusy
+                        text: App.passwordReset.passwordResetBusy ? qsTr("Verifying…") : qsTr("Verify")
+                        enabled: resetCodeField.text.length >= 4 && !App.passwordReset.passwordResetBusy
 
                         onClicked: submit()
                     }
@@ -580,7 +580,7 @@ Item {
         property string iconName
 
         Layout.fillWidth: true
-        enabled: !App.auth.passwordResetBusy
+        enabled: !App.passwordReset.passwordResetBusy
         hoverEnabled: true
         Accessible.name: text
 

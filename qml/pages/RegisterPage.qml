@@ -6,7 +6,7 @@ import Zentaloop
 Item {
     id: page
 
-    readonly property int stepEnum: App.auth.registerStep
+    readonly property int stepEnum: App.signUp.registerStep
     readonly property int currentStep: Math.max(1, stepEnum)
     readonly property bool busy: App.auth.state === AuthVM.SigningUp
                                  || App.auth.state === AuthVM.Authenticating
@@ -57,8 +57,8 @@ Item {
         codeField.clear()
     }
     onVisibleChanged: {
-        if (visible && App.auth.registerStep === 0 /* NoStep */)
-            App.auth.cancelSignUp()
+        if (visible && App.signUp.registerStep === SignUpVM.NoStep)
+            App.signUp.cancelSignUp()
     }
 
     Rectangle {
@@ -199,7 +199,7 @@ Item {
 
                     function submit() {
                         if (enabled)
-                            App.auth.startSignUp(emailField.text, passwordField.text)
+                            App.signUp.startSignUp(emailField.text, passwordField.text)
                     }
 
                     objectName: "nextStep1Btn"
@@ -259,7 +259,7 @@ Item {
 
                     function submit() {
                         if (enabled)
-                            App.auth.submitSignUpPhone(page.dialable(phoneField.text))
+                            App.signUp.submitSignUpPhone(page.dialable(phoneField.text))
                     }
 
                     objectName: "sendCodeBtn"
@@ -305,7 +305,7 @@ Item {
 
                     function submit() {
                         if (enabled)
-                            App.auth.submitSignUpCode(codeField.text)
+                            App.signUp.submitSignUpCode(codeField.text)
                     }
 
                     objectName: "verifyBtn"
@@ -331,7 +331,7 @@ Item {
                         font.weight: Font.DemiBold
                         inert: page.busy
 
-                        onActivated: App.auth.resendSignUpCode()
+                        onActivated: App.signUp.resendSignUpCode()
                     }
                 }
             }
@@ -378,7 +378,7 @@ Item {
                     inert: page.busy
 
                     onActivated: {
-                        App.auth.cancelSignUp()
+                        App.signUp.cancelSignUp()
                         page.signInRequested()
                     }
                 }

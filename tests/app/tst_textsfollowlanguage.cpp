@@ -7,7 +7,7 @@
 #include "app/I18nController.h"
 #include "tests/support/DesktopSink.h"
 #include "viewmodels/AirtimeVM.h"
-#include "viewmodels/AuthVM.h"
+#include "viewmodels/SignUpVM.h"
 #include "viewmodels/BuyCreditVM.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
         const QList<Row> rows{
             {"auth", "errorMessage",
-             [](ztl::App& a) { a.auth()->startSignUp(QStringLiteral("new@language.test"), QStringLiteral("pw-new")); }},
+             [](ztl::App& a) { a.signUp()->startSignUp(QStringLiteral("new@language.test"), QStringLiteral("pw-new")); }},
             {"sms", "lastError", [](ztl::App& a) { a.sms()->reload(); }},
             {"buyCredit", "lastError", [](ztl::App& a) { a.buyCredit()->requestCreditUrl(); }},
             {"airtime", "lastError",

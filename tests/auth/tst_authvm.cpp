@@ -1,5 +1,6 @@
-// AuthVM against the service double and the SIP rig: sign-in errors, the registration road with
-// the push channel, forced sign-out, resume, sign-up and password reset, call placing rules.
+// The session, call, sign-up and password-reset view models against the service double and the
+// SIP rig: sign-in errors, the registration road with the push channel, forced sign-out, resume,
+// sign-up and password reset, call placing rules.
 #include "api/SecretBox.h"
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
@@ -14,7 +15,10 @@
 #include "tests/support/DesktopSink.h"
 #include "tests/support/LogCapture.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/CallVM.h"
 #include "viewmodels/ContactsModel.h"
+#include "viewmodels/PasswordResetVM.h"
+#include "viewmodels/SignUpVM.h"
 #include "viewmodels/SupportController.h"
 
 #include <QDirIterator>
@@ -28,6 +32,9 @@
 #include <memory>
 
 using ztl::AuthVM;
+using ztl::CallVM;
+using ztl::PasswordResetVM;
+using ztl::SignUpVM;
 
 namespace {
 
@@ -54,6 +61,9 @@ private:
     std::unique_ptr<ztl::App> app;
 
     AuthVM* auth() const { return app->auth(); }
+    CallVM* calls() const { return app->call(); }
+    SignUpVM* signUp() const { return app->signUp(); }
+    PasswordResetVM* reset() const { return app->passwordReset(); }
 
     bool waitForState(AuthVM::State state, int ms = kReplyMs)
     {
@@ -63,8 +73,8 @@ private:
     // A call to the rig's far end 1001 placed through AuthVM, once it is up; null otherwise.
     ztl::SipCall* confirmedCallTo1001()
     {
-        auth()->placeCall(QStringLiteral("1001"));
-        ztl::SipCall* call = auth()->currentCall();
+        calls()->placeCall(QStringLiteral("1001"));
+        ztl::SipCall* call = calls()->currentCall();
         if (!call || !QTest::qWaitFor([&] { return call->state() >= ztl::SipCall::Confirmed; }, kReplyMs))
             return nullptr;
         return call->state() == ztl::SipCall::Confirmed ? call : nullptr;
@@ -333,7 +343,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!app->session()->isAuthenticated(), kRegisterMs);
         QCOMPARE(app->session()->unresumedEmail(), email);
         QCOMPARE(auth()->state(), AuthVM::Idle);
-        QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(calls()->currentCall(), nullptr);
         QCOMPARE(auth()->errorMessage(),
                  QStringLiteral("The service no longer accepts the password saved on this computer "
                                 "(it may have been changed). Please sign in again."));
@@ -454,10 +464,18 @@ private Q_SLOTS:
         QVERIFY(auth()->errorMessage().isEmpty());
     }
 
-    // Signing out during a call ends it at the far end, gives the sound device back and leaves
-    // no call object behind.
+    void signingOutDuringACallEndsIt_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("the user signs out") << false;
+        QTest::newRow("the service forces the sign-out") << true;
+    }
+
+    // Signing out during a call, as the user or forced by the service, ends it at the far end,
+    // gives the sound device back and leaves no call object behind.
     void signingOutDuringACallEndsIt()
     {
+        QFETCH(bool, forced);
         FarEnd farEnd(QStringLiteral("1001"));
         QVERIFY(farEnd.isConnected());
         QVERIFY(!signedInAccount(QStringLiteral("midcall")).isEmpty());
@@ -468,10 +486,13 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("audio device acquired (refcount=1)")), 1);
 
         // The stack reports the end at once; the call is released once, not again after it.
-        QSignalSpy callChanged(auth(), &AuthVM::currentCallChanged);
-        auth()->logout();
+        QSignalSpy callChanged(calls(), &CallVM::currentCallChanged);
+        if (forced)
+            Q_EMIT app->socket()->forceLogout();
+        else
+            auth()->logout();
         QCOMPARE(auth()->state(), AuthVM::Idle);
-        QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(calls()->currentCall(), nullptr);
         QCOMPARE(callChanged.size(), 1);
         QCOMPARE(log.count(QStringLiteral("Unexpected nullptr")), 0);
         QCOMPARE(log.count(QStringLiteral("ztl.auth: call disconnected:")), 1);
@@ -508,7 +529,7 @@ private Q_SLOTS:
         ztl::SipCall* call = confirmedCallTo1001();
         QVERIFY(call);
         QVERIFY(call->hangup());
-        QTRY_COMPARE_WITH_TIMEOUT(auth()->currentCall(), nullptr, kReplyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(calls()->currentCall(), nullptr, kReplyMs);
         QTRY_VERIFY_WITH_TIMEOUT(farEnd.calls().isEmpty(), kReplyMs);
 
         const auto bundle = [this] {
@@ -535,7 +556,7 @@ private Q_SLOTS:
         QVERIFY(call);
         QTest::qWait(1000);
         QVERIFY(call->hangup());
-        QTRY_COMPARE_WITH_TIMEOUT(auth()->currentCall(), nullptr, kReplyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(calls()->currentCall(), nullptr, kReplyMs);
         app.reset();
 
         const QString folder =
@@ -556,23 +577,23 @@ private Q_SLOTS:
     {
         const QString email =
             QStringLiteral("new-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
-        auth()->startSignUp(QStringLiteral("  %1 ").arg(email), QStringLiteral("secret12"));
+        signUp()->startSignUp(QStringLiteral("  %1 ").arg(email), QStringLiteral("secret12"));
         QCOMPARE(auth()->state(), AuthVM::SigningUp);
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
         QCOMPARE(auth()->state(), AuthVM::Idle);
 
         // A number no other account holds.
-        auth()->submitSignUpPhone(QStringLiteral("+336%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::CodeStep; }, kReplyMs));
+        signUp()->submitSignUpPhone(QStringLiteral("+336%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
 
-        auth()->submitSignUpCode(QStringLiteral("0000"));
+        signUp()->submitSignUpCode(QStringLiteral("0000"));
         QVERIFY(waitForState(AuthVM::Idle));
         QCOMPARE(auth()->errorMessage(),
                  QStringLiteral("Wrong code. Please double-check the SMS and try again."));
-        QCOMPARE(auth()->registerStep(), AuthVM::CodeStep);
+        QCOMPARE(signUp()->registerStep(), SignUpVM::CodeStep);
 
-        auth()->submitSignUpCode(QStringLiteral(" 1234 "));
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::NoStep; }, kReplyMs));
+        signUp()->submitSignUpCode(QStringLiteral(" 1234 "));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::NoStep; }, kReplyMs));
         QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
         QCOMPARE(app->session()->email(), email);
 
@@ -583,23 +604,23 @@ private Q_SLOTS:
 
     void signingOutForgetsASignUpAndAReset()
     {
-        auth()->startSignUp(QStringLiteral("left-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
+        signUp()->startSignUp(QStringLiteral("left-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
                             QStringLiteral("secret12"));
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
         const QString resetFor = service.createAccount(QStringLiteral("leftreset"));
-        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
-        auth()->requestPasswordReset(resetFor);
+        QSignalSpy choices(reset(), &PasswordResetVM::passwordResetChoices);
+        reset()->requestPasswordReset(resetFor);
         QVERIFY(choices.wait(kReplyMs));
         QVERIFY(!signedInAccount(QStringLiteral("leftsession")).isEmpty());
-        QCOMPARE(auth()->registerStep(), AuthVM::PhoneStep);
+        QCOMPARE(signUp()->registerStep(), SignUpVM::PhoneStep);
 
         auth()->logout();
-        QCOMPARE(auth()->registerStep(), AuthVM::NoStep);
-        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
-        auth()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
+        QCOMPARE(signUp()->registerStep(), SignUpVM::NoStep);
+        QSignalSpy codeSent(reset(), &PasswordResetVM::passwordResetCodeSent);
+        reset()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
         QCOMPARE(codeSent.size(), 1);
         QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("Reset session expired. Please start over."));
-        auth()->submitSignUpPhone(QStringLiteral("+33699999999"));
+        signUp()->submitSignUpPhone(QStringLiteral("+33699999999"));
         QCOMPARE(auth()->errorMessage(), QStringLiteral("Sign-up session expired. Please start over."));
     }
 
@@ -608,31 +629,31 @@ private Q_SLOTS:
     void aLeftResetOrSignUpSignsNobodyIn()
     {
         const QString email = service.createAccount(QStringLiteral("leftverify"), rigCredentials());
-        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
-        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
-        QSignalSpy verified(auth(), &AuthVM::passwordResetVerified);
-        auth()->requestPasswordReset(email);
+        QSignalSpy choices(reset(), &PasswordResetVM::passwordResetChoices);
+        QSignalSpy codeSent(reset(), &PasswordResetVM::passwordResetCodeSent);
+        QSignalSpy verified(reset(), &PasswordResetVM::passwordResetVerified);
+        reset()->requestPasswordReset(email);
         QVERIFY(choices.wait(kReplyMs));
-        auth()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
+        reset()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
         QVERIFY(codeSent.wait(kReplyMs));
         service.force(email, QStringLiteral("checkAuthentication.php"), {{"times", 1}, {"delayMs", 600}});
-        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
-        auth()->cancelPasswordReset();
+        reset()->verifyPasswordResetCode(QStringLiteral("1234"));
+        reset()->cancelPasswordReset();
         QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
         QCOMPARE(verified.size(), 0);
-        QVERIFY(!auth()->passwordResetBusy());
+        QVERIFY(!reset()->passwordResetBusy());
 
         const QString newcomer =
             QStringLiteral("left-code-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
-        auth()->startSignUp(newcomer, QStringLiteral("secret12"));
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::PhoneStep; }, kReplyMs));
-        auth()->submitSignUpPhone(QStringLiteral("+337%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
-        QVERIFY(QTest::qWaitFor([&] { return auth()->registerStep() == AuthVM::CodeStep; }, kReplyMs));
+        signUp()->startSignUp(newcomer, QStringLiteral("secret12"));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
+        signUp()->submitSignUpPhone(QStringLiteral("+337%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
+        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
         service.force(QJsonObject{{"script", "codevalidation.php"}, {"times", 1}, {"delayMs", 600}});
-        auth()->submitSignUpCode(QStringLiteral("1234"));
-        auth()->cancelSignUp();
+        signUp()->submitSignUpCode(QStringLiteral("1234"));
+        signUp()->cancelSignUp();
         QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
-        QCOMPARE(auth()->registerStep(), AuthVM::NoStep);
+        QCOMPARE(signUp()->registerStep(), SignUpVM::NoStep);
 
         QCOMPARE(auth()->state(), AuthVM::Idle);
         QVERIFY(!app->session()->isAuthenticated());
@@ -651,17 +672,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, password);
         QFETCH(QString, expected);
-        auth()->startSignUp(QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
+        signUp()->startSignUp(QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
                             password);
         QVERIFY(QTest::qWaitFor(
-            [&] { return auth()->registerStep() == AuthVM::EmailPasswordStep; }, kReplyMs));
+            [&] { return signUp()->registerStep() == SignUpVM::EmailPasswordStep; }, kReplyMs));
         QCOMPARE(auth()->errorMessage(), expected);
 
         // Without a sign-up id the later steps say so and go back to the first one.
-        auth()->cancelSignUp();
-        auth()->submitSignUpCode(QStringLiteral("1234"));
+        signUp()->cancelSignUp();
+        signUp()->submitSignUpCode(QStringLiteral("1234"));
         QCOMPARE(auth()->errorMessage(), QStringLiteral("Sign-up session expired. Please start over."));
-        QCOMPARE(auth()->registerStep(), AuthVM::EmailPasswordStep);
+        QCOMPARE(signUp()->registerStep(), SignUpVM::EmailPasswordStep);
     }
 
     void passwordResetInThreeSteps()
@@ -669,29 +690,29 @@ private Q_SLOTS:
         QJsonObject fields = rigCredentials();
         fields.insert(QStringLiteral("phone"), QStringLiteral("+33612345678"));
         const QString email = service.createAccount(QStringLiteral("reset"), fields);
-        QSignalSpy choices(auth(), &AuthVM::passwordResetChoices);
-        QSignalSpy codeSent(auth(), &AuthVM::passwordResetCodeSent);
-        QSignalSpy verified(auth(), &AuthVM::passwordResetVerified);
-        QSignalSpy ready(auth(), &AuthVM::passwordResetLoginReady);
+        QSignalSpy choices(reset(), &PasswordResetVM::passwordResetChoices);
+        QSignalSpy codeSent(reset(), &PasswordResetVM::passwordResetCodeSent);
+        QSignalSpy verified(reset(), &PasswordResetVM::passwordResetVerified);
+        QSignalSpy ready(reset(), &PasswordResetVM::passwordResetLoginReady);
 
-        auth()->requestPasswordReset(QStringLiteral(" %1 ").arg(email));
-        QVERIFY(auth()->passwordResetBusy());
+        reset()->requestPasswordReset(QStringLiteral(" %1 ").arg(email));
+        QVERIFY(reset()->passwordResetBusy());
         QVERIFY(choices.wait(kReplyMs));
-        QVERIFY(!auth()->passwordResetBusy());
+        QVERIFY(!reset()->passwordResetBusy());
         const QString maskedEmail = choices.at(0).at(0).toString();
         QVERIFY(!maskedEmail.isEmpty());
         QVERIFY(maskedEmail != email);
 
-        auth()->sendPasswordResetCode(QStringLiteral("mail"), maskedEmail);
+        reset()->sendPasswordResetCode(QStringLiteral("mail"), maskedEmail);
         QVERIFY(codeSent.wait(kReplyMs));
         QCOMPARE(codeSent.at(0).at(0).toBool(), true);
         QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("We sent you a verification code by email."));
 
-        auth()->verifyPasswordResetCode(QStringLiteral("9999"));
+        reset()->verifyPasswordResetCode(QStringLiteral("9999"));
         QVERIFY(verified.wait(kReplyMs));
         QCOMPARE(verified.at(0).at(0).toBool(), false);
 
-        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
+        reset()->verifyPasswordResetCode(QStringLiteral("1234"));
         QVERIFY(verified.wait(kReplyMs));
         QCOMPARE(verified.at(1).at(0).toBool(), true);
         QCOMPARE(ready.size(), 1);
@@ -699,7 +720,7 @@ private Q_SLOTS:
         QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
 
         // The reset is over: a second verification is refused without a request.
-        auth()->verifyPasswordResetCode(QStringLiteral("1234"));
+        reset()->verifyPasswordResetCode(QStringLiteral("1234"));
         QCOMPARE(verified.size(), 3);
         QCOMPARE(verified.at(2).at(1).toString(), QStringLiteral("Please enter the verification code."));
     }
@@ -730,8 +751,8 @@ private Q_SLOTS:
         forced.insert(QStringLiteral("script"), QStringLiteral("getResetPassword.php"));
         forced.insert(QStringLiteral("login"), email);
         service.force(forced);
-        QSignalSpy sent(auth(), &AuthVM::passwordResetSent);
-        auth()->requestPasswordReset(email);
+        QSignalSpy sent(reset(), &PasswordResetVM::passwordResetSent);
+        reset()->requestPasswordReset(email);
         QVERIFY(sent.wait(kReplyMs));
         QCOMPARE(sent.at(0).at(0).toBool(), false);
         QCOMPARE(sent.at(0).at(1).toString(), expected);
@@ -740,35 +761,35 @@ private Q_SLOTS:
     void placingCalls()
     {
         LogCapture log;
-        auth()->placeCall(QStringLiteral("1001"));
+        calls()->placeCall(QStringLiteral("1001"));
         QCOMPARE(log.count(QStringLiteral("placeCall: not registered, ignoring")), 1);
 
         QVERIFY(!signedInAccount(QStringLiteral("caller")).isEmpty());
-        QSignalSpy callError(auth(), &AuthVM::callErrorChanged);
-        auth()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
+        QSignalSpy callError(calls(), &CallVM::callErrorChanged);
+        calls()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
         QCOMPARE(log.count(QStringLiteral("refusing a destination outside the service's domain")), 1);
         // The dialler learns why nothing happened.
-        QCOMPARE(auth()->callError(), QStringLiteral("Only numbers and addresses of rig.test can be called."));
+        QCOMPARE(calls()->callError(), QStringLiteral("Only numbers and addresses of rig.test can be called."));
         QCOMPARE(callError.size(), 1);
-        auth()->placeCall(QStringLiteral("(-) ."));
-        QCOMPARE(auth()->callError(), QString());
+        calls()->placeCall(QStringLiteral("(-) ."));
+        QCOMPARE(calls()->callError(), QString());
         QCOMPARE(log.count(QStringLiteral("placeCall: empty/invalid destination \"(-) .\"")), 1);
-        QCOMPARE(auth()->currentCall(), nullptr);
+        QCOMPARE(calls()->currentCall(), nullptr);
 
         // A number nobody has: the call is adopted, then released when it ends.
-        QSignalSpy started(auth(), &AuthVM::callStarted);
-        QSignalSpy changed(auth(), &AuthVM::currentCallChanged);
-        auth()->placeCall(QStringLiteral("+1 (555) 01-99"));
+        QSignalSpy started(calls(), &CallVM::callStarted);
+        QSignalSpy changed(calls(), &CallVM::currentCallChanged);
+        calls()->placeCall(QStringLiteral("+1 (555) 01-99"));
         QCOMPARE(log.count(QStringLiteral("placing call to \"sip:0015550199@rig.test\"")), 1);
         QCOMPARE(started.size(), 1);
-        QVERIFY(auth()->currentCall() != nullptr);
-        QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
+        QVERIFY(calls()->currentCall() != nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(auth()->callError(),
+        QCOMPARE(calls()->callError(),
                  QStringLiteral("The call failed: this number does not exist or is incomplete. "
                                 "Check the number."));
         app->i18n()->setLanguage(QStringLiteral("fr"));
-        QCOMPARE(auth()->callError(),
+        QCOMPARE(calls()->callError(),
                  QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
     }
@@ -790,8 +811,8 @@ private Q_SLOTS:
         QFETCH(bool, resumed);
         QFETCH(QString, callError);
         QVERIFY(!signedInAccount(QStringLiteral("silent")).isEmpty());
-        auth()->placeCall(QStringLiteral("1001"));
-        QPointer<ztl::SipCall> call = auth()->currentCall();
+        calls()->placeCall(QStringLiteral("1001"));
+        QPointer<ztl::SipCall> call = calls()->currentCall();
         QVERIFY(call);
         call->setMediaTimeoutSec(3);
         QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
@@ -805,7 +826,7 @@ private Q_SLOTS:
         if (resumed) {
             // The far end is started again whatever the outcome.
             released = RigPeer::killFarEnd(QStringLiteral("1001"), kReplyMs) && call->resume()
-                && QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs);
+                && QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs);
             QVERIFY(RigPeer::restartFarEnd(QStringLiteral("1001")));
         } else {
             // A far end that has reported on the stream and then falls silent is gone by the
@@ -813,11 +834,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return call && call->farEndReports(); }, kReplyMs));
             const pid_t farEnd = RigPeer::pidOf(QStringLiteral("baresip-1001"));
             QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
-            released = QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, 10000);
+            released = QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, 10000);
             ::kill(farEnd, SIGCONT);
         }
         QVERIFY(released);
-        QCOMPARE(auth()->callError(), callError);
+        QCOMPARE(calls()->callError(), callError);
     }
 
     // What the dialler's text becomes: the line logged names the address dialled, or says that
@@ -843,8 +864,8 @@ private Q_SLOTS:
         QFETCH(QString, callError);
         QVERIFY(!signedInAccount(QStringLiteral("dialled")).isEmpty());
         LogCapture log;
-        QSignalSpy started(auth(), &AuthVM::callStarted);
-        auth()->placeCall(destination);
+        QSignalSpy started(calls(), &CallVM::callStarted);
+        calls()->placeCall(destination);
         QStringList placed;
         for (const QString& line : log.lines()) {
             if (line.startsWith(QLatin1String("ztl.auth: placing call to"))
@@ -855,9 +876,9 @@ private Q_SLOTS:
         const bool dialled = logged.startsWith(QLatin1String("placing call to"));
         QCOMPARE(started.size(), dialled ? 1 : 0);
         // A call that was placed is released once it ends (the numbers here reach no one).
-        QVERIFY(QTest::qWaitFor([&] { return auth()->currentCall() == nullptr; }, kReplyMs));
+        QVERIFY(QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
         if (!callError.isNull())
-            QCOMPARE(auth()->callError(), callError);
+            QCOMPARE(calls()->callError(), callError);
     }
 };
 

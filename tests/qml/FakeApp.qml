@@ -29,20 +29,36 @@ QtObject {
         // Failed = 4, SigningUp = 5.
         property int state: 0
         property string errorMessage: ""
-        property string callError: ""
-        property QtObject currentCall: null
         property int logoutCalls: 0
-        property var placedCalls: []
 
         signal registrationCompleted()
 
         function logout() {
             logoutCalls += 1;
         }
+    }
+
+    property QtObject call: QtObject {
+        property string callError: ""
+        property QtObject currentCall: null
+        property var placedCalls: []
 
         function placeCall(number) {
             placedCalls = placedCalls.concat([number]);
             return true;
+        }
+    }
+
+    property QtObject passwordReset: QtObject {
+        property bool passwordResetBusy: false
+
+        signal passwordResetSent(bool ok, string message)
+        signal passwordResetChoices(string maskedEmail, string maskedPhone)
+        signal passwordResetCodeSent(bool ok, string message)
+        signal passwordResetVerified(bool ok, string message)
+        signal passwordResetLoginReady(string email, string tempPassword)
+
+        function cancelPasswordReset() {
         }
     }
 

@@ -97,9 +97,9 @@ Item {
             Theme.mode = "light"
             Harness.setLanguage("en")
             App.auth.state = 3
-            App.auth.currentCall = null
-            App.auth.callError = ""
-            App.auth.placedCalls = []
+            App.call.currentCall = null
+            App.call.callError = ""
+            App.call.placedCalls = []
             fakeSip.tones = []
             fakePrice.queries = []
             fakePrice.loading = false
@@ -137,7 +137,7 @@ Item {
             mouseClick(child("callBtn"))
             field().forceActiveFocus()
             keyClick(Qt.Key_Return)
-            compare(App.auth.placedCalls, data.enabled ? [data.text, data.text] : [])
+            compare(App.call.placedCalls, data.enabled ? [data.text, data.text] : [])
         }
 
         // The number stays for the same account only.
@@ -162,9 +162,9 @@ Item {
                 keyClick(c === " " ? Qt.Key_Space : c)
             compare(field().text, "+3 3 6123")
             keyClick(Qt.Key_Enter, Qt.KeypadModifier)
-            compare(App.auth.placedCalls, [])
+            compare(App.call.placedCalls, [])
             keyClick(Qt.Key_Return)
-            compare(App.auth.placedCalls, ["+3 3 6123"])
+            compare(App.call.placedCalls, ["+3 3 6123"])
         }
 
         function test_keyClick_data() {
@@ -179,7 +179,7 @@ Item {
         function test_keyClick(data) {
             const call = data.call >= 0 ? createTemporaryObject(callComponent, test, { state: data.call })
                                         : null
-            App.auth.currentCall = call
+            App.call.currentCall = call
             mouseClick(child("key7"))
             mouseClick(child("key*"))
             compare(field().text, "7*")
@@ -215,11 +215,11 @@ Item {
         }
 
         function test_holdOnOtherKeysDoesNothing() {
-            App.auth.currentCall = createTemporaryObject(callComponent, test, { state: 4 })
+            App.call.currentCall = createTemporaryObject(callComponent, test, { state: 4 })
             hold(child("key5"))
             compare(field().text, "")
             compare(fakeSip.tones, [])
-            compare(App.auth.currentCall.dtmf, [])
+            compare(App.call.currentCall.dtmf, [])
         }
 
         function test_backspace() {
@@ -315,11 +315,11 @@ Item {
         function test_refusedCallShowsWhy() {
             const line = child("callError")
             verify(!line.visible)
-            App.auth.callError = "Only numbers and addresses of <b>rig.test</b> can be called."
+            App.call.callError = "Only numbers and addresses of <b>rig.test</b> can be called."
             verify(line.visible)
-            compare(line.text, App.auth.callError)
+            compare(line.text, App.call.callError)
             compare(line.textFormat, Text.PlainText)
-            App.auth.callError = ""
+            App.call.callError = ""
             verify(!line.visible)
         }
 

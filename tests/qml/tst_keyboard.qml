@@ -64,16 +64,16 @@ Item {
 
         function placeCall() {
             registered();
-            App.auth.placeCall("1001");
-            tryVerify(() => App.auth.currentCall !== null, 10000);
-            tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
+            App.call.placeCall("1001");
+            tryVerify(() => App.call.currentCall !== null, 10000);
+            tryCompare(App.call.currentCall, "state", 4 /* Confirmed */, 15000);
         }
 
         // The far end 1001 calls the signed-in account; its screen shows the call ringing.
         function incomingCall(window) {
             registered();
             verify(Harness.farEndCalls("1001", App.session.sipUsername), "the far end dials");
-            tryVerify(() => App.auth.currentCall !== null, 15000, "the call comes in");
+            tryVerify(() => App.call.currentCall !== null, 15000, "the call comes in");
             tryVerify(() => item(window, "acceptBtn").visible, 10000, "Accept shows");
         }
 
@@ -103,9 +103,9 @@ Item {
         }
 
         function cleanup() {
-            if (App.auth.currentCall)
-                App.auth.currentCall.hangup();
-            tryVerify(() => App.auth.currentCall === null, 10000);
+            if (App.call.currentCall)
+                App.call.currentCall.hangup();
+            tryVerify(() => App.call.currentCall === null, 10000);
             Harness.farEndsHangUp();
             if (App.session.authenticated)
                 App.auth.logout();
@@ -187,8 +187,8 @@ Item {
             // Hang up was the call's one control when it went out.
             tryVerify(() => focused(window) === item(window, "hangupBtn"), 5000,
                       "a control of the call has the keyboard, not " + focused(window));
-            App.auth.currentCall.hangup();
-            tryVerify(() => App.auth.currentCall === null, 10000);
+            App.call.currentCall.hangup();
+            tryVerify(() => App.call.currentCall === null, 10000);
             tryVerify(() => numberField.activeFocus, 5000, "the number field after the call");
 
             item(window, "pages").currentIndex = 4;
@@ -289,10 +289,10 @@ Item {
             const accept = item(window, "acceptBtn");
             Harness.waitForFrame(accept);
             mouseClick(accept);
-            tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
+            tryCompare(App.call.currentCall, "state", 4 /* Confirmed */, 15000);
             verify(dialog.visible, "the dialog waits under the call");
-            App.auth.currentCall.hangup();
-            tryVerify(() => App.auth.currentCall === null, 10000);
+            App.call.currentCall.hangup();
+            tryVerify(() => App.call.currentCall === null, 10000);
             verify(dialog.visible, "the dialog is back");
             tryVerify(() => chain.inside(dialog.contentItem.parent, focused(window)), 5000,
                       "the dialog has the keyboard again, not " + focused(window));
@@ -310,7 +310,7 @@ Item {
                       "a ringing call offers Decline first, not " + focused(window));
             accept.forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Space);
-            tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
+            tryCompare(App.call.currentCall, "state", 4 /* Confirmed */, 15000);
             const mute = item(window, "muteBtn");
             tryVerify(() => mute.activeFocus, 5000, "Mute has the keyboard, not " + focused(window));
             verify(mute.visualFocus, "with its focus ring");

@@ -290,7 +290,7 @@ Rectangle {
             child("resetEmailField").forceActiveFocus()
             compare(child("step1Btn").enabled, data.enabled)
             keyClick(Qt.Key_Return)
-            compare(App.auth.passwordResetBusy || page.resetMessage !== "", data.enabled)
+            compare(App.passwordReset.passwordResetBusy || page.resetMessage !== "", data.enabled)
         }
 
         function test_blankResetEmail() {
@@ -309,7 +309,7 @@ Rectangle {
             openReset("nobody-" + Date.now() + "@zentaloop.test")
             compare(child("resetEmailField").text, child("emailField").text)
             mouseClick(child("step1Btn"))
-            verify(App.auth.passwordResetBusy)
+            verify(App.passwordReset.passwordResetBusy)
             compare(child("step1Btn").text, "Sending…")
             verify(!child("step1Btn").enabled)
             tryCompare(page, "resetMessage", "We couldn't find a reset target for this address.", 10000)
@@ -353,7 +353,7 @@ Rectangle {
             compare(dialog().lastMessage, "")
             verify(!child("step3Btn").enabled)
             keyClick(Qt.Key_Return)
-            compare(App.auth.passwordResetBusy, false)
+            compare(App.passwordReset.passwordResetBusy, false)
 
             for (const c of "234")
                 keyClick(c)
@@ -407,7 +407,7 @@ Rectangle {
             tryCompare(dialog(), "opened", false)
             compare(dialog().step, 1)
             compare(dialog().lastMessage, "")
-            verify(!App.auth.passwordResetBusy)
+            verify(!App.passwordReset.passwordResetBusy)
             verify(dialog().maskedEmail !== "")
 
             // The session was forgotten: a channel chosen now is refused.

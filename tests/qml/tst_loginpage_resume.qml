@@ -29,19 +29,10 @@ Rectangle {
         property int state: 0
         property string errorMessage: ""
         property string sipStatusText: ""
-        property bool passwordResetBusy: false
         property var logins: []
-
-        signal passwordResetSent(bool ok, string message)
-        signal passwordResetChoices(string maskedEmail, string maskedPhone)
-        signal passwordResetCodeSent(bool ok, string message)
-        signal passwordResetVerified(bool ok, string message)
-        signal passwordResetLoginReady(string email, string tempPassword)
 
         function login(email, password) {
             logins = logins.concat([email])
-        }
-        function cancelPasswordReset() {
         }
     }
 

@@ -69,9 +69,9 @@ Item {
         }
 
         function cleanup() {
-            if (App.auth.currentCall)
-                App.auth.currentCall.hangup();
-            tryVerify(() => App.auth.currentCall === null, 10000);
+            if (App.call.currentCall)
+                App.call.currentCall.hangup();
+            tryVerify(() => App.call.currentCall === null, 10000);
             if (App.session.authenticated)
                 App.auth.logout();
             tryCompare(App.session, "authenticated", false);
@@ -272,10 +272,10 @@ Item {
             stored("ui/lastPageIndex", 3);
 
             window.handleRowAction("call", "1001");
-            tryVerify(() => App.auth.currentCall !== null, 10000);
+            tryVerify(() => App.call.currentCall !== null, 10000);
             compare(pages.currentIndex, 3);
             verify(item(window, "callOverlay").visible);
-            tryCompare(App.auth.currentCall, "state", 4 /* Confirmed */, 15000);
+            tryCompare(App.call.currentCall, "state", 4 /* Confirmed */, 15000);
             Harness.screenshot(window, "in-call");
             // A pop-up the service pushes during the call waits for its end: the call's screen
             // lies above everything.
@@ -284,8 +284,8 @@ Item {
             verify(Harness.pushEvent(App.session.email, "show_popup", { title: "", body: "later" }) > 0);
             tryCompare(popup, "waiting", true, 10000);
             verify(!popup.visible);
-            App.auth.currentCall.hangup();
-            tryVerify(() => App.auth.currentCall === null, 10000);
+            App.call.currentCall.hangup();
+            tryVerify(() => App.call.currentCall === null, 10000);
             verify(!item(window, "callOverlay").visible);
             tryCompare(popup, "opened", true, 5000);
             compare(item(window, "serverPopupText").text, "later");
@@ -300,8 +300,8 @@ Item {
             tryCompare(failed, "opened", true, 15000);
             compare(pages.currentIndex, 1);
             verify(failed.title.indexOf("1003") >= 0, failed.title);
-            verify(App.auth.callError !== "");
-            compare(item(window, "rowCallFailedReason").text, App.auth.callError);
+            verify(App.call.callError !== "");
+            compare(item(window, "rowCallFailedReason").text, App.call.callError);
             Harness.screenshot(window, "row-call-failed");
             failed.close();
             tryCompare(failed, "visible", false);

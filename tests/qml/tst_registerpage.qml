@@ -109,7 +109,7 @@ Rectangle {
             verify(Harness.realApp)
             Theme.mode = "light"
             Harness.setLanguage("en")
-            App.auth.cancelSignUp()
+            App.signUp.cancelSignUp()
             page = createTemporaryObject(pageComponent, stage)
             verify(page)
         }
@@ -120,7 +120,7 @@ Rectangle {
                 App.auth.logout()
                 tryCompare(App.session, "authenticated", false)
             }
-            App.auth.cancelSignUp()
+            App.signUp.cancelSignUp()
         }
 
         function test_emailRule_data() {
@@ -294,7 +294,7 @@ Rectangle {
             mouseClick(child("signInLink"))
             compare(back.count, 1)
             showsStep(1)
-            compare(App.auth.registerStep, 0)
+            compare(App.signUp.registerStep, 0)
             compare(child("emailField").text, email)
             compare(child("passwordField").text, "longenough")
             compare(phone.text, "+33 6 11")

@@ -289,14 +289,14 @@ Item {
             // A password too short: its hint shows in red.
             child(register, "passwordField").text = "secret"
             inspect(window, "sign-up-1", () => [register])
-            App.auth.startSignUp("signup-" + Date.now() + "@zentaloop.test", "secret1")
-            tryCompare(App.auth, "registerStep", 2 /* PhoneStep */, 10000)
+            App.signUp.startSignUp("signup-" + Date.now() + "@zentaloop.test", "secret1")
+            tryCompare(App.signUp, "registerStep", 2 /* PhoneStep */, 10000)
             child(register, "phoneField").text = "+33 6 12 34 56 78"
             inspect(window, "sign-up-2", () => [register])
-            App.auth.submitSignUpPhone("+336" + String(Date.now()).slice(-8))
-            tryCompare(App.auth, "registerStep", 3 /* CodeStep */, 10000)
+            App.signUp.submitSignUpPhone("+336" + String(Date.now()).slice(-8))
+            tryCompare(App.signUp, "registerStep", 3 /* CodeStep */, 10000)
             inspect(window, "sign-up-3", () => [register])
-            App.auth.cancelSignUp()
+            App.signUp.cancelSignUp()
             report()
         }
 

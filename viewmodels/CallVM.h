@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/LocalText.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace ztl {
+
+class App;
+class SipAccount;
+class SipCall;
+
+// The one current call: placing it through the registered account, adopting an incoming one,
+// refusing a second, and letting it go when it ends or when its account goes.
+class CallVM : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("sip/SipCall.h")
+    Q_PROPERTY(ztl::SipCall* currentCall READ currentCall NOTIFY currentCallChanged)
+    // Why the last call the user placed did not go through, or why a call ended by itself;
+    // empty once a new one is placed.
+    Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
+
+public:
+    CallVM(App* app, QObject* parent);
+    ~CallVM() override;
+
+    SipCall* currentCall() const { return m_currentCall; }
+    QString callError() const { return m_callError.text(); }
+
+    Q_INVOKABLE void placeCall(const QString& destination);
+
+    // The session's SIP account, or null once it has none. A call runs on its account: when
+    // that account goes, the call is hung up and let go first.
+    void useAccount(ztl::SipAccount* account);
+    // Makes the texts shown again in the interface language now in force.
+    void retranslate();
+
+Q_SIGNALS:
+    void currentCallChanged();
+    void callErrorChanged();
+    void callStarted();
+
+private Q_SLOTS:
+    void onIncomingCall(ztl::SipCall* call);
+    void onCallDisconnected(int sipStatus, const QString& reason);
+
+private:
+    void endSession();
+    // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
+    QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
+    void adoptCall(SipCall* call, bool placed = false);
+    void releaseCall();
+    void setCallError(const LocalText& text);
+
+    App* app;
+    QPointer<SipAccount> m_account;
+    SipCall* m_currentCall = nullptr;
+    bool m_currentCallPlaced = false;
+    LocalText m_callError;
+};
+
+} // namespace ztl

@@ -1,0 +1,172 @@
+#include "viewmodels/PasswordResetVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/AuthVM.h"
+#include "viewmodels/ServiceReply.h"
+#include "viewmodels/SessionScope.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcReset, "ztl.auth")
+}
+
+PasswordResetVM::PasswordResetVM(App* app, AuthVM* auth, QObject* parent)
+    : QObject(parent)
+    , app(app)
+    , auth(auth)
+    , m_replies(app->sessionScope()->join(this, &PasswordResetVM::forget))
+{
+}
+
+PasswordResetVM::~PasswordResetVM() = default;
+
+void PasswordResetVM::forget()
+{
+    resetEmail.clear();
+    setBusy(false);
+}
+
+void PasswordResetVM::requestPasswordReset(const QString& email)
+{
+    const QString trimmed = email.trimmed();
+    if (trimmed.isEmpty()) {
+        Q_EMIT passwordResetSent(false, tr("Please enter your email address."));
+        return;
+    }
+    resetEmail = trimmed;
+    setBusy(true);
+    app->api()->getResetPassword(trimmed, app->session()->deviceId(),
+                                 m_replies.current(this, [this](const ZtlResult& r) {
+                                     onResetRequestReply(r);
+                                 }));
+}
+
+void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
+{
+    setBusy(false);
+    if (!result.ok)
+        qCWarning(lcReset) << "password reset step1 failed:" << result.error << result.message;
+    if (!result.ok && !ServiceReply::isServerStatus(result)) {
+        Q_EMIT passwordResetSent(false, tr("We couldn't start a password reset for this account. "
+                                           "Please check the email address and try again."));
+        return;
+    }
+    const QString status = ServiceReply::status(result);
+    if (status == QLatin1String("account_must_be_verified")) {
+        Q_EMIT passwordResetSent(false, tr("This account hasn't been verified yet. Finish the "
+                                           "sign-up flow (enter the SMS code) before resetting "
+                                           "your password."));
+        resetEmail.clear();
+        return;
+    }
+    if (status != QLatin1String("ok")) {
+        Q_EMIT passwordResetSent(false, tr("We couldn't find a reset target for this address."));
+        resetEmail.clear();
+        return;
+    }
+    const QJsonObject o = ServiceReply::object(result);
+    const QString maskedEmail = maskOrEmpty(o.value(QStringLiteral("email")).toString());
+    const QString maskedPhone = maskOrEmpty(o.value(QStringLiteral("phonenumber")).toString());
+    if (maskedEmail.isEmpty() && maskedPhone.isEmpty()) {
+        Q_EMIT passwordResetSent(false, tr("This account has no email or phone on file to send a "
+                                           "reset code to. Please contact support."));
+        resetEmail.clear();
+        return;
+    }
+    qCInfo(lcReset) << "password reset step1 ok — channels:" << maskedEmail << "/" << maskedPhone;
+    Q_EMIT passwordResetChoices(maskedEmail, maskedPhone);
+}
+
+void PasswordResetVM::sendPasswordResetCode(const QString& method, const QString& data)
+{
+    if (resetEmail.isEmpty()) {
+        Q_EMIT passwordResetCodeSent(false, tr("Reset session expired. Please start over."));
+        return;
+    }
+    setBusy(true);
+    app->api()->setResetPassword(method, data, app->session()->deviceId(),
+                                 m_replies.current(this, [this, method](const ZtlResult& r) {
+                                     onResetCodeSentReply(r, method);
+                                 }));
+}
+
+void PasswordResetVM::onResetCodeSentReply(const ZtlResult& result, const QString& method)
+{
+    setBusy(false);
+    if (result.ok && ServiceReply::status(result) == QLatin1String("ok")) {
+        const QString channel = method == QLatin1String("mail") ? tr("by email") : tr("by SMS");
+        Q_EMIT passwordResetCodeSent(true, tr("We sent you a verification code %1.").arg(channel));
+    } else if (result.ok || ServiceReply::isServerStatus(result)) {
+        Q_EMIT passwordResetCodeSent(
+            false, tr("We couldn't send the verification code. Please try the other channel."));
+    } else {
+        qCWarning(lcReset) << "password reset step2 failed:" << result.error << result.message;
+        Q_EMIT passwordResetCodeSent(
+            false, tr("We couldn't send the verification code. Please try again."));
+    }
+}
+
+void PasswordResetVM::verifyPasswordResetCode(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (resetEmail.isEmpty() || trimmed.isEmpty()) {
+        Q_EMIT passwordResetVerified(false, tr("Please enter the verification code."));
+        return;
+    }
+    setBusy(true);
+    const QString email = resetEmail;
+    app->api()->checkAuthentication(
+        email, trimmed, m_replies.current(this, [this, email, trimmed](const ZtlResult& r) {
+            onResetVerifyReply(r, email, trimmed);
+        }));
+}
+
+void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code)
+{
+    setBusy(false);
+    if (result.ok && ServiceReply::status(result) == QLatin1String("ok")) {
+        qCInfo(lcReset) << "password reset step3 ok — auto-signing in";
+        resetEmail.clear();
+        Q_EMIT passwordResetVerified(true, QString());
+        Q_EMIT passwordResetLoginReady(email, code);
+        auth->login(email, code);
+    } else if (result.ok || ServiceReply::isServerStatus(result)) {
+        Q_EMIT passwordResetVerified(false, tr("Wrong code. Please try again."));
+    } else {
+        qCWarning(lcReset) << "password reset step3 failed:" << result.error << result.message;
+        Q_EMIT passwordResetVerified(
+            false, tr("Wrong code. Please double-check the email/SMS and try again."));
+    }
+}
+
+void PasswordResetVM::cancelPasswordReset()
+{
+    // A late verification would still sign in the account the user gave up on.
+    m_replies.dropPending();
+    forget();
+}
+
+QString PasswordResetVM::maskOrEmpty(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("0") || trimmed == QLatin1String("false")
+        || trimmed == QLatin1String("null"))
+        return QString();
+    return trimmed;
+}
+
+void PasswordResetVM::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT passwordResetBusyChanged();
+}
+
+} // namespace ztl

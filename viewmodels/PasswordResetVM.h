@@ -1,0 +1,59 @@
+#pragma once
+
+#include "viewmodels/StaleReplyGuard.h"
+
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+class AuthVM;
+struct ZtlResult;
+
+// A forgotten password in three steps: the e-mail, the channel (e-mail or SMS) that gets a code,
+// then the code, which is at once the temporary password of a sign-in. The sign-in page's reset
+// dialog follows the signals; the session's state is never touched.
+class PasswordResetVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool passwordResetBusy READ passwordResetBusy NOTIFY passwordResetBusyChanged)
+
+public:
+    PasswordResetVM(App* app, AuthVM* auth, QObject* parent);
+    ~PasswordResetVM() override;
+
+    bool passwordResetBusy() const { return m_busy; }
+
+    Q_INVOKABLE void requestPasswordReset(const QString& email);
+    Q_INVOKABLE void sendPasswordResetCode(const QString& method, const QString& data);
+    Q_INVOKABLE void verifyPasswordResetCode(const QString& code);
+    Q_INVOKABLE void cancelPasswordReset();
+
+Q_SIGNALS:
+    void passwordResetBusyChanged();
+    void passwordResetChoices(const QString& maskedEmail, const QString& maskedPhone);
+    void passwordResetSent(bool ok, const QString& message);
+    void passwordResetCodeSent(bool ok, const QString& message);
+    void passwordResetVerified(bool ok, const QString& message);
+    void passwordResetLoginReady(const QString& email, const QString& tempPassword);
+
+private:
+    // Nothing of the reset is left: the user left it, or the session ended.
+    void forget();
+    void onResetRequestReply(const ZtlResult& result);
+    void onResetCodeSentReply(const ZtlResult& result, const QString& method);
+    void onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code);
+    void setBusy(bool busy);
+    static QString maskOrEmpty(const QString& text);
+
+    App* app;
+    AuthVM* auth;
+    // The thread of the reset: the later steps refuse to run without it.
+    QString resetEmail;
+    bool m_busy = false;
+    // A reset the user left has no say any more: a late verification signs nobody in.
+    StaleReplyGuard m_replies;
+};
+
+} // namespace ztl

@@ -1,0 +1,217 @@
+#include "viewmodels/SignUpVM.h"
+
+#include "api/ZtlApiClient.h"
+#include "api/ZtlSession.h"
+#include "app/App.h"
+#include "viewmodels/AuthVM.h"
+#include "viewmodels/FailureText.h"
+#include "viewmodels/ServiceReply.h"
+#include "viewmodels/SessionScope.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+
+namespace ztl {
+namespace {
+Q_LOGGING_CATEGORY(lcSignUp, "ztl.auth")
+}
+
+SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
+    : QObject(parent)
+    , app(app)
+    , auth(auth)
+    , m_replies(app->sessionScope()->join(this, &SignUpVM::forget))
+{
+}
+
+SignUpVM::~SignUpVM() = default;
+
+void SignUpVM::forget()
+{
+    signUpEmail.clear();
+    signUpPassword.clear();
+    signUpPhone.clear();
+    signUpId.clear();
+    setRegisterStep(NoStep);
+}
+
+void SignUpVM::startSignUp(const QString& email, const QString& password)
+{
+    if (auth->state() == AuthVM::SigningUp)
+        return;
+    signUpEmail = email.trimmed();
+    signUpPassword = password;
+    signUpPhone.clear();
+    signUpId.clear();
+    auth->beginSignUpRequest([] { return tr("Creating your account…"); });
+    app->api()->simpleRegister(signUpEmail, signUpPassword, QString(), ServiceReply::country(),
+                               ServiceReply::language(),
+                               m_replies.current(this, [this](const ZtlResult& r) {
+                                   onSignUpReply(r);
+                               }));
+}
+
+void SignUpVM::onSignUpReply(const ZtlResult& result)
+{
+    auth->endSignUpRequest();
+    if (!result.ok) {
+        qCWarning(lcSignUp) << "register step1 (simple_register) failed:" << result.error
+                            << result.message;
+        auth->showSignUpError([result] {
+            return result.error == QLatin1String("network")
+                       ? tr("Network error: %1").arg(FailureText::networkReason(result))
+                       : tr("Sign-up failed. Please try again.");
+        });
+        setRegisterStep(EmailPasswordStep);
+        return;
+    }
+    const QJsonObject o = ServiceReply::object(result);
+    const QString id = o.value(QStringLiteral("id")).toVariant().toString();
+    if (!id.isEmpty()) {
+        signUpId = id;
+        qCInfo(lcSignUp) << "register step1 ok: id=" << id << "→ ask for phone";
+        setRegisterStep(PhoneStep);
+        return;
+    }
+    const auto flagged = [&o](const char* key) {
+        return o.value(QLatin1String(key)).toString().toLower() == QLatin1String("ko");
+    };
+    QString text;
+    if (flagged("CompteExiste"))
+        text = tr("An account with this email already exists.");
+    else if (flagged("AdresseMail"))
+        text = tr("Please enter a valid email address.");
+    else if (flagged("MotDePasse"))
+        text = tr("Password is too weak or invalid.");
+    else
+        text = tr("Sign-up failed. Please check your details and try again.");
+    qCWarning(lcSignUp) << "register step1 rejected:" << text;
+    auth->showSignUpError(text);
+    setRegisterStep(EmailPasswordStep);
+}
+
+bool SignUpVM::expired()
+{
+    if (!signUpId.isEmpty())
+        return false;
+    auth->showSignUpError([] { return tr("Sign-up session expired. Please start over."); });
+    setRegisterStep(EmailPasswordStep);
+    return true;
+}
+
+void SignUpVM::submitSignUpPhone(const QString& phone)
+{
+    if (expired())
+        return;
+    if (auth->state() == AuthVM::SigningUp)
+        return;
+    signUpPhone = phone.trimmed();
+    sendCode([] { return tr("Sending verification code…"); }, &SignUpVM::onSendValidationCodeReply);
+}
+
+void SignUpVM::sendCode(const LocalText& statusText, void (SignUpVM::*onReply)(const ZtlResult&))
+{
+    auth->beginSignUpRequest(statusText);
+    app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
+                                   ServiceReply::language(),
+                                   m_replies.current(this, [this, onReply](const ZtlResult& r) {
+                                       (this->*onReply)(r);
+                                   }));
+}
+
+void SignUpVM::onSendValidationCodeReply(const ZtlResult& result)
+{
+    auth->endSignUpRequest();
+    if (result.ok) {
+        setRegisterStep(CodeStep);
+        return;
+    }
+    qCWarning(lcSignUp) << "sendValidationCode failed:" << result.error << result.message;
+    const QString message = FailureText::serviceMessage(result);
+    const bool sentence = message.size() >= 4 && message.size() <= 200
+                          && message.contains(QLatin1Char(' '));
+    if (sentence) {
+        auth->showSignUpError(message);
+        return;
+    }
+    auth->showSignUpError([] {
+        return tr("We couldn't send the verification SMS. Please check the number and try "
+                  "again.");
+    });
+}
+
+void SignUpVM::submitSignUpCode(const QString& code)
+{
+    if (expired())
+        return;
+    if (auth->state() == AuthVM::SigningUp)
+        return;
+    auth->beginSignUpRequest([] { return tr("Verifying code…"); });
+    app->api()->confirmValidationCode(signUpId, code.trimmed(), ServiceReply::language(),
+                                      m_replies.current(this, [this](const ZtlResult& r) {
+                                          onConfirmValidationCodeReply(r);
+                                      }));
+}
+
+void SignUpVM::onConfirmValidationCodeReply(const ZtlResult& result)
+{
+    if (!result.ok) {
+        qCWarning(lcSignUp) << "confirmValidationCode failed:" << result.error << result.message;
+        auth->showSignUpError(
+            [] { return tr("Wrong code. Please double-check the SMS and try again."); });
+        auth->endSignUpRequest();
+        return;
+    }
+    const QJsonObject o = ServiceReply::object(result);
+    const QString newLogin = o.value(QStringLiteral("login")).toString();
+    const QString newPassword = o.value(QStringLiteral("password")).toString();
+    if (newLogin.isEmpty() || newPassword.isEmpty()) {
+        qCWarning(lcSignUp) << "confirmValidationCode: missing login/password in response";
+        auth->showSignUpError([] {
+            return tr("Verification succeeded but the server didn't return credentials. "
+                      "Please sign in manually.");
+        });
+        auth->endSignUpRequest();
+        setRegisterStep(NoStep);
+        return;
+    }
+    qCInfo(lcSignUp) << "register step3 ok — auto sign-in as" << newLogin;
+    forget();
+    auth->login(newLogin, newPassword);
+}
+
+void SignUpVM::resendSignUpCode()
+{
+    if (signUpId.isEmpty() || signUpPhone.isEmpty() || auth->state() == AuthVM::SigningUp)
+        return;
+    sendCode([] { return tr("Resending verification code…"); }, &SignUpVM::onResendCodeReply);
+}
+
+void SignUpVM::onResendCodeReply(const ZtlResult& result)
+{
+    auth->endSignUpRequest();
+    if (result.ok)
+        auth->showSignUpStatus([] { return tr("Verification code sent."); });
+    else
+        auth->showSignUpError(
+            [] { return tr("We couldn't resend the verification SMS. Please try again."); });
+}
+
+void SignUpVM::cancelSignUp()
+{
+    // A reply still on its way would move the steps again, or sign in the account left behind.
+    m_replies.dropPending();
+    auth->leaveSignUp();
+    forget();
+}
+
+void SignUpVM::setRegisterStep(RegisterStep step)
+{
+    if (m_registerStep == step)
+        return;
+    m_registerStep = step;
+    Q_EMIT registerStepChanged();
+}
+
+} // namespace ztl

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/LocalText.h"
+#include "viewmodels/StaleReplyGuard.h"
+
+#include <QObject>
+#include <QString>
+
+namespace ztl {
+
+class App;
+class AuthVM;
+struct ZtlResult;
+
+// Creating an account in three steps (e-mail and password, a mobile number, the SMS code sent to
+// it), then signing the new account in. Its progress and failures are shown where the sign-in's
+// are, through the session.
+class SignUpVM : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(RegisterStep registerStep READ registerStep NOTIFY registerStepChanged)
+
+public:
+    enum RegisterStep { NoStep = 0, EmailPasswordStep = 1, PhoneStep = 2, CodeStep = 3 };
+    Q_ENUM(RegisterStep)
+
+    SignUpVM(App* app, AuthVM* auth, QObject* parent);
+    ~SignUpVM() override;
+
+    RegisterStep registerStep() const { return m_registerStep; }
+
+    Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
+    Q_INVOKABLE void submitSignUpPhone(const QString& phone);
+    Q_INVOKABLE void submitSignUpCode(const QString& code);
+    Q_INVOKABLE void resendSignUpCode();
+    Q_INVOKABLE void cancelSignUp();
+
+Q_SIGNALS:
+    void registerStepChanged();
+
+private:
+    // Nothing of the sign-up is left: the user left it, it ended in a sign-in, or the session ended.
+    void forget();
+    // Without a sign-up id the later steps send the user back to the first one.
+    bool expired();
+    // The SMS code request of the phone step, first sent or sent again.
+    void sendCode(const LocalText& statusText, void (SignUpVM::*onReply)(const ZtlResult&));
+    void onSignUpReply(const ZtlResult& result);
+    void onSendValidationCodeReply(const ZtlResult& result);
+    void onConfirmValidationCodeReply(const ZtlResult& result);
+    void onResendCodeReply(const ZtlResult& result);
+    void setRegisterStep(RegisterStep step);
+
+    App* app;
+    AuthVM* auth;
+    RegisterStep m_registerStep = NoStep;
+    QString signUpEmail;
+    QString signUpPassword;
+    QString signUpPhone;
+    QString signUpId;
+    // A sign-up the user left has no say any more.
+    StaleReplyGuard m_replies;
+};
+
+} // namespace ztl
