@@ -35,6 +35,7 @@ while [ $# -gt 0 ]; do
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --display) display=$2; shift 2 ;;
     --signed-out-only) signed_in=0; shift ;;
+    -h|--help) sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     --) shift; break ;;
     *) break ;;
   esac

@@ -9,6 +9,12 @@ ComboBox {
     id: root
 
     Accessible.description: displayText
+    // Bound here, not left to the window's palette: inside a popup a box does not follow a
+    // change of that palette on Qt 6.4.
+    palette.button: Theme.surface
+    palette.buttonText: Theme.text
+    palette.dark: Theme.textSecondary
+    palette.mid: Theme.divider
     // The style's text field inside the box would read as a second, nameless field.
     Component.onCompleted: contentItem.Accessible.ignored = true
 

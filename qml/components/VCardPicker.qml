@@ -396,11 +396,7 @@ Dialog {
                 Layout.fillWidth: true
                 model: picker.nameFilters
                 Accessible.name: qsTr("File type")
-                // Bound here: inside a popup the box does not follow a change of the window's
-                // palette on Qt 6.4.
                 palette.button: Theme.surfaceAlt
-                palette.buttonText: Theme.text
-                palette.dark: Theme.textSecondary
                 palette.mid: Theme.surfaceHover
                 onCurrentTextChanged: picker.filterBy(currentText)
             }

@@ -21,4 +21,9 @@ FAULTS = [
      r'list\.moveTo\(Math\.max\(0, back\)\)',
      r'list.moveTo(0)',
      ["qml_contactspage"]),
+    ("a combo box in a dialog keeps the palette it opened with",
+     "qml/components/ThemedComboBox.qml",
+     r'    palette\.button: Theme\.surface\n',
+     r'',
+     ["qml_themedcombobox"]),
 ]

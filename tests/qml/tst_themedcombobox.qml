@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Zentaloop
 
@@ -136,6 +137,35 @@ Item {
             mouseClick(box.popup.contentItem.itemAtIndex(1));
             compare(spy.count, 1);
             compare(box.currentValue, "fr");
+        }
+
+        // A box inside a popup, as in a dialog, takes the palette of the moment in both looks.
+        function test_closedBoxFollowsThePaletteInsideAPopup() {
+            const popup = createTemporaryObject(popupComponent, stage);
+            popup.open();
+            tryCompare(popup, "opened", true);
+            const box = popup.box;
+            for (const mode of ["dark", "light"]) {
+                Theme.mode = mode;
+                compare(box.palette.button, Theme.surface, mode);
+                compare(box.palette.buttonText, Theme.text, mode);
+                compare(box.palette.dark, Theme.textSecondary, mode);
+            }
+            Theme.mode = "auto";
+        }
+
+        Component {
+            id: popupComponent
+
+            Popup {
+                property alias box: box
+
+                ThemedComboBox {
+                    id: box
+
+                    model: ["one", "two"]
+                }
+            }
         }
 
         Component {
