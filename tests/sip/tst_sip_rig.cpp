@@ -1060,28 +1060,33 @@ private Q_SLOTS:
         QVERIFY(account->failureReason().isEmpty());
     }
 
-    // The network to the registrar goes dead: every packet is dropped, nothing refused. When
-    // the stack's connection to it fails, when the system says the network is gone, or when a
-    // sign of a dead network (the push channel lost) has the registration checked, the account
-    // is Failed within a few seconds rather than after the 30 s watchdog; a registrar that
-    // answers the check changes nothing. As soon as the network is back, the account registers
-    // again: soon after the loss, and also once the first retry has come and gone, neither
-    // left to the watchdog nor to the next retry.
+    // The network to the registrar goes dead: every packet is dropped, nothing refused; or
+    // there is no route to it, and every attempt to connect fails at once. When the stack's
+    // connection to it fails, when the system says the network is gone, or when a sign of a
+    // dead network (the push channel lost) has the registration checked, the account is Failed
+    // within a few seconds rather than after the 30 s watchdog; a registrar that answers the
+    // check changes nothing. As soon as the network is back, the account registers again: soon
+    // after the loss, and also once the first retry has come and gone, neither left to the
+    // watchdog nor to the next retry, even when (without a route) nothing of the stack's own is
+    // left waiting to notice the return and the system says nothing.
     void registrationLossIsSeenWithinSeconds_data()
     {
         QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("noRoute");
         QTest::addColumn<bool>("connectionDropped");
         QTest::addColumn<bool>("systemSaysSo");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<bool>("backAfterARetry");
-        QTest::newRow("connection lost, network dead") << true << true << false << false << true;
-        QTest::newRow("network dead, the system says so") << true << false << true << false << true;
-        QTest::newRow("network dead, checked") << true << false << false << true << false;
-        QTest::newRow("registrar answers the check") << false << false << false << true << false;
+        QTest::newRow("connection lost, network dead") << true << false << true << false << false << true;
+        QTest::newRow("connection lost, no route") << true << true << true << false << false << true;
+        QTest::newRow("network dead, the system says so") << true << false << false << true << false << true;
+        QTest::newRow("network dead, checked") << true << false << false << false << true << false;
+        QTest::newRow("registrar answers the check") << false << false << false << false << true << false;
     }
     void registrationLossIsSeenWithinSeconds()
     {
         QFETCH(bool, cut);
+        QFETCH(bool, noRoute);
         QFETCH(bool, connectionDropped);
         QFETCH(bool, systemSaysSo);
         QFETCH(bool, checked);
@@ -1097,7 +1102,7 @@ private Q_SLOTS:
                 [&] { states << account->registrationState(); });
         std::optional<LinkCut> link;
         if (cut) {
-            link.emplace(5071);
+            link.emplace(5071, noRoute ? LinkCut::Kind::NoRoute : LinkCut::Kind::Silent);
             QVERIFY(link->isActive());
         }
         QElapsedTimer sinceCut;
@@ -1121,9 +1126,15 @@ private Q_SLOTS:
                                         .arg(account->registrationState())
                                         .arg(sinceCut.elapsed())));
         QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
-        QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), 1);
+        // Without a route the stack's own attempt fails at once; a silent link leaves it waiting,
+        // and only the confirmation's limit tells.
+        QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), noRoute ? 0 : 1);
+        // Without a route the retry fails too before the network comes back: it is no attempt
+        // that the return could still carry through.
         if (backAfterARetry)
-            QTRY_VERIFY_WITH_TIMEOUT(capture.count("registration retry 1") == 1, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(capture.count("registration retry 1") == 1
+                                         && capture.count("registration failed:") >= (noRoute ? 2 : 1),
+                                     15000);
         link.reset();
         if (systemSaysSo)
             endpoint->onReachabilityChanged(kOnline);
