@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/CrashTrace.h"
+#include "app/DrawingFailure.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/PrivateFiles.h"
@@ -114,6 +115,7 @@ int main(int argc, char* argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+    ztl::DrawingFailure::watch(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zentaloop/Main.qml")));
     return QGuiApplication::exec();
 }

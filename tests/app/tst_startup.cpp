@@ -243,6 +243,28 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
     }
 
+    // Where OpenGL gives no context the window cannot be drawn: the program says so and what
+    // to do, and ends in order with status 1, where Qt would abort.
+    void endsInOrderWhenItsWindowCannotBeDrawn()
+    {
+        AppProcess app;
+        // The offscreen platform, without a display, has no OpenGL: asking for it anyway fails
+        // as a missing or broken driver does.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            app.unsetEnv(QLatin1String(name));
+        app.setEnv(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("rhi"));
+        app.setEnv(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+        auto p = app.run({}, 60000);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 1,
+                 qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
+        const QString said = QStringLiteral("The window cannot be drawn: ");
+        QVERIFY2(errors.contains(said) && errors.contains(QLatin1String("QT_QUICK_BACKEND=software")),
+                 qPrintable(errors));
+        QVERIFY2(app.log().contains(QStringLiteral("ERR [ztl.app] ") + said), qPrintable(app.log()));
+        QVERIFY2(!errors.contains(QLatin1String("fatal signal")), qPrintable(errors));
+    }
+
     void secondInstanceExitsAtOnceAndLeavesTheLogAlone()
     {
         AppProcess app;
