@@ -38,6 +38,9 @@ constexpr int kIdleIterateMs = 100;
 // (a registration's refresh, a keep-alive), which run seconds apart and may come this late.
 // It goes quiet once nothing has happened for a while.
 constexpr int kQuietIterateMs = 1000;
+// A registration is renewed when about nine tenths of its life have gone; a quiet turn must not
+// make that late by more than half the rest, however short a life the registrar granted.
+constexpr int kQuietShareOfExpiry = 20;
 constexpr int kQuietAfterMs = 2000;
 // With no account and no call the stack has nothing to do of its own accord, and it is not
 // turned at all. After the last account or call goes it is turned a while longer: an
@@ -146,7 +149,6 @@ SipEndpoint::SipEndpoint(const Settings& settings, QObject* parent)
     , m_settings(settings)
 {
     m_iterateTimer.setInterval(kIdleIterateMs);
-    m_quietIntervalMs = kQuietIterateMs;
     m_stirred.setRemainingTime(kQuietAfterMs);
     connect(&m_iterateTimer, &QTimer::timeout, this, &SipEndpoint::iterate);
     g_instance = this;
@@ -562,14 +564,31 @@ void SipEndpoint::iterate()
     const bool busy = calls || std::any_of(accounts.begin(), accounts.end(), [](const auto& account) {
         return account->getState() == linphone::RegistrationState::Progress;
     });
-    const bool quiet = !busy && !accounts.empty() && canGoQuiet();
-    if (quiet) {
-        const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
-        m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
-    }
-    const int interval = busy ? kBusyIterateMs : quiet ? m_quietIntervalMs : kIdleIterateMs;
+    if (m_sockets->takeOpened())
+        m_stirred.setRemainingTime(kQuietAfterMs);
+    const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
+    m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+    // Whatever the stack left unread is taken at its next turn, not by waking it at once.
+    const bool pending = m_sockets->hasPending();
+    if (!pending)
+        m_sockets->rearm();
+    m_quiet = !busy && !pending && !accounts.empty() && canGoQuiet();
+    const int interval = busy ? kBusyIterateMs : m_quiet ? quietInterval(accounts) : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
+}
+
+int SipEndpoint::quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const
+{
+    if (m_quietIntervalMs > 0)
+        return m_quietIntervalMs;
+    int interval = kQuietIterateMs;
+    for (const auto& account : accounts) {
+        const int expiresSec = account->getParams()->getExpires();
+        if (expiresSec > 0)
+            interval = std::min(interval, expiresSec * 1000 / kQuietShareOfExpiry);
+    }
+    return std::max(interval, kIdleIterateMs);
 }
 
 bool SipEndpoint::canGoQuiet()
@@ -592,9 +611,9 @@ void SipEndpoint::onSocketActivity()
 
 void SipEndpoint::setQuietInterval(int ms)
 {
-    if (m_iterateTimer.isActive() && m_iterateTimer.interval() == m_quietIntervalMs)
-        m_iterateTimer.setInterval(ms);
     m_quietIntervalMs = ms;
+    if (m_quiet && m_iterateTimer.isActive())
+        m_iterateTimer.setInterval(quietInterval(m_core->getAccountList()));
 }
 
 void SipEndpoint::wake()

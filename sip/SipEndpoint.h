@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class QNetworkInformation;
 
 namespace linphone {
+class Account;
 class Call;
 class Core;
 class CoreListener;
@@ -106,7 +108,7 @@ public:
     bool isIterating() const { return m_iterateTimer.isActive(); }
     // How many times the stack has been turned since the endpoint was made.
     quint64 iterations() const { return m_iterations; }
-    // The timer's interval while quiet (a second by default).
+    // Turns the quiet stack exactly this often instead of by its own rule; 0 brings that back.
     void setQuietInterval(int ms);
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
@@ -135,6 +137,8 @@ private:
     // Whether the stack may be turned only for its sockets and its own timers: they are
     // watched, and nothing has happened or been asked of it for a while.
     bool canGoQuiet();
+    // The timer's interval while quiet: a second, or less for a registration that lives briefly.
+    int quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const;
     void onSocketActivity();
     bool configureCore();
     void applyCodecPriorities();
@@ -171,7 +175,10 @@ private:
     std::unique_ptr<StackSockets> m_sockets;
     // Until when the stack counts as stirred: a socket had something, or an exchange began.
     QDeadlineTimer m_stirred;
+    // Set only from outside; 0 while the stack's own rule holds.
     int m_quietIntervalMs = 0;
+    // Whether the last turn left the stack quiet.
+    bool m_quiet = false;
     quint64 m_iterations = 0;
     QList<QPointer<SipAccount>> m_accounts;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_settlingActions;

@@ -24,8 +24,12 @@ namespace {
 
 // The epoll set of the live instance, or -1. The stack may open sockets from other threads.
 std::atomic<int> g_epoll{-1};
+// Whether the stack opened a connection since it was last asked.
+std::atomic<bool> g_opened{false};
 
-constexpr uint32_t kEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+// A connect under way is no reason to wake: the stack is turned quickly while an exchange of
+// its own is under way.
+constexpr uint32_t kEvents = EPOLLIN | EPOLLRDHUP;
 
 void watch(int epoll, int fd)
 {
@@ -47,8 +51,10 @@ bctbx_socket_t openSocket(int family, int type, int protocol)
 {
     const bctbx_socket_t fd = standardMethods()->pFuncSocket(family, type, protocol);
     const int epoll = g_epoll.load();
-    if (fd >= 0 && epoll >= 0 && (type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC)) == SOCK_STREAM)
+    if (fd >= 0 && epoll >= 0 && (type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC)) == SOCK_STREAM) {
         watch(epoll, fd);
+        g_opened = true;
+    }
     return fd;
 }
 
@@ -105,12 +111,25 @@ StackSockets::~StackSockets()
 
 void StackSockets::onReadable()
 {
-    // Taking the events empties the set's ready list, which quiets its notifier until the
-    // next change.
-    epoll_event events[32];
-    while (epoll_wait(m_epoll, events, 32, 0) == 32) {
-    }
+    m_notifier->setEnabled(false);
     Q_EMIT activity();
+}
+
+bool StackSockets::takeOpened()
+{
+    return g_opened.exchange(false);
+}
+
+bool StackSockets::hasPending() const
+{
+    epoll_event event{};
+    return m_epoll >= 0 && epoll_wait(m_epoll, &event, 1, 0) > 0;
+}
+
+void StackSockets::rearm()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(true);
 }
 
 void StackSockets::claimNewSockets()

@@ -1304,9 +1304,10 @@ private Q_SLOTS:
     }
 
     // Registered with nothing under way, the stack is turned about once a second rather than
-    // ten times, still renews its registration in time (each renewal challenged by the
-    // registrar), and a call still rings at once: the stack's sockets wake it, not its timer,
-    // whether the call comes over its connection to the registrar or on a new connection.
+    // ten times, still renews its registration in time however briefly the registrar grants it
+    // (each renewal, challenged by the registrar, answered before the binding it renews lapses),
+    // and a call still rings at once: the stack's sockets wake it, not its timer, whether the
+    // call comes over its connection to the registrar or on a new connection.
     void aQuietStackStillRingsAtOnce_data()
     {
         QTest::addColumn<bool>("newConnection");
@@ -1314,7 +1315,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("quietMs");
         QTest::newRow("through the registrar") << false << 60 << 0;
         QTest::newRow("on a connection of its own") << true << 60 << 0;
-        // A binding not renewed would be gone by then, and the call with it.
+        // A binding renewed late would lapse at the registrar, and a call then find nobody.
         QTest::newRow("after renewals, through the registrar") << false << 8 << 25000;
     }
     void aQuietStackStillRingsAtOnce()
@@ -1333,22 +1334,40 @@ private Q_SLOTS:
             QTest::qWait(ms);
             return endpoint->iterations() - before;
         };
+        // A second apart, or a twentieth of a short registration's life; a few more for the
+        // registrar's answers.
+        const int quietTurnMs = qMin(1000, expirySec * 50);
         quint64 turns = 0;
-        QVERIFY2(QTest::qWaitFor([&] { return (turns = turnsWithin(3000)) <= 6; }, 20000),
+        QVERIFY2(QTest::qWaitFor([&] { return (turns = turnsWithin(3000)) <= 3000 / quietTurnMs + 3; }, 20000),
                  qPrintable(QStringLiteral("%1 turns in 3 s").arg(turns)));
 
-        const qsizetype answered = capture.count("regStatus= 200 regIsActive= true");
+        // Each renewal is answered before the binding it renews runs out at the registrar.
+        const char* const renewed = "regStatus= 200 regIsActive= true";
+        qsizetype answered = capture.count(renewed);
         QElapsedTimer quiet;
         quiet.start();
+        QElapsedTimer sinceRenewed;
+        qint64 longestGapMs = 0;
+        int renewals = 0;
         while (quiet.elapsed() < quietMs) {
             QCOMPARE(account->registrationState(), SipAccount::Registered);
-            QTest::qWait(200);
+            QTest::qWait(50);
+            if (capture.count(renewed) == answered)
+                continue;
+            answered = capture.count(renewed);
+            if (sinceRenewed.isValid())
+                longestGapMs = qMax(longestGapMs, sinceRenewed.elapsed());
+            sinceRenewed.start();
+            ++renewals;
         }
-        QVERIFY2(capture.count("regStatus= 200 regIsActive= true") - answered >= quietMs / 1000 / expirySec,
-                 qPrintable(capture.lines().filter(QStringLiteral("onRegState")).join('\n')));
+        QVERIFY2(renewals >= quietMs / 1000 / expirySec && longestGapMs < expirySec * 1000,
+                 qPrintable(QStringLiteral("%1 renewals, %2 ms apart at most:\n").arg(renewals).arg(longestGapMs)
+                            + capture.lines().filter(QStringLiteral("onRegState")).join('\n')));
 
-        // With its timer all but stopped, only its sockets can wake it for the call.
-        endpoint->setQuietInterval(600000);
+        // With its timer all but stopped, only its sockets can wake it for the call; a short
+        // registration keeps its quick turns, or its binding would lapse meanwhile.
+        if (quietMs == 0)
+            endpoint->setQuietInterval(600000);
         QSignalSpy incoming(account, &SipAccount::incomingCall);
         std::unique_ptr<RawInvite> invite;
         if (newConnection) {
