@@ -5,7 +5,12 @@
 //    both driven and watched alike (the core iterated every 20 ms from the Qt event loop, the
 //    call's state looked at every 5 ms); medians, and the ratio of each pair with its spread;
 //  - idle cost of the started endpoint with one registered account, and of the bare library
-//    iterated at the endpoint's idle cadence: CPU share and RSS.
+//    iterated at the endpoint's idle cadence: CPU share, RSS, wake-ups (the process's
+//    voluntary context switches, every thread) and the endpoint's turns of the stack per
+//    second;
+//  - incoming calls to the idle registered endpoint: from the bare library's INVITE leaving
+//    (its call in OutgoingProgress) to the endpoint's incoming call (ringing), after each
+//    pause.
 //
 //   sip_bench [CALLS [PAUSE_MS]]     defaults: 15 calls each, 3000 ms between calls
 #include "sip/SipAccount.h"
@@ -46,6 +51,13 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
         + usage.ru_stime.tv_usec / 1e6;
+}
+
+long wakeUps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 long rssKb()
@@ -95,13 +107,24 @@ void idleFor(int ms)
     loop.exec();
 }
 
-double idleCpuShare()
+struct IdleCost
+{
+    double cpuShare;
+    double wakeUpsPerSecond;
+    double turnsPerSecond;
+};
+
+IdleCost idleCost(const SipEndpoint* endpoint)
 {
     const double cpu0 = cpuSeconds();
+    const long wakeUps0 = wakeUps();
+    const quint64 turns0 = endpoint ? endpoint->iterations() : 0;
     QElapsedTimer idle;
     idle.start();
     idleFor(kIdleSeconds * 1000);
-    return (cpuSeconds() - cpu0) / (idle.nsecsElapsed() / 1e9) * 100.0;
+    const double seconds = idle.nsecsElapsed() / 1e9;
+    return {(cpuSeconds() - cpu0) / seconds * 100.0, (wakeUps() - wakeUps0) / seconds,
+            endpoint ? (endpoint->iterations() - turns0) / seconds : 0.0};
 }
 
 SipEndpoint::Settings rigSettings()
@@ -231,6 +254,34 @@ public:
         return m_account->getState() == linphone::RegistrationState::Ok;
     }
 
+    // A call to the endpoint's account: ms from its INVITE leaving to the endpoint's ringing;
+    // the endpoint declines it. Negative when it did not ring.
+    double callInto(SipAccount* account)
+    {
+        using S = linphone::Call::State;
+        SipCall* incoming = nullptr;
+        const QMetaObject::Connection ringing = QObject::connect(
+            account, &SipAccount::incomingCall, [&incoming](SipCall* call) { incoming = call; });
+        auto params = m_core->createCallParams(nullptr);
+        params->setMediaEncryption(linphone::MediaEncryption::SRTP);
+        params->enableVideo(false);
+        auto call = m_core->inviteAddressWithParams(
+            linphone::Factory::get()->createAddress("sip:1000@rig.test"), params);
+        if (!call)
+            return -1.0;
+        m_iterate.setInterval(kBusyIterateMs);
+        QElapsedTimer sent;
+        waitFor([&] { return call->getState() != S::OutgoingInit; }, 10000);
+        sent.start();
+        const bool rang = waitFor([&] { return incoming != nullptr; }, 10000);
+        const double latency = rang ? sent.nsecsElapsed() / 1e6 : -1.0;
+        QObject::disconnect(ringing);
+        if (rang)
+            incoming->hangup();
+        waitFor([this] { return m_core->getCallsNb() == 0; }, 5000);
+        return latency;
+    }
+
     double call()
     {
         using S = linphone::Call::State;
@@ -301,10 +352,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Idle: registered, no call, nothing else in the process; let the stack settle first.
-    idleFor(2000);
+    idleFor(3000);
+    const IdleCost cost = idleCost(endpoint.get());
     std::printf("idle, SipEndpoint + registered SipAccount: cpu %.3f %% of one core over %d s "
-                "(target <= 0.3 %%), rss %ld kB\n",
-                idleCpuShare(), kIdleSeconds, rssKb());
+                "(target <= 0.3 %%), rss %ld kB, %.1f wake-ups/s, %.1f turns of the stack/s\n",
+                cost.cpuShare, kIdleSeconds, rssKb(), cost.wakeUpsPerSecond, cost.turnsPerSecond);
 
     auto bare = std::make_unique<BareCore>(settings);
     bare->offerCodecsOf(endpoint->core());
@@ -312,6 +364,17 @@ int main(int argc, char** argv)
         std::printf("bare account did not register\n");
         return 1;
     }
+    std::vector<double> ringing;
+    for (int i = 0; i < calls; ++i) {
+        idleFor(pauseMs);
+        const double latency = bare->callInto(account);
+        if (latency >= 0)
+            ringing.push_back(latency);
+    }
+    std::printf("incoming call to the idle endpoint (INVITE sent -> ringing, %d ms before each):\n",
+                pauseMs);
+    printSetups("ringing", ringing);
+
     std::vector<double> wrapped;
     std::vector<double> library;
     std::vector<double> ratios;
@@ -349,7 +412,9 @@ int main(int argc, char** argv)
     // cadence.
     endpoint.reset();
     idleFor(2000);
-    std::printf("idle, bare library iterated every %d ms: cpu %.3f %% of one core\n",
-                kIdleIterateMs, idleCpuShare());
+    const IdleCost bareCost = idleCost(nullptr);
+    std::printf("idle, bare library iterated every %d ms: cpu %.3f %% of one core, %.1f "
+                "wake-ups/s\n",
+                kIdleIterateMs, bareCost.cpuShare, bareCost.wakeUpsPerSecond);
     return 0;
 }

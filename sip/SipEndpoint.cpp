@@ -5,6 +5,7 @@
 #include "sip/SipLogFilter.h"
 #include "sip/SipLogSink.h"
 #include "sip/SoundServerRuntime.h"
+#include "sip/StackSockets.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,15 @@ SipEndpoint* g_instance = nullptr;
 // slower turn keeps the process near zero CPU.
 constexpr int kBusyIterateMs = 20;
 constexpr int kIdleIterateMs = 100;
+// Registered with nothing under way, the stack is turned as soon as one of its sockets has
+// something (a call, an answer, a closed connection), and otherwise only for its own timers
+// (a registration's refresh, a keep-alive), which run seconds apart and may come this late.
+// It goes quiet once nothing has happened for a while.
+constexpr int kQuietIterateMs = 1000;
+// A registration is renewed when about nine tenths of its life have gone; a quiet turn must not
+// make that late by more than half the rest, however short a life the registrar granted.
+constexpr int kQuietShareOfExpiry = 20;
+constexpr int kQuietAfterMs = 2000;
 // With no account and no call the stack has nothing to do of its own accord, and it is not
 // turned at all. After the last account or call goes it is turned a while longer: an
 // unregistration or a hang-up still has to finish, and a SIP transaction gives up after 32 s.
@@ -139,6 +149,7 @@ SipEndpoint::SipEndpoint(const Settings& settings, QObject* parent)
     , m_settings(settings)
 {
     m_iterateTimer.setInterval(kIdleIterateMs);
+    m_stirred.setRemainingTime(kQuietAfterMs);
     connect(&m_iterateTimer, &QTimer::timeout, this, &SipEndpoint::iterate);
     g_instance = this;
 }
@@ -206,15 +217,21 @@ bool SipEndpoint::start()
     m_logSink = std::make_shared<SipLogSink>(levels.file, levels.console);
     m_logSink->attach();
     m_logSink->addSecret(m_settings.turnPassword);
+    // Before the stack opens any socket.
+    m_sockets = std::make_unique<StackSockets>();
+    connect(m_sockets.get(), &StackSockets::activity, this, &SipEndpoint::onSocketActivity);
 
     if (!configureCore()) {
         m_core.reset();
+        m_sockets.reset();
         m_logSink->detach();
         m_logSink.reset();
         return false;
     }
 
     applyCodecPriorities();
+    // The stack's start set up its listening sockets, which put the standard socket API back.
+    m_sockets->claimNewSockets();
 
     m_started = true;
     Q_EMIT startedChanged();
@@ -419,6 +436,8 @@ void SipEndpoint::forceReconnect()
     // change needs.
     m_core->setNetworkReachable(false);
     m_core->setNetworkReachable(true);
+    // Listening again, the stack dropped the socket API that lets its connections be watched.
+    m_sockets->claimNewSockets();
     for (SipAccount* account : liveAccounts()) {
         if (!account->isRetiring())
             account->reRegister();
@@ -529,7 +548,9 @@ void SipEndpoint::iterate()
 {
     if (!m_core)
         return;
+    m_sockets->claimNewSockets();
     m_core->iterate();
+    ++m_iterations;
     settle();
     // A call hung up is out of the stack's list before its BYE is answered.
     const bool calls = m_core->getCallsNb() > 0 || !m_unreleasedCalls.empty();
@@ -543,9 +564,56 @@ void SipEndpoint::iterate()
     const bool busy = calls || std::any_of(accounts.begin(), accounts.end(), [](const auto& account) {
         return account->getState() == linphone::RegistrationState::Progress;
     });
-    const int interval = busy ? kBusyIterateMs : kIdleIterateMs;
+    if (m_sockets->takeOpened())
+        m_stirred.setRemainingTime(kQuietAfterMs);
+    const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
+    m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+    // Whatever the stack left unread is taken at its next turn, not by waking it at once.
+    const bool pending = m_sockets->hasPending();
+    if (!pending)
+        m_sockets->rearm();
+    m_quiet = !busy && !pending && !accounts.empty() && canGoQuiet();
+    const int interval = busy ? kBusyIterateMs : m_quiet ? quietInterval(accounts) : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
+}
+
+int SipEndpoint::quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const
+{
+    if (m_quietIntervalMs > 0)
+        return m_quietIntervalMs;
+    int interval = kQuietIterateMs;
+    for (const auto& account : accounts) {
+        const int expiresSec = account->getParams()->getExpires();
+        if (expiresSec > 0)
+            interval = std::min(interval, expiresSec * 1000 / kQuietShareOfExpiry);
+    }
+    return std::max(interval, kIdleIterateMs);
+}
+
+bool SipEndpoint::canGoQuiet()
+{
+    if (!m_sockets || !m_sockets->isWatching() || !m_stirred.hasExpired()
+        || !m_settlingActions.isEmpty())
+        return false;
+    const QList<SipAccount*> accounts = liveAccounts();
+    return std::none_of(accounts.begin(), accounts.end(),
+                        [](SipAccount* account) { return account->isRetiring(); });
+}
+
+void SipEndpoint::onSocketActivity()
+{
+    if (!m_iterateTimer.isActive())
+        return;
+    m_stirred.setRemainingTime(kQuietAfterMs);
+    iterate();
+}
+
+void SipEndpoint::setQuietInterval(int ms)
+{
+    m_quietIntervalMs = ms;
+    if (m_quiet && m_iterateTimer.isActive())
+        m_iterateTimer.setInterval(quietInterval(m_core->getAccountList()));
 }
 
 void SipEndpoint::wake()
@@ -554,6 +622,7 @@ void SipEndpoint::wake()
         return;
     if (m_restAfter.remainingTime() < kSettleMs)
         m_restAfter.setRemainingTime(kSettleMs);
+    m_stirred.setRemainingTime(kQuietAfterMs);
     if (m_iterateTimer.interval() != kBusyIterateMs)
         m_iterateTimer.setInterval(kBusyIterateMs);
     if (!m_iterateTimer.isActive())
@@ -647,6 +716,7 @@ void SipEndpoint::shutdown()
     m_systemInputDevice.clear();
     m_systemOutputDevice.clear();
     m_core.reset();
+    m_sockets.reset();
     m_logSink->detach();
     m_started = false;
     Q_EMIT startedChanged();

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class QNetworkInformation;
 
 namespace linphone {
+class Account;
 class Call;
 class Core;
 class CoreListener;
@@ -26,12 +28,15 @@ namespace ztl {
 
 class SipAccount;
 class SipLogSink;
+class StackSockets;
 
 // The one SIP user agent of the process: brings the stack up with the system's fixed
 // configuration, creates accounts, reconnects them after network changes, owns the shared
 // sound-device reference count and the local key tones, and tears the stack down.
 // The stack has no thread of its own here: a timer on the GUI thread drives it, so every
-// stack report arrives on the GUI thread. While no account and no call exist the timer rests.
+// stack report arrives on the GUI thread. While no account and no call exist the timer rests;
+// while registered with nothing under way it is quiet: the stack is turned when one of its
+// sockets has something, and once a second for its own timers.
 class SipEndpoint : public QObject
 {
     Q_OBJECT
@@ -101,6 +106,10 @@ public:
     void wake();
     // Whether the timer drives the stack; false while it rests.
     bool isIterating() const { return m_iterateTimer.isActive(); }
+    // How many times the stack has been turned since the endpoint was made.
+    quint64 iterations() const { return m_iterations; }
+    // Turns the quiet stack exactly this often instead of by its own rule; 0 brings that back.
+    void setQuietInterval(int ms);
     void addSecret(const QString& secret);
     void removeSecret(const QString& secret);
     // Why the TLS layer refused the server just now ("certificate not trusted"), or empty.
@@ -125,6 +134,12 @@ Q_SIGNALS:
 private:
     void shutdown();
     void iterate();
+    // Whether the stack may be turned only for its sockets and its own timers: they are
+    // watched, and nothing has happened or been asked of it for a while.
+    bool canGoQuiet();
+    // The timer's interval while quiet: a second, or less for a registration that lives briefly.
+    int quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const;
+    void onSocketActivity();
     bool configureCore();
     void applyCodecPriorities();
     void applyAudioDevices();
@@ -157,6 +172,14 @@ private:
     QMutex m_audioMutex;
     QTimer m_iterateTimer;
     QDeadlineTimer m_restAfter;
+    std::unique_ptr<StackSockets> m_sockets;
+    // Until when the stack counts as stirred: a socket had something, or an exchange began.
+    QDeadlineTimer m_stirred;
+    // Set only from outside; 0 while the stack's own rule holds.
+    int m_quietIntervalMs = 0;
+    // Whether the last turn left the stack quiet.
+    bool m_quiet = false;
+    quint64 m_iterations = 0;
     QList<QPointer<SipAccount>> m_accounts;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_settlingActions;
     // The calls the stack has not released yet, those hung up included.

@@ -1314,6 +1314,86 @@ private Q_SLOTS:
         QVERIFY(account.isNull());
     }
 
+    // Registered with nothing under way, the stack is turned about once a second rather than
+    // ten times, still renews its registration in time however briefly the registrar grants it
+    // (each renewal, challenged by the registrar, answered before the binding it renews lapses),
+    // and a call still rings at once: the stack's sockets wake it, not its timer, whether the
+    // call comes over its connection to the registrar or on a new connection.
+    void aQuietStackStillRingsAtOnce_data()
+    {
+        QTest::addColumn<bool>("newConnection");
+        QTest::addColumn<int>("expirySec");
+        QTest::addColumn<int>("quietMs");
+        QTest::newRow("through the registrar") << false << 60 << 0;
+        QTest::newRow("on a connection of its own") << true << 60 << 0;
+        // A binding renewed late would lapse at the registrar, and a call then find nobody.
+        QTest::newRow("after renewals, through the registrar") << false << 8 << 25000;
+    }
+    void aQuietStackStillRingsAtOnce()
+    {
+        QFETCH(bool, newConnection);
+        QFETCH(int, expirySec);
+        QFETCH(int, quietMs);
+        LogCapture capture;
+        SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), QStringLiteral("pw1000"),
+                                                      RigPeer::domain(), RigPeer::proxyTls(),
+                                                      QStringLiteral("Rig Tester"), 0, expirySec);
+        QVERIFY(account->registerToServer());
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        const auto turnsWithin = [this](int ms) {
+            const quint64 before = endpoint->iterations();
+            QTest::qWait(ms);
+            return endpoint->iterations() - before;
+        };
+        // A second apart, or a twentieth of a short registration's life; a few more for the
+        // registrar's answers.
+        const int quietTurnMs = qMin(1000, expirySec * 50);
+        quint64 turns = 0;
+        QVERIFY2(QTest::qWaitFor([&] { return (turns = turnsWithin(3000)) <= 3000 / quietTurnMs + 3; }, 20000),
+                 qPrintable(QStringLiteral("%1 turns in 3 s").arg(turns)));
+
+        // Each renewal is answered before the binding it renews runs out at the registrar.
+        const char* const renewed = "regStatus= 200 regIsActive= true";
+        qsizetype answered = capture.count(renewed);
+        QElapsedTimer quiet;
+        quiet.start();
+        QElapsedTimer sinceRenewed;
+        qint64 longestGapMs = 0;
+        int renewals = 0;
+        while (quiet.elapsed() < quietMs) {
+            QCOMPARE(account->registrationState(), SipAccount::Registered);
+            QTest::qWait(50);
+            if (capture.count(renewed) == answered)
+                continue;
+            answered = capture.count(renewed);
+            if (sinceRenewed.isValid())
+                longestGapMs = qMax(longestGapMs, sinceRenewed.elapsed());
+            sinceRenewed.start();
+            ++renewals;
+        }
+        QVERIFY2(renewals >= quietMs / 1000 / expirySec && longestGapMs < expirySec * 1000,
+                 qPrintable(QStringLiteral("%1 renewals, %2 ms apart at most:\n").arg(renewals).arg(longestGapMs)
+                            + capture.lines().filter(QStringLiteral("onRegState")).join('\n')));
+
+        // With its timer all but stopped, only its sockets can wake it for the call; a short
+        // registration keeps its quick turns, or its binding would lapse meanwhile.
+        if (quietMs == 0)
+            endpoint->setQuietInterval(600000);
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        std::unique_ptr<RawInvite> invite;
+        if (newConnection) {
+            invite = sendRawInvite(QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls"), {});
+            QVERIFY(invite);
+        } else {
+            QVERIFY(RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test")}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, kQuickMs);
+        auto* call = incoming.at(0).at(0).value<SipCall*>();
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+    }
+
     // A call is for the account its request URI names. One for a user who signed out rings
     // nowhere: it is declined (480), not handed to the account signed in now, while the
     // leaving account retires (the registrar never answers its un-REGISTER) and once it has
