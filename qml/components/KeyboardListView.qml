@@ -19,10 +19,21 @@ ListView {
     }
 
     activeFocusOnTab: true
-    // A list filled anew has no current row; the focus lands on the first.
+    // A list filled anew has no current row; the focus lands on the first. A list scrolled away
+    // from its current row while the keyboard was elsewhere brings that row back in sight.
     onActiveFocusChanged: {
-        if (activeFocus && currentIndex < 0 && count > 0)
+        if (!activeFocus)
+            return
+        if (currentIndex < 0 && count > 0)
             currentIndex = 0
+        else if (currentIndex >= 0)
+            positionViewAtIndex(currentIndex, ListView.Contain)
+    }
+    // The row with the keyboard stays in sight when the window, and the list, get lower; a list
+    // the wheel scrolled while the keyboard was elsewhere stays where it was.
+    onHeightChanged: {
+        if (activeFocus && currentIndex >= 0)
+            positionViewAtIndex(currentIndex, ListView.Contain)
     }
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Home)

@@ -240,11 +240,6 @@ Dialog {
                 model: folders
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Folders and files")
-                // The row with the keyboard stays in sight when the window, and the list, get lower.
-                onHeightChanged: {
-                    if (currentIndex >= 0)
-                        positionViewAtIndex(currentIndex, ListView.Contain)
-                }
                 Keys.onUpPressed: event => {
                     if (event.modifiers & Qt.AltModifier)
                         picker.goUp()

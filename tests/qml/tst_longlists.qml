@@ -50,6 +50,15 @@ PageStage {
             return made;
         }
 
+        // The list's current row lies wholly inside the list.
+        function currentRowInView(list) {
+            const row = list.currentItem;
+            if (!row)
+                return false;
+            const top = row.mapToItem(list, 0, 0).y;
+            return top >= -1 && top + row.height <= list.height + 1;
+        }
+
         function mounted(data) {
             const component = { history: historyComponent, sms: smsComponent,
                                 contacts: contactsComponent }[data.page];
@@ -87,6 +96,7 @@ PageStage {
         }
 
         function cleanup() {
+            stage.height = 720;
             Theme.mode = "auto";
             Harness.setLanguage("en");
         }
@@ -129,11 +139,7 @@ PageStage {
             const list = mounted(data);
             list.forceActiveFocus(Qt.TabFocusReason);
             compare(list.currentIndex, 0);
-            const inView = () => {
-                const row = list.currentItem;
-                const top = row.mapToItem(list, 0, 0).y;
-                return row.activeFocus && top >= -1 && top + row.height <= list.height + 1;
-            };
+            const inView = () => list.currentItem.activeFocus && currentRowInView(list);
             keyClick(Qt.Key_End);
             compare(list.currentIndex, data.rows - 1);
             tryVerify(inView, 5000, "the last row is in view with the keyboard");
@@ -151,6 +157,44 @@ PageStage {
             keyClick(Qt.Key_PageUp);
             keyClick(Qt.Key_PageUp);
             compare(list.currentIndex, 0, "Page Up stops at the first row");
+        }
+
+        // A lower window keeps the row with the keyboard in sight; a list the wheel scrolled
+        // while the keyboard was elsewhere stays put, and shows the row again once focused.
+        function test_lowerWindowKeepsTheKeyboardRow_data() {
+            return test_dragToTheEnd_data().map(row => Object.assign({ focused: true }, row)).concat([
+                { tag: "contacts, scrolled away unfocused", page: "contacts", list: "contactsList",
+                  rows: stage.longList, focused: false }
+            ]);
+        }
+
+        function test_lowerWindowKeepsTheKeyboardRow(data) {
+            const list = mounted(data);
+            const inView = () => currentRowInView(list);
+            list.forceActiveFocus(Qt.TabFocusReason);
+            // Two pages down, the row ends at the list's bottom edge: any lower list would cut it.
+            keyClick(Qt.Key_PageDown);
+            keyClick(Qt.Key_PageDown);
+            tryVerify(inView, 5000, "the row two pages down is in view");
+            if (!data.focused) {
+                stage.forceActiveFocus();
+                verify(!list.activeFocus);
+                // Scrolled back to the top, as the wheel would.
+                list.contentY = list.originY;
+            }
+            const contentY = list.contentY;
+            const height = list.height;
+            stage.height = 480;
+            tryVerify(() => list.height < height - 50, 5000,
+                      "the list got lower (" + height + " to " + list.height + ")");
+            if (data.focused) {
+                tryVerify(inView, 5000, "the row with the keyboard is still in view");
+                verify(list.currentItem.activeFocus);
+            } else {
+                compare(list.contentY, contentY, "the list did not jump");
+                list.forceActiveFocus(Qt.TabFocusReason);
+                tryVerify(inView, 5000, "the row is in view once the list has the keyboard");
+            }
         }
 
         function test_listThatFitsHasNoBar() {
