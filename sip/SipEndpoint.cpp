@@ -566,13 +566,18 @@ void SipEndpoint::iterate()
     });
     if (m_sockets->takeOpened())
         m_stirred.setRemainingTime(kQuietAfterMs);
-    const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
-    m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+    const bool mayGoQuiet = !busy && !accounts.empty() && canGoQuiet();
+    // Only a quiet stack relies on its sockets alone: the connections it accepted meanwhile
+    // are looked for then, not at every quick turn.
+    if (mayGoQuiet) {
+        const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
+        m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+    }
     // Whatever the stack left unread is taken at its next turn, not by waking it at once.
     const bool pending = m_sockets->hasPending();
     if (!pending)
         m_sockets->rearm();
-    m_quiet = !busy && !pending && !accounts.empty() && canGoQuiet();
+    m_quiet = mayGoQuiet && !pending;
     const int interval = busy ? kBusyIterateMs : m_quiet ? quietInterval(accounts) : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
