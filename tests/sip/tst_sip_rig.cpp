@@ -111,9 +111,13 @@ public:
         m_process.kill();
         m_process.waitForFinished(3000);
     }
-    // Every event it has reported so far, oldest first.
+    // Every event it has reported so far, oldest first. The peer tells of a request before it
+    // answers it, so what it told is read from the pipe now, not at the event loop's next turn:
+    // once the client has seen an answer, the request's event is here too, and a count taken
+    // then is not one short.
     QStringList events()
     {
+        m_process.waitForReadyRead(0);
         m_output += m_process.readAllStandardOutput();
         return QString::fromUtf8(m_output).split('\n', Qt::SkipEmptyParts);
     }
