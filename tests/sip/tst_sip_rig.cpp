@@ -798,9 +798,10 @@ private Q_SLOTS:
             QCOMPARE(call->holdFailure(), SipCall::NoHoldFailure);
             QCOMPARE(ended.count(), 0);
             QCOMPARE(mostSilentSec, 0);
-            // Each question shown while out, and no longer once answered.
+            // Each question shown while out, and no longer once answered (the second answer may
+            // still be on its way on a busy machine).
+            QTRY_VERIFY_WITH_TIMEOUT(!call->askingFarEnd(), kQuickMs);
             QVERIFY2(askedShown.count() >= 4, qPrintable(QString::number(askedShown.count())));
-            QVERIFY(!call->askingFarEnd());
             QVERIFY(call->hangup());
             QTRY_COMPARE_WITH_TIMEOUT(peer.events(QStringLiteral("bye")).size(), 1, kQuickMs);
             return;
