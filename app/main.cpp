@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/CrashTrace.h"
+#include "app/DisplayHold.h"
 #include "app/DrawingFailure.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
@@ -23,6 +24,8 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -56,9 +59,23 @@ int main(int argc, char* argv[])
     if (!commandLine.showsWindow())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The window's X display must answer Qt's first connection, or Qt aborts.
+    ztl::DisplayHold display;
+    if (commandLine.showsWindow()) {
+        const QByteArray name = ztl::DisplayHold::displayFor(
+            argumentsOf(argc, argv), qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+            qgetenv("WAYLAND_DISPLAY"));
+        if (!name.isEmpty() && !display.connect(name, ztl::DisplayHold::kPatience)) {
+            std::fprintf(stderr, "zentaloop-desktop: the X display %s does not answer\n",
+                         name.constData());
+            return ztl::DisplayHold::kExitStatus;
+        }
+    }
+
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication app(argc, argv);
+    display.release();
     ztl::PrivateFiles::tightenExisting();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));

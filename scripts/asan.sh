@@ -4,9 +4,17 @@
 # against the service double and the SIP rig, and the SIP rig cases. Memory used after it is
 # gone (freed, or a stack frame that has returned) fails the test that hit it; every report is
 # also kept in build-asan/asan-reports/ and listed at the end.
-# Usage: scripts/asan.sh [CTEST REGEX, default the tests above]
+# With --starts N it runs no tests but starts the window N times the way the window checks start
+# it (tests/e2e/startloop.py, against a service double and SIP rig of its own); a start that does
+# not end in order keeps its output there too.
+# Usage: scripts/asan.sh [CTEST REGEX, default the tests above] | scripts/asan.sh --starts N
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+starts=
+if [ "${1:-}" = --starts ]; then
+  starts=${2:?usage: scripts/asan.sh --starts N}
+  shift 2
+fi
 tests=${1:-'^(tst_selftests|tst_authvm|tst_sip_endpoint|tst_sip_rig_.*)$'}
 
 "$root/scripts/setup.sh"
@@ -26,9 +34,22 @@ mkdir -p "$reports"
 # keep process-long allocations that are never freed.
 export ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=0:log_path=$reports/asan"
 status=0
-(cd "$build" && ctest --output-on-failure -j "$(nproc)" -R "$tests") || status=$?
+if [ -n "$starts" ]; then
+  env_dir="$build/startloop-env"
+  cache() { sed -n "s|^$1:[A-Z]*=||p" "$build/CMakeCache.txt"; }
+  port=$(cache ZTL_API_URL | sed -n 's|.*:\([0-9][0-9]*\)/*$|\1|p')
+  export ZTL_TEST_PKI=$(cache ZTL_TEST_PKI_DIR) ZTL_SERVICE_PORT=${port:-443}
+  "$root/tests/auth/env.sh" start "$env_dir" "$ZTL_SERVICE_PORT"
+  trap '"$root/tests/auth/env.sh" stop "$env_dir" >/dev/null 2>&1 || true' EXIT
+  # The program's own stack printer stays out of the way of the sanitizer's.
+  ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=0:allow_user_segv_handler=0" \
+    "$root/tests/siprig/rig.sh" exec "$env_dir" \
+    "$root/tests/e2e/startloop.py" "$build" "$starts" "$reports" || status=$?
+else
+  (cd "$build" && ctest --output-on-failure -j "$(nproc)" -R "$tests") || status=$?
+fi
 
-found=$(find "$reports" -type f | sort)
+found=$(find "$reports" -type f -name '*san.*' | sort)
 if [ -n "$found" ]; then
   echo "asan: $(echo "$found" | wc -l) report(s):"
   for report in $found; do

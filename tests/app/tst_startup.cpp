@@ -1,4 +1,6 @@
 #include "AppProcess.h"
+#include "ResettingDisplay.h"
+#include "app/DisplayHold.h"
 #include "tests/support/FileMode.h"
 
 #include <QDir>
@@ -262,6 +264,92 @@ private Q_SLOTS:
         QVERIFY2(errors.contains(said) && errors.contains(QLatin1String("QT_QUICK_BACKEND=software")),
                  qPrintable(errors));
         QVERIFY2(app.log().contains(QStringLiteral("ERR [ztl.app] ") + said), qPrintable(app.log()));
+        QVERIFY2(!errors.contains(QLatin1String("fatal signal")), qPrintable(errors));
+    }
+
+    // An X server resets once its last client has left (the window a moment ago) and closes
+    // the connections opened meanwhile; Qt aborts when its first one is closed on it. The
+    // program asks again until the display answers and holds that connection until Qt has its
+    // own, or, when the display never answers, says so and ends in order.
+    // Only a window that goes to an X display waits for one; where Qt may choose another
+    // platform, or is told which display on its command line, it decides alone.
+    void waitsOnlyForTheXDisplayTheWindowGoesTo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("awaited");
+        const QStringList none{QStringLiteral("zentaloop-desktop")};
+        QTest::newRow("X session") << none << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray(":1");
+        QTest::newRow("xcb asked in a Wayland session") << none << QByteArray("xcb") << QByteArray(":1")
+                                                        << QByteArray("wayland-0") << QByteArray(":1");
+        QTest::newRow("xcb first of a list") << none << QByteArray("xcb;wayland") << QByteArray(":1")
+                                             << QByteArray() << QByteArray(":1");
+        QTest::newRow("Wayland session") << none << QByteArray() << QByteArray(":1")
+                                         << QByteArray("wayland-0") << QByteArray();
+        QTest::newRow("another platform first") << none << QByteArray("wayland;xcb") << QByteArray(":1")
+                                                << QByteArray() << QByteArray();
+        QTest::newRow("offscreen") << none << QByteArray("offscreen") << QByteArray(":1") << QByteArray()
+                                   << QByteArray();
+        QTest::newRow("no display") << none << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("Qt's -platform")
+            << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("offscreen")}
+            << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray();
+        QTest::newRow("Qt's --display")
+            << QStringList{none.first(), QStringLiteral("--display"), QStringLiteral(":2")}
+            << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray();
+    }
+
+    void waitsOnlyForTheXDisplayTheWindowGoesTo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, awaited);
+        QCOMPARE(ztl::DisplayHold::displayFor(arguments, platform, display, wayland), awaited);
+    }
+
+    void waitsForAnXDisplayThatIsResetting_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("status");
+        QTest::newRow("answers after a reset") << 3 << 0;
+        QTest::newRow("never answers") << int(ResettingDisplay::kForever) << 1;
+    }
+
+    void waitsForAnXDisplayThatIsResetting()
+    {
+        QFETCH(int, refusals);
+        QFETCH(int, status);
+        ResettingDisplay display(refusals);
+        QVERIFY(!display.name().isEmpty());
+        AppProcess app;
+        app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app.setEnv(QStringLiteral("DISPLAY"), display.name());
+        app.unsetEnv(QStringLiteral("WAYLAND_DISPLAY"));
+        // What goes through the stand-in is the X protocol alone: no descriptors, no OpenGL.
+        app.setEnv(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+        app.setEnv(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        auto p = app.start();
+        // The stand-in is served by this event loop.
+        const auto ended = [&p] { return p->state() == QProcess::NotRunning; };
+        if (status == 0) {
+            QVERIFY(app.waitForLog(QStringLiteral("starting up"), 60000) || ended());
+            QVERIFY(!ended());
+            ::kill(pid_t(p->processId()), SIGTERM);
+        }
+        QVERIFY(QTest::qWaitFor(ended, 60000));
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status,
+                 qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
+        QVERIFY2(display.refused() >= (refusals == ResettingDisplay::kForever ? 1 : refusals),
+                 qPrintable(errors));
+        if (status != 0) {
+            QVERIFY2(errors.contains(QStringLiteral("the X display %1 does not answer").arg(display.name())),
+                     qPrintable(errors));
+        }
         QVERIFY2(!errors.contains(QLatin1String("fatal signal")), qPrintable(errors));
     }
 

@@ -1,0 +1,62 @@
+#include "app/DisplayHold.h"
+
+#include <QDeadlineTimer>
+
+#include <thread>
+
+#include <xcb/xcb.h>
+
+namespace ztl {
+namespace {
+
+constexpr std::chrono::milliseconds kRetryAfter{50};
+
+} // namespace
+
+DisplayHold::~DisplayHold()
+{
+    release();
+}
+
+QByteArray DisplayHold::displayFor(const QStringList& arguments, const QByteArray& platform,
+                                   const QByteArray& display, const QByteArray& waylandDisplay)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (argument.startsWith(QLatin1Char('-'))
+            && (name == QLatin1String("platform") || name == QLatin1String("display")))
+            return QByteArray();
+    }
+    // A list of platforms is tried in its order.
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return QByteArray();
+    if (platform.isEmpty() && !waylandDisplay.isEmpty())
+        return QByteArray();
+    return display;
+}
+
+bool DisplayHold::connect(const QByteArray& display, std::chrono::milliseconds patience)
+{
+    release();
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            m_connection = connection;
+            return true;
+        }
+        xcb_disconnect(connection);
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(kRetryAfter);
+    }
+}
+
+void DisplayHold::release()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+}
+
+} // namespace ztl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <chrono>
+
+struct xcb_connection_t;
+
+namespace ztl {
+
+// An X server whose last client has just left resets itself and closes the connections opened
+// meanwhile, and Qt aborts when the first connection it opens is closed on it: a window started
+// just as another program on the display ended would end with SIGABRT before it showed. The
+// display is asked again until it answers, for a while, and the connection that answered is
+// held until Qt has its own, so that the server cannot reset in between.
+class DisplayHold
+{
+public:
+    DisplayHold() = default;
+    ~DisplayHold();
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+    // The X display the window opens on, from the arguments and the environment as Qt reads
+    // them; empty when that is not known to be an X display: another platform asked for, a
+    // Wayland session, Qt's own -platform or -display option given, or no display at all.
+    static QByteArray displayFor(const QStringList& arguments, const QByteArray& platform,
+                                 const QByteArray& display, const QByteArray& waylandDisplay);
+    // Connects to the display, again until it answers or the patience is spent; true once a
+    // connection is held.
+    bool connect(const QByteArray& display, std::chrono::milliseconds patience);
+    // Lets the held connection go.
+    void release();
+
+    // Longer than a reset takes on a loaded machine.
+    static constexpr std::chrono::milliseconds kPatience{5000};
+    static constexpr int kExitStatus = 1;
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+
+} // namespace ztl

@@ -1,0 +1,25 @@
+"""Faults of the wait for an X display that is resetting when the window starts."""
+
+FAULTS = [
+    ("the display is asked once: one being reset as the window starts still makes Qt abort",
+     "app/DisplayHold.cpp",
+     r'if \(deadline\.hasExpired\(\)\)',
+     r'if (true)',
+     ["tst_startup"]),
+    ("the connection that answered is let go before Qt opens its own: the display may reset "
+     "in between",
+     "app/main.cpp",
+     r'\n    QGuiApplication app\(argc, argv\);\n    display\.release\(\);',
+     r'\n    display.release();\n    QGuiApplication app(argc, argv);',
+     ["tst_startup"]),
+    ("a display that never answers is left to Qt, which aborts",
+     "app/main.cpp",
+     r'\n            return ztl::DisplayHold::kExitStatus;',
+     r'',
+     ["tst_startup"]),
+    ("Qt's platform named xcb outright is taken for another one: the display is not waited for",
+     "app/DisplayHold.cpp",
+     r'!platform\.isEmpty\(\) && !platform\.startsWith\("xcb"\)',
+     r'!platform.isEmpty()',
+     ["tst_startup"]),
+]

@@ -1,0 +1,79 @@
+#include "ResettingDisplay.h"
+
+#include <QLocalSocket>
+
+namespace {
+
+// The abstract socket an X client tries first for display :N.
+QString socketName(int number)
+{
+    return QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+}
+
+} // namespace
+
+ResettingDisplay::ResettingDisplay(int refusals)
+    : m_refusals(refusals)
+    , m_toRefuse(refusals)
+{
+    if (refusals != kForever) {
+        // The real display names itself on its standard output once it is ready.
+        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                              QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("800x600x24"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(30000)) {
+        }
+        bool ok = false;
+        const int number = m_xvfb.readLine().trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        m_target = socketName(number);
+    }
+    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    for (int number = 90; number < 200; ++number) {
+        if (m_server.listen(socketName(number))) {
+            m_name = QStringLiteral(":%1").arg(number);
+            break;
+        }
+    }
+    connect(&m_server, &QLocalServer::newConnection, this, &ResettingDisplay::take);
+}
+
+ResettingDisplay::~ResettingDisplay()
+{
+    m_server.close();
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(10000);
+    }
+}
+
+void ResettingDisplay::take()
+{
+    while (QLocalSocket* client = m_server.nextPendingConnection()) {
+        if (m_toRefuse != 0) {
+            if (m_toRefuse > 0)
+                --m_toRefuse;
+            ++m_refused;
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        ++m_clients;
+        auto* upstream = new QLocalSocket(client);
+        upstream->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        upstream->connectToServer(m_target);
+        upstream->waitForConnected(10000);
+        const auto pass = [](QLocalSocket* from, QLocalSocket* to) { to->write(from->readAll()); };
+        connect(client, &QLocalSocket::readyRead, upstream, [=] { pass(client, upstream); });
+        connect(upstream, &QLocalSocket::readyRead, client, [=] { pass(upstream, client); });
+        connect(upstream, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
+        connect(client, &QLocalSocket::disconnected, this, [this, client] {
+            client->deleteLater();
+            if (--m_clients == 0)
+                m_toRefuse = m_refusals;
+        });
+        pass(client, upstream);
+    }
+}
