@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <cstdlib>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -10,6 +11,16 @@ namespace ztl {
 namespace {
 
 constexpr std::chrono::milliseconds kRetryAfter{50};
+
+// A server about to reset may still take a connection and close it with the others: only a
+// request answered on it shows the connection is one the server keeps.
+bool answers(xcb_connection_t* connection)
+{
+    if (xcb_connection_has_error(connection))
+        return false;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return !xcb_connection_has_error(connection);
+}
 
 } // namespace
 
@@ -41,7 +52,7 @@ bool DisplayHold::connect(const QByteArray& display, std::chrono::milliseconds p
     const QDeadlineTimer deadline(patience);
     for (;;) {
         xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-        if (!xcb_connection_has_error(connection)) {
+        if (answers(connection)) {
             m_connection = connection;
             return true;
         }

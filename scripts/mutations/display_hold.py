@@ -22,4 +22,10 @@ FAULTS = [
      r'!platform\.isEmpty\(\) && !platform\.startsWith\("xcb"\)',
      r'!platform.isEmpty()',
      ["tst_startup"]),
+    ("a connection is held on its answer alone: one the server takes just before it resets is "
+     "closed with the others, and Qt's own is refused",
+     "app/DisplayHold.cpp",
+     r'std::free\(xcb_get_input_focus_reply\(connection, xcb_get_input_focus\(connection\), nullptr\)\);\n    return !xcb_connection_has_error\(connection\);',
+     r'return true;',
+     ["tst_startup"]),
 ]

@@ -12,9 +12,11 @@ QString socketName(int number)
 
 } // namespace
 
-ResettingDisplay::ResettingDisplay(int refusals)
+ResettingDisplay::ResettingDisplay(int refusals, int drops)
     : m_refusals(refusals)
+    , m_drops(drops)
     , m_toRefuse(refusals)
+    , m_toDrop(drops)
 {
     if (refusals != kForever) {
         // The real display names itself on its standard output once it is ready.
@@ -52,7 +54,7 @@ ResettingDisplay::~ResettingDisplay()
 void ResettingDisplay::take()
 {
     while (QLocalSocket* client = m_server.nextPendingConnection()) {
-        if (m_toRefuse != 0) {
+        if (m_toDrop == 0 && m_toRefuse != 0) {
             if (m_toRefuse > 0)
                 --m_toRefuse;
             ++m_refused;
@@ -60,19 +62,32 @@ void ResettingDisplay::take()
             client->deleteLater();
             continue;
         }
-        ++m_clients;
+        // A connection closed by the coming reset is not a client the reset waits for.
+        const bool dropped = m_toDrop > 0;
+        if (dropped) {
+            --m_toDrop;
+            ++m_refused;
+        } else {
+            ++m_clients;
+        }
         auto* upstream = new QLocalSocket(client);
         upstream->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         upstream->connectToServer(m_target);
         upstream->waitForConnected(10000);
         const auto pass = [](QLocalSocket* from, QLocalSocket* to) { to->write(from->readAll()); };
         connect(client, &QLocalSocket::readyRead, upstream, [=] { pass(client, upstream); });
-        connect(upstream, &QLocalSocket::readyRead, client, [=] { pass(upstream, client); });
+        connect(upstream, &QLocalSocket::readyRead, client, [=] {
+            pass(upstream, client);
+            if (dropped)
+                client->disconnectFromServer();
+        });
         connect(upstream, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
-        connect(client, &QLocalSocket::disconnected, this, [this, client] {
+        connect(client, &QLocalSocket::disconnected, this, [this, client, dropped] {
             client->deleteLater();
-            if (--m_clients == 0)
+            if (!dropped && --m_clients == 0) {
                 m_toRefuse = m_refusals;
+                m_toDrop = m_drops;
+            }
         });
         pass(client, upstream);
     }

@@ -6,18 +6,20 @@
 #include <QString>
 
 // An X display that resets as the real server does once its last client has left: the next
-// connections are closed as soon as they are opened; the others reach a private Xvfb through
-// it. It starts out as a display whose last client has just left. Its name is private to the
-// network namespace the test runs in.
+// connections are taken and closed once they have their answer (the server had not yet begun
+// its reset), then closed as soon as they are opened (it is resetting); the others reach a
+// private Xvfb through it. It starts out as a display whose last client has just left. Its
+// name is private to the network namespace the test runs in.
 class ResettingDisplay : public QObject
 {
     Q_OBJECT
 
 public:
-    // How many connections each reset closes; kForever: every one, a display that never answers.
+    // How many connections each reset closes at once; kForever: every one, a display that never
+    // answers. DROPS: how many it closes before that, once each has had its answer.
     static constexpr int kForever = -1;
 
-    explicit ResettingDisplay(int refusals);
+    explicit ResettingDisplay(int refusals, int drops = 0);
     ~ResettingDisplay() override;
 
     // What DISPLAY names it (":91"), empty if it could not be set up.
@@ -29,7 +31,9 @@ private:
     void take();
 
     const int m_refusals;
+    const int m_drops;
     int m_toRefuse;
+    int m_toDrop;
     int m_refused = 0;
     int m_clients = 0;
     QString m_name;

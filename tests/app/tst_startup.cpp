@@ -314,16 +314,19 @@ private Q_SLOTS:
     void waitsForAnXDisplayThatIsResetting_data()
     {
         QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("drops");
         QTest::addColumn<int>("status");
-        QTest::newRow("answers after a reset") << 3 << 0;
-        QTest::newRow("never answers") << int(ResettingDisplay::kForever) << 1;
+        QTest::newRow("answers after a reset") << 3 << 0 << 0;
+        QTest::newRow("takes one, closes it, then resets") << 1 << 1 << 0;
+        QTest::newRow("never answers") << int(ResettingDisplay::kForever) << 0 << 1;
     }
 
     void waitsForAnXDisplayThatIsResetting()
     {
         QFETCH(int, refusals);
+        QFETCH(int, drops);
         QFETCH(int, status);
-        ResettingDisplay display(refusals);
+        ResettingDisplay display(refusals, drops);
         QVERIFY(!display.name().isEmpty());
         AppProcess app;
         app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -337,14 +340,14 @@ private Q_SLOTS:
         const auto ended = [&p] { return p->state() == QProcess::NotRunning; };
         if (status == 0) {
             QVERIFY(app.waitForLog(QStringLiteral("starting up"), 60000) || ended());
-            QVERIFY(!ended());
+            QVERIFY2(!ended(), qPrintable(QString::fromUtf8(p->readAllStandardError())));
             ::kill(pid_t(p->processId()), SIGTERM);
         }
         QVERIFY(QTest::qWaitFor(ended, 60000));
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status,
                  qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
-        QVERIFY2(display.refused() >= (refusals == ResettingDisplay::kForever ? 1 : refusals),
+        QVERIFY2(display.refused() >= (refusals == ResettingDisplay::kForever ? 1 : refusals + drops),
                  qPrintable(errors));
         if (status != 0) {
             QVERIFY2(errors.contains(QStringLiteral("the X display %1 does not answer").arg(display.name())),
