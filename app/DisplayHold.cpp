@@ -29,20 +29,22 @@ DisplayHold::~DisplayHold()
     release();
 }
 
-QByteArray DisplayHold::displayFor(const QStringList& arguments, const QByteArray& platform,
-                                   const QByteArray& display, const QByteArray& waylandDisplay)
+std::optional<QByteArray> DisplayHold::displayFor(const QStringList& arguments,
+                                                  const QByteArray& platform,
+                                                  const QByteArray& display,
+                                                  const QByteArray& waylandDisplay)
 {
     for (const QString& argument : arguments.mid(1)) {
         const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         if (argument.startsWith(QLatin1Char('-'))
             && (name == QLatin1String("platform") || name == QLatin1String("display")))
-            return QByteArray();
+            return std::nullopt;
     }
     // A list of platforms is tried in its order.
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return QByteArray();
+        return std::nullopt;
     if (platform.isEmpty() && !waylandDisplay.isEmpty())
-        return QByteArray();
+        return std::nullopt;
     return display;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -23,10 +24,12 @@ public:
     DisplayHold& operator=(const DisplayHold&) = delete;
 
     // The X display the window opens on, from the arguments and the environment as Qt reads
-    // them; empty when that is not known to be an X display: another platform asked for, a
-    // Wayland session, Qt's own -platform or -display option given, or no display at all.
-    static QByteArray displayFor(const QStringList& arguments, const QByteArray& platform,
-                                 const QByteArray& display, const QByteArray& waylandDisplay);
+    // them, empty when none is named; none when Qt decides alone: another platform asked for, a
+    // Wayland session, or Qt's own -platform or -display option given.
+    static std::optional<QByteArray> displayFor(const QStringList& arguments,
+                                                const QByteArray& platform,
+                                                const QByteArray& display,
+                                                const QByteArray& waylandDisplay);
     // Connects to the display, again until it answers or the patience is spent; true once a
     // connection is held.
     bool connect(const QByteArray& display, std::chrono::milliseconds patience);

@@ -59,15 +59,20 @@ int main(int argc, char* argv[])
     if (!commandLine.showsWindow())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // The window's X display must answer Qt's first connection, or Qt aborts.
+    // The window's X display must be named and answer Qt's first connection, or Qt aborts.
     ztl::DisplayHold display;
     if (commandLine.showsWindow()) {
-        const QByteArray name = ztl::DisplayHold::displayFor(
+        const std::optional<QByteArray> name = ztl::DisplayHold::displayFor(
             argumentsOf(argc, argv), qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
             qgetenv("WAYLAND_DISPLAY"));
-        if (!name.isEmpty() && !display.connect(name, ztl::DisplayHold::kPatience)) {
+        if (name && name->isEmpty()) {
+            std::fprintf(stderr, "zentaloop-desktop: no display to show the window on "
+                                 "(DISPLAY is not set)\n");
+            return ztl::DisplayHold::kExitStatus;
+        }
+        if (name && !display.connect(*name, ztl::DisplayHold::kPatience)) {
             std::fprintf(stderr, "zentaloop-desktop: the X display %s does not answer\n",
-                         name.constData());
+                         name->constData());
             return ztl::DisplayHold::kExitStatus;
         }
     }

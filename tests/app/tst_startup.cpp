@@ -279,26 +279,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("platform");
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<bool>("toX");
         QTest::addColumn<QByteArray>("awaited");
         const QStringList none{QStringLiteral("zentaloop-desktop")};
-        QTest::newRow("X session") << none << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray(":1");
-        QTest::newRow("xcb asked in a Wayland session") << none << QByteArray("xcb") << QByteArray(":1")
-                                                        << QByteArray("wayland-0") << QByteArray(":1");
-        QTest::newRow("xcb first of a list") << none << QByteArray("xcb;wayland") << QByteArray(":1")
-                                             << QByteArray() << QByteArray(":1");
-        QTest::newRow("Wayland session") << none << QByteArray() << QByteArray(":1")
-                                         << QByteArray("wayland-0") << QByteArray();
-        QTest::newRow("another platform first") << none << QByteArray("wayland;xcb") << QByteArray(":1")
-                                                << QByteArray() << QByteArray();
-        QTest::newRow("offscreen") << none << QByteArray("offscreen") << QByteArray(":1") << QByteArray()
-                                   << QByteArray();
-        QTest::newRow("no display") << none << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+        const QByteArray unset;
+        QTest::newRow("X session") << none << unset << QByteArray(":1") << unset << true << QByteArray(":1");
+        QTest::newRow("xcb asked in a Wayland session")
+            << none << QByteArray("xcb") << QByteArray(":1") << QByteArray("wayland-0") << true << QByteArray(":1");
+        QTest::newRow("xcb first of a list")
+            << none << QByteArray("xcb;wayland") << QByteArray(":1") << unset << true << QByteArray(":1");
+        QTest::newRow("no display at all") << none << unset << unset << unset << true << unset;
+        QTest::newRow("xcb asked, no display") << none << QByteArray("xcb") << unset << unset << true << unset;
+        QTest::newRow("Wayland session") << none << unset << QByteArray(":1") << QByteArray("wayland-0") << false
+                                         << unset;
+        QTest::newRow("another platform first")
+            << none << QByteArray("wayland;xcb") << QByteArray(":1") << unset << false << unset;
+        QTest::newRow("offscreen") << none << QByteArray("offscreen") << unset << unset << false << unset;
         QTest::newRow("Qt's -platform")
-            << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("offscreen")}
-            << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray();
+            << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("offscreen")} << unset
+            << unset << unset << false << unset;
         QTest::newRow("Qt's --display")
-            << QStringList{none.first(), QStringLiteral("--display"), QStringLiteral(":2")}
-            << QByteArray() << QByteArray(":1") << QByteArray() << QByteArray();
+            << QStringList{none.first(), QStringLiteral("--display"), QStringLiteral(":2")} << unset
+            << QByteArray(":1") << unset << false << unset;
     }
 
     void waitsOnlyForTheXDisplayTheWindowGoesTo()
@@ -307,8 +309,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, platform);
         QFETCH(QByteArray, display);
         QFETCH(QByteArray, wayland);
+        QFETCH(bool, toX);
         QFETCH(QByteArray, awaited);
-        QCOMPARE(ztl::DisplayHold::displayFor(arguments, platform, display, wayland), awaited);
+        const std::optional<QByteArray> found = ztl::DisplayHold::displayFor(arguments, platform, display, wayland);
+        QCOMPARE(found.has_value(), toX);
+        QCOMPARE(found.value_or(QByteArray()), awaited);
+    }
+
+    // With no display named at all (a start from a text console or a remote shell) Qt aborts;
+    // the program says so and ends in order.
+    void endsInOrderWithNoDisplayToShowTheWindowOn()
+    {
+        AppProcess app;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            app.unsetEnv(QLatin1String(name));
+        auto p = app.run({}, 60000);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 1,
+                 qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
+        QVERIFY2(errors.contains(QLatin1String("no display to show the window on")), qPrintable(errors));
     }
 
     void waitsForAnXDisplayThatIsResetting_data()
