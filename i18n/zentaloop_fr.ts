@@ -282,6 +282,10 @@
         <translation>Perte de paquets</translation>
     </message>
     <message>
+        <source>No figures yet</source>
+        <translation>Pas encore de mesures</translation>
+    </message>
+    <message>
         <source>Quality %1 of 5</source>
         <translation>Qualité %1 sur 5</translation>
     </message>

@@ -703,15 +703,21 @@ void SipCall::refreshStats()
             m_codec = codec;
             statsMoved = true;
         }
+        // A stream that has received nothing yet has no loss to speak of: a score made from it
+        // would read as a broken call. Once audio has come, a stream that stops is a real loss.
+        if (rtp->packet_recv > 0)
+            m_audioArrived = true;
         // Our own receive jitter is the one our reports carry ("sender" jitter); the "receiver"
         // figure is what the far end reports about the stream we send. Until our first report
-        // there is none (and the stack warns when asked).
-        const bool reported = rtp->sent_rtcp_packets > 0;
-        const int jitter =
-            reported ? millisecondsOf(stats->getSenderInterarrivalJitter()) : m_jitterMs;
-        const int rtt = millisecondsOf(stats->getRoundTripDelay());
+        // there is none (and the stack warns when asked); the round trip needs the far end's
+        // report. A stream started afresh keeps the last figures until it reports again.
+        const int jitter = rtp->sent_rtcp_packets > 0
+                               ? millisecondsOf(stats->getSenderInterarrivalJitter())
+                               : m_jitterMs;
+        const int rtt = rtp->recv_rtcp_packets > 0 ? millisecondsOf(stats->getRoundTripDelay())
+                                                   : m_rttMs;
         // The last few seconds, so that a stream that stops shows at once.
-        const double loss = m_watch.lossPercent(now);
+        const double loss = m_audioArrived ? m_watch.lossPercent(now) : double(kNotMeasured);
         if (jitter != m_jitterMs) {
             m_jitterMs = jitter;
             statsMoved = true;
@@ -724,7 +730,8 @@ void SipCall::refreshStats()
             m_packetLossPercent = loss;
             statsMoved = true;
         }
-        const int score = qualityScore(loss, jitter, rtt);
+        const int score =
+            m_audioArrived ? qualityScore(loss, qMax(jitter, 0), qMax(rtt, 0)) : 0;
         if (score != m_qualityScore) {
             m_qualityScore = score;
             statsMoved = true;

@@ -33,6 +33,9 @@ class SipCall : public QObject
     Q_PROPERTY(HoldFailure holdFailure READ holdFailure NOTIFY onHoldChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(QString codec READ codec NOTIFY statsChanged)
+    // Each figure is kNotMeasured (and the score 0) until something measured it: the loss and
+    // the score once audio has arrived, our jitter once our first report has gone out, the
+    // round trip once the far end's first report has come back.
     Q_PROPERTY(int jitterMs READ jitterMs NOTIFY statsChanged)
     Q_PROPERTY(int rttMs READ rttMs NOTIFY statsChanged)
     Q_PROPERTY(double packetLossPercent READ packetLossPercent NOTIFY statsChanged)
@@ -91,6 +94,8 @@ public:
     HoldFailure holdFailure() const { return m_holdFailure; }
     int volume() const { return m_volume; }
     QString codec() const { return m_codec; }
+    static constexpr int kNotMeasured = -1;
+
     int jitterMs() const { return m_jitterMs; }
     int rttMs() const { return m_rttMs; }
     double packetLossPercent() const { return m_packetLossPercent; }
@@ -188,10 +193,11 @@ private:
     std::atomic_bool m_audioHeld{false};
     int m_volume = 100;
     QString m_codec;
-    int m_jitterMs = 0;
-    int m_rttMs = 0;
-    double m_packetLossPercent = 0;
-    int m_qualityScore = 5;
+    int m_jitterMs = kNotMeasured;
+    int m_rttMs = kNotMeasured;
+    double m_packetLossPercent = kNotMeasured;
+    int m_qualityScore = 0;
+    bool m_audioArrived = false;
     int m_noMediaSec = 0;
     EndCause m_endCause = NotEnded;
     bool m_hungUpHere = false;

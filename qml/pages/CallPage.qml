@@ -73,12 +73,15 @@ Item {
         return seed.length > 0 ? seed.charAt(0) : "?"
     }
 
+    // A figure nothing has measured yet (negative) shows as a dash, never as a zero.
     function statsValues() {
+        const measured = value => call && value >= 0
         return {
             codec: call && call.codec.length > 0 ? call.codec : "\u2014",
-            jitter: (call ? call.jitterMs : 0) + " ms",
-            rtt: (call ? call.rttMs : 0) + " ms",
-            loss: (call ? call.packetLossPercent : 0).toFixed(2) + " %"
+            jitter: measured(call ? call.jitterMs : -1) ? call.jitterMs + " ms" : "\u2014",
+            rtt: measured(call ? call.rttMs : -1) ? call.rttMs + " ms" : "\u2014",
+            loss: measured(call ? call.packetLossPercent : -1) ? call.packetLossPercent.toFixed(2) + " %"
+                                                               : "\u2014"
         }
     }
 
@@ -590,8 +593,16 @@ Item {
                             Layout.fillWidth: true
 
                             StatCaption { text: qsTr("Quality") }
+                            Label {
+                                objectName: "qualityPending"
+                                visible: statsCol.score === 0
+                                text: qsTr("No figures yet")
+                                color: Theme.text
+                                font.pixelSize: Theme.fontSizeXs
+                            }
                             Row {
                                 objectName: "qualityDots"
+                                visible: statsCol.score > 0
                                 spacing: 2
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: qsTr("Quality %1 of 5").arg(statsCol.score)

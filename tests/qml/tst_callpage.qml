@@ -376,6 +376,19 @@ Item {
             compare(child(page, "lossValue").text, data.lossText)
         }
 
+        // Before anything has measured the call there are no figures: no score, no zeros.
+        function test_statsBeforeAnyFigure() {
+            const page = makePage(makeCall({ state: 4, qualityScore: 0, packetLossPercent: -1,
+                                             jitterMs: -1, rttMs: -1 }))
+            mouseClick(child(page, "statsBtn"))
+            verify(!child(page, "qualityDots").visible)
+            verify(child(page, "qualityPending").visible)
+            compare(child(page, "qualityPending").text, "No figures yet")
+            compare(child(page, "jitterValue").text, "\u2014")
+            compare(child(page, "rttValue").text, "\u2014")
+            compare(child(page, "lossValue").text, "\u2014")
+        }
+
         // The line that says the far end has gone quiet and the call will end by itself, and
         // the one that says a far end whose silence ends nothing is being asked whether it is
         // still there.

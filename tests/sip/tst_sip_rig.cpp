@@ -798,6 +798,10 @@ private Q_SLOTS:
             QCOMPARE(call->holdFailure(), SipCall::NoHoldFailure);
             QCOMPARE(ended.count(), 0);
             QCOMPARE(mostSilentSec, 0);
+            // Nothing has come on the stream: no figures yet, not a call scored as all lost.
+            QCOMPARE(call->qualityScore(), 0);
+            QCOMPARE(call->packetLossPercent(), double(SipCall::kNotMeasured));
+            QCOMPARE(call->rttMs(), SipCall::kNotMeasured);
             // Each question shown while out, and no longer once answered (the second answer may
             // still be on its way on a busy machine).
             QTRY_VERIFY_WITH_TIMEOUT(!call->askingFarEnd(), kQuickMs);
