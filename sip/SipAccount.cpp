@@ -81,7 +81,7 @@ private:
 
 SipAccount::SipAccount(QObject* parent)
     : QObject(parent)
-    , m_line(QString::number(QRandomGenerator::system()->generate64(), 16))
+    , m_line(QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
 {
     m_watchdogTimer.setInterval(kWatchdogMs);
     m_registeringTimer.setInterval(kRegisteringTimeoutMs);

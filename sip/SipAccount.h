@@ -107,7 +107,7 @@ public:
     // Whether a call for this account is taken: it is in the stack and not retiring.
     bool takesCalls() const { return !m_retiring && inStack(); }
     // The URI parameter of the contact every account registers with, and this account's value
-    // of it: random, drawn once per account (so once per sign-in). The registrar puts the
+    // of it: 16 random hexadecimal digits, drawn once per account (so once per sign-in). The registrar puts the
     // contact in the request URI of a call it routes to the binding, so the value tells which
     // account's binding a call came through, even when two accounts share a user name.
     static constexpr const char* kLineParameter = "line";

@@ -502,27 +502,33 @@ void SipEndpoint::handleIncomingCall(const std::shared_ptr<linphone::Call>& call
     // the binding of an account that has gone (whose call is declined rather than rung at
     // whoever is signed in now). Without a line, To decides when it holds an account's own
     // number; a gateway leaves the dialled number there, and a forwarded call the number first
-    // called, so otherwise the user in the request URI does. A call for a user who signed out,
-    // whose account is retiring or whose registration outlived its un-REGISTER at the
-    // registrar, is declined; so is a call whose account cannot be told.
+    // called, so otherwise the user in the request URI does (when its start was seen). A call
+    // for a user who signed out, whose account is retiring or whose registration outlived its
+    // un-REGISTER at the registrar, is declined; so is a call whose account cannot be told.
     const std::shared_ptr<const linphone::CallLog> log = call->getCallLog();
-    const QString requestUri = m_logSink && log
-        ? m_logSink->takeRequestUri(QString::fromStdString(log->getCallId()))
-        : QString();
-    const auto requestAddress = requestUri.isEmpty()
-        ? nullptr
-        : linphone::Factory::get()->createAddress(requestUri.toStdString());
+    // The branch of its top Via names the transaction: forked branches of one call share
+    // their Call-ID, not their request URI.
+    const std::shared_ptr<const linphone::CallParams> remote = call->getRemoteParams();
+    const ReceivedInvites::RequestUri requestUri = m_logSink && log
+        ? m_logSink->takeRequestUri(
+            QString::fromStdString(log->getCallId()),
+            ReceivedInvites::branchOf(remote ? QString::fromStdString(remote->getCustomHeader("Via"))
+                                             : QString()))
+        : ReceivedInvites::RequestUri();
+    const QString line = requestUri.parameter(QLatin1String(SipAccount::kLineParameter));
     SipAccount* target = nullptr;
-    if (requestAddress && requestAddress->hasUriParam(SipAccount::kLineParameter)) {
-        target = accountTakingCallsOn(
-            QString::fromStdString(requestAddress->getUriParam(SipAccount::kLineParameter)));
+    if (!line.isEmpty()) {
+        target = accountTakingCallsOn(line);
         if (target)
             qCInfo(lcSip) << "incoming call: its request URI carries the line of the account";
     } else {
         const std::shared_ptr<const linphone::Address> to = call->getToAddress();
         target = accountTakingCallsFor(to ? QString::fromStdString(to->getUsername()) : QString());
-        if (!target && requestUri.isEmpty())
+        if (!target && !requestUri.whole)
             qCWarning(lcSip) << "incoming call: its request URI was not seen";
+        const auto requestAddress = requestUri.whole
+            ? linphone::Factory::get()->createAddress(requestUri.text.toStdString())
+            : nullptr;
         if (!target && requestAddress)
             target = accountTakingCallsFor(QString::fromStdString(requestAddress->getUsername()));
     }

@@ -142,4 +142,18 @@ QString SipLogFilter::channelRestart(const QString& message)
     return restarts.contains(match.captured(2)) ? match.captured(1) : QString();
 }
 
+SipLogFilter::FramingReport SipLogFilter::framingReport(const QString& message)
+{
+    // "channel [0x…] [1234] bytes parsed", "channel [0x…] read [310] bytes of body from [h:p]"
+    static const QRegularExpression framing(QStringLiteral(
+        "^channel \\[([^\\]]+)\\] (?:\\[(\\d+)\\] bytes parsed|read \\[(\\d+)\\] bytes of body from )"));
+    const QRegularExpressionMatch match = framing.match(message);
+    if (!match.hasMatch())
+        return {};
+    const auto size = [&match](int group) {
+        return match.hasCaptured(group) ? match.captured(group).toLongLong() : qsizetype(-1);
+    };
+    return {match.captured(1), size(2), size(3)};
+}
+
 } // namespace ztl

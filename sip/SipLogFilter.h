@@ -51,6 +51,16 @@ public:
     // The channel a stack message reports starting a connection anew or ending one; empty for
     // any other message. The stack reuses a channel's name for its next connection.
     static QString channelRestart(const QString& message);
+    // A stack report of how it framed a message it read: the header section it parsed (the
+    // start line to the empty line, in bytes; the message is complete unless a body follows)
+    // or the body it then read in full. -1 for the part not reported.
+    struct FramingReport
+    {
+        QString channel;
+        qsizetype headerSize = -1;
+        qsizetype bodySize = -1;
+    };
+    static FramingReport framingReport(const QString& message);
     // Masks SRTP key material in every form the stack prints it, with the given mask.
     static QString redactKeys(const QString& text, const QString& mask);
 

@@ -110,9 +110,10 @@ void SipLogSink::removeSecret(const QString& secret)
         m_secrets.erase(it);
 }
 
-QString SipLogSink::takeRequestUri(const QString& callId)
+ReceivedInvites::RequestUri SipLogSink::takeRequestUri(const QString& callId,
+                                                       const QString& branch)
 {
-    return m_invites.take(callId);
+    return m_invites.take(callId, branch);
 }
 
 qint64 SipLogSink::clockMs()

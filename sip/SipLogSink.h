@@ -40,9 +40,9 @@ public:
     // Why the TLS layer last refused a server, if it did so in the last few seconds; forgotten
     // once read.
     QString takeTlsFailure();
-    // The request URI of the INVITE the stack read with this Call-ID, or empty; forgotten once
-    // read.
-    QString takeRequestUri(const QString& callId);
+    // The request URI of the INVITE the stack read with this Call-ID and top Via branch, or
+    // empty; forgotten once read.
+    ReceivedInvites::RequestUri takeRequestUri(const QString& callId, const QString& branch);
     // When the stack last heard from the network, on clockMs(): a read, or a connection made.
     qint64 lastHeardMs() const { return m_lastHeardMs.load(); }
     static qint64 clockMs();

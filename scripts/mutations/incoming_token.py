@@ -3,7 +3,7 @@
 FAULTS = [
     ("the line in a call's request URI is not looked at: To and the user decide",
      "sip/SipEndpoint.cpp",
-     r"if \(requestAddress && requestAddress->hasUriParam\(SipAccount::kLineParameter\)\) \{",
+     r"if \(!line\.isEmpty\(\)\) \{",
      r"if (false) {",
      ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount",
       "tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
@@ -20,7 +20,12 @@ FAULTS = [
      ["tst_sip_rig_callsForTheUserWhoLeftAreDeclined"]),
     ("every account registers the same line",
      "sip/SipAccount.cpp",
-     r"m_line\(QString::number\(QRandomGenerator::system\(\)->generate64\(\), 16\)\)",
+     r"m_line\(QStringLiteral\(\"%1\"\)\.arg\(QRandomGenerator::system\(\)->generate64\(\), 16, 16, QLatin1Char\('0'\)\)\)",
      r'm_line(QStringLiteral("1"))',
      ["tst_sip_rig_incomingInvitesOfAnyShapeFindTheirAccount"]),
+    ("a line drawn below 16^15 keeps 15 digits: its leading zero is lost",
+     "sip/SipAccount.cpp",
+     r"generate64\(\), 16, 16, QLatin1Char\('0'\)\)",
+     r"generate64(), 0, 16)",
+     ["tst_sip_rules"]),
 ]

@@ -358,6 +358,77 @@ private:
         return match.hasMatch() ? match.captured(0) : invite.output();
     }
 
+    // The calls of incomingInvitesOfAnyShapeFindTheirAccount, each INVITE sent with these
+    // options; when the user of a request URI is not seen, a call that only its user names is
+    // declined.
+    void invitesFindTheirAccount(const QStringList& options, bool userSeen)
+    {
+        QPointer<SipAccount> leaving = leavingAccountWithItsBindingKept();
+        QVERIFY(leaving);
+        SipAccount* next = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
+        SipAccount* notInStack = endpoint->createAccount(QStringLiteral("1003"), QStringLiteral("pw1003"),
+                                                         RigPeer::domain(), RigPeer::proxyTls(),
+                                                         QStringLiteral("Spare"), 0, 60);
+        QSignalSpy incoming(next, &SipAccount::incomingCall);
+        QSignalSpy leavingIncoming(leaving.data(), &SipAccount::incomingCall);
+        QSignalSpy spareIncoming(notInStack, &SipAccount::incomingCall);
+        // An INVITE to this user with this To (the dialled number when empty), carrying the
+        // line when one is given.
+        struct Invite
+        {
+            QString user;
+            QString to;
+            QString line;
+        };
+        auto send = [&](const Invite& sent) {
+            QString requestUri = QStringLiteral("sip:%1@127.0.0.1:5061;transport=tls").arg(sent.user);
+            if (!sent.line.isEmpty())
+                requestUri += QStringLiteral(";line=") + sent.line;
+            const QString to = sent.to.isEmpty() ? QStringLiteral("sip:5550100@rig.test") : sent.to;
+            return sendRawInvite(requestUri, options + QStringList{QStringLiteral("--to"), to});
+        };
+        auto declined = [&](const Invite& sent) {
+            auto invite = send(sent);
+            const QString answer = invite ? finalAnswer(*invite, 20000) : QStringLiteral("not sent");
+            return answer.startsWith(QLatin1String("480"))
+                ? QString()
+                : QStringLiteral("for %1 on line \"%2\": %3").arg(sent.user, sent.line, answer);
+        };
+        const QString leavingLine = leaving->line();
+        const QString nextTo = QStringLiteral("sip:1000@rig.test");
+        for (const Invite& sent : {Invite{"1004"}, Invite{"1003"}, Invite{"1000", nextTo, leavingLine}}) {
+            const QString failure = declined(sent);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        QCOMPARE(incoming.size() + leavingIncoming.size() + spareIncoming.size(), 0);
+        QVERIFY(leaving && leaving->isRetiring());
+
+        if (!userSeen) {
+            const QString failure = declined(Invite{"1000"});
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        for (const Invite& sent : {Invite{"1000"}, Invite{"1004", "sip:1004@rig.test", next->line()}}) {
+            if (!userSeen && sent.line.isEmpty())
+                continue;
+            incoming.clear();
+            auto invite = send(sent);
+            QVERIFY(invite);
+            QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
+                     qPrintable(sent.user + QLatin1String(": ") + invite->output()));
+            auto* call = incoming.at(0).at(0).value<SipCall*>();
+            QCOMPARE(call->state(), SipCall::Ringing);
+            QVERIFY(call->hangup());
+            QCOMPARE(finalAnswer(*invite, kQuickMs).left(3), QStringLiteral("603"));
+        }
+
+        delete leaving.data();
+        incoming.clear();
+        const QString failure = declined(Invite{"1000", nextTo, leavingLine});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(incoming.size(), 0);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1478,64 +1549,125 @@ private Q_SLOTS:
     void incomingInvitesOfAnyShapeFindTheirAccount()
     {
         QFETCH(QStringList, options);
-        QPointer<SipAccount> leaving = leavingAccountWithItsBindingKept();
-        QVERIFY(leaving);
+        invitesFindTheirAccount(options, true);
+    }
+
+    // The same with reads the stack's log keeps in part: a first read of a message of 20 bytes
+    // or fewer is not in it at all (a TLS record split 1/n-1 gives one of a byte), and a read
+    // longer than 7 KB only in part, with the rest of its message read a while later. The first
+    // byte lost leaves the request URI whole; 20 bytes lost leave only its end, whose line still
+    // decides, while the user of a line-less URI is not known (its call is declined unless To
+    // names the account).
+    void invitesTheLogKeepsInPartFindTheirAccount_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("userSeen");
+        QTest::newRow("a first read of 1 byte") << QStringList{"--first-read", "1"} << true;
+        QTest::newRow("a first read of 20 bytes") << QStringList{"--first-read", "20"} << false;
+        QTest::newRow("8 KB of headers and the Call-ID, the rest 1.5 s later")
+            << QStringList{"--pad", "8000", "--split-at", "CSeq: 1 INVITE", "--gap", "1.5"} << true;
+    }
+    void invitesTheLogKeepsInPartFindTheirAccount()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, userSeen);
+        invitesFindTheirAccount(options, userSeen);
+    }
+
+    // A registrar forks a call to each binding of the user, a stale one included: the branches
+    // share their Call-ID and From tag and differ in their Via branch and request URI. Each is
+    // decided by its own request URI, whichever comes first, in one read or in two: the one on
+    // the line of the account signed in rings there, the one on a gone account's line is
+    // refused, whether To holds the number dialled or the user's own.
+    void forkedBranchesOfOneCallEachFindTheirAccount_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("signedInFirst");
+        QTest::addColumn<QStringList>("options");
+        const QString dialled = QStringLiteral("sip:5550100@rig.test");
+        const QString own = QStringLiteral("sip:1000@rig.test");
+        const QStringList apart{QStringLiteral("--apart"), QStringLiteral("0.05")};
+        QTest::newRow("To dialled, one write") << dialled << true << QStringList();
+        QTest::newRow("To dialled, 50 ms apart, the gone line first") << dialled << false << apart;
+        QTest::newRow("To the user's own, one write, the gone line first") << own << false << QStringList();
+        QTest::newRow("To the user's own, 50 ms apart") << own << true << apart;
+    }
+    void forkedBranchesOfOneCallEachFindTheirAccount()
+    {
+        QFETCH(QString, to);
+        QFETCH(bool, signedInFirst);
+        QFETCH(QStringList, options);
         SipAccount* next = registered();
         QTRY_COMPARE_WITH_TIMEOUT(next->registrationState(), SipAccount::Registered, kQuickMs);
-        SipAccount* notInStack = endpoint->createAccount(QStringLiteral("1003"), QStringLiteral("pw1003"),
-                                                         RigPeer::domain(), RigPeer::proxyTls(),
-                                                         QStringLiteral("Spare"), 0, 60);
-        QSignalSpy incoming(next, &SipAccount::incomingCall);
-        QSignalSpy leavingIncoming(leaving.data(), &SipAccount::incomingCall);
-        QSignalSpy spareIncoming(notInStack, &SipAccount::incomingCall);
-        // An INVITE to this user with this To (the dialled number when empty), carrying the
-        // line when one is given.
-        struct Invite
+        QString goneLine;
         {
-            QString user;
-            QString to;
-            QString line;
-        };
-        auto send = [&](const Invite& sent) {
-            QString requestUri = QStringLiteral("sip:%1@127.0.0.1:5061;transport=tls").arg(sent.user);
-            if (!sent.line.isEmpty())
-                requestUri += QStringLiteral(";line=") + sent.line;
-            const QString to = sent.to.isEmpty() ? QStringLiteral("sip:5550100@rig.test") : sent.to;
-            return sendRawInvite(requestUri, options + QStringList{QStringLiteral("--to"), to});
-        };
-        auto declined = [&](const Invite& sent) {
-            auto invite = send(sent);
-            const QString answer = invite ? finalAnswer(*invite, 20000) : QStringLiteral("not sent");
-            return answer.startsWith(QLatin1String("480"))
-                ? QString()
-                : QStringLiteral("for %1 on line \"%2\": %3").arg(sent.user, sent.line, answer);
-        };
-        const QString leavingLine = leaving->line();
-        const QString nextTo = QStringLiteral("sip:1000@rig.test");
-        for (const Invite& sent : {Invite{"1004"}, Invite{"1003"}, Invite{"1000", nextTo, leavingLine}}) {
-            const QString failure = declined(sent);
-            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            std::unique_ptr<SipAccount> gone(endpoint->createAccount(
+                QStringLiteral("1000"), QStringLiteral("pw1000"), RigPeer::domain(),
+                RigPeer::proxyTls(), QStringLiteral("Gone"), 0, 60));
+            goneLine = gone->line();
         }
-        QCOMPARE(incoming.size() + leavingIncoming.size() + spareIncoming.size(), 0);
-        QVERIFY(leaving && leaving->isRetiring());
+        QSignalSpy incoming(next, &SipAccount::incomingCall);
+        const auto requestUri = [](const QString& line) {
+            return QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls;line=") + line;
+        };
+        const QString signedIn = requestUri(next->line());
+        const QString stale = requestUri(goneLine);
+        auto invite = sendRawInvite(signedInFirst ? signedIn : stale,
+                                    options + QStringList{QStringLiteral("--to"), to,
+                                                          QStringLiteral("--fork-ruri"),
+                                                          signedInFirst ? stale : signedIn});
+        QVERIFY(invite);
+        const QString signedInBranch = signedInFirst ? QStringLiteral("1: ") : QStringLiteral("2: ");
+        const QString staleBranch = signedInFirst ? QStringLiteral("2: ") : QStringLiteral("1: ");
+        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
+        auto* call = incoming.at(0).at(0).value<SipCall*>();
+        QCOMPARE(call->state(), SipCall::Ringing);
+        // A branch that comes while another from the same caller rings is refused by the stack
+        // itself, busy.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return invite->output().contains(staleBranch + QLatin1String("480"))
+                         || invite->output().contains(staleBranch + QLatin1String("486"));
+                 }, kQuickMs),
+                 qPrintable(invite->output()));
+        QVERIFY(call->hangup());
+        QVERIFY2(QTest::qWaitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
+                     && invite->output().contains(signedInBranch + QLatin1String("603")),
+                 qPrintable(invite->output()));
+        QCOMPARE(incoming.size(), 1);
+    }
 
-        for (const Invite& sent : {Invite{"1000"}, Invite{"1004", "sip:1004@rig.test", next->line()}}) {
-            incoming.clear();
-            auto invite = send(sent);
-            QVERIFY(invite);
-            QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
-                     qPrintable(sent.user + QLatin1String(": ") + invite->output()));
-            auto* call = incoming.at(0).at(0).value<SipCall*>();
-            QCOMPARE(call->state(), SipCall::Ringing);
-            QVERIFY(call->hangup());
-            QCOMPARE(finalAnswer(*invite, kQuickMs).left(3), QStringLiteral("603"));
-        }
-
-        delete leaving.data();
-        incoming.clear();
-        const QString failure = declined(Invite{"1000", nextTo, leavingLine});
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(incoming.size(), 0);
+    // The messages a connection brings are told apart however their headers are spelled: after
+    // an INVITE in compact forms (its Content-Length "l:") the next INVITE on the connection is
+    // found too, in the same read or in the next.
+    void theNextInviteOnAConnectionFindsItsAccount_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("compact forms, one read") << QStringList{"--compact"};
+        QTest::newRow("compact forms, 50 ms apart") << QStringList{"--compact", "--apart", "0.05"};
+        QTest::newRow("full forms, 50 ms apart") << QStringList{"--apart", "0.05"};
+    }
+    void theNextInviteOnAConnectionFindsItsAccount()
+    {
+        QFETCH(QStringList, options);
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QSignalSpy incoming(account, &SipAccount::incomingCall);
+        // The first for a user not signed in here, the second for the account by its line; the
+        // dialled number in To.
+        auto invite = sendRawInvite(
+            QStringLiteral("sip:1003@127.0.0.1:5061;transport=tls"),
+            options + QStringList{QStringLiteral("--to"), QStringLiteral("sip:5550100@rig.test"),
+                                  QStringLiteral("--next-ruri"),
+                                  QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls;line=") + account->line()});
+        QVERIFY(invite);
+        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
+        auto* call = incoming.at(0).at(0).value<SipCall*>();
+        QCOMPARE(call->state(), SipCall::Ringing);
+        QVERIFY(call->hangup());
+        QVERIFY2(QTest::qWaitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
+                     && invite->output().contains(QLatin1String("1: 480"))
+                     && invite->output().contains(QLatin1String("2: 603")),
+                 qPrintable(invite->output()));
     }
 
     // A network change re-registers the accounts signed in, never one that is retiring: its

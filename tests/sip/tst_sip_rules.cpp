@@ -680,23 +680,35 @@ private Q_SLOTS:
     }
 
     // Whom an incoming call is for: the request URI of each INVITE the stack reports having
-    // read, by Call-ID, whatever its size and however the reads cut it.
+    // read, by its transaction (Call-ID and top Via branch), whatever its size and however the
+    // reads cut it, found where the stack says each message ends.
     void receivedInvites_data()
     {
-        QTest::addColumn<QStringList>("reads");
-        QTest::addColumn<QStringList>("found"); // Call-ID, request URI, …
+        QTest::addColumn<QStringList>("reports");
+        // Call-ID, branch, request URI ("…" before the end of one seen only in part), …
+        QTest::addColumn<QStringList>("found");
         const auto read = [](const QString& bytes, const QString& channel = QStringLiteral("0x1")) {
             return QStringLiteral("channel [%1]: received [%2] new bytes from [TLS://localhost:5071]:\n%3")
                 .arg(channel)
                 .arg(bytes.toUtf8().size())
                 .arg(bytes);
         };
+        // The stack's own framing: the header section it parsed, then the body.
+        const auto parsed = [](const QString& message, const QString& channel = QStringLiteral("0x1")) {
+            const qsizetype end = message.indexOf(QLatin1String("\r\n\r\n")) + 4;
+            return QStringLiteral("channel [%1] [%2] bytes parsed").arg(channel).arg(message.left(end).toUtf8().size());
+        };
+        const auto body = [](qsizetype size, const QString& channel = QStringLiteral("0x1")) {
+            return QStringLiteral("channel [%1] read [%2] bytes of body from [127.0.0.1:5071]").arg(channel).arg(size);
+        };
         const QString invite = QStringLiteral(
-            "INVITE sip:1000@127.0.0.1:40123;transport=tls SIP/2.0\r\n"
+            "INVITE sip:1000@127.0.0.1:40123;transport=tls;line=0a1b2c3d4e5f6789 SIP/2.0\r\n"
+            "Via: SIP/2.0/TLS 127.0.0.1:5071;branch=z9hG4bK1\r\n"
             "To: <sip:5550100@rig.test>\r\n"
             "Call-ID: d16b8ea117255f92\r\n"
             "Content-Length: 0\r\n\r\n");
-        const QStringList inviteFound{"d16b8ea117255f92", "sip:1000@127.0.0.1:40123;transport=tls"};
+        const QStringList inviteFound{"d16b8ea117255f92", "z9hG4bK1",
+                                      "sip:1000@127.0.0.1:40123;transport=tls;line=0a1b2c3d4e5f6789"};
         const QString sdp = QStringLiteral("v=0\r\nm=audio 4000 RTP/SAVP 0\r\n");
         const QString withBody = QStringLiteral("INVITE sip:1004@h SIP/2.0\r\n"
                                                 "X-Padding: %1\r\n"
@@ -705,44 +717,80 @@ private Q_SLOTS:
                                      .arg(QString(7000, QLatin1Char('x')))
                                      .arg(sdp.size())
                                      .arg(sdp);
-        QTest::newRow("read") << QStringList{read(invite)} << inviteFound;
+        const QStringList withBodyFound{"long", "", "sip:1004@h"};
+        QTest::newRow("read") << QStringList{read(invite), parsed(invite)} << inviteFound;
+        QTest::newRow("read, not yet framed by the stack") << QStringList{read(invite)} << QStringList();
         QTest::newRow("sent, not read")
             << QStringList{QStringLiteral("channel [0x1]: message sent to [TLS://localhost:5071], "
                                           "size: [900] bytes\n")
-                           + invite}
+                           + invite,
+                           parsed(invite)}
             << QStringList();
-        QTest::newRow("compact header, lower-case name and method")
-            << QStringList{read(QStringLiteral("invite sip:1004@10.0.0.2 SIP/2.0\r\nI: abc@host\r\n\r\n"))}
-            << QStringList{"abc@host", "sip:1004@10.0.0.2"};
-        QTest::newRow("Call-ID folded onto a second line")
-            << QStringList{read(QStringLiteral("INVITE sip:1004@h SIP/2.0\r\nCall-ID:\r\n   folded\r\n\r\n"))}
-            << QStringList{"folded", "sip:1004@h"};
+        const QString compact = QStringLiteral("invite sip:1004@10.0.0.2 SIP/2.0\r\nv: SIP/2.0/TCP h;branch=b1\r\n"
+                                               "I: abc@host\r\nl: 4\r\n\r\nv=0\n");
+        QTest::newRow("compact headers, lower-case name and method")
+            << QStringList{read(compact), parsed(compact), body(4)}
+            << QStringList{"abc@host", "", "sip:1004@10.0.0.2"};
+        const QString folded = QStringLiteral("INVITE sip:1004@h SIP/2.0\r\nVia:\r\n SIP/2.0/TCP h\r\n\t;branch=b1\r\n"
+                                              "Call-ID:\r\n   folded\r\n\r\n");
+        QTest::newRow("Call-ID and Via folded onto a second line")
+            << QStringList{read(folded), parsed(folded)} << QStringList{"folded", "b1", "sip:1004@h"};
+        const QString response = QStringLiteral("SIP/2.0 200 OK\r\nCall-ID: other\r\nCSeq: 1 INVITE\r\n\r\n");
+        const QString second = QStringLiteral("INVITE sip:1002@h SIP/2.0\r\nCall-ID: second\r\n\r\n");
         QTest::newRow("two messages and a keep-alive in one read")
-            << QStringList{read(QStringLiteral("SIP/2.0 200 OK\r\nCall-ID: other\r\n\r\n\r\n\r\n") + invite
-                                + QStringLiteral("INVITE sip:1002@h SIP/2.0\r\nCall-ID: second\r\n\r\n"))}
-            << inviteFound + QStringList{"second", "sip:1002@h"};
+            << QStringList{read(response + QStringLiteral("\r\n\r\n") + invite + second), parsed(response),
+                           parsed(invite), parsed(second)}
+            << inviteFound + QStringList{"second", "", "sip:1002@h"};
         QTest::newRow("7 KB of headers before the Call-ID, cut in three reads")
-            << QStringList{read(withBody.left(20)), read(withBody.mid(20, 6000)),
-                           read(withBody.mid(6020))}
-            << QStringList{"long", "sip:1004@h"};
-        QTest::newRow("cut in the body: found once the body is in")
-            << QStringList{read(withBody.left(withBody.size() - 4)), read(withBody.right(4))}
-            << QStringList{"long", "sip:1004@h"};
-        QTest::newRow("body not yet in") << QStringList{read(withBody.left(withBody.size() - 4))}
-                                         << QStringList();
+            << QStringList{read(withBody.left(20)), read(withBody.mid(20, 6000)), read(withBody.mid(6020)),
+                           parsed(withBody), body(sdp.size())}
+            << withBodyFound;
+        QTest::newRow("its header parsed, its body a read later")
+            << QStringList{read(withBody.left(withBody.size() - 4)), parsed(withBody), read(withBody.right(4)),
+                           body(sdp.size())}
+            << withBodyFound;
         QTest::newRow("two connections, each cut")
             << QStringList{read(invite.left(30), "0x1"), read(withBody.left(40), "0x2"),
-                           read(invite.mid(30), "0x1"), read(withBody.mid(40), "0x2")}
-            << inviteFound + QStringList{"long", "sip:1004@h"};
+                           read(invite.mid(30), "0x1"), parsed(invite, "0x1"), read(withBody.mid(40), "0x2"),
+                           parsed(withBody, "0x2"), body(sdp.size(), "0x2")}
+            << inviteFound + withBodyFound;
+        // A body holding an empty line, and what looks like a message.
+        const QString inABody = QStringLiteral("INVITE sip:x@h SIP/2.0\r\nCall-ID: in-a-body\r\n\r\n");
+        const QString okWithBody = QStringLiteral("SIP/2.0 200 OK\r\nContent-Length: %1\r\n\r\n%2")
+                                       .arg(inABody.size())
+                                       .arg(inABody);
         QTest::newRow("a body is not taken for a message")
-            << QStringList{read(QStringLiteral("SIP/2.0 200 OK\r\nContent-Length: 46\r\n\r\n")
-                                + QStringLiteral("INVITE sip:x@h SIP/2.0\r\nCall-ID: in-a-body\r\n\r\n"))}
+            << QStringList{read(okWithBody + invite), parsed(okWithBody), body(inABody.size()), parsed(invite)}
+            << inviteFound;
+        QTest::newRow("a body in a read of its own, and the next message")
+            << QStringList{read(okWithBody.left(okWithBody.size() - inABody.size())), parsed(okWithBody),
+                           read(inABody), body(inABody.size()), read(invite), parsed(invite)}
+            << inviteFound;
+        QTest::newRow("bytes the stack threw away before a message")
+            << QStringList{read(QStringLiteral("Call-ID: lost\r\n\r\n")), read(invite), parsed(invite)}
+            << inviteFound;
+        const QString bye = QStringLiteral("BYE sip:1000@h SIP/2.0\r\nCall-ID: x\r\nCSeq: 2 BYE\r\n\r\n");
+        QTest::newRow("another request") << QStringList{read(bye), parsed(bye)} << QStringList();
+        // A first read of a message of 20 bytes or fewer is not in the log: the rest of its
+        // request line is, and the CSeq names the method.
+        const QString withCSeq = QStringLiteral("INVITE sip:1000@127.0.0.1:5061;transport=tls;line=00ff00ff00ff00ff SIP/2.0\r\n"
+                                                "Via: SIP/2.0/TCP h;branch=z9hG4bK2\r\n"
+                                                "Call-ID: tiny\r\n"
+                                                "CSeq: 1 INVITE\r\n\r\n");
+        QTest::newRow("its first byte not logged")
+            << QStringList{read(withCSeq.mid(1)), parsed(withCSeq)}
+            << QStringList{"tiny", "z9hG4bK2", "sip:1000@127.0.0.1:5061;transport=tls;line=00ff00ff00ff00ff"};
+        QTest::newRow("its first 20 bytes not logged")
+            << QStringList{read(withCSeq.mid(20)), parsed(withCSeq)}
+            << QStringList{"tiny", "z9hG4bK2", "…0.0.1:5061;transport=tls;line=00ff00ff00ff00ff"};
+        QTest::newRow("its first 20 bytes not logged, after a message")
+            << QStringList{read(invite), parsed(invite), read(withCSeq.mid(20)), parsed(withCSeq)}
+            << inviteFound + QStringList{"tiny", "z9hG4bK2", "…0.0.1:5061;transport=tls;line=00ff00ff00ff00ff"};
+        QTest::newRow("its request line not logged")
+            << QStringList{read(withCSeq.mid(withCSeq.indexOf(QLatin1String("\r\nVia")))), parsed(withCSeq)}
             << QStringList();
-        QTest::newRow("a read from the middle of a message is skipped")
-            << QStringList{read(QStringLiteral("Call-ID: lost\r\n\r\n")), read(invite)} << inviteFound;
-        QTest::newRow("another request")
-            << QStringList{read(QStringLiteral("BYE sip:1000@h SIP/2.0\r\nCall-ID: x\r\n\r\n"))}
-            << QStringList();
+        QTest::newRow("a response whose first bytes were not logged")
+            << QStringList{read(response.mid(3)), parsed(response)} << QStringList();
         // The log keeps the first 7 KB or so of a read: the rest is counted, not seen.
         const auto cut = [](const QString& bytes, qsizetype kept) {
             return QStringLiteral("channel [0x1]: received [%1] new bytes from [TCP://h:5070]:\n%2")
@@ -750,48 +798,146 @@ private Q_SLOTS:
                 .arg(bytes.left(kept));
         };
         QTest::newRow("Call-ID in the part of a read the log did not keep")
-            << QStringList{cut(withBody, 6900)} << QStringList{"any", "sip:1004@h"};
+            << QStringList{cut(withBody, 6900), parsed(withBody), body(sdp.size())}
+            << QStringList{"any", "", "sip:1004@h"};
         QTest::newRow("a message after a read the log cut")
-            << QStringList{cut(withBody, 6900), read(invite)}
-            << QStringList{"any", "sip:1004@h"} + inviteFound;
+            << QStringList{cut(withBody, 6900), parsed(withBody), body(sdp.size()), read(invite), parsed(invite)}
+            << QStringList{"any", "", "sip:1004@h"} + inviteFound;
         QTest::newRow("a message in the part of a read the log did not keep")
-            << QStringList{cut(invite + withBody + invite, invite.size() + 6900)}
-            << inviteFound + QStringList{"any", "sip:1004@h"};
+            << QStringList{cut(invite + withBody + invite, invite.size() + 6900), parsed(invite), parsed(withBody),
+                           body(sdp.size()), parsed(invite)}
+            << inviteFound + QStringList{"any", "", "sip:1004@h"};
+        const QString branched = QString(withBody).replace(QLatin1String("SIP/2.0\r\n"),
+                                                           QLatin1String("SIP/2.0\r\nVia: SIP/2.0/TCP h;branch=b7\r\n"));
+        QTest::newRow("Call-ID not kept, the branch found")
+            << QStringList{cut(branched, 6900), parsed(branched), body(sdp.size())}
+            << QStringList{"long", "b7", "sip:1004@h"};
+        // A header the log cut is not known, also when the next read goes on with its rest.
+        const QString cutInItsCallId = QStringLiteral("INVITE sip:1004@h SIP/2.0\r\n"
+                                                      "Via: SIP/2.0/TCP h;branch=b9\r\n"
+                                                      "X-Padding: %1\r\n"
+                                                      "Call-ID: cutcallid\r\n"
+                                                      "X-More: %2\r\n\r\n")
+                                           .arg(QString(6900, QLatin1Char('x')), QString(300, QLatin1Char('y')));
+        const qsizetype keptTo = cutInItsCallId.indexOf(QLatin1String("cutcallid")) + 3;
+        QTest::newRow("a header cut where the log stops, the rest of its message in the next read")
+            << QStringList{cut(cutInItsCallId.left(keptTo + 100), keptTo), read(cutInItsCallId.mid(keptTo + 100)),
+                           parsed(cutInItsCallId)}
+            << QStringList{"cutcallid", "b9", "sip:1004@h"};
         QTest::newRow("two INVITEs whose Call-IDs were not seen tell nothing")
-            << QStringList{cut(withBody, 6900), cut(withBody, 6900)} << QStringList{"any", ""};
+            << QStringList{cut(withBody, 6900), parsed(withBody), body(sdp.size()), cut(withBody, 6900),
+                           parsed(withBody), body(sdp.size())}
+            << QStringList{"any", "", ""};
         QTest::newRow("a channel that connects anew drops what it held")
             << QStringList{read(invite.left(30)), QStringLiteral("channel[0x1]: entering state DISCONNECTED"),
-                           read(invite)}
+                           read(invite), parsed(invite)}
             << inviteFound;
+        // Forked branches of one call: one Call-ID, a branch and a request URI each.
+        const auto branch = [](const QString& via, const QString& line) {
+            return QStringLiteral("INVITE sip:1000@h;line=%1 SIP/2.0\r\n%2: SIP/2.0/TCP h;rport;branch=%3\r\n"
+                                  "i: forked\r\nl: 0\r\n\r\n")
+                .arg(line, via, line == QLatin1String("aa") ? QStringLiteral("b1") : QStringLiteral("b2"));
+        };
+        QTest::newRow("forked branches in one read")
+            << QStringList{read(branch("Via", "aa") + branch("Via", "bb")), parsed(branch("Via", "aa")),
+                           parsed(branch("Via", "bb"))}
+            << QStringList{"forked", "b1", "sip:1000@h;line=aa", "forked", "b2", "sip:1000@h;line=bb"};
+        QTest::newRow("forked branches, compact Via")
+            << QStringList{read(branch("v", "bb")), parsed(branch("v", "bb")), read(branch("v", "aa")),
+                           parsed(branch("v", "aa"))}
+            << QStringList{"forked", "b1", "sip:1000@h;line=aa", "forked", "b2", "sip:1000@h;line=bb"};
     }
     void receivedInvites()
     {
-        QFETCH(QStringList, reads);
+        QFETCH(QStringList, reports);
         QFETCH(QStringList, found);
         ReceivedInvites invites;
-        for (const QString& read : std::as_const(reads))
-            invites.note(read.toUtf8());
-        for (qsizetype i = 0; i + 1 < found.size(); i += 2)
-            QCOMPARE(invites.take(found.at(i)), found.at(i + 1));
-        for (const char* callId : {"other", "x", "lost", "in-a-body", "long"})
-            QCOMPARE(invites.take(QLatin1String(callId)), QString());
+        for (const QString& report : std::as_const(reports))
+            invites.note(report.toUtf8());
+        for (qsizetype i = 0; i + 2 < found.size(); i += 3) {
+            const ReceivedInvites::RequestUri requestUri = invites.take(found.at(i), found.at(i + 1));
+            QCOMPARE(requestUri.whole || requestUri.text.isEmpty() ? requestUri.text
+                                                                   : QStringLiteral("…") + requestUri.text,
+                     found.at(i + 2));
+        }
+        for (const char* callId : {"other", "x", "lost", "in-a-body", "long", "forked", "tiny"})
+            QCOMPARE(invites.take(QLatin1String(callId), QString()).text, QString());
     }
 
     void receivedInvitesAreTakenOnceAndTheLastOnesKept()
     {
         ReceivedInvites invites;
-        const auto read = [](int n) {
-            return QStringLiteral("channel [0x1]: received [99] new bytes from [TCP://h:5070]:\n"
-                                  "INVITE sip:%1@h SIP/2.0\r\nCall-ID: call-%1\r\n\r\n")
-                .arg(n);
-        };
-        for (int n = 0; n <= ReceivedInvites::kKept; ++n)
-            invites.note(read(n).toUtf8());
-        QCOMPARE(invites.take(QStringLiteral("call-0")), QString());
-        QCOMPARE(invites.take(QStringLiteral("call-1")), QStringLiteral("sip:1@h"));
-        QCOMPARE(invites.take(QStringLiteral("call-1")), QString());
-        QCOMPARE(invites.take(QStringLiteral("call-%1").arg(ReceivedInvites::kKept)),
+        for (int n = 0; n <= ReceivedInvites::kKept; ++n) {
+            const QString message = QStringLiteral("INVITE sip:%1@h SIP/2.0\r\nCall-ID: call-%1\r\n\r\n").arg(n);
+            invites.note(QStringLiteral("channel [0x1]: received [%1] new bytes from [TCP://h:5070]:\n%2")
+                             .arg(message.size())
+                             .arg(message)
+                             .toUtf8());
+            invites.note(QStringLiteral("channel [0x1] [%1] bytes parsed").arg(message.size()).toUtf8());
+        }
+        QCOMPARE(invites.take(QStringLiteral("call-0"), QString()).text, QString());
+        QCOMPARE(invites.take(QStringLiteral("call-1"), QStringLiteral("z9hG4bK1")).text, QStringLiteral("sip:1@h"));
+        QCOMPARE(invites.take(QStringLiteral("call-1"), QString()).text, QString());
+        QCOMPARE(invites.take(QStringLiteral("call-%1").arg(ReceivedInvites::kKept), QString()).text,
                  QStringLiteral("sip:%1@h").arg(ReceivedInvites::kKept));
+    }
+
+    // An INVITE whose Call-ID and branch were not seen stands for the call reported within a
+    // second of it being complete, however long its header section and its body took to come.
+    void anUnnamedInviteLastsFromItsEnd()
+    {
+        ReceivedInvites invites;
+        const QString head = QStringLiteral("INVITE sip:1000@h SIP/2.0\r\nX-Padding: %1\r\nCall-ID: slow\r\n")
+                                 .arg(QString(7500, QLatin1Char('x')));
+        const QString rest = QStringLiteral("Content-Length: 3\r\n\r\n");
+        const auto read = [&invites](const QString& bytes, qsizetype kept) {
+            invites.note(QStringLiteral("channel [0x1]: received [%1] new bytes from [TCP://h:5070]:\n%2")
+                             .arg(bytes.size())
+                             .arg(bytes.left(kept))
+                             .toUtf8());
+        };
+        read(head, 7000);
+        QTest::qWait(ReceivedInvites::kUnnamedLifeMs + 200);
+        read(rest, rest.size());
+        invites.note(QStringLiteral("channel [0x1] [%1] bytes parsed").arg(head.size() + rest.size()).toUtf8());
+        QTest::qWait(ReceivedInvites::kUnnamedLifeMs + 200);
+        read(QStringLiteral("v=0"), 3);
+        invites.note(QByteArray("channel [0x1] read [3] bytes of body from [h:5070]"));
+        QCOMPARE(invites.take(QStringLiteral("slow"), QStringLiteral("z9hG4bK9")).text, QStringLiteral("sip:1000@h"));
+    }
+
+    // The parameters of a request URI, seen whole or only its end.
+    void requestUriParameters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("whole") << "sip:1000@h:5061;transport=tls;line=0a1b" << true << "0a1b";
+        QTest::newRow("whole, no user") << "sip:h;line=0a1b" << true << "0a1b";
+        QTest::newRow("name in capitals, headers after") << "sip:1000@h;LINE=0a1b?X=y" << true << "0a1b";
+        QTest::newRow("none") << "sip:1000@h;transport=tls" << true << "";
+        QTest::newRow("a user part is not a parameter") << "sip:x;line=0a1b@h" << true << "";
+        QTest::newRow("its end, cut in the host") << "0.0.1:5061;transport=tls;line=0a1b" << false << "0a1b";
+        QTest::newRow("its end, cut in the user") << "00;line=1@h;line=0a1b" << false << "0a1b";
+        QTest::newRow("its end, cut in the parameter") << "ne=0a1b" << false << "";
+        QTest::newRow("its end, cut in the parameter's name") << "x;ine=0a1b" << false << "";
+    }
+    void requestUriParameters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(QString, line);
+        QCOMPARE((ReceivedInvites::RequestUri{text, whole}.parameter(QStringLiteral("line"))), line);
+    }
+
+    // Every account's line has 16 hexadecimal digits, leading zeros included.
+    void linesHaveSixteenDigits()
+    {
+        for (int n = 0; n < 256; ++n) {
+            const SipAccount account;
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(account.line()).hasMatch(),
+                     qPrintable(account.line()));
+        }
     }
 
     void codecLabels_data()

@@ -1,24 +1,33 @@
 #!/usr/bin/python3
-"""Sends one hand-written INVITE straight to a SIP client over TCP, in shapes the rig's far ends
+"""Sends hand-written INVITEs straight to a SIP client over TCP, in shapes the rig's far ends
 never produce, and reports how the client answers.
 
 usage: rawinvite.py --port N --ruri URI [--to URI] [--host 127.0.0.1]
                     [--pad BYTES] [--fold] [--compact] [--lower-method]
-                    [--split-at TEXT | --split-in-key N] [--sdp-pad BYTES] [--timeout S]
+                    [--split-at TEXT | --split-in-key N | --first-read BYTES] [--gap S]
+                    [--fork-ruri URI | --next-ruri URI] [--apart S]
+                    [--sdp-pad BYTES] [--timeout S]
 
 --pad BYTES        a header of that many bytes before the Call-ID
 --fold             the Call-ID folded onto a second line
 --compact          compact header forms (v, f, t, i, m, c, l)
 --lower-method     "invite" in lower case on the request line
---split-at TEXT    sends the message in two writes, cut right after the first TEXT, the
-                   second a moment later (two reads at the client)
+--split-at TEXT    sends the (first) INVITE in two writes, cut right after the first TEXT, the
+                   second --gap seconds later (two reads at the client)
 --split-in-key N   the same, cut N characters into the SDES key
+--first-read N     the same, cut after the first N bytes
+--gap S            the pause between the two writes of a cut INVITE (default 0.5)
+--fork-ruri URI    a second branch of the same call to this request URI, as a registrar forks
+                   one: same Call-ID, From tag and CSeq, a Via branch of its own
+--next-ruri URI    a second call to this request URI on the same connection (new Call-ID)
+--apart S          the second INVITE --apart seconds after the first (default: in one write)
 --sdp-pad BYTES    an SDP attribute of that many bytes before the crypto line
 
 Prints "key KEY" (the SDES key offered), then one line per response ("180 Ringing",
-"480 Temporarily Unavailable"). A final response is acknowledged; the client's hang-up of a
-ringing call (a final response too) ends it as well. Exit status: 0 after a final response,
-2 when none came within the time-out or the connection failed.
+"480 Temporarily Unavailable"); with two INVITEs each line begins with the INVITE's number
+("2: 480 Temporarily Unavailable"). A final response is acknowledged; the client's hang-up
+of a ringing call (a final response too) ends it as well. Exit status: 0 once every INVITE
+had a final response, 2 when one had none within the time-out or the connection failed.
 """
 import argparse
 import base64
@@ -30,7 +39,16 @@ import sys
 import time
 
 
-def build(opts, local, call_id, tag, key):
+class Invite:
+    def __init__(self, ruri, call_id, tag):
+        self.ruri = ruri
+        self.call_id = call_id
+        self.tag = tag
+        self.branch = "z9hG4bK%08x" % random.getrandbits(32)
+        self.final = None
+
+
+def build(opts, invite, local, key):
     sdp_lines = [
         "v=0",
         "o=rawinvite 1 1 IN IP4 %s" % local[0],
@@ -52,19 +70,18 @@ def build(opts, local, call_id, tag, key):
 
     method = "invite" if opts.lower_method else "INVITE"
     lines = [
-        "%s %s SIP/2.0" % (method, opts.ruri),
-        header("Via", "SIP/2.0/TCP %s:%d;rport;branch=z9hG4bK%08x" % (local[0], local[1],
-                                                                      random.getrandbits(32))),
+        "%s %s SIP/2.0" % (method, invite.ruri),
+        header("Via", "SIP/2.0/TCP %s:%d;rport;branch=%s" % (local[0], local[1], invite.branch)),
         "Max-Forwards: 70",
-        header("From", "<sip:1002@rig.test>;tag=%s" % tag),
+        header("From", "<sip:1002@rig.test>;tag=%s" % invite.tag),
         header("To", "<%s>" % (opts.to or opts.ruri)),
     ]
     if opts.pad:
         lines.append("X-Padding: " + "x" * opts.pad)
     if opts.fold:
-        lines.append(header("Call-ID", "") + "\r\n  " + call_id)
+        lines.append(header("Call-ID", "") + "\r\n  " + invite.call_id)
     else:
-        lines.append(header("Call-ID", call_id))
+        lines.append(header("Call-ID", invite.call_id))
     lines += [
         "CSeq: 1 %s" % method,
         header("Contact", "<sip:1002@%s:%d;transport=tcp>" % local),
@@ -111,6 +128,11 @@ def main():
     parser.add_argument("--lower-method", action="store_true")
     parser.add_argument("--split-at")
     parser.add_argument("--split-in-key", type=int)
+    parser.add_argument("--first-read", type=int)
+    parser.add_argument("--gap", type=float, default=0.5)
+    parser.add_argument("--fork-ruri")
+    parser.add_argument("--next-ruri")
+    parser.add_argument("--apart", type=float, default=0)
     parser.add_argument("--sdp-pad", type=int, default=0)
     parser.add_argument("--timeout", type=float, default=20)
     opts = parser.parse_args()
@@ -123,46 +145,73 @@ def main():
         print("connection failed: %s" % error, flush=True)
         return 2
     local = sock.getsockname()[:2]
-    call_id = "raw%016x" % random.getrandbits(64)
-    tag = "%08x" % random.getrandbits(32)
-    message = build(opts, local, call_id, tag, key)
+
+    def new_call():
+        return "raw%016x" % random.getrandbits(64), "%08x" % random.getrandbits(32)
+
+    call_id, tag = new_call()
+    invites = [Invite(opts.ruri, call_id, tag)]
+    if opts.fork_ruri:
+        invites.append(Invite(opts.fork_ruri, call_id, tag))
+    elif opts.next_ruri:
+        invites.append(Invite(opts.next_ruri, *new_call()))
+    messages = [build(opts, invite, local, key) for invite in invites]
+
     if opts.split_in_key is not None:
         opts.split_at = "inline:" + key[:opts.split_in_key]
-    cut = message.find(opts.split_at.encode()) + len(opts.split_at) if opts.split_at else -1
+    first = messages[0]
+    cut = first.find(opts.split_at.encode()) + len(opts.split_at) if opts.split_at else -1
     if opts.split_at and cut < len(opts.split_at):
         print("split text not in the message", flush=True)
         return 2
-    if cut > 0:
-        sock.sendall(message[:cut])
-        time.sleep(0.5)
-        sock.sendall(message[cut:])
-    else:
-        sock.sendall(message)
+    if opts.first_read:
+        cut = opts.first_read
+    writes = [first[:cut], first[cut:]] if cut > 0 else [first]
+    gaps = [opts.gap] * (len(writes) - 1)
+    for message in messages[1:]:
+        if opts.apart > 0:
+            writes.append(message)
+            gaps.append(opts.apart)
+        else:
+            writes[-1] += message
+    for index, data in enumerate(writes):
+        if index > 0:
+            time.sleep(gaps[index - 1])
+        sock.sendall(data)
 
     deadline = time.monotonic() + opts.timeout
     for code, reason, head in responses(sock, b"", deadline):
-        print("%d %s" % (code, reason), flush=True)
-        if code < 200:
-            continue
-        to = re.search(r"^(?:to|t)\s*:\s*(.*)$", head, re.I | re.M).group(1).strip()
         via = re.search(r"^(?:via|v)\s*:\s*(.*)$", head, re.I | re.M).group(1).strip()
+        branch = re.search(r";branch=([^;\s,]+)", via).group(1)
+        matching = [n for n, invite in enumerate(invites) if invite.branch == branch]
+        if not matching:
+            continue
+        number = matching[0]
+        invite = invites[number]
+        prefix = "%d: " % (number + 1) if len(invites) > 1 else ""
+        print("%s%d %s" % (prefix, code, reason), flush=True)
+        if code < 200 or invite.final:
+            continue
+        invite.final = code
+        to = re.search(r"^(?:to|t)\s*:\s*(.*)$", head, re.I | re.M).group(1).strip()
         method = "ack" if opts.lower_method else "ACK"
         ack = "\r\n".join([
-            "%s %s SIP/2.0" % (method, opts.ruri),
+            "%s %s SIP/2.0" % (method, invite.ruri),
             "Via: %s" % via,
             "Max-Forwards: 70",
-            "From: <sip:1002@rig.test>;tag=%s" % tag,
+            "From: <sip:1002@rig.test>;tag=%s" % invite.tag,
             "To: %s" % to,
-            "Call-ID: %s" % call_id,
+            "Call-ID: %s" % invite.call_id,
             "CSeq: 1 %s" % method,
             "Content-Length: 0",
         ]) + "\r\n\r\n"
         if code < 300:
             # Not expected here: the tests never answer these calls.
-            print("answered; acknowledging and leaving", flush=True)
+            print("%sanswered; acknowledging" % prefix, flush=True)
         sock.sendall(ack.encode())
-        time.sleep(0.2)
-        return 0
+        if all(invite.final for invite in invites):
+            time.sleep(0.2)
+            return 0
     print("no final response", flush=True)
     return 2
 
