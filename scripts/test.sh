@@ -8,7 +8,8 @@ usage() {
 Usage: scripts/test.sh
 Installs what is missing, builds every target into build/ (scripts/build.sh, which waits for
 another build there, the run command's included) and runs every test with ctest, as many at once
-as there are processors. One test alone: cd build && ctest -R NAME.
+as there are processors. ZTL_TEST_TIME_FACTOR stretches the tests' time limits on a busy machine
+(see docs/testing.md). One test alone: cd build && ctest -R NAME.
 EOF
 }
 case "${1-}" in

@@ -1,6 +1,7 @@
 """Faults of the run, build, test and set-up commands and the scripts' usage, the command line,
-the self-tests' password input and time limit, the mutation check's choice of tests, the fuzz
-driver, the console copy of the log and the credit overlay's heading."""
+the self-tests' password input and time limit, the tests' time factor, the mutation check's
+choice of tests, the fuzz driver, the console copy of the log and the credit overlay's
+heading."""
 
 FAULTS = [
     ("a second run command goes ahead while one runs",
@@ -53,6 +54,26 @@ FAULTS = [
      r'return \[t for t in tests if with_e2e or not WINDOW_E2E\.match\(t\)\]',
      r'return list(tests)',
      ["script_commands"]),
+    ("the tests' QTRY_ waits keep their limits whatever the time factor",
+     "tests/support/TestTime.h",
+     r'const int qt_test_timeoutValue = ztl::test::stretched\(timeout\);',
+     r'const int qt_test_timeoutValue = timeout;',
+     ["tst_testtime"]),
+    ("the tests' other waits keep their limits whatever the time factor",
+     "tests/support/TestTime.h",
+     r'const double limit = ms \* timeFactor\(\);',
+     r'const double limit = ms;',
+     ["tst_testtime"]),
+    ("ctest's limits keep the tenths and hundredths of the time factor out",
+     "tests/TimeFactor.cmake",
+     r'\* 100 \+ 1\$\{ztl_hundredths\} - 100',
+     r'* 100',
+     ["test_time_factor"]),
+    ("the tests' shell scripts keep their limits whatever the time factor",
+     "tests/support/time-factor.sh",
+     r'scaled = limit \* factor',
+     r'scaled = limit',
+     ["test_time_factor"]),
     ("a wrong command line opens the window",
      "app/main.cpp",
      r'if \(!commandLine\.parse\(argumentsOf\(argc, argv\)\)\)\n\s*return commandLine\.reportError\(\);',
