@@ -7,15 +7,30 @@
 # With --starts N it runs no tests but starts the window N times the way the window checks start
 # it (tests/e2e/startloop.py, against a service double and SIP rig of its own); a start that does
 # not end in order keeps its output there too.
-# Usage: scripts/asan.sh [CTEST REGEX, default the tests above] | scripts/asan.sh --starts N
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+tests='^(tst_selftests|tst_authvm|tst_sip_endpoint|tst_sip_rig_.*)$'
+
+usage() {
+  cat <<EOF
+Usage: scripts/asan.sh [CTEST REGEX] | scripts/asan.sh --starts N
+Builds the program and its tests with AddressSanitizer into build-asan/ and runs the tests the
+regular expression names (default $tests), or starts the window N times.
+EOF
+}
+wrong() { echo "asan: $1" >&2; usage >&2; exit 2; }
 starts=
-if [ "${1:-}" = --starts ]; then
-  starts=${2:?usage: scripts/asan.sh --starts N}
-  shift 2
-fi
-tests=${1:-'^(tst_selftests|tst_authvm|tst_sip_endpoint|tst_sip_rig_.*)$'}
+case "${1-}" in
+  -h | --help) usage; exit 0 ;;
+  --starts)
+    [[ "${2-}" =~ ^[1-9][0-9]*$ ]] || wrong "--starts needs a number of starts above 0"
+    [ $# -eq 2 ] || wrong "--starts takes nothing after its number"
+    starts=$2 ;;
+  -*) wrong "unknown option: $1" ;;
+  *)
+    [ $# -le 1 ] || wrong "one regular expression at most"
+    tests=${1:-$tests} ;;
+esac
 
 "$root/scripts/setup.sh"
 build="$root/build-asan"

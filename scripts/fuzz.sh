@@ -4,17 +4,36 @@
 # New inputs are kept in build-fuzz/corpus/<target>/, faults in build-fuzz/artifacts/<target>/,
 # each run's log in build-fuzz/logs/<target>.log; the last line of each log gives its figures.
 # A target that faults is named with the input it saved, here and again at the end.
-# Usage: scripts/fuzz.sh [seconds per target, default 900] [targets at once, default 3] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+all=(fuzz_reply_classifier fuzz_push_frames fuzz_vcard fuzz_contacts_cache fuzz_stored_secrets
+     fuzz_vm_records)
+
+usage() {
+  cat <<EOF
+Usage: scripts/fuzz.sh [SECONDS per target, default 900] [TARGETS at once, default 3] [TARGET...]
+Builds the fuzz targets with clang and libFuzzer into build-fuzz/ and fuzzes each from its seeds.
+Targets: ${all[*]}
+EOF
+}
+# Checked before anything is built: a mistyped target would otherwise show only after a build.
+wrong() { echo "fuzz: $1" >&2; usage >&2; exit 2; }
+for arg in "$@"; do
+  case "$arg" in
+    -h | --help) usage; exit 0 ;;
+    -*) wrong "unknown option: $arg" ;;
+  esac
+done
 seconds=${1:-900}
 parallel=${2:-3}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || wrong "seconds per target is not a whole number above 0: $seconds"
+[[ "$parallel" =~ ^[1-9][0-9]*$ ]] || wrong "targets at once is not a whole number above 0: $parallel"
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_reply_classifier fuzz_push_frames fuzz_vcard fuzz_contacts_cache
-           fuzz_stored_secrets fuzz_vm_records)
-fi
+for target in "${targets[@]}"; do
+  [[ " ${all[*]} " == *" $target "* ]] || wrong "no such target: $target"
+done
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 "$root/scripts/setup.sh"
 build="$root/build-fuzz"

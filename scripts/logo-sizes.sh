@@ -7,6 +7,19 @@
 # the sizes, and commit what it writes. Needs ImageMagick (scripts/packages/test.txt).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/logo-sizes.sh
+Writes qml/images/zentaloop-logo-N.png and zentaloop-logo-N@2x.png, for every size N the QML
+documents draw the logo at, from the artwork qml/images/zentaloop-logo.png (needs ImageMagick).
+EOF
+}
+case "${1-}" in
+  '') ;;
+  -h | --help) usage; exit 0 ;;
+  *) echo "logo-sizes: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
 images=$root/qml/images
 for size in $(grep -rhoE 'zentaloop-logo-[0-9]+\.png' "$root/qml" | grep -oE '[0-9]+' | sort -nu); do
   for scale in 1 2; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Puts small, realistic faults into the program one at a time and says which the tests catch.
 
-    scripts/mutation-check.py [--only N,N...] [--list] [--check] [--scratch DIR] [-j JOBS]
+    scripts/mutation-check.py [--only N,N...] [--list] [--check] [--with-e2e] [--scratch DIR]
+                              [-j JOBS]
 
 A developer's tool, not part of the test suite. It copies the work tree (tracked files and new
 ones git does not ignore, as they are on disk) into a scratch folder (build-mutants/ unless told,
@@ -10,7 +11,11 @@ own, builds it, runs every named test once as it is (a test already red there pr
 then for each fault: changes one place of the copy, builds, runs only the tests named for that
 fault, and puts the place back. Last comes a table: "caught" when a named test went red,
 "MISSED" when all stayed green, "does not build" when the changed code does not compile.
-Exit 0 when every fault was caught.
+Exit 0 when every fault checked was caught.
+
+The window's end-to-end tests (ctest e2e_*) take about 11 minutes a run each, so they are left
+out unless --with-e2e asks for them: a fault that only they name is then listed as left out, and
+the whole list runs in an afternoon.
 
 Each fault is a regular expression that must match exactly once in its file, so that edits
 near it do not stop it from applying. A fault whose place is no longer in the code (moved,
@@ -45,6 +50,14 @@ def load_faults():
 
 
 FAULTS = load_faults()
+
+# The tests that drive the real window on a display of their own: minutes each.
+WINDOW_E2E = re.compile(r"e2e_")
+
+
+def tests_to_run(tests, with_e2e):
+    """The named tests a fault is checked with: the window's end-to-end ones only when asked."""
+    return [t for t in tests if with_e2e or not WINDOW_E2E.match(t)]
 
 
 def say(text):
@@ -121,6 +134,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the faults and stop")
     parser.add_argument("--check", action="store_true",
                         help="only check that every fault still applies to the work tree")
+    parser.add_argument("--with-e2e", action="store_true",
+                        help="also run the window's end-to-end tests (e2e_*, ~11 min a run each)")
     parser.add_argument("--scratch", default=str(ROOT / "build-mutants"), help="scratch folder")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     args = parser.parse_args()
@@ -131,7 +146,8 @@ def main():
         chosen = [(n, f) for n, f in chosen if n in wanted]
     if args.list:
         for n, ((what, file, _, _, tests), _) in chosen:
-            say(f"{n:2}  {what}  [{file}]  → {', '.join(tests)}")
+            run_with = tests_to_run(tests, args.with_e2e)
+            say(f"{n:2}  {what}  [{file}]  → {', '.join(run_with) or 'left out (--with-e2e)'}")
         return 0
     # A fault that no longer applies would be silently not checked: it stops the run instead.
     gone = stale(chosen, ROOT)
@@ -159,7 +175,7 @@ def main():
         say("the unchanged copy does not build; see the log")
         return 2
 
-    names = sorted({t for _, (f, _) in chosen for t in f[4]})
+    names = sorted({t for _, (f, _) in chosen for t in tests_to_run(f[4], args.with_e2e)})
     say(f"running the {len(names)} named tests on the unchanged copy…")
     red = set()
     if ctest(build, names, args.jobs, log) != 0:
@@ -169,7 +185,11 @@ def main():
         say(f"red before any fault: {', '.join(sorted(red)) or 'none on a second run'}")
 
     results = []
-    for n, ((what, file, pattern, replacement, tests), _) in chosen:
+    for n, ((what, file, pattern, replacement, named), _) in chosen:
+        tests = tests_to_run(named, args.with_e2e)
+        if not tests:
+            results.append((n, what, named, "left out", ""))
+            continue
         path = source / file
         original = path.read_text(encoding="utf-8")
         faulty = apply(path, pattern, replacement)
@@ -201,8 +221,11 @@ def main():
         if failure:
             say(f"{n:2}: {failure[:160]}")
     caught = sum(1 for r in results if r[3] == "caught")
-    say(f"\n{caught} of {len(results)} faults caught in {int(time.monotonic() - started)} s")
-    return 0 if caught == len(results) else 1
+    left_out = sum(1 for r in results if r[3] == "left out")
+    say(f"\n{caught} of {len(results) - left_out} faults caught in {int(time.monotonic() - started)} s"
+        + (f"; {left_out} left out, named only with the window's end-to-end tests (--with-e2e)"
+           if left_out else ""))
+    return 0 if caught + left_out == len(results) else 1
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program against the local service double
-# (its demo account is printed on start) and the local SIP rig its accounts register with; both
-# stop when the program ends. `--help` and `--version` only print the program's text.
+# Installs what is missing, builds the program (not the tests), and starts it against the local
+# service double (its demo account is printed on start) and the local SIP rig its accounts
+# register with; both stop when the program ends. Every option is the program's: `--help` and
+# `--version` only print the program's text, a wrong one is the program's to refuse.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program="$root/build/zentaloop-desktop"
@@ -37,16 +38,13 @@ if ! flock -n 9; then
 fi
 echo "pid $$ in $root" 2>/dev/null >"$lock" || true
 
+# Only the program: the double and the rig are scripts, the test CA is made when build/ is
+# configured. The tests and benchmarks are the test command's to build.
 if [ "$prints_only" = 1 ]; then
-  # Only the program, brought up to date; the package check (seconds) is for a first build.
-  if [ -f "$root/build/CMakeCache.txt" ]; then
-    cmake --build "$root/build" --target zentaloop-desktop >&2 9<&-
-  else
-    "$root/scripts/build.sh" 9<&-
-  fi
+  "$root/scripts/build.sh" --target zentaloop-desktop >&2 9<&-
   exec 9<&- "$program" "$@"
 fi
-"$root/scripts/build.sh" 9<&-
+"$root/scripts/build.sh" --target zentaloop-desktop 9<&-
 
 run="$root/build/run-local"
 mkdir -p "$run"

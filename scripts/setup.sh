@@ -5,6 +5,20 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+usage() {
+  cat <<'EOF'
+Usage: scripts/setup.sh
+Installs the Debian packages of scripts/packages/*.txt that are missing (apt-get, as root) and
+the npm packages of every folder under tests/ with a package-lock.json whose lock changed
+(npm ci, from the npm registry). Needs Node.js with npm already there.
+EOF
+}
+case "${1-}" in
+  '') ;;
+  -h | --help) usage; exit 0 ;;
+  *) echo "setup: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+
 # The service double needs the Node.js its package.json asks for. Debian 12's own is older (18),
 # so it is not installed from here: without it nothing else is worth installing.
 node_wanted=$(sed -n 's/.*"node": *">= *\([0-9][0-9]*\).*/\1/p' "$root/tests/service/package.json")
@@ -18,10 +32,13 @@ fi
 
 mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root"/scripts/packages/*.txt | tr -d ' \t' | sort -u)
 
+# One query for all of them: a process per package takes seconds on a busy machine, and the run
+# command passes here before every start.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null \
+  | awk '$2 == "installed" { print $1 }' || true)
 missing=()
 for pkg in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-  [ "$status" = installed ] || missing+=("$pkg")
+  [[ " ${installed[*]} " == *" $pkg "* ]] || missing+=("$pkg")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"

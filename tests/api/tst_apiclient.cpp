@@ -30,7 +30,7 @@ std::optional<ZtlResult> await(Send send, int timeoutMs = 10000)
 {
     std::optional<ZtlResult> result;
     send([&result](const ZtlResult& r) { result = r; });
-    static_cast<void>(QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs));
+    static_cast<void>(ztl::test::waitFor([&result] { return result.has_value(); }, timeoutMs));
     return result;
 }
 

@@ -93,7 +93,7 @@ private Q_SLOTS:
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-session")});
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(ztl::test::stretched(20000)));
         QCOMPARE(child.exitCode(), 0);
         const QJsonObject loaded = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
         QCOMPARE(loaded, toJson(sampleRecord()));

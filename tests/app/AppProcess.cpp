@@ -64,7 +64,7 @@ std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 std::unique_ptr<QProcess> AppProcess::run(const QStringList& args, int timeoutMs) const
 {
     auto process = start(args);
-    if (!process->waitForFinished(timeoutMs)) {
+    if (!process->waitForFinished(ztl::test::stretched(timeoutMs))) {
         process->kill();
         process->waitForFinished();
     }
@@ -101,7 +101,7 @@ QString AppProcess::log() const
 
 bool AppProcess::waitForLog(const QString& text, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(ztl::test::stretched(timeoutMs));
     while (!deadline.hasExpired()) {
         if (log().contains(text))
             return true;

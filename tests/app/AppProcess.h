@@ -32,12 +32,13 @@ public:
 
     // Starts one instance; the caller owns the process.
     std::unique_ptr<QProcess> start(const QStringList& args = {}) const;
-    // Runs one instance to its end (at most the given time) and returns it.
+    // Runs one instance to its end (at most the given time, stretched by the tests' time factor)
+    // and returns it.
     std::unique_ptr<QProcess> run(const QStringList& args, int timeoutMs = 20000) const;
     // Reads the current log.
     QString log() const;
     // Waits until the current log contains the text (a loaded machine may take seconds to start
-    // the program).
+    // the program; the limit is stretched by the tests' time factor).
     bool waitForLog(const QString& text, int timeoutMs = 30000) const;
 
 private:

@@ -24,7 +24,7 @@ ResettingDisplay::ResettingDisplay(int refusals, int drops)
                                               QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("800x600x24"),
                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(30000)) {
+        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(ztl::test::stretched(30000))) {
         }
         bool ok = false;
         const int number = m_xvfb.readLine().trimmed().toInt(&ok);
@@ -47,7 +47,7 @@ ResettingDisplay::~ResettingDisplay()
     m_server.close();
     if (m_xvfb.state() != QProcess::NotRunning) {
         m_xvfb.terminate();
-        m_xvfb.waitForFinished(10000);
+        m_xvfb.waitForFinished(ztl::test::stretched(10000));
     }
 }
 
@@ -73,7 +73,7 @@ void ResettingDisplay::take()
         auto* upstream = new QLocalSocket(client);
         upstream->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         upstream->connectToServer(m_target);
-        upstream->waitForConnected(10000);
+        upstream->waitForConnected(ztl::test::stretched(10000));
         const auto pass = [](QLocalSocket* from, QLocalSocket* to) { to->write(from->readAll()); };
         connect(client, &QLocalSocket::readyRead, upstream, [=] { pass(client, upstream); });
         connect(upstream, &QLocalSocket::readyRead, client, [=] {

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The run command against stand-ins for the build, the service double, the SIP rig and the
-# program, each of which notes its call: a second run changes nothing of the first one's, help and
-# version start nothing but the program, and a run holds the machine-wide lock while the program
-# runs without handing it to what it starts.
-# Usage: run-command-check.sh SOURCE_DIR
+# The run command against stand-ins for cmake, the package check, the service double, the SIP rig
+# and the program, each of which notes its call: a run builds the program and nothing else (the
+# tests and benchmarks are the test command's), a second run changes nothing of the first one's,
+# help and version start nothing but the program, a wrong option is the program's to refuse, and a
+# run holds the machine-wide lock while the program runs without handing it to what it starts.
+# Given the build folder (a Ninja one), it also checks that nothing of the tests or benchmarks
+# goes into the program's build.
+# Usage: run-command-check.sh SOURCE_DIR [BUILD_DIR]
 set -euo pipefail
 source_dir=$1
+build_dir=${2:-}
 work=$(mktemp -d)
 holder=
 cleanup() {
@@ -16,14 +20,14 @@ trap cleanup EXIT
 
 tree="$work/tree"
 calls="$work/calls"
-mkdir -p "$tree/scripts" "$tree/tests/service" "$tree/tests/siprig" "$tree/build"
-cp "$source_dir/scripts/run.sh" "$tree/scripts/"
+mkdir -p "$tree/scripts" "$tree/tests/service" "$tree/tests/siprig" "$tree/build" "$work/bin"
+cp "$source_dir/scripts/run.sh" "$source_dir/scripts/build.sh" "$tree/scripts/"
+: >"$tree/build/CMakeCache.txt"
 export ZTL_RUN_LOCK="$work/run.lock" CALLS="$calls"
-stand_in() {  # PATH NAME [extra shell lines]
-  printf '#!/usr/bin/env bash\necho "%s $*" >>"$CALLS"\n%s\n' "$2" "${3:-}" >"$1"
-  chmod +x "$1"
-}
-stand_in "$tree/scripts/build.sh" build
+. "$(dirname "${BASH_SOURCE[0]}")/stand-ins.sh"
+stand_in "$work/bin/cmake" cmake
+export PATH="$work/bin:$PATH"
+stand_in "$tree/scripts/setup.sh" setup
 stand_in "$tree/tests/service/ctl.sh" service 'case "$1" in start) mkdir -p "$2"; : >"$2/service.log";; esac'
 stand_in "$tree/tests/siprig/rig.sh" rig
 # The program says whether the lock is held meanwhile, and whether it was handed the lock's
@@ -31,17 +35,11 @@ stand_in "$tree/tests/siprig/rig.sh" rig
 stand_in "$tree/build/zentaloop-desktop" program '
 if flock -n "$ZTL_RUN_LOCK" true; then echo "lock free" >>"$CALLS"; else echo "lock held" >>"$CALLS"; fi
 [ -e /proc/self/fd/9 ] && echo "program inherited fd 9" >>"$CALLS"
+[ "$1" != --bogus ] || { echo "zentaloop-desktop: unknown option --bogus" >&2; exit 2; }
 echo "zentaloop-desktop 0.1.0"'
+build="setup 
+cmake --build $tree/build -j $(nproc) --target zentaloop-desktop"
 
-fail() { echo "FAIL: $*"; echo "--- calls:"; cat "$calls" 2>/dev/null; exit 1; }
-expect_calls() {  # WHAT EXPECTED
-  local seen
-  seen=$(cat "$calls" 2>/dev/null || true)
-  [ "$seen" = "$2" ] || fail "$1: expected calls
-$2
---- seen:
-$seen"
-}
 
 # Another run holds the lock (a process of its own, as a run command from any checkout would).
 : >>"$ZTL_RUN_LOCK"
@@ -71,13 +69,13 @@ holder=
 
 rm -f "$calls"
 out=$("$tree/scripts/run.sh" --version 2>&1) || fail "--version: $out"
-expect_calls "--version" "build 
+expect_calls "--version" "$build
 program --version
 lock free"
 
 rm -f "$calls"
 "$tree/scripts/run.sh" --sip-test --sip-wait 3 >/dev/null 2>&1 || fail "a run fails"
-expect_calls "a run" "build 
+expect_calls "a run" "$build
 service start $tree/build/run-local/service 8443 --demo --quiet
 rig stop $tree/build/run-local/rig
 rig start $tree/build/run-local/rig
@@ -86,4 +84,23 @@ lock held
 rig stop $tree/build/run-local/rig
 service stop $tree/build/run-local/service"
 flock -n "$ZTL_RUN_LOCK" true || fail "the lock outlives the run"
+
+rm -f "$calls"
+status=0
+"$tree/scripts/run.sh" --bogus >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "a wrong option through the run command exits $status, not the program's 2"
+expect_calls "a wrong option" "$build
+service start $tree/build/run-local/service 8443 --demo --quiet
+rig stop $tree/build/run-local/rig
+rig start $tree/build/run-local/rig
+program --bogus
+lock held
+rig stop $tree/build/run-local/rig
+service stop $tree/build/run-local/service"
+
+if [ -n "$build_dir" ] && [ -f "$build_dir/build.ninja" ]; then
+  strays=$(ninja -C "$build_dir" -t inputs zentaloop-desktop | sed -e "s|^'||" -e "s|^$source_dir/||" \
+    | grep -E '^(tests|bench)/' || true)
+  [ -z "$strays" ] || fail "the program's build takes in tests or benchmarks: $(head -3 <<<"$strays")"
+fi
 echo "run command: all cases hold"

@@ -27,7 +27,7 @@ private:
         bool answered = false;
         app.api()->getCalls(email, QStringLiteral("pw-") + email.section('@', 0, 0),
                             [&answered](const ztl::ZtlResult&) { answered = true; });
-        return QTest::qWaitFor([&] { return answered; }, 10000) && !app.network()->online();
+        return ztl::test::waitFor([&] { return answered; }, 10000) && !app.network()->online();
     }
 
 private Q_SLOTS:

@@ -45,7 +45,7 @@ bool control(const QString& command)
     if (command == QLatin1String("start"))
         args << QString::number(servicePort()) << QStringLiteral("--quiet");
     ctl.start(kControl, args);
-    return ctl.waitForFinished(60000) && ctl.exitStatus() == QProcess::NormalExit
+    return ctl.waitForFinished(ztl::test::stretched(60000)) && ctl.exitStatus() == QProcess::NormalExit
         && ctl.exitCode() == 0;
 }
 

@@ -170,7 +170,7 @@ private Q_SLOTS:
         } else {
             p.closeWriteChannel();
         }
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(ztl::test::stretched(30000)));
         errors += p.readAllStandardError();
         ::fcntl(master, F_SETFL, O_NONBLOCK);
         char echoed[256] = {};
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QCOMPARE(p->state(), QProcess::Running);
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
         const QString errors = QString::fromUtf8(p->readAllStandardError());
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QString::fromUtf8(kSipDidNotStart)));
         QCOMPARE(p->state(), QProcess::Running);
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(p->exitCode(), 0);
     }
 
@@ -362,7 +362,7 @@ private Q_SLOTS:
             QVERIFY2(!ended(), qPrintable(QString::fromUtf8(p->readAllStandardError())));
             ::kill(pid_t(p->processId()), SIGTERM);
         }
-        QVERIFY(QTest::qWaitFor(ended, 60000));
+        QVERIFY(ztl::test::waitFor(ended, 60000));
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status,
                  qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(app.previousLogPath()));
 
         ::kill(pid_t(first->processId()), SIGTERM);
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(first->exitCode(), 0);
     }
 
@@ -472,7 +472,7 @@ private Q_SLOTS:
         auto p = app.start();
         QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.sip] PJSIP started")));
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
 
         QCOMPARE(octalMode(app.dataDir()), QStringLiteral("700"));
         QCOMPARE(octalMode(logs), QStringLiteral("700"));
@@ -518,7 +518,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.sip] PJSIP started")));
         QCOMPARE(app.notPrivate(), QStringList());
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(p->exitCode(), 0);
         QCOMPARE(app.notPrivate(), QStringList());
         QCOMPARE(octalMode(linked), QStringLiteral("666"));
@@ -544,7 +544,7 @@ private Q_SLOTS:
         auto p = app.start();
         QVERIFY2(app.waitForLog(logLine), qPrintable(app.log()));
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
     }
 };
 

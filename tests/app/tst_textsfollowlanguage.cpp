@@ -110,7 +110,7 @@ private Q_SLOTS:
             }
             return empty;
         };
-        QVERIFY2(QTest::qWaitFor([&] { return waiting().isEmpty(); }, 30000),
+        QVERIFY2(ztl::test::waitFor([&] { return waiting().isEmpty(); }, 30000),
                  qPrintable(QStringLiteral("no text yet: ") + waiting().join(u", ")));
 
         QStringList english;

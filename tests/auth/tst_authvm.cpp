@@ -67,7 +67,7 @@ private:
 
     bool waitForState(AuthVM::State state, int ms = kReplyMs)
     {
-        return QTest::qWaitFor([&] { return auth()->state() == state; }, ms);
+        return ztl::test::waitFor([&] { return auth()->state() == state; }, ms);
     }
 
     // A call to the rig's far end 1001 placed through AuthVM, once it is up; null otherwise.
@@ -75,7 +75,8 @@ private:
     {
         calls()->placeCall(QStringLiteral("1001"));
         ztl::SipCall* call = calls()->currentCall();
-        if (!call || !QTest::qWaitFor([&] { return call->state() >= ztl::SipCall::Confirmed; }, kReplyMs))
+        if (!call
+            || !ztl::test::waitFor([&] { return call->state() >= ztl::SipCall::Confirmed; }, kReplyMs))
             return nullptr;
         return call->state() == ztl::SipCall::Confirmed ? call : nullptr;
     }
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(app->session()->email(), email);
         QCOMPARE(app->session()->sipDomain(), QStringLiteral("rig.test"));
         QVERIFY(log.count(QStringLiteral("connecting Socket.IO as \"%1\"").arg(email)) == 1);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(ztl::test::waitFor(
             [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
 
         // No second sign-in replaces the signed-in session, whoever's: signing out comes first.
@@ -259,7 +260,7 @@ private Q_SLOTS:
     {
         const QString email = signedInAccount(QStringLiteral("forced"));
         QVERIFY(!email.isEmpty());
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(ztl::test::waitFor(
             [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
         QSignalSpy session(app->session(), &ztl::ZtlSession::changed);
         service.post(QStringLiteral("push/event"),
@@ -277,7 +278,7 @@ private Q_SLOTS:
     void theDotLeavesRegisteredWhenPushAndRegistrarAreCut()
     {
         QVERIFY(!signedInAccount(QStringLiteral("cut")).isEmpty());
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(ztl::test::waitFor(
             [&] { return app->socket()->state() == ztl::SocketIoClient::Connected; }, kReplyMs));
         LogCapture log;
         const auto acceptPushAgain = qScopeGuard(
@@ -288,9 +289,9 @@ private Q_SLOTS:
         QElapsedTimer sinceCut;
         sinceCut.start();
         service.post(QStringLiteral("push/drop"), {{"mode", "reset"}});
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(ztl::test::waitFor(
             [&] { return app->socket()->state() != ztl::SocketIoClient::Connected; }, kReplyMs));
-        const bool left = QTest::qWaitFor([&] { return auth()->state() != AuthVM::Registered; },
+        const bool left = ztl::test::waitFor([&] { return auth()->state() != AuthVM::Registered; },
                                           15000);
         QVERIFY2(left, qPrintable(QStringLiteral("still registered %1 ms after the cut")
                                       .arg(sinceCut.elapsed())));
@@ -579,12 +580,14 @@ private Q_SLOTS:
             QStringLiteral("new-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
         signUp()->startSignUp(QStringLiteral("  %1 ").arg(email), QStringLiteral("secret12"));
         QCOMPARE(auth()->state(), AuthVM::SigningUp);
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
         QCOMPARE(auth()->state(), AuthVM::Idle);
 
         // A number no other account holds.
         signUp()->submitSignUpPhone(QStringLiteral("+336%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
 
         signUp()->submitSignUpCode(QStringLiteral("0000"));
         QVERIFY(waitForState(AuthVM::Idle));
@@ -593,7 +596,8 @@ private Q_SLOTS:
         QCOMPARE(signUp()->registerStep(), SignUpVM::CodeStep);
 
         signUp()->submitSignUpCode(QStringLiteral(" 1234 "));
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::NoStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::NoStep; }, kReplyMs));
         QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
         QCOMPARE(app->session()->email(), email);
 
@@ -606,11 +610,12 @@ private Q_SLOTS:
     {
         signUp()->startSignUp(QStringLiteral("left-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
                             QStringLiteral("secret12"));
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
         const QString resetFor = service.createAccount(QStringLiteral("leftreset"));
         QSignalSpy choices(reset(), &PasswordResetVM::passwordResetChoices);
         reset()->requestPasswordReset(resetFor);
-        QVERIFY(choices.wait(kReplyMs));
+        QVERIFY(choices.wait(ztl::test::stretched(kReplyMs)));
         QVERIFY(!signedInAccount(QStringLiteral("leftsession")).isEmpty());
         QCOMPARE(signUp()->registerStep(), SignUpVM::PhoneStep);
 
@@ -633,9 +638,9 @@ private Q_SLOTS:
         QSignalSpy codeSent(reset(), &PasswordResetVM::passwordResetCodeSent);
         QSignalSpy verified(reset(), &PasswordResetVM::passwordResetVerified);
         reset()->requestPasswordReset(email);
-        QVERIFY(choices.wait(kReplyMs));
+        QVERIFY(choices.wait(ztl::test::stretched(kReplyMs)));
         reset()->sendPasswordResetCode(QStringLiteral("mail"), choices.at(0).at(0).toString());
-        QVERIFY(codeSent.wait(kReplyMs));
+        QVERIFY(codeSent.wait(ztl::test::stretched(kReplyMs)));
         service.force(email, QStringLiteral("checkAuthentication.php"), {{"times", 1}, {"delayMs", 600}});
         reset()->verifyPasswordResetCode(QStringLiteral("1234"));
         reset()->cancelPasswordReset();
@@ -646,9 +651,11 @@ private Q_SLOTS:
         const QString newcomer =
             QStringLiteral("left-code-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
         signUp()->startSignUp(newcomer, QStringLiteral("secret12"));
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
         signUp()->submitSignUpPhone(QStringLiteral("+337%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0')));
-        QVERIFY(QTest::qWaitFor([&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
         service.force(QJsonObject{{"script", "codevalidation.php"}, {"times", 1}, {"delayMs", 600}});
         signUp()->submitSignUpCode(QStringLiteral("1234"));
         signUp()->cancelSignUp();
@@ -674,7 +681,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         signUp()->startSignUp(QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
                             password);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(ztl::test::waitFor(
             [&] { return signUp()->registerStep() == SignUpVM::EmailPasswordStep; }, kReplyMs));
         QCOMPARE(auth()->errorMessage(), expected);
 
@@ -697,23 +704,23 @@ private Q_SLOTS:
 
         reset()->requestPasswordReset(QStringLiteral(" %1 ").arg(email));
         QVERIFY(reset()->passwordResetBusy());
-        QVERIFY(choices.wait(kReplyMs));
+        QVERIFY(choices.wait(ztl::test::stretched(kReplyMs)));
         QVERIFY(!reset()->passwordResetBusy());
         const QString maskedEmail = choices.at(0).at(0).toString();
         QVERIFY(!maskedEmail.isEmpty());
         QVERIFY(maskedEmail != email);
 
         reset()->sendPasswordResetCode(QStringLiteral("mail"), maskedEmail);
-        QVERIFY(codeSent.wait(kReplyMs));
+        QVERIFY(codeSent.wait(ztl::test::stretched(kReplyMs)));
         QCOMPARE(codeSent.at(0).at(0).toBool(), true);
         QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("We sent you a verification code by email."));
 
         reset()->verifyPasswordResetCode(QStringLiteral("9999"));
-        QVERIFY(verified.wait(kReplyMs));
+        QVERIFY(verified.wait(ztl::test::stretched(kReplyMs)));
         QCOMPARE(verified.at(0).at(0).toBool(), false);
 
         reset()->verifyPasswordResetCode(QStringLiteral("1234"));
-        QVERIFY(verified.wait(kReplyMs));
+        QVERIFY(verified.wait(ztl::test::stretched(kReplyMs)));
         QCOMPARE(verified.at(1).at(0).toBool(), true);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.at(0).at(0).toString(), email);
@@ -753,7 +760,7 @@ private Q_SLOTS:
         service.force(forced);
         QSignalSpy sent(reset(), &PasswordResetVM::passwordResetSent);
         reset()->requestPasswordReset(email);
-        QVERIFY(sent.wait(kReplyMs));
+        QVERIFY(sent.wait(ztl::test::stretched(kReplyMs)));
         QCOMPARE(sent.at(0).at(0).toBool(), false);
         QCOMPARE(sent.at(0).at(1).toString(), expected);
     }
@@ -783,7 +790,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("placing call to \"sip:0015550199@rig.test\"")), 1);
         QCOMPARE(started.size(), 1);
         QVERIFY(calls()->currentCall() != nullptr);
-        QVERIFY(QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(calls()->callError(),
                  QStringLiteral("The call failed: this number does not exist or is incomplete. "
@@ -815,26 +822,26 @@ private Q_SLOTS:
         QPointer<ztl::SipCall> call = calls()->currentCall();
         QVERIFY(call);
         call->setMediaTimeoutSec(3);
-        QVERIFY(QTest::qWaitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
+        QVERIFY(ztl::test::waitFor([&] { return call && call->state() == ztl::SipCall::Confirmed; },
                                 kReplyMs));
         if (resumed) {
             QVERIFY(call->hold());
-            QVERIFY(QTest::qWaitFor([&] { return call && call->onHold(); }, kReplyMs));
+            QVERIFY(ztl::test::waitFor([&] { return call && call->onHold(); }, kReplyMs));
         }
 
         bool released = false;
         if (resumed) {
             // The far end is started again whatever the outcome.
             released = RigPeer::killFarEnd(QStringLiteral("1001"), kReplyMs) && call->resume()
-                && QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs);
+                && ztl::test::waitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs);
             QVERIFY(RigPeer::restartFarEnd(QStringLiteral("1001")));
         } else {
             // A far end that has reported on the stream and then falls silent is gone by the
             // media rule (one that never reports would be asked first).
-            QVERIFY(QTest::qWaitFor([&] { return call && call->farEndReports(); }, kReplyMs));
+            QVERIFY(ztl::test::waitFor([&] { return call && call->farEndReports(); }, kReplyMs));
             const pid_t farEnd = RigPeer::pidOf(QStringLiteral("baresip-1001"));
             QVERIFY(farEnd > 0 && ::kill(farEnd, SIGSTOP) == 0);
-            released = QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, 10000);
+            released = ztl::test::waitFor([&] { return calls()->currentCall() == nullptr; }, 10000);
             ::kill(farEnd, SIGCONT);
         }
         QVERIFY(released);
@@ -876,7 +883,7 @@ private Q_SLOTS:
         const bool dialled = logged.startsWith(QLatin1String("placing call to"));
         QCOMPARE(started.size(), dialled ? 1 : 0);
         // A call that was placed is released once it ends (the numbers here reach no one).
-        QVERIFY(QTest::qWaitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
+        QVERIFY(ztl::test::waitFor([&] { return calls()->currentCall() == nullptr; }, kReplyMs));
         if (!callError.isNull())
             QCOMPARE(calls()->callError(), callError);
     }

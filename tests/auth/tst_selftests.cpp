@@ -40,7 +40,7 @@ std::unique_ptr<QProcess> runWithSecret(const AppProcess& app, const QStringList
                                         const QString& secret, int timeoutMs = 60000)
 {
     auto process = startWithSecret(app, args, secret);
-    if (!process->waitForFinished(timeoutMs)) {
+    if (!process->waitForFinished(ztl::test::stretched(timeoutMs))) {
         process->kill();
         process->waitForFinished();
     }
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QTest::qWait(500);
             farEnd.command(QStringLiteral("hangup"));
         }
-        QVERIFY(p->waitForFinished(25000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(25000)));
         const QString log = app.log();
         QVERIFY2(p->exitCode() == status, qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("[auth-test] placing test call → \"%1\"").arg(destination)));
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("connecting Socket.IO as \"%1\"").arg(email)),
                  qPrintable(app.log().right(3000)));
         ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(10000));
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         const QStringList lines = app.log().split(QLatin1Char('\n'));
         for (const char* password : {"pw-resumed", "pw1000"}) {
             for (const QString& line : lines)

@@ -37,11 +37,13 @@ import time
 import urllib.request
 import xml.etree.ElementTree as ElementTree
 
+from timefactor import stretched
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 # Bounds of the waits: a busy machine makes the program slow, never a pass a failure.
-STEP_SECONDS = 30
-REGISTER_SECONDS = 60
+STEP_SECONDS = stretched(30)
+REGISTER_SECONDS = stretched(60)
 
 ACTIONABLE = {'push button', 'toggle button', 'check box', 'radio button', 'link', 'menu item',
               'list item', 'page tab', 'combo box', 'spin button', 'slider'}

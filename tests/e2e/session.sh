@@ -67,8 +67,10 @@ control() {   # control PATH JSON
   curl -sS --fail --cacert "$ca" -H 'content-type: application/json' -d "$2" "$api/__control/$1"
 }
 
-# Every wait below is for a state; its limit only ends a hang (the machine may be busy).
-limit=120
+# Every wait below is for a state; its limit only ends a hang (the machine may be busy; the
+# tests' time factor stretches it).
+. "$here/../support/time-factor.sh"
+limit=$(stretched 120)
 
 wait_log() {   # wait_log TEXT
   local deadline=$((SECONDS + limit))

@@ -27,9 +27,11 @@ import sys
 import time
 import zlib
 
+from timefactor import stretched
+
 # Longer than anything the program does takes on a loaded machine: a wait that reaches it
 # has met a hang, not a slow frame.
-WAIT_LIMIT = 120.0
+WAIT_LIMIT = stretched(120.0)
 # A picture that keeps changing (a call's running figures) is taken as it is after this long.
 SETTLE_LIMIT = 15.0
 # Two pixels are the same when no colour channel differs by more than this (8 %).

@@ -174,7 +174,7 @@ bool QmlTestSetup::waitForFrame(QObject* target)
     }
     QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
     window->update();
-    return swapped.wait(5000);
+    return swapped.wait(ztl::test::stretched(5000));
 }
 
 QString QmlTestSetup::screenshot(QObject* target, const QString& name)

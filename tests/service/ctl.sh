@@ -4,10 +4,12 @@
 #   ctl.sh stop RUNDIR
 # start: creates the test PKI in RUNDIR/pki (or uses $ZTL_TEST_PKI), stops an instance still
 # recorded in RUNDIR/service.pid, starts the server, writes RUNDIR/service.pid and
-# RUNDIR/service.port, waits until it answers (as long as it runs; CTL_WAIT_LIMIT, 120 s by
-# default, only ends a hang) and prints the port. Output: RUNDIR/service.log.
+# RUNDIR/service.port, waits until it answers (as long as it runs; CTL_WAIT_LIMIT, 120 s times
+# the tests' time factor by default, only ends a hang) and prints the port. Output:
+# RUNDIR/service.log.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/time-factor.sh"
 
 die() { echo "ctl.sh: $*" >&2; exit 1; }
 
@@ -49,7 +51,8 @@ start() {
   [ -d "$here/node_modules/socket.io" ] || die "npm packages missing: run scripts/setup.sh"
   node "$here/server.js" --pki "$pki" --port "$port" --port-file "$rundir/service.port" "$@" \
     > "$rundir/service.log" 2>&1 < /dev/null &
-  local pid=$! deadline=$((SECONDS + ${CTL_WAIT_LIMIT:-120})) answer=""
+  local limit=${CTL_WAIT_LIMIT:-$(stretched 120)}
+  local pid=$! deadline=$((SECONDS + limit)) answer=""
   echo "$pid" > "$rundir/service.pid"
   # Ready once it answers; a busy machine may take its time, so the limit only ends a hang.
   while :; do
@@ -70,7 +73,7 @@ start() {
     fi
     if [ $SECONDS -ge $deadline ]; then
       stop "$rundir"
-      die "the service runs but did not answer within ${CTL_WAIT_LIMIT:-120} s: $answer (log: $rundir/service.log)"
+      die "the service runs but did not answer within $limit s: $answer (log: $rundir/service.log)"
     fi
     sleep 0.1
   done

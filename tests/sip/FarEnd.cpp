@@ -13,7 +13,8 @@ FarEnd::FarEnd(const QString& user)
     // The kernel completes a connection the far end has not taken yet, and the far end tells
     // its events only to connections it has taken: one stopped (SIGSTOP) before then would
     // tell its next event to no one. An answer to a command shows it has taken this one.
-    m_taken = m_socket.waitForConnected(5000) && ask(QStringLiteral("listcalls"), {}, nullptr);
+    m_taken = m_socket.waitForConnected(ztl::test::stretched(5000))
+        && ask(QStringLiteral("listcalls"), {}, nullptr);
 }
 
 // The control socket speaks netstrings ("LEN:JSON,"), events and answers interleaved.
@@ -49,7 +50,7 @@ bool FarEnd::ask(const QString& command, const QString& params, QString* answer)
                                 .toJson(QJsonDocument::Compact);
     m_socket.write(QByteArray::number(body.size()) + ':' + body + ',');
     bool answered = false;
-    return QTest::qWaitFor(
+    return ztl::test::waitFor(
         [&] {
             read();
             for (const QJsonObject& message : std::as_const(m_messages)) {

@@ -27,7 +27,7 @@ bool registrarBehindAClosedPeer()
 {
     QProcess ss;
     ss.start(QStringLiteral("ss"), {"-Htn", "state", "close-wait", "sport", "=", ":5070"});
-    ss.waitForFinished(5000);
+    ss.waitForFinished(ztl::test::stretched(5000));
     return !ss.readAllStandardOutput().trimmed().isEmpty();
 }
 
@@ -68,8 +68,8 @@ bool RigPeer::killFarEnd(const QString& user, int timeoutMs)
 {
     const pid_t pid = pidOf(QStringLiteral("baresip-") + user);
     return pid > 0 && ::kill(pid, SIGKILL) == 0
-        && QTest::qWaitFor([pid] { return !running(pid); }, timeoutMs)
-        && QTest::qWaitFor([] { return !registrarBehindAClosedPeer(); }, timeoutMs);
+        && ztl::test::waitFor([pid] { return !running(pid); }, timeoutMs)
+        && ztl::test::waitFor([] { return !registrarBehindAClosedPeer(); }, timeoutMs);
 }
 
 bool RigPeer::restartFarEnd(const QString& user)

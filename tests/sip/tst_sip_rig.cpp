@@ -50,7 +50,7 @@ public:
                         QStringList{QStringLiteral("--ports"), ports} + options);
         // It answers "ready" once its rules are in place, and ends when its input closes. On a
         // busy machine that takes a while; only a hang reaches the limit.
-        while (m_process.waitForReadyRead(120000)) {
+        while (m_process.waitForReadyRead(ztl::test::stretched(120000))) {
             m_output += m_process.readAllStandardOutput();
             if (m_output.contains("ready\n"))
                 return;
@@ -59,9 +59,9 @@ public:
     ~DelayedMedia()
     {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
+        if (!m_process.waitForFinished(ztl::test::stretched(5000))) {
             m_process.terminate();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(ztl::test::stretched(3000));
         }
     }
 
@@ -93,9 +93,9 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.write("quit\n");
-        if (!m_process.waitForFinished(5000)) {
+        if (!m_process.waitForFinished(ztl::test::stretched(5000))) {
             m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(ztl::test::stretched(3000));
         }
     }
 
@@ -109,7 +109,7 @@ public:
     void kill()
     {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(ztl::test::stretched(3000));
     }
     // Every event it has reported so far, oldest first. The peer tells of a request before it
     // answers it, so what it told is read from the pipe now, not at the event loop's next turn:
@@ -124,7 +124,7 @@ public:
     QStringList events(const QString& prefix) { return events().filter(QRegularExpression('^' + prefix)); }
     bool waitFor(const QString& event, int ms)
     {
-        return QTest::qWaitFor([&] { return events().contains(event); }, ms);
+        return ztl::test::waitFor([&] { return events().contains(event); }, ms);
     }
 
 private:
@@ -171,7 +171,7 @@ private:
         auto lines = [](const QStringList& args) {
             QProcess pactl;
             pactl.start(QStringLiteral("pactl"), args);
-            pactl.waitForFinished(5000);
+            pactl.waitForFinished(ztl::test::stretched(5000));
             return QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         };
         QString index;
@@ -194,11 +194,11 @@ private:
         parec.start(QStringLiteral("parec"),
                     {"--device=rig_speaker.monitor", "--raw", "--format=s16le", "--rate=8000",
                      "--channels=1", "--latency-msec=20"});
-        if (!parec.waitForStarted(3000))
+        if (!parec.waitForStarted(ztl::test::stretched(3000)))
             return -1;
         QTest::qWait(ms);
         parec.kill();
-        parec.waitForFinished(3000);
+        parec.waitForFinished(ztl::test::stretched(3000));
         const QByteArray data = parec.readAllStandardOutput();
         const auto* samples = reinterpret_cast<const qint16*>(data.constData());
         const qsizetype count = data.size() / 2;
@@ -239,7 +239,7 @@ private:
     SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
     {
         SipCall* call = account->makeCall(uri);
-        if (!QTest::qWaitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
+        if (!ztl::test::waitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
             return nullptr;
         return call->state() == SipCall::Confirmed ? call : nullptr;
     }
@@ -257,7 +257,7 @@ private:
     SipCall* heldCallTo1001(bool farEndHolds, FarEnd& farEnd)
     {
         SipAccount* account = registered();
-        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+        if (!ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
                              kQuickMs))
             return nullptr;
         SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
@@ -265,7 +265,7 @@ private:
             return nullptr;
         const bool sent = farEndHolds ? !farEnd.command(QStringLiteral("hold")).isNull() : call->hold();
         const QString direction = farEndHolds ? QStringLiteral("sendonly") : QStringLiteral("recvonly");
-        if (!sent || !QTest::qWaitFor([&] { return farEnd.audioDirection() == direction; }, kQuickMs))
+        if (!sent || !ztl::test::waitFor([&] { return farEnd.audioDirection() == direction; }, kQuickMs))
             return nullptr;
         return call;
     }
@@ -274,12 +274,12 @@ private:
     SipCall* ringingCallFrom1001(const QString& dialled = QStringLiteral("sip:1000@rig.test"))
     {
         SipAccount* account = registered();
-        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+        if (!ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
                              kQuickMs))
             return nullptr;
         QSignalSpy incoming(account, &SipAccount::incomingCall);
         if (!RigPeer::ctl(QStringLiteral("1001"), {QStringLiteral("dial"), dialled})
-            || !QTest::qWaitFor([&] { return incoming.count() == 1; }, kQuickMs))
+            || !ztl::test::waitFor([&] { return incoming.count() == 1; }, kQuickMs))
             return nullptr;
         return incoming.at(0).at(0).value<SipCall*>();
     }
@@ -293,7 +293,7 @@ private:
             return nullptr;
         }
         SipAccount* account = registered();
-        if (!QTest::qWaitFor([&] { return account->registrationState() == SipAccount::Registered; },
+        if (!ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
                              kQuickMs))
             return nullptr;
         return account->makeCall(QStringLiteral("sip:1003@rig.test"));
@@ -313,7 +313,7 @@ private:
                                     RigPeer::domain(), RigPeer::proxyTls(),
                                     QStringLiteral("Leaving User"), 0, 3600);
         account->registerToServer();
-        if (!QTest::qWaitFor(
+        if (!ztl::test::waitFor(
                 [&] { return account && account->registrationState() == SipAccount::Registered; },
                 kQuickMs))
             return nullptr;
@@ -343,13 +343,13 @@ private:
                                QStringList{QStringLiteral("--port"), QString::number(port),
                                            QStringLiteral("--ruri"), requestUri}
                                    + options);
-        return invite->process->waitForStarted(5000) ? std::move(invite) : nullptr;
+        return invite->process->waitForStarted(ztl::test::stretched(5000)) ? std::move(invite) : nullptr;
     }
     // The client's final answer to a raw INVITE ("480 Temporarily Unavailable"), once it came.
     static QString finalAnswer(RawInvite& invite, int timeoutMs)
     {
         // The client answers from this thread's event loop: it turns while waiting.
-        if (!QTest::qWaitFor([&] { return invite.process->state() == QProcess::NotRunning; },
+        if (!ztl::test::waitFor([&] { return invite.process->state() == QProcess::NotRunning; },
                              timeoutMs))
             return QStringLiteral("no final answer: ") + invite.output();
         static const QRegularExpression final(QStringLiteral("^[2-6]\\d\\d .*$"),
@@ -414,7 +414,7 @@ private:
             incoming.clear();
             auto invite = send(sent);
             QVERIFY(invite);
-            QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs),
+            QVERIFY2(ztl::test::waitFor([&] { return incoming.size() == 1; }, kQuickMs),
                      qPrintable(sent.user + QLatin1String(": ") + invite->output()));
             auto* call = incoming.at(0).at(0).value<SipCall*>();
             QCOMPARE(call->state(), SipCall::Ringing);
@@ -790,7 +790,7 @@ private Q_SLOTS:
         QVERIFY(RigPeer::killFarEnd(QStringLiteral("1001"), kQuickMs));
         QVERIFY(resuming ? call->resume() : call->hold());
         QCOMPARE(call->onHold(), resuming);
-        QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, kQuickMs),
+        QVERIFY2(ztl::test::waitFor([&] { return ended.count() == 1; }, kQuickMs),
                  qPrintable(capture.lines().filter(QStringLiteral("ztl.sip")).join('\n')));
         QCOMPARE(call->state(), SipCall::Disconnected);
         QCOMPARE(call->onHold(), resuming);
@@ -857,8 +857,9 @@ private Q_SLOTS:
         if (endStatus == 0) {
             // Asked twice (each answer starts the count afresh), and still up as it was.
             const QString direction = held ? QStringLiteral("sendonly") : QStringLiteral("sendrecv");
-            QVERIFY2(QTest::qWaitFor([&] { return peer.events(QStringLiteral("reinvite ")).size() >= asked + 2; },
-                                     30000),
+            QVERIFY2(ztl::test::waitFor(
+                         [&] { return peer.events(QStringLiteral("reinvite ")).size() >= asked + 2; },
+                         30000),
                      qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.call")).join('\n')));
             QCOMPARE(peer.events(QStringLiteral("reinvite ")).mid(asked),
                      QStringList(2, QStringLiteral("reinvite %1 %2")
@@ -881,7 +882,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(peer.events(QStringLiteral("bye")).size(), 1, kQuickMs);
             return;
         }
-        QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, 30000),
+        QVERIFY2(ztl::test::waitFor([&] { return ended.count() == 1; }, 30000),
                  qPrintable(capture.lines().filter(QStringLiteral("ztl.sip")).join('\n')));
         QCOMPARE(call->state(), SipCall::Disconnected);
         QCOMPARE(call->endCause(), SipCall::FarEndUnreachable);
@@ -936,7 +937,7 @@ private Q_SLOTS:
         QVERIFY(peer.command("reinvites " + QByteArray::number(refusal)));
         QVERIFY(farEndHolds ? call->resume() : call->hold());
         if (cause == SipCall::FarEndUnreachable) {
-            QVERIFY2(QTest::qWaitFor([&] { return ended.count() == 1; }, kQuickMs),
+            QVERIFY2(ztl::test::waitFor([&] { return ended.count() == 1; }, kQuickMs),
                      qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.call")).join('\n')));
         } else {
             const SipCall::HoldFailure failure = farEndHolds ? SipCall::ResumeRefused : SipCall::HoldRefused;
@@ -1200,7 +1201,7 @@ private Q_SLOTS:
             QVERIFY(!states.contains(SipAccount::Failed));
             return;
         }
-        const bool failed = QTest::qWaitFor(
+        const bool failed = ztl::test::waitFor(
             [&] { return account->registrationState() == SipAccount::Failed; }, 15000);
         QVERIFY2(failed, qPrintable(QStringLiteral("state %1 after %2 ms")
                                         .arg(account->registrationState())
@@ -1221,7 +1222,7 @@ private Q_SLOTS:
         QElapsedTimer sinceBack;
         sinceBack.start();
         // Sooner than the next retry (15 to 20 s after the first) and than the watchdog (30 s).
-        const bool back = QTest::qWaitFor(
+        const bool back = ztl::test::waitFor(
             [&] { return account->registrationState() == SipAccount::Registered; }, 10000);
         QVERIFY2(back, qPrintable(QStringLiteral("state %1 %2 ms after the network came back")
                                       .arg(account->registrationState())
@@ -1429,7 +1430,8 @@ private Q_SLOTS:
         // registrar's answers.
         const int quietTurnMs = qMin(1000, expirySec * 50);
         quint64 turns = 0;
-        QVERIFY2(QTest::qWaitFor([&] { return (turns = turnsWithin(3000)) <= 3000 / quietTurnMs + 3; }, 20000),
+        QVERIFY2(ztl::test::waitFor(
+                     [&] { return (turns = turnsWithin(3000)) <= 3000 / quietTurnMs + 3; }, 20000),
                  qPrintable(QStringLiteral("%1 turns in 3 s").arg(turns)));
 
         // Each renewal is answered before the binding it renews runs out at the registrar.
@@ -1497,7 +1499,7 @@ private Q_SLOTS:
             const qsizetype closed = caller.events(QStringLiteral("CALL_CLOSED")).size();
             // Through its own control connection, which alone hears the far end's events.
             caller.command(QStringLiteral("dial"), QStringLiteral("sip:1004@rig.test"));
-            const bool ended = QTest::qWaitFor(
+            const bool ended = ztl::test::waitFor(
                 [&] { return caller.events(QStringLiteral("CALL_CLOSED")).size() > closed; }, kQuickMs);
             QVERIFY2(ended && incoming.isEmpty() && leavingIncoming.isEmpty(),
                      qPrintable(QStringLiteral("the call %1; it rang %2 time(s) at the account signed "
@@ -1619,18 +1621,18 @@ private Q_SLOTS:
         QVERIFY(invite);
         const QString signedInBranch = signedInFirst ? QStringLiteral("1: ") : QStringLiteral("2: ");
         const QString staleBranch = signedInFirst ? QStringLiteral("2: ") : QStringLiteral("1: ");
-        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
+        QVERIFY2(ztl::test::waitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
         auto* call = incoming.at(0).at(0).value<SipCall*>();
         QCOMPARE(call->state(), SipCall::Ringing);
         // A branch that comes while another from the same caller rings is refused by the stack
         // itself, busy.
-        QVERIFY2(QTest::qWaitFor([&] {
+        QVERIFY2(ztl::test::waitFor([&] {
                      return invite->output().contains(staleBranch + QLatin1String("480"))
                          || invite->output().contains(staleBranch + QLatin1String("486"));
                  }, kQuickMs),
                  qPrintable(invite->output()));
         QVERIFY(call->hangup());
-        QVERIFY2(QTest::qWaitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
+        QVERIFY2(ztl::test::waitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
                      && invite->output().contains(signedInBranch + QLatin1String("603")),
                  qPrintable(invite->output()));
         QCOMPARE(incoming.size(), 1);
@@ -1660,11 +1662,11 @@ private Q_SLOTS:
                                   QStringLiteral("--next-ruri"),
                                   QStringLiteral("sip:1000@127.0.0.1:5061;transport=tls;line=") + account->line()});
         QVERIFY(invite);
-        QVERIFY2(QTest::qWaitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
+        QVERIFY2(ztl::test::waitFor([&] { return incoming.size() == 1; }, kQuickMs), qPrintable(invite->output()));
         auto* call = incoming.at(0).at(0).value<SipCall*>();
         QCOMPARE(call->state(), SipCall::Ringing);
         QVERIFY(call->hangup());
-        QVERIFY2(QTest::qWaitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
+        QVERIFY2(ztl::test::waitFor([&] { return invite->process->state() == QProcess::NotRunning; }, kQuickMs)
                      && invite->output().contains(QLatin1String("1: 480"))
                      && invite->output().contains(QLatin1String("2: 603")),
                  qPrintable(invite->output()));

@@ -22,8 +22,10 @@ RIG=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 FAR_ENDS=(1001 1002)
 TURN_USER=rigturn
 TURN_PASSWORD=rigturnpw
-# How long start waits for a process that runs but is not ready yet (a hang, not a slow start).
-RIG_WAIT_LIMIT=${RIG_WAIT_LIMIT:-120}
+# How long start waits for a process that runs but is not ready yet (a hang, not a slow start),
+# stretched by the tests' time factor.
+. "$RIG/../support/time-factor.sh"
+RIG_WAIT_LIMIT=${RIG_WAIT_LIMIT:-$(stretched 120)}
 
 say() { echo "siprig: $*" >&2; }
 

@@ -110,7 +110,7 @@ private:
         // Waits until the service has received this many requests of the script.
         bool received(const QString& script, int count)
         {
-            return QTest::qWaitFor([&] { return service.requests(email, script).size() >= count; },
+            return ztl::test::waitFor([&] { return service.requests(email, script).size() >= count; },
                                    10000);
         }
     };

@@ -157,7 +157,7 @@ private Q_SLOTS:
                                   {QStringLiteral("minused"), 50},
                                   {QStringLiteral("maxused"), 120}};
         // The join travels after the open frame; retry until the service has placed it.
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(ztl::test::stretched(10000));
         while (service.pushEvent(email, QStringLiteral("update_balance"), payload) == 0
                && !deadline.hasExpired())
             QTest::qWait(50);

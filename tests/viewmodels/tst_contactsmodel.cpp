@@ -119,7 +119,7 @@ private:
         });
         writer.start(QStringLiteral(ZTL_CACHE_WRITER),
                      {QCoreApplication::organizationName(), QCoreApplication::applicationName()});
-        const bool finished = writer.waitForFinished(30000);
+        const bool finished = writer.waitForFinished(ztl::test::stretched(30000));
         if (!finished) {
             writer.kill();
             writer.waitForFinished();
