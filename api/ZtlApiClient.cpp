@@ -1,6 +1,7 @@
 #include "api/ZtlApiClient.h"
 
 #include "Deployment.h"
+#include "api/ChargedGate.h"
 #include "api/ReadOnceBody.h"
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
@@ -61,6 +62,7 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
     , baseUrl(apiOrigin + QStringLiteral("/api/androidv3/"))
     , networkAccessManager(new QNetworkAccessManager(this))
     , tlsConfiguration(serviceTlsConfiguration())
+    , m_gate(new ChargedGate(this))
 {
 }
 
@@ -90,10 +92,12 @@ void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCa
     send(path, form, std::move(callback), std::move(parser), Delivery::Once);
 }
 
-void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form,
+void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
                                ResultCallback callback)
 {
-    send(path, form, std::move(callback), {}, Delivery::Charged);
+    if (!m_gate->admit(charge, callback))
+        return;
+    send(path, form, m_gate->watch(charge, std::move(callback)), {}, Delivery::Charged);
 }
 
 QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeoutMs) const
@@ -327,13 +331,14 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
 
 void ZtlApiClient::sendSms(const QString& login, const QString& password,
                            const QString& destination, const QString& message,
-                           ResultCallback callback)
+                           ResultCallback callback, quint64 overHeld)
 {
     QUrlQuery form = loginQuery(login, password);
     addField(form, QStringLiteral("numero"), destination);
     addField(form, QStringLiteral("message"), message);
     addField(form, QStringLiteral("language"), systemLanguage());
-    postCharged(QStringLiteral("sms.php"), form, std::move(callback));
+    postCharged(QStringLiteral("sms.php"), form, {login, ChargeKind::Sms, destination, overHeld},
+                std::move(callback));
 }
 
 void ZtlApiClient::getSms(const QString& login, const QString& password, ResultCallback callback)
@@ -383,7 +388,7 @@ void ZtlApiClient::airtimeEstimate(const QString& email, const QString& password
 void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
                                const QString& phone, const QString& amount,
                                const QString& currency, const QString& deviceId,
-                               ResultCallback callback)
+                               ResultCallback callback, quint64 overHeld)
 {
     QUrlQuery form = emailQuery(email, password);
     addField(form, QStringLiteral("phonenumber"), phone);
@@ -391,7 +396,8 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postCharged(QStringLiteral("airtime.php"), form, std::move(callback));
+    postCharged(QStringLiteral("airtime.php"), form, {email, ChargeKind::TopUp, phone, overHeld},
+                std::move(callback));
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -420,7 +426,8 @@ void ZtlApiClient::dataBundleEstimate(const QString& email, const QString& passw
 void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
                                   const QString& phone, const QString& productId,
                                   const QString& amount, const QString& currency,
-                                  const QString& deviceId, ResultCallback callback)
+                                  const QString& deviceId, ResultCallback callback,
+                                  quint64 overHeld)
 {
     QUrlQuery form = emailQuery(email, password);
     addField(form, QStringLiteral("phonenumber"), phone);
@@ -429,7 +436,8 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postCharged(QStringLiteral("databundle.php"), form, std::move(callback));
+    postCharged(QStringLiteral("databundle.php"), form,
+                {email, ChargeKind::DataPlan, phone, overHeld}, std::move(callback));
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)

@@ -15,6 +15,9 @@ class QNetworkRequest;
 
 namespace ztl {
 
+class ChargedGate;
+struct Charge;
+
 // The one client of the service's HTTPS API: builds each request's form, posts it, counts the
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
 // It holds no session; credentials are arguments of each request.
@@ -33,6 +36,8 @@ public:
 
     int inFlightCount() const { return m_inFlightCount; }
     bool busy() const { return m_inFlightCount > 0; }
+    // What every purchase and SMS send passes before it leaves.
+    ChargedGate* chargedGate() const { return m_gate; }
 
     // How long a reachability check may take before it ends as a network failure: a re-check
     // of the service while offline is answered at once or not at all.
@@ -80,9 +85,10 @@ public:
     void setResetPassword(const QString& method, const QString& data, const QString& deviceId,
                           ResultCallback callback);
 
-    // SMS and credit.
+    // SMS and credit. A charged request's `overHeld` is the held send (ChargedGate) the user
+    // confirmed sending over, 0 for none.
     void sendSms(const QString& login, const QString& password, const QString& destination,
-                 const QString& message, ResultCallback callback);
+                 const QString& message, ResultCallback callback, quint64 overHeld = 0);
     void getSms(const QString& login, const QString& password, ResultCallback callback);
     void deleteSms(const QString& login, const QString& password, const QString& id,
                    ResultCallback callback);
@@ -95,7 +101,7 @@ public:
                          const QString& amount, const QString& currency, ResultCallback callback);
     void airtimeSend(const QString& email, const QString& password, const QString& phone,
                      const QString& amount, const QString& currency, const QString& deviceId,
-                     ResultCallback callback);
+                     ResultCallback callback, quint64 overHeld = 0);
     void dataBundleTopups(const QString& email, const QString& password, const QString& phone,
                           const QString& currency, ResultCallback callback);
     void dataBundleEstimate(const QString& email, const QString& password, const QString& phone,
@@ -103,7 +109,8 @@ public:
                             ResultCallback callback);
     void dataBundleSend(const QString& email, const QString& password, const QString& phone,
                         const QString& productId, const QString& amount, const QString& currency,
-                        const QString& deviceId, ResultCallback callback);
+                        const QString& deviceId, ResultCallback callback,
+                        quint64 overHeld = 0);
 
     // History, loyalty and tariffs.
     void getCalls(const QString& login, const QString& password, ResultCallback callback);
@@ -143,7 +150,9 @@ private:
               ReplyParser parser, Delivery delivery);
     void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                   ReplyParser parser = {});
-    void postCharged(const QString& path, const QUrlQuery& form, ResultCallback callback);
+    // Through the gate: a request it holds does not leave.
+    void postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
+                     ResultCallback callback);
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
@@ -158,6 +167,7 @@ private:
     QString baseUrl;
     QNetworkAccessManager* networkAccessManager = nullptr;
     QSslConfiguration tlsConfiguration;
+    ChargedGate* m_gate = nullptr;
     QPointer<QNetworkReply> m_probe;
     int m_inFlightCount = 0;
     int m_transferTimeoutMs = 30000;

@@ -218,6 +218,11 @@ QString ZtlSession::deviceId()
     return deviceIdCache;
 }
 
+QString ZtlSession::accountKey(const QString& email)
+{
+    return email.trimmed().toLower();
+}
+
 QString ZtlSession::generateDeviceId()
 {
     QStringList parts{QHostInfo::localHostName(), QSysInfo::productType(),

@@ -57,6 +57,10 @@ public:
     QString deviceId();
     static QString generateDeviceId();
 
+    // The one form in which two ways of writing an account's address compare: the service does
+    // not tell addresses apart by case or by the blanks around them.
+    static QString accountKey(const QString& email);
+
     QString protectSecret(const QString& secret) const;
     // The secret, or an empty text when it cannot be had; `failure` then says why.
     QString unprotectSecret(const QString& stored, QString* failure = nullptr) const;

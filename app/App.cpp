@@ -46,7 +46,7 @@ App::App(QObject* parent)
     m_signUp = new SignUpVM(this, m_auth, this);
     m_passwordReset = new PasswordResetVM(this, m_auth, this);
     m_balance = new BalanceVM(this, this);
-    m_unconfirmed = new UnconfirmedPurchases(m_session, m_scope, this);
+    m_unconfirmed = new UnconfirmedPurchases(m_session, m_api->chargedGate(), this);
     m_sms = new SmsVM(this, this);
     m_buyCredit = new BuyCreditVM(this, this);
     m_airtime = new AirtimeVM(this, this);

@@ -99,6 +99,10 @@
         <source>Send another</source>
         <translation>Envoyer une autre recharge</translation>
     </message>
+    <message>
+        <source>Send again?</source>
+        <translation>Envoyer à nouveau ?</translation>
+    </message>
 </context>
 <context>
     <name>BuyCreditPage</name>
@@ -908,6 +912,18 @@
         <source>An SMS was still on its way when you signed out, so it may have been sent. Check the SMS list before sending it again.</source>
         <translation>Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.</translation>
     </message>
+    <message>
+        <source>The top-up you sent to %1 at %2 may have gone through: the service did not confirm it. Check History first. Send this one all the same?</source>
+        <translation>La recharge envoyée vers %1 à %2 a peut-être été effectuée : le service ne l’a pas confirmée. Consultez d’abord l’historique. Envoyer celle-ci quand même ?</translation>
+    </message>
+    <message>
+        <source>The data plan you bought for %1 at %2 may have gone through: the service did not confirm it. Check History first. Send this one all the same?</source>
+        <translation>Le forfait data acheté pour %1 à %2 a peut-être été effectué : le service ne l’a pas confirmé. Consultez d’abord l’historique. Envoyer celui-ci quand même ?</translation>
+    </message>
+    <message>
+        <source>The SMS you sent to %1 at %2 may have gone out: the service did not confirm it. Check the SMS list first. Send this one all the same?</source>
+        <translation>Le SMS envoyé au %1 à %2 est peut-être parti : le service ne l’a pas confirmé. Consultez d’abord la liste des SMS. Envoyer celui-ci quand même ?</translation>
+    </message>
 </context>
 <context>
     <name>RegisterPage</name>
@@ -1330,6 +1346,10 @@
     <message>
         <source>No messages yet</source>
         <translation>Aucun message pour le moment</translation>
+    </message>
+    <message>
+        <source>Send again?</source>
+        <translation>Envoyer à nouveau ?</translation>
     </message>
 </context>
 <context>

@@ -79,6 +79,8 @@ void AirtimeVM::retranslate()
         Q_EMIT phaseChanged();
     if (m_reminder.retranslate())
         Q_EMIT estimateReady();
+    if (m_heldQuestion.retranslate())
+        Q_EMIT heldQuestionChanged();
 }
 
 void AirtimeVM::setInFlight(bool value)
@@ -171,21 +173,10 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
     });
 }
 
-// The purchase may have gone through: the same top-up must not be one key away, in the form
-// the user typed or in the service's.
-void AirtimeVM::holdUnknownOutcome()
-{
-    m_outcomeUnknown = true;
-    app->unconfirmed()->add(m_phone);
-    app->unconfirmed()->add(m_lookedUp);
-}
-
 bool AirtimeVM::holds(const QString& phone) const
 {
-    const QString key = UnconfirmedPurchases::keyOf(phone);
-    return m_outcomeUnknown && !key.isEmpty()
-           && (key == UnconfirmedPurchases::keyOf(m_phone)
-               || key == UnconfirmedPurchases::keyOf(m_lookedUp));
+    return m_outcomeUnknown
+           && (ChargedGate::sameNumber(phone, m_phone) || ChargedGate::sameNumber(phone, m_lookedUp));
 }
 
 // A reply that should hold a step's figures and does not: the service's words where it gave
@@ -206,8 +197,10 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 {
     setInFlight(false);
     if (!result.ok) {
+        // The purchase may have gone through: the same top-up is not one key away (the gate
+        // has held its number for the account).
         if (result.error == QLatin1String(kOutcomeUnknown))
-            holdUnknownOutcome();
+            m_outcomeUnknown = true;
         setPhase(Failed, errorText(result));
         return false;
     }
@@ -368,7 +361,12 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
         m_phone = normalised;
     qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
                       << m_fees << m_feesCurrency << "carrier=" << m_carrier;
-    if (app->unconfirmed()->contains(m_phone) || app->unconfirmed()->contains(m_lookedUp)) {
+    // The question at Confirm & send names an earlier SMS to the number; a purchase is
+    // reminded of here too.
+    SentCharge held = app->unconfirmed()->heldFor(m_phone);
+    if (held.id == 0)
+        held = app->unconfirmed()->heldFor(m_lookedUp);
+    if (held.id != 0 && held.kind != ChargeKind::Sms) {
         m_reminder = [] {
             return QCoreApplication::translate(
                 "QObject", "An earlier top-up to this number may have gone through. Check History "
@@ -383,6 +381,34 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
 
 void AirtimeVM::confirm()
 {
+    send(0);
+}
+
+void AirtimeVM::confirmHeld()
+{
+    if (m_heldQuestion.isEmpty())
+        return;
+    const quint64 over = m_held.id;
+    setHeldQuestion(LocalText());
+    send(over);
+}
+
+void AirtimeVM::declineHeld()
+{
+    m_held = {};
+    setHeldQuestion(LocalText());
+}
+
+void AirtimeVM::setHeldQuestion(const LocalText& question)
+{
+    if (m_heldQuestion.replaceWith(question))
+        Q_EMIT heldQuestionChanged();
+}
+
+// Every purchase leaves through the gate, which holds it when an earlier one to the number had
+// an unknown outcome and `overHeld` is not that one.
+void AirtimeVM::send(quint64 overHeld)
+{
     if (m_phase != Confirming || m_phone.isEmpty() || amount.isEmpty())
         return;
     setPhase(Sending, QString());
@@ -392,14 +418,29 @@ void AirtimeVM::confirm()
     const ResultCallback callback = replyTo(&AirtimeVM::onSentReply);
     if (m_kind == DataBundle)
         app->api()->dataBundleSend(session.email, session.password, m_phone, productId, amount,
-                                   requestCurrency(), deviceId, callback);
+                                   requestCurrency(), deviceId, callback, overHeld);
     else
         app->api()->airtimeSend(session.email, session.password, m_phone, amount,
-                                requestCurrency(), deviceId, callback);
+                                requestCurrency(), deviceId, callback, overHeld);
+}
+
+// The gate kept the purchase back, and nothing went out: the confirmation stays, and the user
+// is asked whether to send over the earlier purchase, which the question names.
+void AirtimeVM::askOverHeld()
+{
+    setInFlight(false);
+    m_held = app->unconfirmed()->heldFor(m_phone);
+    setPhase(Confirming, QString());
+    if (m_held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_held));
 }
 
 void AirtimeVM::onSentReply(const ZtlResult& result)
 {
+    if (result.error == QLatin1String(kSendHeld)) {
+        askOverHeld();
+        return;
+    }
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
@@ -434,6 +475,7 @@ void AirtimeVM::clearDialogue()
     m_replies.dropPending();
     m_outcomeUnknown = false;
     m_reminder = LocalText();
+    declineHeld();
     setInFlight(false);
     m_phone.clear();
     m_lookedUp.clear();
@@ -471,8 +513,6 @@ void AirtimeVM::setKind(Kind k)
 // The next user starts with nothing of the last one, airtime selected and no request waiting.
 void AirtimeVM::endSession()
 {
-    if (m_phase == Sending)
-        app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::TopUp, m_phone);
     clearDialogue();
     if (m_kind != Airtime) {
         m_kind = Airtime;

@@ -2,6 +2,7 @@
 
 #include "app/LocalText.h"
 
+#include "api/ChargedGate.h"
 #include "api/ZtlResult.h"
 #include "viewmodels/StaleReplyGuard.h"
 
@@ -40,6 +41,10 @@ class AirtimeVM : public QObject
     Q_PROPERTY(QString lastError READ lastError NOTIFY phaseChanged)
     Q_PROPERTY(bool outcomeUnknown READ outcomeUnknown NOTIFY phaseChanged)
     Q_PROPERTY(QString reminder READ reminder NOTIFY estimateReady)
+    // Confirm & send found an earlier purchase to this number of unknown outcome: the question,
+    // naming it, that the page asks before the purchase goes out (confirmHeld) or not
+    // (declineHeld); empty otherwise.
+    Q_PROPERTY(QString heldQuestion READ heldQuestion NOTIFY heldQuestionChanged)
     Q_PROPERTY(QString draftPhone READ draftPhone WRITE setDraftPhone NOTIFY draftPhoneChanged)
 
 public:
@@ -76,6 +81,7 @@ public:
     // At a confirmation for a number whose purchase had an unknown outcome earlier in the
     // session: the reminder to check History first.
     QString reminder() const { return m_reminder.text(); }
+    QString heldQuestion() const { return m_heldQuestion.text(); }
     QString draftPhone() const { return m_draftPhone; }
     void setDraftPhone(const QString& value);
 
@@ -86,6 +92,9 @@ public:
     Q_INVOKABLE void estimate(const QString& value, const QString& price);
     Q_INVOKABLE void estimate(const QString& value);
     Q_INVOKABLE void confirm();
+    // The answers to heldQuestion: send over the earlier purchase it names, or send nothing.
+    Q_INVOKABLE void confirmHeld();
+    Q_INVOKABLE void declineHeld();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void setKind(ztl::AirtimeVM::Kind k);
 
@@ -100,6 +109,7 @@ Q_SIGNALS:
     void estimateReady();
     void confirmationReady();
     void draftPhoneChanged();
+    void heldQuestionChanged();
 
 private:
     void setPhase(Phase p, const LocalText& error);
@@ -109,7 +119,9 @@ private:
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     void clearDialogue();
-    void holdUnknownOutcome();
+    void send(quint64 overHeld);
+    void askOverHeld();
+    void setHeldQuestion(const LocalText& question);
     void failWithout(const QJsonObject& reply);
     bool acceptReply(const ZtlResult& result, QJsonObject& reply);
     void onAirtimeListReply(const ZtlResult& result);
@@ -146,6 +158,9 @@ private:
     QString m_draftPhone;
     bool m_outcomeUnknown = false;
     LocalText m_reminder;
+    // The earlier purchase heldQuestion names.
+    SentCharge m_held;
+    LocalText m_heldQuestion;
 };
 
 } // namespace ztl

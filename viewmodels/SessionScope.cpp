@@ -3,13 +3,6 @@
 #include "api/ZtlSession.h"
 
 namespace ztl {
-namespace {
-// The service does not tell addresses apart by case or by the spaces around them.
-QString accountOf(const QString& email)
-{
-    return email.trimmed().toLower();
-}
-} // namespace
 
 SessionScope::SessionScope(ZtlSession* session, QObject* parent)
     : QObject(parent)
@@ -22,7 +15,7 @@ SessionScope::~SessionScope() = default;
 
 void SessionScope::onSessionChanged()
 {
-    const QString account = accountOf(m_session->email());
+    const QString account = ZtlSession::accountKey(m_session->email());
     if (account == m_account)
         return;
     if (!m_account.isEmpty())

@@ -90,6 +90,14 @@ void SmsVM::retranslate()
 {
     if (m_lastError.retranslate())
         Q_EMIT lastErrorChanged();
+    if (m_heldQuestion.retranslate())
+        Q_EMIT heldQuestionChanged();
+}
+
+void SmsVM::setHeldQuestion(const LocalText& question)
+{
+    if (m_heldQuestion.replaceWith(question))
+        Q_EMIT heldQuestionChanged();
 }
 
 void SmsVM::setDraftDestination(const QString& value)
@@ -137,30 +145,66 @@ void SmsVM::onReloadReply(const ZtlResult& result)
 
 void SmsVM::send(const QString& destination, const QString& message)
 {
+    sendOver(destination, message, 0);
+}
+
+void SmsVM::confirmHeld()
+{
+    if (m_heldQuestion.isEmpty())
+        return;
+    const quint64 over = m_held.id;
+    setHeldQuestion(LocalText());
+    sendOver(m_sendingTo, m_sendingMessage, over);
+}
+
+void SmsVM::declineHeld()
+{
+    m_held = {};
+    setHeldQuestion(LocalText());
+}
+
+// Every SMS leaves through the gate, which holds it when an earlier send to the number had an
+// unknown outcome and `overHeld` is not that one.
+void SmsVM::sendOver(const QString& destination, const QString& message, quint64 overHeld)
+{
     if (!app->session()->isAuthenticated() || m_sending)
         return;
     setSending(true);
     m_sendingTo = destination;
+    m_sendingMessage = message;
     m_warningStands = false;
     setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->sendSms(session.email, session.password, destination, message,
-                        m_replies.current(this, [this](const ZtlResult& r) { onSendReply(r); }));
+                        m_replies.current(this, [this](const ZtlResult& r) { onSendReply(r); }),
+                        overHeld);
+}
+
+// The gate kept the SMS back, and nothing went out: the user is asked whether to send it over
+// the earlier send, which the question names.
+void SmsVM::askOverHeld()
+{
+    m_held = app->unconfirmed()->heldFor(m_sendingTo);
+    if (m_held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_held));
 }
 
 void SmsVM::onSendReply(const ZtlResult& result)
 {
     setSending(false);
+    if (result.error == QLatin1String(kSendHeld)) {
+        askOverHeld();
+        return;
+    }
     if (result.ok) {
         Q_EMIT sendCompleted(true);
         if (!m_loading)
             startReload();
         return;
     }
-    // The SMS may have been sent: the list the warning points to is read again, and the error
-    // it may bring does not hide the warning.
+    // The SMS may have been sent (the gate has held its number for the account): the list the
+    // warning points to is read again, and the error it may bring does not hide the warning.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        app->unconfirmed()->add(m_sendingTo);
         if (!m_loading)
             startReload();
         m_warningStands = true;
@@ -220,11 +264,12 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 // replies still on their way).
 void SmsVM::endSession()
 {
-    if (m_sending)
-        app->unconfirmed()->leftOnItsWay(UnconfirmedPurchases::Kind::Sms, m_sendingTo);
     setLoading(false);
     setSending(false);
     setLastError(QString());
+    declineHeld();
+    m_sendingTo.clear();
+    m_sendingMessage.clear();
     beginResetModel();
     items.clear();
     endResetModel();

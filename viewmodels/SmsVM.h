@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "api/ChargedGate.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
@@ -36,6 +37,10 @@ class SmsVM : public QAbstractListModel
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString draftDestination READ draftDestination WRITE setDraftDestination
                    NOTIFY draftDestinationChanged)
+    // Send found an earlier SMS (or purchase) to this number of unknown outcome: the question,
+    // naming it, that the page asks before the SMS goes out (confirmHeld) or not (declineHeld);
+    // empty otherwise.
+    Q_PROPERTY(QString heldQuestion READ heldQuestion NOTIFY heldQuestionChanged)
 
 public:
     enum Role {
@@ -56,9 +61,13 @@ public:
     QString lastError() const { return m_lastError.text(); }
     QString draftDestination() const { return m_draftDestination; }
     void setDraftDestination(const QString& value);
+    QString heldQuestion() const { return m_heldQuestion.text(); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void send(const QString& destination, const QString& message);
+    // The answers to heldQuestion: send the SMS over the earlier send it names, or send nothing.
+    Q_INVOKABLE void confirmHeld();
+    Q_INVOKABLE void declineHeld();
     Q_INVOKABLE void remove(const QString& id);
 
     // The rows of a listing reply: a bare array, or the array under "get_sms".
@@ -76,12 +85,16 @@ Q_SIGNALS:
     void sendingChanged();
     void lastErrorChanged();
     void draftDestinationChanged();
+    void heldQuestionChanged();
     void sendCompleted(bool ok);
 
 private:
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
+    void sendOver(const QString& destination, const QString& message, quint64 overHeld);
+    void askOverHeld();
+    void setHeldQuestion(const LocalText& question);
     void setLastError(const LocalText& text);
     void onReloadReply(const ZtlResult& result);
     void onSendReply(const ZtlResult& result);
@@ -94,8 +107,11 @@ private:
     bool m_sending = false;
     LocalText m_lastError;
     QString m_draftDestination;
-    // The number of the SMS on its way, noted as unconfirmed when its outcome is not known.
+    // The SMS last sent, kept for a send over the earlier one heldQuestion names.
     QString m_sendingTo;
+    QString m_sendingMessage;
+    SentCharge m_held;
+    LocalText m_heldQuestion;
     // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
     bool m_warningStands = false;
     const StaleReplyGuard m_replies;

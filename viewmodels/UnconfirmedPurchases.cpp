@@ -1,61 +1,59 @@
 #include "viewmodels/UnconfirmedPurchases.h"
 
-#include "api/DialPrefixTable.h"
 #include "api/ZtlSession.h"
-#include "viewmodels/SessionScope.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ztl {
 
-UnconfirmedPurchases::UnconfirmedPurchases(ZtlSession* session, SessionScope* scope,
+UnconfirmedPurchases::UnconfirmedPurchases(ZtlSession* session, ChargedGate* gate,
                                            QObject* parent)
     : QObject(parent)
     , m_session(session)
+    , m_gate(gate)
 {
-    // The account is remembered past its sign-out; only another account's sign-in forgets what
-    // it left unconfirmed, as the scope tells accounts apart.
-    connect(scope, &SessionScope::anotherAccountSignedIn, this, [this] { m_numbers.clear(); });
     connect(session, &ZtlSession::changed, this, &UnconfirmedPurchases::onSessionChanged);
 }
 
-QString UnconfirmedPurchases::keyOf(const QString& number)
+SentCharge UnconfirmedPurchases::heldFor(const QString& number) const
 {
-    const QString digits = digitsOnly(number);
-    return digits.startsWith(QLatin1String("00")) ? digits.mid(2) : digits;
+    if (!m_session->isAuthenticated())
+        return {};
+    return m_gate->heldFor(m_session->email(), number);
 }
 
-void UnconfirmedPurchases::add(const QString& number)
+LocalText UnconfirmedPurchases::questionOver(const SentCharge& held)
 {
-    const QString key = keyOf(number);
-    if (!key.isEmpty())
-        m_numbers.insert(key);
-}
-
-bool UnconfirmedPurchases::contains(const QString& number) const
-{
-    return m_numbers.contains(keyOf(number));
-}
-
-void UnconfirmedPurchases::leftOnItsWay(Kind kind, const QString& number)
-{
-    add(number);
-    (kind == Kind::TopUp ? m_topUpLeft : m_smsLeft) = true;
-    const bool topUp = m_topUpLeft;
-    const bool sms = m_smsLeft;
-    setNotice([topUp, sms] {
-        QStringList lines;
-        if (topUp)
-            lines << QCoreApplication::translate(
-                "QObject", "A top-up was still on its way when you signed out, so it may have gone "
-                           "through. Check History before buying it again.");
-        if (sms)
-            lines << QCoreApplication::translate(
-                "QObject", "An SMS was still on its way when you signed out, so it may have been "
-                           "sent. Check the SMS list before sending it again.");
-        return lines.join(QLatin1Char('\n'));
-    });
+    return [held] {
+        const QLocale locale;
+        const QString at = held.sentAt.date() == QDate::currentDate()
+                               ? locale.toString(held.sentAt.time(), QLocale::ShortFormat)
+                               : locale.toString(held.sentAt, QLocale::ShortFormat);
+        QString text;
+        switch (held.kind) {
+        case ChargeKind::TopUp:
+            text = QCoreApplication::translate(
+                "QObject", "The top-up you sent to %1 at %2 may have gone through: the service did "
+                           "not confirm it. Check History first. Send this one all the same?");
+            break;
+        case ChargeKind::DataPlan:
+            text = QCoreApplication::translate(
+                "QObject", "The data plan you bought for %1 at %2 may have gone through: the "
+                           "service did not confirm it. Check History first. Send this one all "
+                           "the same?");
+            break;
+        case ChargeKind::Sms:
+            text = QCoreApplication::translate(
+                "QObject", "The SMS you sent to %1 at %2 may have gone out: the service did not "
+                           "confirm it. Check the SMS list first. Send this one all the same?");
+            break;
+        }
+        return text.arg(held.number, at);
+    };
 }
 
 void UnconfirmedPurchases::retranslate()
@@ -70,14 +68,43 @@ void UnconfirmedPurchases::setNotice(const LocalText& notice)
         Q_EMIT signOutNoticeChanged();
 }
 
-// The notice is for the sign-in page and goes once someone signs in.
+// What was still on its way as the session ended is held, as its reply reaches no page; the
+// notice tells the sign-in page so, and goes once someone signs in.
 void UnconfirmedPurchases::onSessionChanged()
 {
-    if (m_session->data().email.isEmpty())
+    const QString account = ZtlSession::accountKey(m_session->email());
+    if (account == m_account)
         return;
-    m_topUpLeft = false;
-    m_smsLeft = false;
-    setNotice(LocalText());
+    const QList<SentCharge> left =
+        m_account.isEmpty() ? QList<SentCharge>() : m_gate->holdOnItsWay(m_account);
+    m_account = account;
+    if (!account.isEmpty()) {
+        setNotice(LocalText());
+        return;
+    }
+    const auto any = [&left](bool sms) {
+        return std::any_of(left.cbegin(), left.cend(), [sms](const SentCharge& send) {
+            return (send.kind == ChargeKind::Sms) == sms;
+        });
+    };
+    const bool topUp = any(false);
+    const bool sms = any(true);
+    if (!topUp && !sms) {
+        setNotice(LocalText());
+        return;
+    }
+    setNotice([topUp, sms] {
+        QStringList lines;
+        if (topUp)
+            lines << QCoreApplication::translate(
+                "QObject", "A top-up was still on its way when you signed out, so it may have gone "
+                           "through. Check History before buying it again.");
+        if (sms)
+            lines << QCoreApplication::translate(
+                "QObject", "An SMS was still on its way when you signed out, so it may have been "
+                           "sent. Check the SMS list before sending it again.");
+        return lines.join(QLatin1Char('\n'));
+    });
 }
 
 } // namespace ztl

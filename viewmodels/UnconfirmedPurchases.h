@@ -2,20 +2,20 @@
 
 #include "app/LocalText.h"
 
+#include "api/ChargedGate.h"
+
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 namespace ztl {
 
-class SessionScope;
 class ZtlSession;
 
-// The numbers of the account's purchases and SMS sends whose outcome is not known (no reply,
-// a reply without a verdict, a sign-out while one was on its way). They are the account's: a
-// sign-out keeps them for the same account signing in again, so the "may have gone through"
-// warning is not lost with the session, and they are forgotten when another account signs in.
-// Numbers are compared in one form (digits, an international "00" read as "+").
+// What the window says of the signed-in account's purchases and SMS sends whose outcome is not
+// known, which the gate every charged request passes keeps per account (ChargedGate): whether a
+// number has one, the question that names it before one more send to that number, and, at
+// sign-out with one still on its way, the notice on the sign-in page. Nothing of them is
+// forgotten while the program runs, whoever signs in between; another account never sees them.
 class UnconfirmedPurchases : public QObject
 {
     Q_OBJECT
@@ -23,23 +23,16 @@ class UnconfirmedPurchases : public QObject
     Q_PROPERTY(QString signOutNotice READ signOutNotice NOTIFY signOutNoticeChanged)
 
 public:
-    enum class Kind { TopUp, Sms };
+    UnconfirmedPurchases(ZtlSession* session, ChargedGate* gate, QObject* parent);
 
-    UnconfirmedPurchases(ZtlSession* session, SessionScope* scope, QObject* parent);
-
-    // Notes a purchase to `number` whose outcome is unknown, for the account signed in (or
-    // signing out).
-    void add(const QString& number);
-    bool contains(const QString& number) const;
-    // A purchase of `kind` to `number` was still on its way as the session ended: noted, and
-    // told in the sign-out notice.
-    void leftOnItsWay(Kind kind, const QString& number);
+    // The signed-in account's latest send to `number` of unknown outcome (id 0: none).
+    SentCharge heldFor(const QString& number) const;
+    bool contains(const QString& number) const { return heldFor(number).id != 0; }
+    // The question before a send over `held`, naming it.
+    static LocalText questionOver(const SentCharge& held);
 
     QString signOutNotice() const { return m_notice.text(); }
     void retranslate();
-
-    // The one form in which two ways of writing a number compare.
-    static QString keyOf(const QString& number);
 
 Q_SIGNALS:
     void signOutNoticeChanged();
@@ -49,9 +42,9 @@ private:
     void setNotice(const LocalText& notice);
 
     ZtlSession* m_session;
-    QSet<QString> m_numbers;
-    bool m_topUpLeft = false;
-    bool m_smsLeft = false;
+    ChargedGate* m_gate;
+    // The account whose session runs; empty while none does.
+    QString m_account;
     LocalText m_notice;
 };
 

@@ -103,6 +103,15 @@ Rectangle {
                 amountSection.pickedAmount = ""
             root._dropStaleFlow()
         }
+
+        // A purchase to a number whose earlier one may have gone through waits for the user's
+        // answer.
+        function onHeldQuestionChanged() {
+            if (App.airtime.heldQuestion !== "")
+                heldDialog.open()
+            else
+                heldDialog.close()
+        }
     }
 
     FocusInView {
@@ -630,6 +639,20 @@ Rectangle {
             Item {
                 Layout.preferredHeight: Theme.spacingL
             }
+        }
+    }
+
+    ConfirmDialog {
+        id: heldDialog
+
+        objectName: "heldDialog"
+        title: qsTr("Send again?")
+        question: App.airtime.heldQuestion
+        onAccepted: App.airtime.confirmHeld()
+        // Cancel, Escape, a press outside or a sign-out: nothing is bought.
+        onClosed: {
+            if (App.airtime.heldQuestion !== "")
+                App.airtime.declineHeld()
         }
     }
 

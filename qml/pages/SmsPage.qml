@@ -91,6 +91,14 @@ Rectangle {
             if (ok)
                 bodyField.clear()
         }
+
+        // A send to a number whose earlier send may have gone out waits for the user's answer.
+        function onHeldQuestionChanged() {
+            if (App.sms.heldQuestion !== "")
+                heldDialog.open()
+            else
+                heldDialog.close()
+        }
     }
 
     // The page scrolls where the window is too low for the form and a useful part of the list
@@ -549,6 +557,20 @@ Rectangle {
                     font.pixelSize: Theme.fontSize
                 }
             }
+        }
+    }
+
+    ConfirmDialog {
+        id: heldDialog
+
+        objectName: "heldDialog"
+        title: qsTr("Send again?")
+        question: App.sms.heldQuestion
+        onAccepted: App.sms.confirmHeld()
+        // Cancel, Escape, a press outside or a sign-out: nothing is sent.
+        onClosed: {
+            if (App.sms.heldQuestion !== "")
+                App.sms.declineHeld()
         }
     }
 

@@ -56,8 +56,10 @@ PageStage {
             Harness.waitForFrame(page);
         }
 
-        function toConfirmation(page) {
-            lookUp(page, ivoryCoast);
+        // A purchase whose outcome is unknown holds its number for the account: the tests that
+        // leave one give it a number of its own.
+        function toConfirmation(page, number) {
+            lookUp(page, number || ivoryCoast);
             compare(page.phase, 1);
             if (page.kind === 0 /* Airtime */)
                 click(page, "amountTile0");
@@ -207,15 +209,15 @@ PageStage {
         // language, and offers no confirmation again.
         function test_unknownOutcome_data() {
             return [
-                { tag: "en", language: "en", text: "No reply came from the service, so this recharge may have gone through. Check History before sending it again." },
-                { tag: "fr", language: "fr", text: "Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
+                { tag: "en", language: "en", number: "+225 07 00 00 01 01", text: "No reply came from the service, so this recharge may have gone through. Check History before sending it again." },
+                { tag: "fr", language: "fr", number: "+225 07 00 00 01 02", text: "Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
             ];
         }
 
         function test_unknownOutcome(data) {
             Harness.setLanguage(data.language);
             const page = newPage();
-            toConfirmation(page);
+            toConfirmation(page, data.number);
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, reset: true });
             click(page, "confirmButton");
             tryCompare(page, "phase", 6 /* Failed */, 10000);
@@ -235,13 +237,13 @@ PageStage {
         // the reminder above the button.
         function test_unknownOutcomeHoldsTheNextPurchase_data() {
             return [
-                { tag: "en", language: "en",
+                { tag: "en", language: "en", number: "+225 07 00 00 02 01",
                   warning: "The service's reply did not confirm this recharge, so it may have gone through. Check History before sending it again.",
                   reminder: "An earlier top-up to this number may have gone through. Check History before you confirm." },
-                { tag: "fr", language: "fr",
+                { tag: "fr", language: "fr", number: "+225 07 00 00 02 02",
                   warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
                   reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." },
-                { tag: "fr, smallest window", language: "fr", size: 480,
+                { tag: "fr, smallest window", language: "fr", size: 480, number: "+225 07 00 00 02 03",
                   warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
                   reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." }
             ];
@@ -253,7 +255,7 @@ PageStage {
             const shot = data.size ? "-" + data.size : "";
             const page = newPage();
             page.forceActiveFocus();
-            toConfirmation(page);
+            toConfirmation(page, data.number);
             // A front proxy gives up while the back end goes on and buys the top-up.
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, gateway: 504, process: true });
             click(page, "confirmButton");
@@ -286,7 +288,7 @@ PageStage {
             compare(page.phase, 0);
             verify(!child(page, "errorLine").visible);
             verify(child(page, "kindTabs").enabled);
-            toConfirmation(page);
+            toConfirmation(page, data.number);
             compare(child(page, "reminderLine").text, data.reminder);
             verify(child(page, "reminderLine").visible);
             for (const mode of ["light", "dark"]) {
@@ -318,8 +320,11 @@ PageStage {
             };
             const data = [];
             for (const language of ["en", "fr"]) {
-                for (const row of rows)
-                    data.push({ tag: row.tag + ", " + language, language: language, status: row.status, json: row.json, text: row.words + texts[language] });
+                for (const row of rows) {
+                    const n = "0" + (data.length + 1);
+                    data.push({ tag: row.tag + ", " + language, language: language, status: row.status, json: row.json, text: row.words + texts[language],
+                                number: "+225 07 00 00 03 " + n, serviceForm: "+22507000003" + n });
+                }
             }
             return data;
         }
@@ -327,7 +332,7 @@ PageStage {
         function test_errorRepliesHoldThePurchase(data) {
             Harness.setLanguage(data.language);
             const page = newPage();
-            toConfirmation(page);
+            toConfirmation(page, data.number);
             const before = charged();
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, process: true, status: data.status, json: data.json });
             click(page, "confirmButton");
@@ -338,7 +343,7 @@ PageStage {
             // Look up says why it is held; the number in the service's form is held as well.
             verify(!child(page, "lookUpButton").enabled);
             verify(child(page, "lookUpHeldLine").visible);
-            child(page, "phoneField").text = "+2250712345678";
+            child(page, "phoneField").text = data.serviceForm;
             verify(!child(page, "lookUpButton").enabled);
             click(page, "lookUpButton");
             App.airtime.estimate("5", "");
@@ -348,7 +353,7 @@ PageStage {
             child(page, "phoneField").text = "+237 650 00 11 22";
             verify(child(page, "lookUpButton").enabled);
             verify(!child(page, "lookUpHeldLine").visible);
-            child(page, "phoneField").text = ivoryCoast;
+            child(page, "phoneField").text = data.number;
             for (const mode of ["light", "dark"]) {
                 Theme.mode = mode;
                 Harness.waitForFrame(page);
@@ -381,7 +386,7 @@ PageStage {
         // Another number is a new top-up: the warning goes, and its confirmation has no reminder.
         function test_anotherNumberStartsANewTopUp() {
             const page = newPage();
-            toConfirmation(page);
+            toConfirmation(page, "+225 07 00 00 04 01");
             Harness.forceReply({ login: email, script: "airtime.php", times: 1, reset: true, process: true });
             click(page, "confirmButton");
             tryCompare(page, "phase", 6 /* Failed */, 10000);
@@ -393,6 +398,52 @@ PageStage {
             click(page, "amountTile0");
             tryCompare(page, "phase", 3, 10000);
             verify(!child(page, "reminderLine").visible);
+        }
+
+        // After a purchase of unknown outcome, the user who starts over on purpose and confirms
+        // the same number again is asked first, the earlier purchase named and the keyboard on
+        // the safe answer: No buys nothing, Yes buys once.
+        function test_heldPurchaseAsksFirst() {
+            const number = "+225 07 00 00 05 01";
+            const page = newPage();
+            toConfirmation(page, number);
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, gateway: 504, process: true });
+            click(page, "confirmButton");
+            tryCompare(page, "phase", 6 /* Failed */, 10000);
+            const before = charged();
+            click(page, "startOverButton");
+            lookUp(page, "+237 650 00 11 22");
+            toConfirmation(page, number);
+            verify(child(page, "reminderLine").visible);
+
+            const dialog = child(page, "heldDialog");
+            const refuse = child(dialog.footer, "refuseButton");
+            for (const answer of ["no", "yes"]) {
+                click(page, "confirmButton");
+                tryCompare(dialog, "opened", true, 10000);
+                verify(App.airtime.heldQuestion.startsWith("The top-up you sent to +2250700000501 at "),
+                       App.airtime.heldQuestion);
+                compare(page.phase, 3 /* Confirming */);
+                tryVerify(() => refuse.activeFocus && refuse.visualFocus, 5000, "the safe answer has the keyboard, ringed");
+                compare(charged(), before, answer + ": nothing bought yet");
+                if (answer === "no") {
+                    for (const mode of ["light", "dark"]) {
+                        Theme.mode = mode;
+                        Harness.waitForFrame(page);
+                        verify(Harness.screenshot(page, "held-question") !== "");
+                    }
+                    keyClick(Qt.Key_Space);
+                    tryCompare(dialog, "visible", false);
+                    wait(300);
+                    compare(charged(), before, "No buys nothing");
+                    compare(page.phase, 3);
+                } else {
+                    mouseClick(child(dialog.footer, "yesButton"));
+                    tryCompare(page, "phase", 5 /* Sent */, 10000);
+                }
+            }
+            compare(charged(), before + 1, "Yes buys once");
+            compare(App.airtime.heldQuestion, "");
         }
 
         function test_failureShowsTheServiceMessage() {

@@ -355,11 +355,12 @@ PageStage {
         }
 
         // An SMS that went out with no reply may have been sent: the page says so in the user's
-        // language and keeps the message for a send the user decides on.
+        // language and keeps the message for a send the user decides on. Each row has a number
+        // of its own: the last one's is held.
         function test_unknownOutcome_data() {
             return [
-                { tag: "en", language: "en", text: "No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again." },
-                { tag: "fr", language: "fr", text: "Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer." }
+                { tag: "en", language: "en", number: "+33620000001", text: "No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again." },
+                { tag: "fr", language: "fr", number: "+33620000002", text: "Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer." }
             ];
         }
 
@@ -368,7 +369,7 @@ PageStage {
             const page = createTemporaryObject(pageComponent, stage);
             tryCompare(App.sms, "loading", false, 10000);
             Harness.forceReply({ login: email, script: "sms.php", reset: true, times: 1 });
-            child(page, "destField").text = "+33612345678";
+            child(page, "destField").text = data.number;
             child(page, "bodyField").text = "Did it go?";
             click(page, "sendButton");
             const error = child(page, "errorLine");
@@ -387,14 +388,14 @@ PageStage {
         // sent, in the window's language, and keeps the message.
         function test_serviceErrorPagesAreNotShown_data() {
             return [
-                { tag: "500 page", rule: { http500: true } },
-                { tag: "502 page", rule: { status: 502, body: "<html>\r\n<head><title>502 Bad Gateway"
+                { tag: "500 page", number: "+33610000001", rule: { http500: true } },
+                { tag: "502 page", number: "+33610000002", rule: { status: 502, body: "<html>\r\n<head><title>502 Bad Gateway"
                                           + "</title></head>\r\n<body><center><h1>502 Bad Gateway"
                                           + "</h1></center></body>\r\n</html>\r\n" } },
-                { tag: "captive portal", rule: { body: "<html><head><meta http-equiv=\"refresh\" "
+                { tag: "captive portal", number: "+33610000003", rule: { body: "<html><head><meta http-equiv=\"refresh\" "
                                                 + "content=\"0;url=http://portal.test/\"></head>"
                                                 + "<body>Sign in to the Wi-Fi</body></html>" } },
-                { tag: "cut-off JSON", rule: { malformed: true } }
+                { tag: "cut-off JSON", number: "+33610000004", rule: { malformed: true } }
             ];
         }
 
@@ -403,7 +404,7 @@ PageStage {
             tryCompare(App.sms, "loading", false, 10000);
             const rule = Object.assign({ login: email, script: "sms.php", times: 1 }, data.rule);
             Harness.forceReply(rule);
-            child(page, "destField").text = "+33612345678";
+            child(page, "destField").text = data.number;
             child(page, "bodyField").text = "Again";
             click(page, "sendButton");
             const error = child(page, "errorLine");
@@ -416,6 +417,64 @@ PageStage {
                                 + "Vérifiez la liste des SMS avant de le renvoyer.");
             if (data.tag === "502 page")
                 verify(Harness.screenshot(page, "error-page-reply") !== "");
+        }
+
+        // After "The service's reply did not confirm your SMS…", Send stays and a second press
+        // asks first: a question naming the earlier SMS, the keyboard on its safe answer, and
+        // nothing sent until the user says Yes, then exactly one SMS.
+        function test_secondSendAsksFirst() {
+            const number = "+33630000001";
+            const page = loadedPage();
+            // Neither send is kept in the double's list, which the other tests count.
+            Harness.forceReply({ login: email, script: "sms.php", times: 1, status: 502,
+                                 body: "<html><body><h1>502 Bad Gateway</h1></body></html>" });
+            child(page, "destField").text = number;
+            child(page, "bodyField").text = "Did it go?";
+            click(page, "sendButton");
+            const error = child(page, "errorLine");
+            tryVerify(() => error.text.startsWith("The service's reply did not confirm your SMS"), 10000);
+            const sent = Harness.requestCount(email, "sms.php");
+            Harness.forceReply({ login: email, script: "sms.php", times: 1, body: "OK" });
+            const send = child(page, "sendButton");
+            verify(send.enabled, "Send stays");
+
+            const dialog = child(page, "heldDialog");
+            const refuse = child(dialog.footer, "refuseButton");
+            for (const answer of ["Escape", "refuse", "yes"]) {
+                click(page, "sendButton");
+                tryCompare(dialog, "opened", true, 10000);
+                compare(Harness.requestCount(email, "sms.php"), sent, answer + ": nothing sent yet");
+                verify(App.sms.heldQuestion.startsWith("The SMS you sent to " + number + " at "), App.sms.heldQuestion);
+                tryVerify(() => refuse.activeFocus && refuse.visualFocus, 5000, "the safe answer has the keyboard, ringed");
+                if (answer === "Escape") {
+                    for (const mode of ["light", "dark"]) {
+                        Theme.mode = mode;
+                        Harness.waitForFrame(page);
+                        verify(Harness.screenshot(page, "held-question") !== "");
+                    }
+                    Harness.setLanguage("fr");
+                    verify(App.sms.heldQuestion.startsWith("Le SMS envoyé au " + number + " à "), App.sms.heldQuestion);
+                    compare(dialog.title, "Envoyer à nouveau\u00a0?");
+                    Harness.waitForFrame(page);
+                    verify(Harness.screenshot(page, "held-question") !== "");
+                    Harness.setLanguage("en");
+                    keyClick(Qt.Key_Escape);
+                } else if (answer === "refuse") {
+                    keyClick(Qt.Key_Space);
+                } else {
+                    mouseClick(child(dialog.footer, "yesButton"));
+                }
+                tryCompare(dialog, "visible", false);
+                compare(App.sms.heldQuestion, "");
+                if (answer !== "yes") {
+                    wait(300);
+                    compare(Harness.requestCount(email, "sms.php"), sent, answer + ": nothing sent");
+                    compare(child(page, "bodyField").text, "Did it go?");
+                }
+            }
+            tryCompare(child(page, "bodyField"), "text", "", 10000);
+            compare(Harness.requestCount(email, "sms.php"), sent + 1, "Yes sends once");
+            verify(!error.visible);
         }
 
         function test_screenshots() {

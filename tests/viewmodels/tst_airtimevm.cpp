@@ -4,6 +4,7 @@
 #include "app/I18nController.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 #include "viewmodels/AirtimeVM.h"
+#include "viewmodels/SmsVM.h"
 
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
@@ -96,6 +97,39 @@ private:
             vm.estimate(QStringLiteral("5"));
             settle();
             QCOMPARE(vm.phase(), AirtimeVM::Confirming);
+        }
+
+        // A dialogue of the kind at its confirmation for the number.
+        void toConfirmation(AirtimeVM::Kind kind, const QString& number)
+        {
+            vm.reset();
+            vm.setKind(kind);
+            vm.lookup(number);
+            settle();
+            if (kind == AirtimeVM::DataBundle)
+                vm.estimate(QStringLiteral("DB-1GB"), QStringLiteral("5.00"));
+            else
+                vm.estimate(QStringLiteral("5"));
+            settle();
+            QCOMPARE(vm.phase(), AirtimeVM::Confirming);
+        }
+
+        // Confirms the purchase on screen and waits for its end; true when it went out without
+        // a question.
+        bool buy()
+        {
+            vm.confirm();
+            if (!QTest::qWaitFor([this] { return !vm.inFlight(); }, 10000))
+                return false;
+            return vm.heldQuestion().isEmpty() && vm.phase() == AirtimeVM::Sent;
+        }
+
+        void signIn(const QString& account)
+        {
+            ztl::SessionData data;
+            data.email = account;
+            data.password = QStringLiteral("pw-airtime");
+            app.session()->save(data);
         }
 
         // How many purchases of the script reached the service.
@@ -758,6 +792,128 @@ private Q_SLOTS:
         QCOMPARE(f.vm.reminder(), QString());
     }
 
+    // A purchase or an SMS of unknown outcome holds every later purchase of the same account to
+    // the same number, of either kind and however it is written, whatever came in between
+    // (other numbers, other accounts signing in and out): it goes out only once the user, asked
+    // with the earlier one named, says so, and then exactly once; on No, nothing goes out and
+    // the next Confirm & send asks again. Another account is never asked about it.
+    void aPurchaseOverAnUnknownOneIsAskedFirst_data()
+    {
+        QTest::addColumn<QString>("earlier"); // "top-up", "data plan", "sms", or "on its way"
+        QTest::addColumn<QString>("between"); // "", "another number" or "another account"
+        QTest::addColumn<int>("later");       // the kind of the later purchase
+        QTest::addColumn<QString>("typed");   // its number as typed
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("named");   // how the question begins
+        const int airtime = AirtimeVM::Airtime;
+        const int data = AirtimeVM::DataBundle;
+        const QString topUp = QStringLiteral("The top-up you sent to +33612345678 at ");
+        QTest::newRow("top-up, again, yes") << "top-up" << "" << airtime << "+33612345678" << true << topUp;
+        QTest::newRow("top-up, again, no") << "top-up" << "" << airtime << "+33612345678" << false << topUp;
+        QTest::newRow("top-up, another number and back")
+            << "top-up" << "another number" << airtime << "+33 6 12 34 56 78" << true << topUp;
+        QTest::newRow("top-up, A, B, A") << "top-up" << "another account" << airtime << "0033612345678"
+                                         << false << topUp;
+        // The reply comes once A has signed out (and is a success): A was never told.
+        QTest::newRow("top-up on its way at sign-out, A, B, A")
+            << "on its way" << "another account" << airtime << "+33612345678" << true << topUp;
+        QTest::newRow("top-up, then a data plan") << "top-up" << "" << data << "+33612345678" << false << topUp;
+        QTest::newRow("data plan, then a top-up")
+            << "data plan" << "another number" << airtime << "+33612345678" << true
+            << "The data plan you bought for +33612345678 at ";
+        QTest::newRow("SMS typed in local form, then a top-up")
+            << "sms" << "" << airtime << "+33612345678" << true << "The SMS you sent to 06 12 34 56 78 at ";
+    }
+    void aPurchaseOverAnUnknownOneIsAskedFirst()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, between);
+        QFETCH(int, later);
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, named);
+        Fixture f;
+        const QString number = QStringLiteral("+33612345678");
+        const QJsonObject unknown{{"times", 1}, {"gateway", 504}, {"process", true}};
+        if (earlier == QLatin1String("sms")) {
+            f.service.force(f.email, QStringLiteral("sms.php"), unknown);
+            f.app.sms()->send(QStringLiteral("06 12 34 56 78"), QStringLiteral("hello"));
+            QVERIFY(f.received(QStringLiteral("sms.php"), 1));
+            QTRY_VERIFY_WITH_TIMEOUT(!f.app.sms()->sending(), 10000);
+        } else {
+            const bool data = earlier == QLatin1String("data plan");
+            f.toConfirmation(data ? AirtimeVM::DataBundle : AirtimeVM::Airtime, number);
+            const QString script = data ? QStringLiteral("databundle.php") : QStringLiteral("airtime.php");
+            if (earlier == QLatin1String("on its way"))
+                f.service.force(f.email, script, {{"times", 1}, {"delayMs", 1500}});
+            else
+                f.service.force(f.email, script, unknown);
+            f.vm.confirm();
+            if (earlier != QLatin1String("on its way")) {
+                f.settle();
+                QVERIFY(f.vm.outcomeUnknown());
+            }
+        }
+
+        if (between == QLatin1String("another number")) {
+            f.toConfirmation(AirtimeVM::Airtime, QStringLiteral("+221771234567"));
+            QVERIFY(f.buy());
+        } else if (between == QLatin1String("another account")) {
+            const QString a = f.email;
+            f.app.session()->clear();
+            f.email = f.service.createAccount(QStringLiteral("airtime"), {{"balance", 100}});
+            f.signIn(f.email);
+            QVERIFY(!f.app.unconfirmed()->contains(number));
+            f.toConfirmation(AirtimeVM::Airtime, number);
+            QVERIFY(f.buy());
+            QCOMPARE(f.purchases(QStringLiteral("airtime.php")), 1);
+            f.app.session()->clear();
+            QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
+            f.email = a;
+            f.signIn(a);
+        }
+
+        const QString script = later == AirtimeVM::DataBundle ? QStringLiteral("databundle.php")
+                                                               : QStringLiteral("airtime.php");
+        f.toConfirmation(AirtimeVM::Kind(later), typed);
+        const int before = f.purchases(script);
+        QSignalSpy asked(&f.vm, &AirtimeVM::heldQuestionChanged);
+        f.vm.confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QVERIFY2(f.vm.heldQuestion().startsWith(named), qPrintable(f.vm.heldQuestion()));
+        QVERIFY(f.vm.heldQuestion().endsWith(QLatin1String("Send this one all the same?")));
+        QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+        QVERIFY(!f.vm.inFlight());
+        QCOMPARE(f.purchases(script), before);
+
+        if (!yes) {
+            f.vm.declineHeld();
+            QCOMPARE(f.vm.heldQuestion(), QString());
+            QTest::qWait(300);
+            QCOMPARE(f.purchases(script), before);
+            QCOMPARE(f.vm.phase(), AirtimeVM::Confirming);
+            // Still held: the next Confirm & send asks again.
+            f.vm.confirm();
+            QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 3, 10000);
+            QVERIFY(f.vm.heldQuestion().startsWith(named));
+            QCOMPARE(f.purchases(script), before);
+            return;
+        }
+        f.vm.confirmHeld();
+        f.vm.confirmHeld();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sending);
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Sent);
+        QCOMPARE(f.purchases(script), before + 1);
+        f.vm.confirm();
+        QTest::qWait(300);
+        QCOMPARE(f.purchases(script), before + 1);
+        // The earlier one, named and answered, is not asked about again.
+        f.toConfirmation(AirtimeVM::Kind(later), typed);
+        QVERIFY(f.buy());
+        QCOMPARE(f.purchases(script), before + 2);
+    }
+
     // A purchase reads as bought only on the service's success, as refused only on its failing
     // status (nothing was charged); anything else that came back, or no reply, says it may have
     // gone through. It is never sent again by itself or by a further confirm: money must not go
@@ -899,10 +1055,13 @@ private Q_SLOTS:
         f.vm.reset();
         QCOMPARE(f.vm.reminder(), QString());
 
-        // Another number is a new top-up: no reminder; nor after signing out and in again.
+        // Another number is a new top-up: no reminder. The same number goes out again only once
+        // the user has answered the question about the earlier top-up.
         f.toConfirmation();
         f.service.force(f.email, script, {{"times", 1}, {"gateway", 502}, {"process", true}});
         f.vm.confirm();
+        QTRY_VERIFY(!f.vm.heldQuestion().isEmpty());
+        f.vm.confirmHeld();
         f.settle();
         QVERIFY(f.vm.outcomeUnknown());
         f.vm.lookup(QStringLiteral("+221771234567"));

@@ -1,6 +1,7 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/AirtimeVM.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 #include "viewmodels/SmsVM.h"
 
@@ -71,6 +72,25 @@ private:
             vm.reload();
             QVERIFY(vm.loading());
             QTRY_VERIFY_WITH_TIMEOUT(!vm.loading(), 10000);
+        }
+
+        void signIn(const QString& account)
+        {
+            ztl::SessionData data;
+            data.email = account;
+            data.password = QStringLiteral("pw-sms");
+            app.session()->save(data);
+        }
+
+        int sent() { return int(service.requests(email, QStringLiteral("sms.php")).size()); }
+
+        // Sends and waits until the send has ended, with a reply or with a question.
+        void send(const QString& destination)
+        {
+            vm.send(destination, QStringLiteral("hello"));
+            QVERIFY(vm.sending());
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.sending(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
         }
     };
 
@@ -340,7 +360,104 @@ private Q_SLOTS:
         QCOMPARE(f.app.unconfirmed()->signOutNotice(),
                  QStringLiteral("An SMS was still on its way when you signed out, so it may have "
                                 "been sent. Check the SMS list before sending it again."));
+        f.signIn(f.email);
         QVERIFY(f.app.unconfirmed()->contains(QStringLiteral("+33611223344")));
+    }
+
+    // After an SMS or a purchase of unknown outcome, an SMS of the same account to the same
+    // number, however written, goes out only once the user, asked with the earlier one named,
+    // says so: a second press of Send asks rather than sends, Yes sends exactly once, No sends
+    // nothing. Other accounts signing in between change nothing, and are never asked.
+    void anSmsOverAnUnknownSendIsAskedFirst_data()
+    {
+        QTest::addColumn<QString>("earlier"); // "sms", "top-up" or "on its way"
+        QTest::addColumn<bool>("between");    // another account signs in and out
+        QTest::addColumn<QString>("typed");   // the later SMS's number
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("named");
+        const QString sms = QStringLiteral("The SMS you sent to +33611223344 at ");
+        QTest::newRow("second press, yes") << "sms" << false << "+33611223344" << true << sms;
+        QTest::newRow("second press, no") << "sms" << false << "+33611223344" << false << sms;
+        QTest::newRow("other form, A, B, A, yes") << "sms" << true << "06 11 22 33 44" << true << sms;
+        QTest::newRow("on its way at sign-out, A, B, A, no")
+            << "on its way" << true << "0033611223344" << false << sms;
+        QTest::newRow("after a top-up, yes") << "top-up" << false << "06 11 22 33 44" << true
+                                             << "The top-up you sent to +33611223344 at ";
+    }
+    void anSmsOverAnUnknownSendIsAskedFirst()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(bool, between);
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, named);
+        Fixture f({{"balance", 50}});
+        const QString number = QStringLiteral("+33611223344");
+        const QJsonObject unknown{{"times", 1}, {"gateway", 502}, {"process", true}};
+        if (earlier == QLatin1String("top-up")) {
+            ztl::AirtimeVM& airtime = *f.app.airtime();
+            airtime.lookup(number);
+            QTRY_VERIFY_WITH_TIMEOUT(!airtime.inFlight(), 10000);
+            airtime.estimate(QStringLiteral("5"));
+            QTRY_COMPARE_WITH_TIMEOUT(airtime.phase(), ztl::AirtimeVM::Confirming, 10000);
+            f.service.force(f.email, QStringLiteral("airtime.php"), unknown);
+            airtime.confirm();
+            QTRY_VERIFY_WITH_TIMEOUT(airtime.outcomeUnknown(), 10000);
+        } else if (earlier == QLatin1String("on its way")) {
+            f.service.force(f.email, QStringLiteral("sms.php"), {{"times", 1}, {"delayMs", 1500}});
+            f.vm.send(number, QStringLiteral("hello"));
+        } else {
+            f.service.force(f.email, QStringLiteral("sms.php"), unknown);
+            f.send(number);
+            QVERIFY(f.vm.lastError().contains(QLatin1String("may have been sent")));
+        }
+
+        if (between) {
+            const QString a = f.email;
+            f.app.session()->clear();
+            f.email = f.service.createAccount(QStringLiteral("sms"), {{"balance", 50}});
+            f.signIn(f.email);
+            f.send(number);
+            QCOMPARE(f.vm.heldQuestion(), QString());
+            QCOMPARE(f.sent(), 1);
+            f.app.session()->clear();
+            QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
+            f.email = a;
+            f.signIn(a);
+        }
+
+        const int before = f.sent();
+        QSignalSpy completed(&f.vm, &SmsVM::sendCompleted);
+        f.send(typed);
+        QVERIFY2(f.vm.heldQuestion().startsWith(named), qPrintable(f.vm.heldQuestion()));
+        QVERIFY(f.vm.heldQuestion().endsWith(QLatin1String("Send this one all the same?")));
+        QCOMPARE(f.sent(), before);
+        QCOMPARE(completed.size(), 0);
+
+        if (!yes) {
+            f.vm.declineHeld();
+            QCOMPARE(f.vm.heldQuestion(), QString());
+            QTest::qWait(300);
+            QCOMPARE(f.sent(), before);
+            // Still held: the next press asks again.
+            f.send(typed);
+            QVERIFY(f.vm.heldQuestion().startsWith(named));
+            QCOMPARE(f.sent(), before);
+            return;
+        }
+        f.vm.confirmHeld();
+        f.vm.confirmHeld();
+        QVERIFY(f.vm.sending());
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QVERIFY(completed.at(0).at(0).toBool());
+        QCOMPARE(f.sent(), before + 1);
+        const QJsonArray requests = f.service.requests(f.email, QStringLiteral("sms.php"));
+        QCOMPARE(requests.last()[QLatin1String("fields")][QLatin1String("numero")].toString(),
+                 typed);
+        // The earlier one, named and answered, is not asked about again.
+        f.send(typed);
+        QCOMPARE(f.vm.heldQuestion(), QString());
+        QCOMPARE(f.sent(), before + 2);
     }
 
     // The service may have sent an SMS whose connection dropped after it read the request: the
