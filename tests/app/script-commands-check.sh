@@ -114,12 +114,12 @@ FAULTS = [
 PROBE
 listed=$(python3 "$tree/scripts/mutation-check.py" --list)
 grep -q "probe named with the window tests alone .* → left out (--with-e2e)$" <<<"$listed" \
-  || fail "a fault only the window tests name is not left out: $(grep probe <<<"$listed")"
+  || fail "a fault only the window tests name is not left out: $(grep "probe named" <<<"$listed")"
 grep -q "probe named with a window test and another .* → run_command$" <<<"$listed" \
-  || fail "a window test is not left out of a fault's tests: $(grep probe <<<"$listed")"
+  || fail "a window test is not left out of a fault's tests: $(grep "probe named" <<<"$listed")"
 listed=$(python3 "$tree/scripts/mutation-check.py" --list --with-e2e)
 grep -q "probe named with the window tests alone .* → e2e_session, e2e_accessibility$" <<<"$listed" \
-  || fail "--with-e2e does not run the window tests: $(grep probe <<<"$listed")"
+  || fail "--with-e2e does not run the window tests: $(grep "probe named" <<<"$listed")"
 rm "$tree/scripts/mutations/zz_window_probe.py"
 
 # From here the package check is a stand-in too: only what the build does is noted.
