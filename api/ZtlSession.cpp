@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -42,6 +44,13 @@ bool isOwnDataFolder(const QString& path)
         return false;
     return QDir::cleanPath(path).endsWith(QLatin1Char('/') + organisation + QLatin1Char('/')
                                           + application);
+}
+
+bool isText(const QByteArray& content)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(content);
+    return !utf8.hasError() && !content.contains('\0');
 }
 
 } // namespace
@@ -105,16 +114,34 @@ void ZtlSession::load()
     SessionData record;
     QString passwordFailure;
     QString sipPasswordFailure;
-    record.email = settings.value(kEmail).toString();
-    record.password = unprotectSecret(settings.value(kPassword).toString(), &passwordFailure);
-    record.sipUsername = settings.value(kSipUsername).toString();
-    record.sipPassword = unprotectSecret(settings.value(kSipPassword).toString(), &sipPasswordFailure);
-    record.sipDomain = settings.value(kSipDomain).toString();
-    record.sipProxy = settings.value(kSipProxy).toString();
-    record.displayName = settings.value(kDisplayName).toString();
-    record.callerId = settings.value(kCallerId).toString();
+    // Every text a sign-in stores is stored as a text; a value of another type (a list, a
+    // number written by hand or by another program) reads as empty.
+    QStringList notText;
+    const auto text = [&settings, &notText](const QString& key) {
+        const QVariant value = settings.value(key);
+        if (value.isValid() && value.typeId() != QMetaType::QString) {
+            notText << key;
+            return QString();
+        }
+        return value.toString();
+    };
+    record.email = text(kEmail);
+    record.password = unprotectSecret(text(kPassword), &passwordFailure);
+    record.sipUsername = text(kSipUsername);
+    record.sipPassword = unprotectSecret(text(kSipPassword), &sipPasswordFailure);
+    record.sipDomain = text(kSipDomain);
+    record.sipProxy = text(kSipProxy);
+    record.displayName = text(kDisplayName);
+    record.callerId = text(kCallerId);
     record.balance = settings.value(kBalance, 0.0).toDouble();
-    record.currency = settings.value(kCurrency).toString();
+    record.currency = text(kCurrency);
+
+    // Without a readable e-mail there is no session to resume, nor anybody to tell but the log.
+    if (record.email.isEmpty()) {
+        const QString why = unreadableReason(settings, notText);
+        if (!why.isEmpty())
+            qCWarning(lcSession).noquote() << "no stored session can be resumed:" << why;
+    }
 
     // Resumed without its passwords or its SIP account, a session looks signed in and works
     // nowhere (every request refused, no registration): it is not resumed, and the stored
@@ -124,7 +151,10 @@ void ZtlSession::load()
     QString why;
     if (!record.email.isEmpty()) {
         const QStringList missing = missingKeys(settings);
-        if (!missing.isEmpty()) {
+        if (!notText.isEmpty()) {
+            m_unresumed = Unresumed::Incomplete;
+            why = QStringLiteral("the record is damaged (%1 not a text)").arg(notText.join(u", "));
+        } else if (!missing.isEmpty()) {
             m_unresumed = Unresumed::Incomplete;
             why = QStringLiteral("the record is incomplete (no %1)").arg(missing.join(u", "));
         } else if (!passwordFailure.isEmpty() || !sipPasswordFailure.isEmpty()) {
@@ -142,6 +172,21 @@ void ZtlSession::load()
     }
     m_data = record;
     Q_EMIT changed();
+}
+
+QString ZtlSession::unreadableReason(const QSettings& settings, const QStringList& notText)
+{
+    if (settings.status() == QSettings::AccessError)
+        return QStringLiteral("the settings file %1 cannot be read").arg(settings.fileName());
+    // The settings reader takes most random bytes without a word, as keys of nobody's; the
+    // file it writes is always UTF-8 text.
+    QFile file(settings.fileName());
+    const bool text = !file.open(QIODevice::ReadOnly) || isText(file.readAll());
+    if (settings.status() == QSettings::FormatError || !text) {
+        return QStringLiteral("the settings file %1 is damaged (not in the settings format)")
+            .arg(settings.fileName());
+    }
+    return notText.contains(kEmail) ? QStringLiteral("%1 is not a text").arg(kEmail) : QString();
 }
 
 QStringList ZtlSession::missingKeys(const QSettings& settings)

@@ -84,6 +84,9 @@ private:
     void wipeDataFolder() const;
     // The keys without which a stored session cannot work once resumed.
     static QStringList missingKeys(const QSettings& settings);
+    // Why the settings hold no e-mail that can be read: the file is damaged or unreadable, or
+    // the e-mail is among the values that are not texts; empty when none was stored.
+    static QString unreadableReason(const QSettings& settings, const QStringList& notText);
 
     SessionData m_data;
     QString deviceIdCache;

@@ -38,15 +38,12 @@ CommandLine::CommandLine()
     });
 }
 
-bool CommandLine::parse(const QStringList& arguments)
-{
-    return m_parser.parse(withoutQtOptions(arguments));
-}
+namespace {
 
-QStringList CommandLine::withoutQtOptions(const QStringList& arguments)
+// As Qt 6 reads them: one dash or two, a value in the next argument.
+const QStringList& qtOptionsWithValue()
 {
-    // As Qt 6 reads them: one dash or two, a value in the next argument.
-    static const QStringList withValue = {
+    static const QStringList names = {
         QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
         QStringLiteral("platformtheme"), QStringLiteral("plugin"),
         QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
@@ -54,21 +51,80 @@ QStringList CommandLine::withoutQtOptions(const QStringList& arguments)
         QStringLiteral("geometry"), QStringLiteral("title"), QStringLiteral("icon"),
         QStringLiteral("display"), QStringLiteral("name"),
     };
+    return names;
+}
+
+// The option name an argument spells, without its dashes; empty for the program's name and
+// for what is no option.
+QString optionName(const QStringList& arguments, qsizetype i)
+{
+    const QString& argument = arguments.at(i);
+    if (i == 0 || !argument.startsWith(QLatin1Char('-')))
+        return {};
+    return argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+}
+
+} // namespace
+
+bool CommandLine::parse(const QStringList& arguments)
+{
+    m_error.clear();
+    const bool parsed = m_parser.parse(withoutQtOptions(arguments, &m_error));
+    return parsed && m_error.isEmpty();
+}
+
+QStringList CommandLine::withoutQtOptions(const QStringList& arguments, QString* error)
+{
     static const QStringList flags = {
         QStringLiteral("reverse"), QStringLiteral("nograb"), QStringLiteral("dograb"),
     };
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        QString name;
-        if (i > 0 && argument.startsWith(QLatin1Char('-')))
-            name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        if (withValue.contains(name))
+        const QString name = optionName(arguments, i);
+        if (qtOptionsWithValue().contains(name)) {
+            // Qt would go on without the option, and start where it was not asked to.
+            if (i + 1 == arguments.size() && error)
+                *error = QStringLiteral("Missing value after '%1'.").arg(arguments.at(i));
             ++i;
-        else if (!flags.contains(name) && !name.startsWith(QLatin1String("qmljsdebugger=")))
-            kept << argument;
+        } else if (!flags.contains(name) && !name.startsWith(QLatin1String("qmljsdebugger="))) {
+            kept << arguments.at(i);
+        }
     }
     return kept;
+}
+
+std::optional<QString> CommandLine::qtOption(const QStringList& arguments, const QString& name)
+{
+    std::optional<QString> value;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString given = optionName(arguments, i);
+        if (given == name)
+            value = arguments.at(i + 1);
+        if (qtOptionsWithValue().contains(given))
+            ++i;
+    }
+    return value;
+}
+
+bool CommandLine::checkPlatform(const QStringList& arguments, const QByteArray& environment,
+                                const QStringList& installed)
+{
+    const QString chosen = qtOption(arguments, QStringLiteral("platform"))
+                               .value_or(QString::fromLocal8Bit(environment));
+    // Qt tries each of a list in turn, a name's own options after a colon.
+    const QStringList names = chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& entry : names) {
+        if (installed.contains(entry.section(QLatin1Char(':'), 0, 0), Qt::CaseInsensitive))
+            return true;
+    }
+    if (names.isEmpty())
+        return true;
+    QStringList known = installed;
+    known.sort();
+    m_error = QStringLiteral("Qt has no platform plug-in \"%1\" (installed: %2).")
+                  .arg(chosen, known.isEmpty() ? QStringLiteral("none")
+                                               : known.join(QStringLiteral(", ")));
+    return false;
 }
 
 // The parser's own order: the version before the help, both before any mode; among the
@@ -97,7 +153,7 @@ bool CommandLine::isSelfTest() const
 int CommandLine::reportError() const
 {
     const QString line = QCoreApplication::applicationName() + QStringLiteral(": ")
-        + m_parser.errorText() + QLatin1Char('\n');
+        + (m_error.isEmpty() ? m_parser.errorText() : m_error) + QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     return kUsageError;
 }

@@ -1,5 +1,7 @@
 #include "app/DisplayHold.h"
 
+#include "app/CommandLine.h"
+
 #include <QDeadlineTimer>
 
 #include <cstdlib>
@@ -30,22 +32,20 @@ DisplayHold::~DisplayHold()
 }
 
 std::optional<QByteArray> DisplayHold::displayFor(const QStringList& arguments,
-                                                  const QByteArray& platform,
-                                                  const QByteArray& display,
+                                                  const QByteArray& environmentPlatform,
+                                                  const QByteArray& environmentDisplay,
                                                   const QByteArray& waylandDisplay)
 {
-    for (const QString& argument : arguments.mid(1)) {
-        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        if (argument.startsWith(QLatin1Char('-'))
-            && (name == QLatin1String("platform") || name == QLatin1String("display")))
-            return std::nullopt;
-    }
+    // Qt's own options win over the environment.
+    const std::optional<QString> asked = CommandLine::qtOption(arguments, QStringLiteral("platform"));
+    const QByteArray platform = asked ? asked->toLocal8Bit() : environmentPlatform;
     // A list of platforms is tried in its order.
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
         return std::nullopt;
     if (platform.isEmpty() && !waylandDisplay.isEmpty())
         return std::nullopt;
-    return display;
+    const std::optional<QString> display = CommandLine::qtOption(arguments, QStringLiteral("display"));
+    return display ? display->toLocal8Bit() : environmentDisplay;
 }
 
 bool DisplayHold::connect(const QByteArray& display, std::chrono::milliseconds patience)

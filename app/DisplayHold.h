@@ -23,12 +23,12 @@ public:
     DisplayHold(const DisplayHold&) = delete;
     DisplayHold& operator=(const DisplayHold&) = delete;
 
-    // The X display the window opens on, from the arguments and the environment as Qt reads
-    // them, empty when none is named; none when Qt decides alone: another platform asked for, a
-    // Wayland session, or Qt's own -platform or -display option given.
+    // The X display the window opens on, from the arguments (Qt's -platform and -display) and
+    // the environment as Qt reads them, empty when none is named; none when Qt decides alone:
+    // another platform asked for, or a Wayland session.
     static std::optional<QByteArray> displayFor(const QStringList& arguments,
-                                                const QByteArray& platform,
-                                                const QByteArray& display,
+                                                const QByteArray& environmentPlatform,
+                                                const QByteArray& environmentDisplay,
                                                 const QByteArray& waylandDisplay);
     // Connects to the display, again until it answers or the patience is spent; true once a
     // connection is held.

@@ -1,28 +1,42 @@
 #include "app/FileLogger.h"
 
 #include "app/DataFolder.h"
+#include "app/LogHealth.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cstdio>
 
 namespace ztl {
 namespace {
 
+Q_LOGGING_CATEGORY(lcLog, "ztl.app")
+
 constexpr qint64 kRotateAboveBytes = 2 * 1024 * 1024;
 
 std::atomic_bool g_installed{false};
+std::atomic_bool g_handlerInstalled{false};
 QFile* g_logFile = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
-bool g_handlerInstalled = false;
+// Whether the file log was installed; reopening is for an installed log only.
+bool g_fileLogInstalled = false;
 QMutex g_logMutex;
+// Where the log was last opened, for a report made without the mutex.
+QString g_logPath;
+// Whether the last line reached the file only in part.
+bool g_lineCut = false;
 // Size of "app.log" before this process wrote to it: what a rotation moves away.
 qint64 g_sizeBeforeSession = 0;
+// This session's first line, which a rotation writes first where it could not be written.
+QByteArray g_startLine;
+bool g_startLineWritten = false;
 
 QString nowUtc()
 {
@@ -57,15 +71,75 @@ QString maskForeignLine(const char* category, const QString& message)
     return out;
 }
 
-bool openLogFile()
+// Qt's notice that it made a runtime folder of its own because the session has none (root on
+// a server, a shell without a login session): given at every start, it asks nothing of the
+// user. Pointing XDG_RUNTIME_DIR elsewhere instead would reach the programs started from here
+// and the sound library, which finds a sound server without a session by its absence.
+bool saysNothing(QtMsgType type, const QString& message)
 {
-    auto* file = new QFile(appLogPath());
-    if (!openPrivate(*file, QIODevice::WriteOnly | QIODevice::Append)) {
+    return type == QtWarningMsg
+        && message.startsWith(
+            QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '"));
+}
+
+// Why the last write to the file did not take all it was given. A short write (a full disk
+// met halfway) sets no error on the device.
+QString writeFailure(const QFile& file)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string();
+}
+
+// Writes straight to the file, so that a failed write is seen at once and dropped, not kept
+// in a buffer that grows while the disk stays full.
+QFile* openLog(const QString& path, QIODevice::OpenMode mode, QString* failure)
+{
+    auto* file = new QFile(path);
+    if (!openPrivate(*file, mode | QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *failure = file->errorString();
         delete file;
-        return false;
+        return nullptr;
     }
-    g_logFile = file;
-    return true;
+    return file;
+}
+
+// With the log mutex held; the failure is reported once the mutex is let go.
+bool openLogFile(QString* failure)
+{
+    g_lineCut = false;
+    g_logPath = appLogPath();
+    g_logFile = openLog(g_logPath, QIODevice::Append, failure);
+    return g_logFile;
+}
+
+bool writeLocked(const QByteArray& bytes, QString* failure)
+{
+    // A line cut short by a full disk is ended before the next one.
+    const QByteArray line = g_lineCut ? '\n' + bytes : bytes;
+    const qint64 written = g_logFile->write(line);
+    if (written == line.size()) {
+        g_lineCut = false;
+        return true;
+    }
+    g_lineCut = g_lineCut || written > 0;
+    *failure = writeFailure(*g_logFile);
+    return false;
+}
+
+// Said where this log's lines still go when it fails: to the handler before it (the console),
+// straight, as a message given from within the handler would not reach it.
+void reportUnwritable(const QString& path, const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
+    const QString notice = LogHealth::noteUnwritable(QStringLiteral("app.log"), path, failure);
+    if (notice.isEmpty())
+        return;
+    if (g_previousHandler) {
+        const QMessageLogContext context(nullptr, 0, nullptr, "ztl.app");
+        g_previousHandler(QtWarningMsg, context, notice);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(notice));
+    }
 }
 
 } // namespace
@@ -94,76 +168,114 @@ QString formatLogLine(QtMsgType type, const char* category, const QString& messa
         .arg(isoUtcTime, QLatin1String(levelCode(type)), cat, message);
 }
 
+void installLogHandler()
+{
+    bool expected = false;
+    if (g_handlerInstalled.compare_exchange_strong(expected, true))
+        g_previousHandler = qInstallMessageHandler(fileMessageHandler);
+}
+
 void installFileLogger()
 {
     bool expected = false;
     if (!g_installed.compare_exchange_strong(expected, true))
         return;
 
-    QMutexLocker lock(&g_logMutex);
-    g_sizeBeforeSession = QFileInfo(appLogPath()).size();
-    if (!openLogFile())
-        return;
-    g_logFile->write(QStringLiteral("----- session start %1 -----\n").arg(nowUtc()).toUtf8());
-    g_logFile->flush();
-    g_previousHandler = qInstallMessageHandler(fileMessageHandler);
-    g_handlerInstalled = true;
+    QString failure;
+    QString path;
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_sizeBeforeSession = QFileInfo(appLogPath()).size();
+        if (openLogFile(&failure)) {
+            g_fileLogInstalled = true;
+            g_startLine = QStringLiteral("----- session start %1 -----\n").arg(nowUtc()).toUtf8();
+            g_startLineWritten = writeLocked(g_startLine, &failure);
+        }
+        path = g_logPath;
+    }
+    installLogHandler();
+    reportUnwritable(path, failure);
 }
 
 void rotateFileLogIfNeeded()
 {
-    QMutexLocker lock(&g_logMutex);
-    if (!g_logFile || g_sizeBeforeSession <= kRotateAboveBytes)
-        return;
-
-    // Lines this process (or a second instance that gave up) wrote since start-up.
-    QByteArray sessionLines;
+    QString failure;
     {
-        QFile current(appLogPath());
-        if (current.open(QIODevice::ReadOnly) && current.seek(g_sizeBeforeSession))
-            sessionLines = current.readAll();
-    }
-    g_logFile->close();
-    delete g_logFile;
-    g_logFile = nullptr;
+        QMutexLocker lock(&g_logMutex);
+        if (!g_logFile || g_sizeBeforeSession <= kRotateAboveBytes)
+            return;
 
-    QFile::remove(previousAppLogPath());
-    if (QFile::rename(appLogPath(), previousAppLogPath())) {
-        QFile::resize(previousAppLogPath(), g_sizeBeforeSession);
-        makePrivate(previousAppLogPath());
+        // Lines this process (or a second instance that gave up) wrote since start-up, led by
+        // this session's first line also when it could not be written.
+        QByteArray sessionLines = g_startLineWritten ? QByteArray() : g_startLine;
+        {
+            QFile current(appLogPath());
+            if (current.open(QIODevice::ReadOnly) && current.seek(g_sizeBeforeSession))
+                sessionLines += current.readAll();
+        }
+        // The older previous log goes in any case, and makes room. The fresh log is written
+        // beside the current one before anything is moved: where it cannot be (a disk still
+        // full), the current log stays as it is and takes the next lines, rather than being
+        // moved away for an empty one.
+        QFile::remove(previousAppLogPath());
+        const QString freshPath = appLogPath() + QStringLiteral(".new");
+        QFile* fresh = openLog(freshPath, QIODevice::Truncate, &failure);
+        if (fresh && fresh->write(sessionLines) != sessionLines.size())
+            failure = writeFailure(*fresh);
+        if (fresh && failure.isEmpty() && !QFile::rename(appLogPath(), previousAppLogPath()))
+            failure = QStringLiteral("it cannot be renamed");
+        if (!failure.isEmpty()) {
+            delete fresh;
+            QFile::remove(freshPath);
+        } else {
+            QFile::resize(previousAppLogPath(), g_sizeBeforeSession);
+            makePrivate(previousAppLogPath());
+            // The open file follows its name.
+            QFile::rename(freshPath, appLogPath());
+            delete g_logFile;
+            g_logFile = fresh;
+            g_sizeBeforeSession = 0;
+        }
     }
-    g_sizeBeforeSession = 0;
-
-    if (openLogFile()) {
-        g_logFile->write(sessionLines);
-        g_logFile->flush();
-    }
+    if (!failure.isEmpty())
+        qCWarning(lcLog).noquote() << "app.log is not rotated:" << failure
+                                   << "— this session's lines are added to it";
 }
 
 void reopenFileLog()
 {
-    QMutexLocker lock(&g_logMutex);
-    if (!g_handlerInstalled)
-        return;
-    if (g_logFile) {
-        g_logFile->close();
+    QString failure;
+    QString path;
+    {
+        QMutexLocker lock(&g_logMutex);
+        if (!g_fileLogInstalled)
+            return;
         delete g_logFile;
         g_logFile = nullptr;
+        openLogFile(&failure);
+        path = g_logPath;
     }
-    openLogFile();
+    reportUnwritable(path, failure);
 }
 
 void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (saysNothing(type, message))
+        return;
     const QString text = maskForeignLine(context.category, message);
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 
-    QMutexLocker lock(&g_logMutex);
-    if (!g_logFile || !g_logFile->isOpen())
-        return;
-    g_logFile->write(formatLogLine(type, context.category, text, nowUtc()).toUtf8());
-    g_logFile->flush();
+    QString failure;
+    QString path;
+    {
+        QMutexLocker lock(&g_logMutex);
+        if (!g_logFile)
+            return;
+        if (!writeLocked(formatLogLine(type, context.category, text, nowUtc()).toUtf8(), &failure))
+            path = g_logPath;
+    }
+    reportUnwritable(path, failure);
 }
 
 } // namespace ztl

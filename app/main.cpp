@@ -5,6 +5,8 @@
 #include "app/DrawingFailure.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
+#include "app/InstanceLock.h"
+#include "app/PlatformPlugins.h"
 #include "app/PrivateFiles.h"
 #include "app/QuickAccessibility.h"
 #include "app/QuitOnSignal.h"
@@ -15,14 +17,11 @@
 
 #include "Deployment.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
@@ -35,6 +34,22 @@ QStringList argumentsOf(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// Whether the self-test asked for has what it needs: said and refused before the lock and the
+// SIP stack, like any other usage error.
+bool selfTestCanStart(const ztl::CommandLine& commandLine)
+{
+    switch (commandLine.mode()) {
+    case ztl::CommandLine::Mode::SipTest:
+        return sipTestCanStart(commandLine.parser());
+    case ztl::CommandLine::Mode::AuthTest:
+        return authTestCanStart(commandLine.parser());
+    case ztl::CommandLine::Mode::HistoryTest:
+        return historyTestCanStart();
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -53,32 +68,36 @@ int main(int argc, char* argv[])
     // and whether or not there is a display. Help, version and the self-tests show no window, so
     // they need no display: their platform is chosen before the application object exists,
     // which is when Qt picks it.
+    const QStringList arguments = argumentsOf(argc, argv);
     ztl::CommandLine commandLine;
-    if (!commandLine.parse(argumentsOf(argc, argv)))
+    if (!commandLine.parse(arguments))
         return commandLine.reportError();
     if (!commandLine.showsWindow())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt aborts on a platform it has no plug-in for.
+    if (!commandLine.checkPlatform(arguments, qgetenv("QT_QPA_PLATFORM"),
+                                   ztl::PlatformPlugins::installed(arguments)))
+        return commandLine.reportError();
 
-    // The window's X display must be named and answer Qt's first connection, or Qt aborts.
+    // The X display Qt opens (the window's, or one Qt's own -platform asks for in any mode) must
+    // be named and answer Qt's first connection, or Qt aborts.
     ztl::DisplayHold display;
-    if (commandLine.showsWindow()) {
-        const std::optional<QByteArray> name = ztl::DisplayHold::displayFor(
-            argumentsOf(argc, argv), qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
-            qgetenv("WAYLAND_DISPLAY"));
-        if (name && name->isEmpty()) {
-            std::fprintf(stderr, "zentaloop-desktop: no display to show the window on "
-                                 "(DISPLAY is not set)\n");
-            return ztl::DisplayHold::kExitStatus;
-        }
-        if (name && !display.connect(*name, ztl::DisplayHold::kPatience)) {
-            std::fprintf(stderr, "zentaloop-desktop: the X display %s does not answer\n",
-                         name->constData());
-            return ztl::DisplayHold::kExitStatus;
-        }
+    const std::optional<QByteArray> name = ztl::DisplayHold::displayFor(
+        arguments, qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+    if (name && name->isEmpty()) {
+        std::fprintf(stderr, "zentaloop-desktop: no display to show the window on "
+                             "(DISPLAY is not set)\n");
+        return ztl::DisplayHold::kExitStatus;
+    }
+    if (name && !display.connect(*name, ztl::DisplayHold::kPatience)) {
+        std::fprintf(stderr, "zentaloop-desktop: the X display %s does not answer\n",
+                     name->constData());
+        return ztl::DisplayHold::kExitStatus;
     }
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    ztl::installLogHandler();
     QGuiApplication app(argc, argv);
     display.release();
     ztl::PrivateFiles::tightenExisting();
@@ -88,16 +107,25 @@ int main(int argc, char* argv[])
 
     // Help and version are printed whether or not another copy runs.
     commandLine.showHelpOrVersion();
+    // So is a self-test's usage error, before anything starts.
+    if (!selfTestCanStart(commandLine))
+        return ztl::CommandLine::kUsageError;
 
-    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cacheDir);
-    static QLockFile instanceLock(cacheDir + QStringLiteral("/zentaloop-desktop.lock"));
-    instanceLock.setStaleLockTime(30000);
-    if (!instanceLock.tryLock(100)) {
+    QString lockProblem;
+    switch (ztl::InstanceLock::take(&lockProblem)) {
+    case ztl::InstanceLock::Outcome::Taken:
+        break;
+    case ztl::InstanceLock::Outcome::HeldByAnother:
         qWarning() << "Zentaloop is already running — exiting this instance.";
         // The window is already open, which is what a second start asks for; a self-test
         // that could not run has failed.
         return commandLine.isSelfTest() ? 1 : 0;
+    case ztl::InstanceLock::Outcome::CannotWrite:
+        // Without the lock a second copy could start beside this one, and both would register
+        // and answer the same calls: nothing starts.
+        qCritical().noquote() << "Zentaloop cannot start: its single-instance lock"
+                              << ztl::InstanceLock::path() << "cannot be written:" << lockProblem;
+        return ztl::InstanceLock::kCannotWriteStatus;
     }
     ztl::rotateFileLogIfNeeded();
 

@@ -78,6 +78,16 @@ void followCall(ztl::SipCall* call, QObject* context, Outcome& outcome)
 
 } // namespace
 
+bool authTestCanStart(const QCommandLineParser& parser)
+{
+    if (parser.value(QStringLiteral("email")).isEmpty()
+        || parser.value(QStringLiteral("pass")).isEmpty()) {
+        qWarning() << "--auth-test requires --email and --pass";
+        return false;
+    }
+    return true;
+}
+
 int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
 {
     using ztl::AuthVM;
@@ -85,10 +95,6 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
     const QString call = parser.value(QStringLiteral("call"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    if (email.isEmpty() || parser.value(QStringLiteral("pass")).isEmpty()) {
-        qWarning() << "--auth-test requires --email and --pass";
-        return 2;
-    }
     const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
     if (!pass)
         return 2;

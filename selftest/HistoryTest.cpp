@@ -48,13 +48,21 @@ void dump(const QJsonArray& entries)
 
 } // namespace
 
+bool historyTestCanStart()
+{
+    // Read as the start will read it, what cannot be resumed logged with its reason.
+    ztl::ZtlSession stored;
+    stored.load();
+    if (stored.email().isEmpty()) {
+        qWarning() << "[history-test] no persisted session — log in via the UI first";
+        return false;
+    }
+    return true;
+}
+
 int runHistoryTest(ztl::App& app)
 {
     const ztl::SessionData& session = app.session()->data();
-    if (session.email.isEmpty()) {
-        qWarning() << "[history-test] no persisted session — log in via the UI first";
-        return 2;
-    }
     qInfo() << "[history-test] dumping /get_airtime.php for" << session.email;
 
     // The reply may still arrive while the program tears down after the time limit.

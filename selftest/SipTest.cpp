@@ -11,6 +11,17 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+bool sipTestCanStart(const QCommandLineParser& parser)
+{
+    for (const char* option : {"sip-user", "sip-pass", "sip-domain"}) {
+        if (parser.value(QLatin1String(option)).isEmpty()) {
+            qWarning() << "--sip-test requires --sip-user, --sip-pass, --sip-domain";
+            return false;
+        }
+    }
+    return true;
+}
+
 int runSipTest(const QCommandLineParser& parser, ztl::App& app)
 {
     using ztl::SipAccount;
@@ -19,10 +30,6 @@ int runSipTest(const QCommandLineParser& parser, ztl::App& app)
     const QString proxy = parser.value(QStringLiteral("sip-proxy"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    if (user.isEmpty() || parser.value(QStringLiteral("sip-pass")).isEmpty() || domain.isEmpty()) {
-        qWarning() << "--sip-test requires --sip-user, --sip-pass, --sip-domain";
-        return 2;
-    }
     const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("sip-pass"));
     if (!pass)
         return 2;

@@ -2,15 +2,20 @@
 
 #include "app/DataFolder.h"
 #include "app/FileLogger.h"
+#include "app/LogHealth.h"
 #include "sip/SipLogFilter.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 #include <cstdio>
 
 namespace ztl {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSip)
+
 namespace {
 
 // A TLS refusal explains a registration failure reported within this time.
@@ -91,7 +96,17 @@ void SipLogSink::reopen()
 void SipLogSink::openLocked()
 {
     m_file.setFileName(logsDirectory() + QStringLiteral("/pjsip.log"));
-    openPrivate(m_file, QIODevice::WriteOnly | QIODevice::Append);
+    // Unbuffered: a write the disk refuses is seen at once, and not kept to grow.
+    if (!openPrivate(m_file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        reportUnwritable(m_file.errorString());
+}
+
+void SipLogSink::reportUnwritable(const QString& reason)
+{
+    const QString notice =
+        LogHealth::noteUnwritable(QStringLiteral("pjsip.log"), m_file.fileName(), reason);
+    if (!notice.isEmpty())
+        qCWarning(lcSip).noquote() << notice;
 }
 
 void SipLogSink::addSecret(const QString& secret)
@@ -163,10 +178,10 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
     for (auto it = m_secrets.cbegin(); it != m_secrets.cend(); ++it)
         text.replace(it.key(), QStringLiteral("<redacted>"));
     const QByteArray bytes = (line + text + QLatin1Char('\n')).toUtf8();
-    if (toFile && m_file.isOpen()) {
-        m_file.write(bytes);
-        m_file.flush();
-    }
+    // A short write (a full disk met halfway) sets no error on the device.
+    if (toFile && m_file.isOpen() && m_file.write(bytes) != bytes.size())
+        reportUnwritable(m_file.error() != QFileDevice::NoError ? m_file.errorString()
+                                                                : qt_error_string());
     if (toConsole)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }

@@ -56,6 +56,8 @@ public:
 
 private:
     void openLocked();
+    // Says (once in the process) that "pjsip.log" can no longer be written.
+    void reportUnwritable(const QString& reason);
 
     const int m_fileLevel;
     const int m_consoleLevel;

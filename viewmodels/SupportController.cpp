@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/DataFolder.h"
 #include "app/FileLogger.h"
+#include "app/LogHealth.h"
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
 #include "viewmodels/SessionScope.h"
@@ -105,6 +106,10 @@ QString SupportController::diagnosticsHeader() const
         + QLatin1Char('\n');
     header += QStringLiteral("User email:    ")
         + (email.isEmpty() ? QStringLiteral("(not signed in)") : email) + QLatin1Char('\n');
+    // The logs below stop short where one of them could no longer be written.
+    const QStringList unwritten = LogHealth::problems();
+    for (const QString& problem : unwritten)
+        header += QStringLiteral("Log not saved: ") + problem + QLatin1Char('\n');
     return header;
 }
 

@@ -14,7 +14,7 @@ FAULTS = [
      ["tst_startup"]),
     ("a display that never answers is left to Qt, which aborts",
      "app/main.cpp",
-     r'(name->constData\(\)\);)\n            return ztl::DisplayHold::kExitStatus;',
+     r'(name->constData\(\)\);)\n        return ztl::DisplayHold::kExitStatus;',
      r'\1',
      ["tst_startup"]),
     ("Qt's platform named xcb outright is taken for another one: the display is not waited for",

@@ -311,6 +311,68 @@ private Q_SLOTS:
         QCOMPARE(next.unresumedEmail(), QString());
     }
 
+    // A settings file that cannot be read as one, or values of another type than a sign-in
+    // stores (a list, a number): the session is not resumed, and the log says why.
+    void damagedSettingsSayWhyNoSessionIsResumed_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("logged"); // %1: the settings file, %2: the stored e-mail
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("random bytes")
+            << "random" << "ztl.app: no stored session can be resumed: the settings file %1 is "
+                           "damaged (not in the settings format)" << false;
+        QTest::newRow("an e-mail that is a list")
+            << "session/email" << "ztl.app: no stored session can be resumed: session/email is not a text"
+            << false;
+        QTest::newRow("a SIP domain that is a list")
+            << "session/sipDomain"
+            << "ztl.app: stored session for %2 not resumed: the record is damaged (session/sipDomain not a text)"
+            << false;
+        QTest::newRow("a display name that is a number")
+            << "session/displayName"
+            << "ztl.app: stored session for %2 not resumed: the record is damaged (session/displayName not a text)"
+            << false;
+        // The balance is fetched again at every sign-in.
+        QTest::newRow("a balance that is no number") << "session/balance" << "" << true;
+    }
+
+    void damagedSettingsSayWhyNoSessionIsResumed()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, logged);
+        QFETCH(bool, resumed);
+        ZtlSession().save(sampleRecord());
+        QString path;
+        {
+            QSettings settings;
+            if (damage == QLatin1String("session/displayName"))
+                settings.setValue(damage, 42);
+            else if (damage == QLatin1String("session/balance"))
+                settings.setValue(damage, QStringLiteral("twelve"));
+            else if (damage != QLatin1String("random"))
+                settings.setValue(damage, QStringList{QStringLiteral("a@b.test"), QStringLiteral("c")});
+            settings.sync();
+            path = settings.fileName();
+        }
+        if (damage == QLatin1String("random")) {
+            QRandomGenerator bytes(47);
+            QByteArray noise(4096, '\0');
+            bytes.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+            writeFile(path, noise);
+        }
+
+        logged.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), sampleRecord().email);
+        LogCapture log;
+        ZtlSession reader;
+        reader.load();
+        QCOMPARE(reader.isAuthenticated(), resumed);
+        QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});
+        if (resumed)
+            QCOMPARE(reader.balance(), 0.0);
+        for (const QString& line : log.lines())
+            QVERIFY(!line.contains(sampleRecord().password) && !line.contains(sampleRecord().sipPassword));
+    }
+
     void readsTheSaltedForm()
     {
         const QByteArray salt("1f2e3d4c5b6a7988");

@@ -49,6 +49,12 @@ private Q_SLOTS:
             << Mode::HistoryTest << true;
         QTest::newRow("Qt's option beside a wrong one")
             << QStringList{"-reverse", "--no-such-option"} << Mode::Window << false;
+        // Qt would go on without them, and start on a platform or display nobody asked for.
+        QTest::newRow("Qt's platform without its value") << QStringList{"-platform"} << Mode::Window << false;
+        QTest::newRow("Qt's display without its value, two dashes")
+            << QStringList{"--display"} << Mode::Window << false;
+        QTest::newRow("Qt's platform without its value after a mode")
+            << QStringList{"--history-test", "--platform"} << Mode::HistoryTest << false;
     }
 
     void choosesItsMode()
@@ -64,6 +70,40 @@ private Q_SLOTS:
         QCOMPARE(commandLine.showsWindow(), mode == Mode::Window);
         QCOMPARE(commandLine.isSelfTest(),
                  mode == Mode::SipTest || mode == Mode::AuthTest || mode == Mode::HistoryTest);
+    }
+
+    // Qt aborts when none of the platforms it is told to start on has a plug-in.
+    void checksThePlatformQtIsToStartOn_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("none chosen: Qt's own choice") << QStringList{} << QByteArray() << true;
+        QTest::newRow("installed") << QStringList{"-platform", "offscreen"} << QByteArray() << true;
+        QTest::newRow("an unknown one") << QStringList{"-platform", "bogus"} << QByteArray() << false;
+        QTest::newRow("the option before the environment")
+            << QStringList{"--platform", "bogus"} << QByteArray("offscreen") << false;
+        QTest::newRow("the last option") << QStringList{"-platform", "bogus", "-platform", "xcb"}
+                                         << QByteArray() << true;
+        QTest::newRow("an unknown one in the environment") << QStringList{} << QByteArray("wayland") << false;
+        QTest::newRow("one of a list installed")
+            << QStringList{"-platform", "wayland;xcb"} << QByteArray() << true;
+        QTest::newRow("its own options, another case")
+            << QStringList{"-platform", "XCB:nograb"} << QByteArray() << true;
+        QTest::newRow("a value that is another option")
+            << QStringList{"-platform", "--history-test"} << QByteArray() << false;
+    }
+
+    void checksThePlatformQtIsToStartOn()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, environment);
+        QFETCH(bool, installed);
+        const QStringList arguments = QStringList{QStringLiteral("zentaloop-desktop")} + args;
+        ztl::CommandLine commandLine;
+        QVERIFY(commandLine.parse(arguments));
+        QCOMPARE(commandLine.checkPlatform(arguments, environment, {"xcb", "offscreen", "minimal"}),
+                 installed);
     }
 
     void sipWaitReadsFifteenWhenAbsent()

@@ -1,4 +1,7 @@
+#include "app/App.h"
 #include "app/FileLogger.h"
+#include "tests/support/SmallDisk.h"
+#include "viewmodels/SupportController.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +138,43 @@ private Q_SLOTS:
         const QStringList lines = readLines(ztl::appLogPath());
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].mid(25), QStringLiteral("INF [default] after wipe"));
+    }
+
+    // A log that can no longer be written (a full disk) says so once, on the console and in the
+    // support bundle's header, and goes on with what it can write once there is room again.
+    void saysOnceWhenItCanNoLongerBeWritten()
+    {
+        SmallDisk disk(ztl::logsDirectory(), 64 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.failure()));
+        ztl::installFileLogger();
+        ztl::reopenFileLog();
+        qInfo() << "before the disk fills";
+        QVERIFY(disk.fill());
+        g_console.clear();
+        // More than the page the log already has.
+        for (int i = 0; i < 200; ++i)
+            qInfo().noquote() << "lost" << i << QString(60, QLatin1Char('.'));
+        const QString said = QStringLiteral("app.log can no longer be written (%1): No space left on device")
+                                 .arg(ztl::appLogPath());
+        QCOMPARE(g_console.filter(QStringLiteral("can no longer be written")), QStringList{said});
+        {
+            ztl::App program;
+            const QString header = program.support()->diagnosticsHeader();
+            QVERIFY2(QRegularExpression(QStringLiteral(R"(\nLog not saved: app\.log \(%1\) at )"
+                                                       R"(\d{4}-\d\d-\d\dT[\d:]{8}Z: No space left on device\n$)")
+                                            .arg(QRegularExpression::escape(ztl::appLogPath())))
+                         .match(header)
+                         .hasMatch(),
+                     qPrintable(header));
+        }
+
+        disk.empty();
+        qInfo() << "room again";
+        const QStringList lines = readLines(ztl::appLogPath());
+        QCOMPARE(lines.first().mid(25), QStringLiteral("INF [default] before the disk fills"));
+        QCOMPARE(lines.last().mid(25), QStringLiteral("INF [default] room again"));
+        QCOMPARE(g_console.filter(QStringLiteral("can no longer be written")).size(), 1);
     }
 };
 

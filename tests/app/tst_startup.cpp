@@ -2,6 +2,7 @@
 #include "ResettingDisplay.h"
 #include "app/DisplayHold.h"
 #include "tests/support/FileMode.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +40,9 @@ int sessionStarts(const QString& log)
 }
 
 const char* const kSipDidNotStart = "SIP could not start — this session runs without calls";
+// A start that takes the lock, starts the SIP stack, registers nowhere and ends after a second.
+const QStringList kShortSipTest{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw",
+                                "--sip-domain", "rig.invalid", "--sip-wait", "1"};
 const char* const kAlreadyRunning = " WRN [default] Zentaloop is already running — exiting this instance.";
 
 } // namespace
@@ -89,22 +94,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("otherCopy"); // another copy holds the single-instance lock
         QTest::addColumn<bool>("display");
+        const QString program = QStringLiteral("zentaloop-desktop: ");
         QTest::newRow("sip-wait without value")
-            << QStringList{"--sip-wait"} << "Missing value after '--sip-wait'." << false << true;
+            << QStringList{"--sip-wait"} << program + "Missing value after '--sip-wait'." << false << true;
         QTest::newRow("unknown option")
-            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << false << true;
+            << QStringList{"--no-such-option"} << program + "Unknown option 'no-such-option'." << false << true;
         QTest::newRow("unknown option of a self-test")
-            << QStringList{"--sip-test", "--sip-usr", "1000"} << "Unknown option 'sip-usr'." << false << true;
+            << QStringList{"--sip-test", "--sip-usr", "1000"} << program + "Unknown option 'sip-usr'." << false << true;
         QTest::newRow("unknown option while another copy runs")
-            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << true << true;
+            << QStringList{"--no-such-option"} << program + "Unknown option 'no-such-option'." << true << true;
         QTest::newRow("unknown option without a display")
-            << QStringList{"--no-such-option"} << "Unknown option 'no-such-option'." << false << false;
+            << QStringList{"--no-such-option"} << program + "Unknown option 'no-such-option'." << false << false;
         QTest::newRow("a self-test's wrong option while another copy runs")
-            << QStringList{"--auth-test", "--mail", "a@b.test"} << "Unknown option 'mail'." << true << true;
+            << QStringList{"--auth-test", "--mail", "a@b.test"} << program + "Unknown option 'mail'." << true << true;
+        // Qt's own options: Qt aborted on them.
+        QTest::newRow("Qt's platform without its value")
+            << QStringList{"-platform"} << program + "Missing value after '-platform'." << false << true;
+        QTest::newRow("Qt's display without its value, no display")
+            << QStringList{"--display"} << program + "Missing value after '--display'." << false << false;
+        QTest::newRow("a platform Qt has no plug-in for")
+            << QStringList{"-platform", "bogus"}
+            << program + "Qt has no platform plug-in \"bogus\" (installed: " << false << true;
+        QTest::newRow("a platform Qt has no plug-in for, self-test")
+            << QStringList{"--sip-test", "-platform", "bogus"}
+            << program + "Qt has no platform plug-in \"bogus\"" << true << false;
+        // A self-test's own options are part of its command line.
+        QTest::newRow("sip-test without its domain")
+            << QStringList{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw"}
+            << "--sip-test requires --sip-user, --sip-pass, --sip-domain" << false << true;
+        QTest::newRow("auth-test without its password while another copy runs")
+            << QStringList{"--auth-test", "--email", "a@b.test"}
+            << "--auth-test requires --email and --pass" << true << true;
+        QTest::newRow("history-test without a stored session while another copy runs")
+            << QStringList{"--history-test"}
+            << "[history-test] no persisted session — log in via the UI first" << true << true;
     }
 
     // A wrong command line is a usage error, status 2, as for a self-test's missing options,
-    // told before anything needs the lock or a display.
+    // told before anything needs the lock or a display, and before the SIP stack starts.
     void rejectsBadOptions()
     {
         QFETCH(QStringList, args);
@@ -123,7 +150,8 @@ private Q_SLOTS:
         auto p = app.run(args);
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitCode() == 2, qPrintable(QString::number(p->exitCode()) + QLatin1Char(' ') + errors));
-        QVERIFY2(errors.contains(QStringLiteral("zentaloop-desktop: ") + error), qPrintable(errors));
+        QVERIFY2(errors.contains(error), qPrintable(errors));
+        QVERIFY(!errors.contains(QLatin1String("already running")));
         QVERIFY(!app.log().contains(QStringLiteral("starting up")));
     }
 
@@ -194,18 +222,21 @@ private Q_SLOTS:
 
     // Without a session runtime folder (root on a server) the sound server's client library
     // would make a folder in the temporary folder and a link to it in the user's configuration
-    // at the first start, and leave both behind, empty.
-    void aFirstStartLeavesNoSoundServerFolderBehind()
+    // at the first start, and leave both behind, empty; and Qt would say at every start that it
+    // chose a runtime folder of its own.
+    void aFirstStartWithoutARuntimeFolderLeavesNothingBehindAndSaysNothing()
     {
         AppProcess app;
         QTemporaryDir temporary;
         for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER", "PULSE_CONFIG_PATH"})
             app.unsetEnv(QLatin1String(name));
         app.setEnv(QStringLiteral("TMPDIR"), temporary.path());
-        // A start that starts the SIP stack and ends.
-        auto p = app.run({QStringLiteral("--history-test")}, 60000);
-        QCOMPARE(p->exitCode(), 2);
+        auto p = app.run(kShortSipTest, 60000);
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QVERIFY2(app.log().contains(QStringLiteral("PJSIP started")), qPrintable(app.log()));
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(!errors.contains(QLatin1String("XDG_RUNTIME_DIR")), qPrintable(errors));
+        QVERIFY(!app.log().contains(QLatin1String("XDG_RUNTIME_DIR")));
 
         const QString config = app.environment().value(QStringLiteral("XDG_CONFIG_HOME"));
         QVERIFY2(!QFileInfo::exists(config + QStringLiteral("/pulse")),
@@ -298,9 +329,19 @@ private Q_SLOTS:
         QTest::newRow("Qt's -platform")
             << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("offscreen")} << unset
             << unset << unset << false << unset;
+        // Qt's own options win over the environment, as in Qt.
         QTest::newRow("Qt's --display")
             << QStringList{none.first(), QStringLiteral("--display"), QStringLiteral(":2")} << unset
-            << QByteArray(":1") << unset << false << unset;
+            << QByteArray(":1") << unset << true << QByteArray(":2");
+        QTest::newRow("Qt's -platform xcb, no display")
+            << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("xcb")}
+            << QByteArray("offscreen") << unset << unset << true << unset;
+        QTest::newRow("Qt's -platform xcb in a Wayland session")
+            << QStringList{none.first(), QStringLiteral("-platform"), QStringLiteral("xcb")} << unset
+            << QByteArray(":1") << QByteArray("wayland-0") << true << QByteArray(":1");
+        QTest::newRow("Qt's --display to another platform")
+            << QStringList{none.first(), QStringLiteral("--display"), QStringLiteral(":2")}
+            << QByteArray("offscreen") << QByteArray(":1") << unset << false << unset;
     }
 
     void waitsOnlyForTheXDisplayTheWindowGoesTo()
@@ -317,13 +358,24 @@ private Q_SLOTS:
     }
 
     // With no display named at all (a start from a text console or a remote shell) Qt aborts;
-    // the program says so and ends in order.
+    // the program says so and ends in order, also where Qt's own option sends a mode without a
+    // window to X.
+    void endsInOrderWithNoDisplayToShowTheWindowOn_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("the window") << QStringList{};
+        QTest::newRow("a self-test told -platform xcb")
+            << QStringList{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw", "--sip-domain",
+                           "rig.invalid", "-platform", "xcb"};
+    }
+
     void endsInOrderWithNoDisplayToShowTheWindowOn()
     {
+        QFETCH(QStringList, args);
         AppProcess app;
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             app.unsetEnv(QLatin1String(name));
-        auto p = app.run({}, 60000);
+        auto p = app.run(args, 60000);
         const QString errors = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 1,
                  qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
@@ -421,6 +473,97 @@ private Q_SLOTS:
         QCOMPARE(first->exitCode(), 0);
     }
 
+    // A lock that cannot be made (a full disk, a read-only folder, a file where the folder
+    // should be) is no other copy running: the start says what cannot be written and where,
+    // and ends with status 1, the window's and a self-test's alike.
+    void aLockThatCannotBeWrittenIsNoOtherCopy_data()
+    {
+        QTest::addColumn<QString>("cache"); // "full", "read-only" or "a file"
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("full disk") << "full" << QStringList{} << "No space left on device";
+        QTest::newRow("read-only folder") << "read-only" << QStringList{} << "Read-only file system";
+        QTest::newRow("a file in the folder's place")
+            << "a file" << QStringList{} << "cannot be made";
+        QTest::newRow("full disk, self-test") << "full" << kShortSipTest << "No space left on device";
+    }
+
+    void aLockThatCannotBeWrittenIsNoOtherCopy()
+    {
+        QFETCH(QString, cache);
+        QFETCH(QStringList, args);
+        QFETCH(QString, why);
+        AppProcess app;
+        const QString folder = QFileInfo(app.lockPath()).path();
+        std::unique_ptr<SmallDisk> disk;
+        if (cache == QLatin1String("a file")) {
+            writeFileOfSize(folder, 10, 'f');
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            disk = std::make_unique<SmallDisk>(folder, 64 * 1024);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->failure()));
+            QVERIFY(cache == QLatin1String("full") ? disk->fill() : disk->makeReadOnly());
+        }
+
+        auto p = app.run(args, 60000);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 1,
+                 qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
+        const QString said = QStringLiteral("Zentaloop cannot start: its single-instance lock %1 "
+                                            "cannot be written: ").arg(app.lockPath());
+        QVERIFY2(errors.contains(said) && errors.contains(why), qPrintable(errors));
+        QVERIFY2(!errors.contains(QLatin1String("already running")), qPrintable(errors));
+        QVERIFY2(app.log().contains(QStringLiteral(" ERR [default] ") + said), qPrintable(app.log()));
+        QVERIFY(!app.log().contains(QStringLiteral("starting up")));
+    }
+
+    // A log that can no longer be written is said once, on standard error (and in the
+    // application log where that one still takes lines); the log rotation does not leave an
+    // empty log where the fresh one cannot be written.
+    void saysOnceWhenALogCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("app.log due for rotation on a full disk") << "app.log" << true;
+        QTest::newRow("pjsip.log that cannot be opened") << "pjsip.log" << false;
+    }
+
+    void saysOnceWhenALogCannotBeWritten()
+    {
+        QFETCH(QString, log);
+        QFETCH(bool, fullDisk);
+        AppProcess app;
+        const QString logs = app.dataDir() + QStringLiteral("/logs");
+        QVERIFY(QDir().mkpath(logs));
+        std::unique_ptr<SmallDisk> disk;
+        const qint64 oldSize = 3 * 1024 * 1024;
+        if (fullDisk) {
+            disk = std::make_unique<SmallDisk>(logs, 4 * 1024 * 1024);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->failure()));
+            writeFileOfSize(app.logPath(), oldSize, 'a');
+            QVERIFY(disk->fill());
+        } else {
+            // A folder where the file should be: it cannot be opened, not even by root.
+            QVERIFY(QDir().mkpath(logs + QLatin1Char('/') + log));
+        }
+
+        auto p = app.run(kShortSipTest, 60000);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit, qPrintable(errors));
+        const QString said = QStringLiteral("%1 can no longer be written (%2/%1): ").arg(log, logs);
+        QVERIFY2(errors.count(said) == 1, qPrintable(errors));
+        if (fullDisk) {
+            QVERIFY2(errors.contains(said + QStringLiteral("No space left on device")), qPrintable(errors));
+            // Not moved away for an empty one: the log holds what it held.
+            QVERIFY(readAll(app.logPath()).startsWith(QByteArray(oldSize, 'a')));
+            QVERIFY(!QFile::exists(app.previousLogPath()));
+        } else {
+            QCOMPARE(app.log().count(QStringLiteral(" WRN [ztl.sip] ") + said), 1);
+        }
+    }
+
     void rotatesOnlyAboveTwoMebibytes_data()
     {
         QTest::addColumn<qint64>("size");
@@ -437,8 +580,8 @@ private Q_SLOTS:
         writeFileOfSize(app.logPath(), size, 'a');
         writeFileOfSize(app.previousLogPath(), 10, 'p');
 
-        // An instance that takes the lock and ends at once.
-        QCOMPARE(app.run({QStringLiteral("--history-test")}, 60000)->exitCode(), 2);
+        // An instance that takes the lock and ends.
+        QCOMPARE(app.run(kShortSipTest, 60000)->exitStatus(), QProcess::NormalExit);
 
         const QByteArray current = readAll(app.logPath());
         const QByteArray previous = readAll(app.previousLogPath());

@@ -333,7 +333,8 @@ private Q_SLOTS:
     }
 
     // Another copy holds the lock: a self-test that could not run has failed, and says why on
-    // standard error; a second window start is what it always was, nothing to report.
+    // standard error; a second window start is what it always was, nothing to report. (One
+    // that lacks what it needs is a usage error before that, as the start tests show.)
     void aSelfTestThatCannotTakeTheLockFails_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -342,7 +343,7 @@ private Q_SLOTS:
                                                  "--sip-domain", "rig.test"}
                                   << 1;
         QTest::newRow("auth-test") << QStringList{"--auth-test", "--email", "a@b.test", "--pass", "pw"} << 1;
-        QTest::newRow("history-test") << QStringList{"--history-test"} << 1;
+        QTest::newRow("history-test with a stored session") << QStringList{"--history-test"} << 1;
         QTest::newRow("the window") << QStringList{} << 0;
     }
 
@@ -351,6 +352,10 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         AppProcess app;
+        if (args.contains(QStringLiteral("--history-test"))) {
+            const QString email = service.createAccount(QStringLiteral("historylock"), rigCredentials());
+            QVERIFY(signsIn(app, email, QStringLiteral("pw-historylock")));
+        }
         QVERIFY(QDir().mkpath(QFileInfo(app.lockPath()).absolutePath()));
         QLockFile otherCopy(app.lockPath());
         QVERIFY(otherCopy.tryLock(0));
@@ -360,7 +365,8 @@ private Q_SLOTS:
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == status, qPrintable(end));
         QVERIFY2(end.contains(QStringLiteral("Zentaloop is already running — exiting this instance.")),
                  qPrintable(end));
-        QVERIFY2(!app.log().contains(QStringLiteral("starting up")), qPrintable(app.log()));
+        const QString log = app.log().mid(app.log().lastIndexOf(QLatin1String("----- session start")));
+        QVERIFY2(!log.contains(QStringLiteral("starting up")), qPrintable(log));
     }
 
     // The modes that show no window run where there is no display at all.

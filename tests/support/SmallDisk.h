@@ -58,6 +58,15 @@ public:
     }
     // Gives the space back.
     void empty() { QFile::remove(fillerPath()); }
+    // Makes the file system read-only, as a folder on a read-only mount is, which root cannot
+    // write either.
+    bool makeReadOnly()
+    {
+        return m_mounted
+            && ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr,
+                       MS_REMOUNT | MS_RDONLY, nullptr)
+            == 0;
+    }
 
 private:
     static QByteArray mountNamespace(const QByteArray& process)
