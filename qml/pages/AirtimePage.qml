@@ -293,10 +293,6 @@ Rectangle {
                                 if (!event.isAutoRepeat)
                                     pick()
                             }
-                            Keys.onReturnPressed: event => {
-                                if (!event.isAutoRepeat)
-                                    pick()
-                            }
 
                             Behavior on color {
                                 ColorAnimation { duration: Theme.animFast }
@@ -400,10 +396,6 @@ Rectangle {
                         Accessible.name: modelData.description + ", " + planPrice.text
                         Accessible.onPressAction: pick()
                         Keys.onSpacePressed: event => {
-                            if (!event.isAutoRepeat)
-                                pick()
-                        }
-                        Keys.onReturnPressed: event => {
                             if (!event.isAutoRepeat)
                                 pick()
                         }

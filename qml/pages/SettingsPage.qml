@@ -86,6 +86,18 @@ Item {
                 codeField.forceActiveFocus()
         }
 
+        // A refusal leaves the keyboard on the step's field, its text selected to be typed again.
+        function onCallerIdMessageChanged() {
+            if (App.settings.callerIdOk || App.settings.callerIdMessage === "" || !page.visible || !page.enabled)
+                return
+            const field = App.settings.callerIdState === SettingsVM.Idle ? cidField
+                        : App.settings.callerIdState === SettingsVM.AwaitingCode ? codeField : null
+            if (field) {
+                field.selectAll()
+                field.forceActiveFocus()
+            }
+        }
+
         // The next change starts clean: no number to request again, no code of the last one.
         function onCallerIdConfirmed() {
             cidField.clear()

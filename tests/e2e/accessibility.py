@@ -558,6 +558,13 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.dialog(tr('LoginPage', 'Reset your password'), 'the reset dialog')
     report.check(page('password reset'), nodes, disabled=[tr('LoginPage', 'Continue')],
                  beneath=signed_out)
+    # An address the service does not know is refused inside the dialog, as an alert.
+    program.type_into(tr('LoginPage', 'Email'), 'nobody-%d@zentaloop.test' % os.getpid())
+    program.keys('Return')
+    refused = tr('ztl::PasswordResetVM', "We couldn't find a reset target for this address.")
+    nodes = program.wait(lambda nodes: any(n.role == 'alert' and n.name == refused for n in nodes),
+                         'the refusal said as an alert in the reset dialog')
+    report.check(page('password reset, refused'), nodes, beneath=signed_out)
     program.dismiss(tr('LoginPage', 'Reset your password'))
 
     program.click(tr('LoginPage', 'Create an account'), {'link'})
