@@ -72,9 +72,13 @@ Rectangle {
         if (activeFocus && phoneField.enabled)
             phoneField.forceActiveFocus()
     }
+    // A confirmation shows its buttons whole as it opens, at any height of the window.
     on_StepFocusChanged: {
-        if (_stepFocus && visible && enabled)
-            _stepFocus.forceActiveFocus()
+        if (!_stepFocus || !visible || !enabled)
+            return
+        _stepFocus.forceActiveFocus()
+        if (_stepFocus === confirmSection)
+            follower.show(confirmSection, confirmButtons)
     }
 
     onVisibleChanged: {
@@ -106,6 +110,8 @@ Rectangle {
     }
 
     FocusInView {
+        id: follower
+
         flickable: scroll.contentItem as Flickable
     }
 
@@ -523,6 +529,9 @@ Rectangle {
                 }
 
                 GridLayout {
+                    id: confirmButtons
+
+                    objectName: "confirmButtons"
                     Layout.alignment: Qt.AlignRight
                     Layout.fillWidth: confirmSection.narrow
                     columns: confirmSection.narrow ? 1 : 2

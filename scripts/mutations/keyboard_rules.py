@@ -63,4 +63,9 @@ FAULTS = [
      r'if \(field\) \{\n                field\.selectAll\(\)\n',
      r'if (field) {\n',
      ["qml_focusafter"]),
+    ("a top-up's confirmation opens with its buttons out of sight",
+     "qml/pages/AirtimePage.qml",
+     r'follower\.show\(confirmSection, confirmButtons\)',
+     r'follower.show(confirmSection)',
+     ["qml_windowfit"]),
 ]

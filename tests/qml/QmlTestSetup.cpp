@@ -222,6 +222,15 @@ QString QmlTestSetup::focusFault(QObject* target)
     return LayoutInspector::focusFault(windowOf(target));
 }
 
+QString QmlTestSetup::sightFault(QQuickItem* item)
+{
+    if (!item || !item->window()) {
+        qWarning("sightFault: not a shown item");
+        return QStringLiteral("not a shown item");
+    }
+    return LayoutInspector::sightFault(item);
+}
+
 QStringList QmlTestSetup::contrastFaults(QQuickItem* root, const QVariantList& colours)
 {
     QList<QColor> list;

@@ -60,6 +60,8 @@ public:
     // Where the control with the keyboard focus in the window of an item (or a window) is not
     // wholly in sight (see LayoutInspector::focusFault); empty when it is.
     Q_INVOKABLE QString focusFault(QObject* target);
+    // Where a shown item is not wholly in sight (see LayoutInspector::sightFault); empty when it is.
+    Q_INVOKABLE QString sightFault(QQuickItem* item);
     // Texts under an item, drawn in one of the colours, that stand out too little from what is
     // drawn behind them, on the rendered pixels (see LayoutInspector::contrastFaults).
     Q_INVOKABLE QStringList contrastFaults(QQuickItem* root, const QVariantList& colours);
