@@ -691,7 +691,10 @@ def walk(program, service, tr, page, email, password, report):
     # The open list is named by what it chooses; the language in force is its one selected row.
     if not any(n.role in ('dialog', 'list') and n.name == tr('SettingsPage', 'Language') for n in nodes):
         report.add(page('language list'), 'the open list has no name')
-    chosen = [n.name for n in nodes if n.role == 'list item' and ' — ' in n.name and n.selected]
+    # Its rows are the languages, each in its own name, and the system's default.
+    languages = {'English', '中文', 'हिन्दी', 'Español', 'Français', 'العربية', 'বাংলা', 'Русский',
+                 'Português', 'Deutsch', tr('SettingsPage', 'System default')}
+    chosen = [n.name for n in nodes if n.role == 'list item' and n.name in languages and n.selected]
     if len(chosen) != 1:
         report.add(page('language list'), 'the rows marked selected are %s' % chosen)
     program.keys('Escape')

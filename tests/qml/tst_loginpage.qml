@@ -448,7 +448,7 @@ Rectangle {
         function test_french() {
             Harness.setLanguage("fr")
             compare(child("signInBtn").text, "Se connecter")
-            compare(child("forgotLink").text, "Mot de passe oublié ?")
+            compare(child("forgotLink").text, "Mot de passe oublié\u202f?")
             compare(child("signUpLink").text, "Créer un compte")
             openReset("")
             compare(child("stepLine").text, "Étape 1 sur 3")
