@@ -72,10 +72,13 @@ Rectangle {
         if (activeFocus && phoneField.enabled)
             phoneField.forceActiveFocus()
     }
-    // A confirmation shows its buttons whole as it opens, at any height of the window.
+    // After a failure the number is selected, so the next keys replace it. A confirmation shows
+    // its buttons whole as it opens, at any height of the window.
     on_StepFocusChanged: {
         if (!_stepFocus || !visible || !enabled)
             return
+        if (_stepFocus === phoneField && phase === AirtimeVM.Failed)
+            phoneField.selectAll()
         _stepFocus.forceActiveFocus()
         if (_stepFocus === confirmSection)
             follower.show(confirmSection, confirmButtons)

@@ -74,19 +74,10 @@ Item {
             page.accountDeleted()
         }
 
-        // Each caller-ID step's field takes the focus when the step shows on the page in use.
+        // Each caller-ID step's field takes the focus when the step shows on the page in use, its
+        // text selected: after a refusal (the number, the code) the next keys replace it.
         function onCallerIdStateChanged() {
             if (!page.visible || !page.enabled)
-                return
-            if (App.settings.callerIdState === SettingsVM.Idle)
-                cidField.forceActiveFocus()
-            else if (App.settings.callerIdState === SettingsVM.AwaitingCode)
-                codeField.forceActiveFocus()
-        }
-
-        // A refusal leaves the keyboard on the step's field, its text selected to be typed again.
-        function onCallerIdMessageChanged() {
-            if (App.settings.callerIdOk || App.settings.callerIdMessage === "" || !page.visible || !page.enabled)
                 return
             const field = App.settings.callerIdState === SettingsVM.Idle ? cidField
                         : App.settings.callerIdState === SettingsVM.AwaitingCode ? codeField : null

@@ -174,7 +174,8 @@ Item {
                 { tag: "password reset, a channel refused", field: "emailChannelBtn", typed: "" },
                 { tag: "password reset, a wrong code", field: "resetCodeField", typed: "12" },
                 { tag: "caller ID, a refused number", field: "cidField", typed: "12" },
-                { tag: "caller ID, a wrong code", field: "codeField", typed: "12" }
+                { tag: "caller ID, a wrong code", field: "codeField", typed: "12" },
+                { tag: "top-up, an offer refused", field: "phoneField", typed: "+1" }
             ]
         }
 
@@ -225,6 +226,21 @@ Item {
                 tryVerify(() => dialog.lastMessage !== "", 10000)
                 verify(item("step2Error", login).visible)
                 return item("emailChannelBtn", login)
+            }
+            case "top-up, an offer refused": {
+                const email = signIn("focusafter-topup")
+                createWindow()
+                const airtime = showTab(3)
+                typeInto(item("phoneField", airtime), "+2250712345678")
+                keyClick(Qt.Key_Return)
+                tryCompare(airtime, "phase", 1 /* Listing */, 10000)
+                Harness.forceReply({ login: email, script: "airtime.php", times: 1,
+                                     json: { error: "Amount not available for this operator" } })
+                tryVerify(() => findChild(airtime, "amountTile0"), 10000, "the amounts arrived")
+                item("amountTile0", airtime).forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+                tryCompare(airtime, "phase", 6 /* Failed */, 10000)
+                return item("phoneField", airtime)
             }
             default:
                 return callerIdError(tag)
