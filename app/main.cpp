@@ -10,6 +10,7 @@
 #include "app/PrivateFiles.h"
 #include "app/QuickAccessibility.h"
 #include "app/QuitOnSignal.h"
+#include "app/WindowKeys.h"
 #include "api/ZtlSession.h"
 #include "qml/NativeTypes.h"
 #include "selftest/SelfTests.h"
@@ -155,6 +156,7 @@ int main(int argc, char* argv[])
     }
 
     ztl::QuickAccessibility::install();
+    ztl::WindowKeys::install();
     ztl::keepNativeQmlTypes();
     QQmlApplicationEngine engine;
     // Documents in the module's subfolders import "Zentaloop" by name; Qt 6.4 does not look for

@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Look up is held for this number: its last top-up may have gone through. Check History, then choose Send another.</source>
-        <translation>La recherche est bloquée pour ce numéro : sa dernière recharge a peut-être été effectuée. Consultez l’historique, puis choisissez « Envoyer une autre recharge ».</translation>
+        <translation>La recherche est bloquée pour ce numéro : sa dernière recharge a peut-être été effectuée. Consultez l’historique, puis choisissez « Envoyer une autre recharge ».</translation>
     </message>
     <message>
         <source>Choose an amount</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>PIN code: %1</source>
-        <translation>Code PIN : %1</translation>
+        <translation>Code PIN : %1</translation>
     </message>
     <message>
         <source>Send another</source>
@@ -172,15 +172,15 @@
     </message>
     <message>
         <source>Trouble paying? Visit Zentaloop online</source>
-        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
+        <translation>Problème de paiement ? Visitez Zentaloop en ligne</translation>
     </message>
     <message>
         <source>No web browser could be opened. Copy this address into your browser to continue:</source>
-        <translation>Aucun navigateur web n’a pu être ouvert. Copiez cette adresse dans votre navigateur pour continuer :</translation>
+        <translation>Aucun navigateur web n’a pu être ouvert. Copiez cette adresse dans votre navigateur pour continuer :</translation>
     </message>
     <message>
         <source>Copied!</source>
-        <translation>Copié !</translation>
+        <translation>Copié !</translation>
     </message>
     <message>
         <source>Copy address</source>
@@ -483,11 +483,11 @@
     </message>
     <message>
         <source>macOS only shows an app in System Settings → Privacy &amp; Security → Contacts after that app has prompted you at least once. If you clicked &quot;Don&apos;t Allow&quot; before, run this command in Terminal to reset the prompt, then click &quot;Allow access&quot; again:</source>
-        <translation>macOS n&apos;affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu&apos;après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l&apos;accès » :</translation>
+        <translation>macOS n&apos;affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu&apos;après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l&apos;accès » :</translation>
     </message>
     <message>
         <source>Copied!</source>
-        <translation>Copié !</translation>
+        <translation>Copié !</translation>
     </message>
     <message>
         <source>Copy command</source>
@@ -523,15 +523,15 @@
     </message>
     <message>
         <source>Delete contact?</source>
-        <translation>Supprimer le contact ?</translation>
+        <translation>Supprimer le contact ?</translation>
     </message>
     <message>
         <source>Remove “%1” from your local contacts? This can&apos;t be undone.</source>
-        <translation>Supprimer « %1 » de vos contacts locaux ? Cette action est irréversible.</translation>
+        <translation>Supprimer « %1 » de vos contacts locaux ? Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Replace your contacts?</source>
-        <translation>Remplacer vos contacts ?</translation>
+        <translation>Remplacer vos contacts ?</translation>
     </message>
     <message>
         <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
@@ -668,11 +668,11 @@
     </message>
     <message>
         <source>Forgot your password?</source>
-        <translation>Mot de passe oublié ?</translation>
+        <translation>Mot de passe oublié ?</translation>
     </message>
     <message>
         <source>New here?</source>
-        <translation>Nouveau ici ?</translation>
+        <translation>Nouveau ici ?</translation>
     </message>
     <message>
         <source>Create an account</source>
@@ -704,7 +704,7 @@
     </message>
     <message>
         <source>Where should we send the verification code?</source>
-        <translation>Où devons-nous envoyer le code de vérification ?</translation>
+        <translation>Où devons-nous envoyer le code de vérification ?</translation>
     </message>
     <message>
         <source>Email — %1</source>
@@ -759,7 +759,7 @@
     </message>
     <message>
         <source>Got a referral from a friend?</source>
-        <translation>Vous avez été parrainé par un ami ?</translation>
+        <translation>Vous avez été parrainé par un ami ?</translation>
     </message>
     <message>
         <source>Enter the email address of the person who invited you. They&apos;ll earn points when you start using the app.</source>
@@ -886,19 +886,19 @@
     </message>
     <message>
         <source>No reply came from the service, so this recharge may have gone through. Check History before sending it again.</source>
-        <translation>Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
+        <translation>Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
     </message>
     <message>
         <source>No reply came from the service, so this data plan may have been bought. Check History before buying it again.</source>
-        <translation>Le service n’a pas répondu : ce forfait data a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
+        <translation>Le service n’a pas répondu : ce forfait data a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
     <message>
         <source>The service&apos;s reply did not confirm this recharge, so it may have gone through. Check History before sending it again.</source>
-        <translation>La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
+        <translation>La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.</translation>
     </message>
     <message>
         <source>The service&apos;s reply did not confirm this data plan, so it may have been bought. Check History before buying it again.</source>
-        <translation>La réponse du service ne confirme pas ce forfait data : il a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
+        <translation>La réponse du service ne confirme pas ce forfait data : il a peut-être été acheté. Consultez l’historique avant de le racheter.</translation>
     </message>
     <message>
         <source>An earlier top-up to this number may have gone through. Check History before you confirm.</source>
@@ -906,11 +906,11 @@
     </message>
     <message>
         <source>A top-up was still on its way when you signed out, so it may have gone through. Check History before buying it again.</source>
-        <translation>Une recharge était encore en cours quand vous vous êtes déconnecté : elle a peut-être été effectuée. Consultez l’historique avant de la racheter.</translation>
+        <translation>Une recharge était encore en cours quand vous vous êtes déconnecté : elle a peut-être été effectuée. Consultez l’historique avant de la racheter.</translation>
     </message>
     <message>
         <source>An SMS was still on its way when you signed out, so it may have been sent. Check the SMS list before sending it again.</source>
-        <translation>Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.</translation>
+        <translation>Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.</translation>
     </message>
     <message>
         <source>The top-up you sent to %1 at %2 may have gone through: the service did not confirm it. Check History first. Send this one all the same?</source>
@@ -1021,7 +1021,7 @@
     </message>
     <message>
         <source>Didn&apos;t get the code?</source>
-        <translation>Vous n&apos;avez pas reçu le code ?</translation>
+        <translation>Vous n&apos;avez pas reçu le code ?</translation>
     </message>
     <message>
         <source>Resend</source>
@@ -1029,7 +1029,7 @@
     </message>
     <message>
         <source>Already have an account?</source>
-        <translation>Vous avez déjà un compte ?</translation>
+        <translation>Vous avez déjà un compte ?</translation>
     </message>
     <message>
         <source>Sign in</source>
@@ -1068,11 +1068,11 @@
     </message>
     <message>
         <source>Choose how the interface should be displayed. &quot;System default&quot; follows your OS locale.</source>
-        <translation>Choisissez la langue d&apos;affichage de l&apos;interface. « Par défaut du système » suit la langue de votre OS.</translation>
+        <translation>Choisissez la langue d&apos;affichage de l&apos;interface. « Par défaut du système » suit la langue de votre OS.</translation>
     </message>
     <message>
         <source>Currently displayed in: %1</source>
-        <translation>Actuellement affiché en : %1</translation>
+        <translation>Actuellement affiché en : %1</translation>
     </message>
     <message>
         <source>Audio devices</source>
@@ -1099,8 +1099,8 @@
         <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
     </message>
     <message>
-        <source>Current</source>
-        <translation>Actuel</translation>
+        <source>Current: %1</source>
+        <translation>Actuel : %1</translation>
     </message>
     <message>
         <source>not set</source>
@@ -1160,7 +1160,7 @@
     </message>
     <message>
         <source>If you need to attach the log bundle manually, it&apos;s at:</source>
-        <translation>Si vous devez attacher l’archive de logs manuellement, elle se trouve ici :</translation>
+        <translation>Si vous devez attacher l’archive de logs manuellement, elle se trouve ici :</translation>
     </message>
     <message>
         <source>About</source>
@@ -1196,11 +1196,11 @@
     </message>
     <message>
         <source>Delete account?</source>
-        <translation>Supprimer le compte ?</translation>
+        <translation>Supprimer le compte ?</translation>
     </message>
     <message>
         <source>This permanently deletes your Zentaloop account. Are you sure?</source>
-        <translation>Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr ?</translation>
+        <translation>Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr ?</translation>
     </message>
     <message>
         <source>No</source>
@@ -1297,7 +1297,7 @@
     </message>
     <message>
         <source>Matches contact: %1</source>
-        <translation>Correspond au contact : %1</translation>
+        <translation>Correspond au contact : %1</translation>
     </message>
     <message>
         <source>Message</source>
@@ -1395,7 +1395,7 @@
     </message>
     <message>
         <source>Current folder: %1</source>
-        <translation>Dossier actuel : %1</translation>
+        <translation>Dossier actuel : %1</translation>
     </message>
     <message>
         <source>Folders and files</source>
@@ -1426,7 +1426,7 @@
     <name>ztl::AuthVM</name>
     <message>
         <source>Registration failed: %1</source>
-        <translation>Échec de l’enregistrement : %1</translation>
+        <translation>Échec de l’enregistrement : %1</translation>
     </message>
     <message>
         <source>Signing in…</source>
@@ -1446,7 +1446,7 @@
     </message>
     <message>
         <source>Network error: %1</source>
-        <translation>Erreur réseau : %1</translation>
+        <translation>Erreur réseau : %1</translation>
     </message>
     <message>
         <source>Sign-in failed (%1)</source>
@@ -1478,11 +1478,11 @@
     </message>
     <message>
         <source>Sign-in failed: the service&apos;s answer could not be read. Please try again later.</source>
-        <translation>Échec de la connexion : la réponse du service est illisible. Veuillez réessayer plus tard.</translation>
+        <translation>Échec de la connexion : la réponse du service est illisible. Veuillez réessayer plus tard.</translation>
     </message>
     <message>
         <source>Sign-in failed: %1</source>
-        <translation>Échec de la connexion : %1</translation>
+        <translation>Échec de la connexion : %1</translation>
     </message>
     <message>
         <source>Your saved sign-in could not be read on this computer (its key file is missing or damaged). Please sign in again.</source>
@@ -1512,7 +1512,7 @@
     <name>ztl::SignUpVM</name>
     <message>
         <source>Network error: %1</source>
-        <translation>Erreur réseau : %1</translation>
+        <translation>Erreur réseau : %1</translation>
     </message>
     <message>
         <source>Creating your account…</source>
@@ -1653,7 +1653,7 @@
     <name>ztl::ContactsModel</name>
     <message>
         <source>Couldn&apos;t open %1: %2</source>
-        <translation>Impossible d’ouvrir %1 : %2</translation>
+        <translation>Impossible d’ouvrir %1 : %2</translation>
     </message>
     <message>
         <source>No contacts found in %1.</source>
@@ -1673,11 +1673,11 @@
     </message>
     <message>
         <source>Couldn&apos;t save the contacts: %1</source>
-        <translation>Impossible d’enregistrer les contacts : %1</translation>
+        <translation>Impossible d’enregistrer les contacts : %1</translation>
     </message>
     <message>
         <source>Your saved contacts could not be read whole. Contacts recovered: %1. The damaged file was kept as %2.</source>
-        <translation>Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : %1. Le fichier endommagé a été conservé sous %2.</translation>
+        <translation>Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : %1. Le fichier endommagé a été conservé sous %2.</translation>
     </message>
 </context>
 <context>
@@ -1688,15 +1688,15 @@
     </message>
     <message>
         <source>The call failed: %1</source>
-        <translation>L’appel a échoué : %1</translation>
+        <translation>L’appel a échoué : %1</translation>
     </message>
     <message>
         <source>The call was ended: no sound came from the other side for %1 s.</source>
-        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
+        <translation>L’appel a été coupé : aucun son n’est venu de votre correspondant pendant %1 s.</translation>
     </message>
     <message>
         <source>The call was ended: the other side can no longer be reached.</source>
-        <translation>L’appel a été coupé : votre correspondant n’est plus joignable.</translation>
+        <translation>L’appel a été coupé : votre correspondant n’est plus joignable.</translation>
     </message>
     <message>
         <source>the service refused the connection. Please try again in a moment.</source>
@@ -1732,7 +1732,7 @@
     </message>
     <message>
         <source>Network error: %1</source>
-        <translation>Erreur réseau : %1</translation>
+        <translation>Erreur réseau : %1</translation>
     </message>
     <message>
         <source>the calling service could not be set up on this computer. Please restart the app.</source>
@@ -1740,11 +1740,11 @@
     </message>
     <message>
         <source>the calling server could not be reached. Check your internet connection; the app keeps trying.</source>
-        <translation>le serveur d’appel est injoignable. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
+        <translation>le serveur d’appel est injoignable. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
     </message>
     <message>
         <source>the calling server did not answer. Check your internet connection; the app keeps trying.</source>
-        <translation>le serveur d’appel n’a pas répondu. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
+        <translation>le serveur d’appel n’a pas répondu. Vérifiez votre connexion Internet ; l’application continue d’essayer.</translation>
     </message>
     <message>
         <source>the calling server&apos;s certificate has expired. Check this computer&apos;s date and time, or contact support.</source>
@@ -1752,7 +1752,7 @@
     </message>
     <message>
         <source>the calling server&apos;s identity could not be verified. The network you are on may be intercepting secure connections; try another network or contact support.</source>
-        <translation>l’identité du serveur d’appel n’a pas pu être vérifiée. Votre réseau intercepte peut-être les connexions sécurisées ; essayez un autre réseau ou contactez le support.</translation>
+        <translation>l’identité du serveur d’appel n’a pas pu être vérifiée. Votre réseau intercepte peut-être les connexions sécurisées ; essayez un autre réseau ou contactez le support.</translation>
     </message>
     <message>
         <source>a secure connection to the calling server could not be set up. Try another network or contact support.</source>
@@ -1760,15 +1760,15 @@
     </message>
     <message>
         <source>the calling server did not accept this account&apos;s password. Sign out and sign in again; if it goes on, contact support.</source>
-        <translation>le serveur d’appel n’a pas accepté le mot de passe de ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
+        <translation>le serveur d’appel n’a pas accepté le mot de passe de ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
     </message>
     <message>
         <source>the calling server does not know this account. Sign out and sign in again; if it goes on, contact support.</source>
-        <translation>le serveur d’appel ne connaît pas ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
+        <translation>le serveur d’appel ne connaît pas ce compte. Déconnectez-vous puis reconnectez-vous ; si le problème persiste, contactez le support.</translation>
     </message>
     <message>
         <source>the calling server is not available right now; the app keeps trying.</source>
-        <translation>le serveur d’appel n’est pas disponible pour le moment ; l’application continue d’essayer.</translation>
+        <translation>le serveur d’appel n’est pas disponible pour le moment ; l’application continue d’essayer.</translation>
     </message>
     <message>
         <source>your balance is too low for this call. Buy credit and try again.</source>
@@ -1869,11 +1869,11 @@
     </message>
     <message>
         <source>The service&apos;s reply did not say whether your account was deleted. Sign out and sign in again to check: a deleted account can no longer sign in.</source>
-        <translation>La réponse du service ne dit pas si votre compte a été supprimé. Déconnectez-vous puis reconnectez-vous pour le vérifier : un compte supprimé ne peut plus se connecter.</translation>
+        <translation>La réponse du service ne dit pas si votre compte a été supprimé. Déconnectez-vous puis reconnectez-vous pour le vérifier : un compte supprimé ne peut plus se connecter.</translation>
     </message>
     <message>
         <source>Account deletion failed: %1</source>
-        <translation>La suppression du compte a échoué : %1</translation>
+        <translation>La suppression du compte a échoué : %1</translation>
     </message>
 </context>
 <context>
@@ -1888,11 +1888,11 @@
     </message>
     <message>
         <source>No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again.</source>
-        <translation>Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
+        <translation>Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
     </message>
     <message>
         <source>The service&apos;s reply did not confirm your SMS, so it may have been sent. Check the SMS list before sending it again.</source>
-        <translation>La réponse du service ne confirme pas votre SMS : il a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
+        <translation>La réponse du service ne confirme pas votre SMS : il a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer.</translation>
     </message>
     <message>
         <source>Couldn&apos;t send the SMS. Please try again in a moment.</source>
@@ -1915,7 +1915,7 @@
     </message>
     <message>
         <source>The support bundle could not be written: %1</source>
-        <translation>L’archive de logs n’a pas pu être écrite : %1</translation>
+        <translation>L’archive de logs n’a pas pu être écrite : %1</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,8 @@ set(ZTL_QML_FILES
   qml/components/ContactFormDialog.qml
   qml/components/FocusInView.qml
   qml/components/FocusMark.qml
+  qml/components/FormButton.qml
+  qml/components/FormError.qml
   qml/components/IconToolButton.qml
   qml/components/KeyboardListView.qml
   qml/components/LayerLoader.qml

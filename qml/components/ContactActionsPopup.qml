@@ -47,10 +47,6 @@ Dialog {
             if (!event.isAutoRepeat)
                 tile.triggered()
         }
-        Keys.onReturnPressed: event => {
-            if (!event.isAutoRepeat)
-                tile.triggered()
-        }
 
         Rectangle {
             anchors.fill: parent
@@ -120,10 +116,6 @@ Dialog {
         text: label
         hoverEnabled: true
         onClicked: rowAction.triggered()
-        Keys.onReturnPressed: event => {
-            if (!event.isAutoRepeat)
-                rowAction.triggered()
-        }
 
         background: Rectangle {
             radius: Theme.radius

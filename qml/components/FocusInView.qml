@@ -1,9 +1,11 @@
 import QtQuick
 
 // Keeps the control with the keyboard focus in sight inside a flickable (a scroll view's
-// content, a scrolling page): a Tab to a control above or below the visible part scrolls it in.
-// show() brings another item into sight, a message that has just appeared, and keeps it there
-// while the layout places it, until the keyboard moves on.
+// content, a scrolling page): a Tab to a control above or below the visible part scrolls it in,
+// and one that has just appeared stays in sight while the layout places it. show() brings
+// another item into sight, a message that has just appeared, and keeps it there the same way,
+// until the keyboard moves on; given a part of it too (a step's buttons), that part shows whole
+// where the item is taller than the view.
 QtObject {
     id: follower
 
@@ -11,30 +13,40 @@ QtObject {
     // Room left around the control, so its focus ring shows too.
     property int margin: 8
     property Item _shown: null
+    property Item _part: null
 
-    function show(item) {
+    function show(item, part) {
         if (!item.visible)
             return
         _forget()
         _shown = item
-        item.yChanged.connect(_keepShown)
-        item.heightChanged.connect(_keepShown)
-        reveal(item)
+        _part = part ?? null
+        for (const watched of _part ? [item, _part] : [item]) {
+            watched.yChanged.connect(_keepShown)
+            watched.heightChanged.connect(_keepShown)
+        }
+        _keepShown()
     }
 
     function _keepShown() {
-        if (_shown && _shown.visible)
-            reveal(_shown)
+        if (!_shown || !_shown.visible)
+            return
+        reveal(_shown)
+        if (_part && _part.visible)
+            reveal(_part)
     }
 
     // By hand, not through a Connections whose target follows the item: that one is set again
     // while a window is torn down, on objects already gone.
     function _forget() {
-        if (_shown) {
-            _shown.yChanged.disconnect(_keepShown)
-            _shown.heightChanged.disconnect(_keepShown)
+        for (const watched of [_shown, _part]) {
+            if (watched) {
+                watched.yChanged.disconnect(_keepShown)
+                watched.heightChanged.disconnect(_keepShown)
+            }
         }
         _shown = null
+        _part = null
     }
 
     function reveal(item) {
@@ -62,7 +74,7 @@ QtObject {
             const item = follower.flickable.Window.activeFocusItem
             follower._forget()
             if (item)
-                follower.reveal(item)
+                follower.show(item)
         }
     }
 

@@ -15,15 +15,6 @@ ToolButton {
     ToolTip.visible: hovered && text !== ""
     ToolTip.text: text
 
-    // Return and Enter act on the focused button as Space does, as on the desktop.
-    Keys.onReturnPressed: event => {
-        if (!event.isAutoRepeat)
-            control.clicked()
-    }
-    Keys.onEnterPressed: event => {
-        if (!event.isAutoRepeat)
-            control.clicked()
-    }
 
     background: Rectangle {
         radius: Theme.radius

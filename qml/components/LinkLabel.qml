@@ -31,10 +31,6 @@ Item {
         if (!event.isAutoRepeat)
             follow()
     }
-    Keys.onReturnPressed: event => {
-        if (!event.isAutoRepeat)
-            follow()
-    }
 
     Label {
         id: label

@@ -17,15 +17,6 @@ Button {
     implicitHeight: Math.max(38, contentItem.implicitHeight + 16)
     Layout.minimumWidth: implicitWidth
 
-    // Return and Enter act on the focused button as Space does, as on the desktop.
-    Keys.onReturnPressed: event => {
-        if (!event.isAutoRepeat)
-            root.clicked()
-    }
-    Keys.onEnterPressed: event => {
-        if (!event.isAutoRepeat)
-            root.clicked()
-    }
 
     background: Rectangle {
         radius: Theme.radius

@@ -292,7 +292,6 @@ Rectangle {
             }
 
             onClicked: root.navigate(modelData.index)
-            Keys.onReturnPressed: root.navigate(modelData.index)
             Keys.onUpPressed: root.focusNeighbour(modelData.index, -1)
             Keys.onDownPressed: root.focusNeighbour(modelData.index, 1)
 

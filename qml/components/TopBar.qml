@@ -43,10 +43,6 @@ Rectangle {
             if (!event.isAutoRepeat)
                 clicked()
         }
-        Keys.onReturnPressed: event => {
-            if (!event.isAutoRepeat)
-                clicked()
-        }
         Layout.preferredHeight: 34
 
         Behavior on color {

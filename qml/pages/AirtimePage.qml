@@ -72,9 +72,16 @@ Rectangle {
         if (activeFocus && phoneField.enabled)
             phoneField.forceActiveFocus()
     }
+    // After a failure the number is selected, so the next keys replace it. A confirmation shows
+    // its buttons whole as it opens, at any height of the window.
     on_StepFocusChanged: {
-        if (_stepFocus && visible && enabled)
-            _stepFocus.forceActiveFocus()
+        if (!_stepFocus || !visible || !enabled)
+            return
+        if (_stepFocus === phoneField && phase === AirtimeVM.Failed)
+            phoneField.selectAll()
+        _stepFocus.forceActiveFocus()
+        if (_stepFocus === confirmSection)
+            follower.show(confirmSection, confirmButtons)
     }
 
     onVisibleChanged: {
@@ -115,6 +122,8 @@ Rectangle {
     }
 
     FocusInView {
+        id: follower
+
         flickable: scroll.contentItem as Flickable
     }
 
@@ -302,10 +311,6 @@ Rectangle {
                                 if (!event.isAutoRepeat)
                                     pick()
                             }
-                            Keys.onReturnPressed: event => {
-                                if (!event.isAutoRepeat)
-                                    pick()
-                            }
 
                             Behavior on color {
                                 ColorAnimation { duration: Theme.animFast }
@@ -409,10 +414,6 @@ Rectangle {
                         Accessible.name: modelData.description + ", " + planPrice.text
                         Accessible.onPressAction: pick()
                         Keys.onSpacePressed: event => {
-                            if (!event.isAutoRepeat)
-                                pick()
-                        }
-                        Keys.onReturnPressed: event => {
                             if (!event.isAutoRepeat)
                                 pick()
                         }
@@ -540,6 +541,9 @@ Rectangle {
                 }
 
                 GridLayout {
+                    id: confirmButtons
+
+                    objectName: "confirmButtons"
                     Layout.alignment: Qt.AlignRight
                     Layout.fillWidth: confirmSection.narrow
                     columns: confirmSection.narrow ? 1 : 2

@@ -446,10 +446,6 @@ Item {
                         if (!event.isAutoRepeat)
                             page.openRowActions(index, name, phone, initials)
                     }
-                    Keys.onReturnPressed: event => {
-                        if (!event.isAutoRepeat)
-                            page.openRowActions(index, name, phone, initials)
-                    }
 
                     Behavior on color {
                         ColorAnimation {

@@ -285,10 +285,6 @@ Rectangle {
                         if (!event.isAutoRepeat)
                             content.pressKey(modelData.digit)
                     }
-                    Keys.onReturnPressed: event => {
-                        if (!event.isAutoRepeat)
-                            content.pressKey(modelData.digit)
-                    }
                     Keys.onLeftPressed: keypad.focusNeighbour(index, -1, 0)
                     Keys.onRightPressed: keypad.focusNeighbour(index, 1, 0)
                     Keys.onUpPressed: keypad.focusNeighbour(index, 0, -1)

@@ -169,10 +169,6 @@ Rectangle {
                     if (!event.isAutoRepeat)
                         root._openActions(number, resolvedName)
                 }
-                Keys.onReturnPressed: event => {
-                    if (!event.isAutoRepeat)
-                        root._openActions(number, resolvedName)
-                }
 
                 Behavior on color {
                     ColorAnimation { duration: Theme.animFast }

@@ -6,8 +6,6 @@ import Zentaloop
 Item {
     id: page
 
-    property string resetMessage: ""
-    property bool resetMessageOk: false
     readonly property bool busy: App.auth.state === AuthVM.Authenticating
                                  || App.auth.state === AuthVM.Registering
     // A secret must not outlive the session that used it.
@@ -20,6 +18,15 @@ Item {
             App.auth.login(emailField.text, passwordField.text)
     }
 
+    function _focusForm() {
+        if (!activeFocus)
+            return
+        const field = emailField.text.length > 0 ? passwordField : emailField
+        if (App.auth.errorMessage !== "")
+            field.selectAll()
+        field.forceActiveFocus()
+    }
+
     objectName: "loginPage"
 
     // The window gives the page the focus when it shows; the first field takes it on. A
@@ -29,10 +36,11 @@ Item {
             emailField.forceActiveFocus()
     }
     // The fields are disabled while a sign-in runs, and the focus waits on the page: after a
-    // failure it goes back to the form, to the password once an e-mail is there.
+    // failure it goes back to the form once the fields are enabled again (they follow busy
+    // too), to the password once an e-mail is there, its text selected to be typed again.
     onBusyChanged: {
         if (!busy && activeFocus)
-            (emailField.text.length > 0 ? passwordField : emailField).forceActiveFocus()
+            formAgain.restart()
     }
     onSignedInChanged: {
         if (!signedIn) {
@@ -48,6 +56,15 @@ Item {
     }
     Component.onCompleted: _fillUnresumedEmail()
 
+    // Runs once the fields have followed busy.
+    Timer {
+        id: formAgain
+
+        interval: 0
+
+        onTriggered: page._focusForm()
+    }
+
     Connections {
         target: App.session
 
@@ -59,37 +76,28 @@ Item {
     Connections {
         target: App.passwordReset
 
+        // A refusal is said in the dialog, where the keyboard is, and the keyboard goes back
+        // to what is to be corrected: the address, the channel just tried, the code.
         function onPasswordResetSent(ok, message) {
-            if (ok)
-                return
-            page.resetMessageOk = false
-            page.resetMessage = message
-            resetDialog.step = 1
+            if (!ok)
+                resetDialog.refuse(1, message)
         }
         function onPasswordResetChoices(maskedEmail, maskedPhone) {
             resetDialog.maskedEmail = maskedEmail
             resetDialog.maskedPhone = maskedPhone
             resetDialog.step = 2
-            page.resetMessage = ""
         }
         function onPasswordResetCodeSent(ok, message) {
-            if (ok) {
+            if (ok)
                 resetDialog.step = 3
-                page.resetMessage = ""
-            } else {
-                resetDialog.lastMessage = message
-            }
+            else
+                resetDialog.refuse(2, message)
         }
         function onPasswordResetVerified(ok, message) {
-            if (ok) {
-                page.resetMessageOk = true
-                page.resetMessage = message
+            if (ok)
                 resetDialog.close()
-            } else {
-                resetDialog.lastMessage = message
-                resetCodeField.selectAll()
-                resetCodeField.forceActiveFocus()
-            }
+            else
+                resetDialog.refuse(3, message)
         }
         function onPasswordResetLoginReady(email, tempPassword) {
             emailField.text = email
@@ -229,17 +237,16 @@ Item {
                 id: signInBtn
 
                 objectName: "signInBtn"
-                Layout.fillWidth: true
                 text: page.busy ? qsTr("Signing in…") : qsTr("Sign in")
                 enabled: !page.busy && emailField.text.length > 0 && passwordField.text.length > 0
 
                 onClicked: page.signIn()
             }
 
-            FeedbackLine {
+            FormError {
                 objectName: "errorLine"
                 text: App.auth.errorMessage
-                color: Theme.accentRedText
+                horizontalAlignment: Text.AlignHCenter
             }
 
             // A purchase or an SMS was still on its way when the last session ended.
@@ -253,12 +260,6 @@ Item {
                 objectName: "statusLine"
                 text: App.auth.sipStatusText
                 color: Theme.textSecondary
-            }
-
-            FeedbackLine {
-                objectName: "resetLine"
-                text: page.resetMessage
-                color: page.resetMessageOk ? Theme.accentGreenText : Theme.accentRedText
             }
 
             LinkLabel {
@@ -307,6 +308,8 @@ Item {
         property string maskedEmail: ""
         property string maskedPhone: ""
         property string lastMessage: ""
+        // The channel last asked for, which the keyboard goes back to should it fail.
+        property Item triedChannel: null
 
         objectName: "resetDialog"
         parent: Overlay.overlay
@@ -331,15 +334,31 @@ Item {
                 resetCodeField.forceActiveFocus()
         }
 
+        // The step's message says why; its field is selected for retyping.
+        function refuse(atStep, message) {
+            step = atStep
+            lastMessage = message
+            if (atStep === 2 && triedChannel && triedChannel.visible) {
+                triedChannel.forceActiveFocus()
+                return
+            }
+            const field = atStep === 1 ? resetEmailField : resetCodeField
+            field.selectAll()
+            field.forceActiveFocus()
+        }
+
         onEmailGuessChanged: resetEmailField.text = emailGuess
         onOpened: focusStep()
+        // A step's message belongs to it.
         onStepChanged: {
+            lastMessage = ""
             if (opened)
                 focusStep()
         }
         onClosed: {
             step = 1
             lastMessage = ""
+            triedChannel = null
             App.passwordReset.cancelPasswordReset()
         }
 
@@ -389,7 +408,13 @@ Item {
                     font.pixelSize: Theme.fontSize
                     Accessible.name: qsTr("Email")
 
+                    onTextEdited: resetDialog.lastMessage = ""
                     Keys.onReturnPressed: step1Btn.submit()
+                }
+                FormError {
+                    objectName: "step1Error"
+                    text: resetDialog.lastMessage
+                    pixelSize: Theme.fontSizeXs
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
@@ -433,26 +458,37 @@ Item {
                     text: qsTr("Where should we send the verification code?")
                 }
                 ChannelButton {
+                    id: emailChannel
+
                     objectName: "emailChannelBtn"
                     iconName: "send"
                     text: App.passwordReset.passwordResetBusy ? qsTr("Sending…")
                                                      : qsTr("Email — %1").arg(resetDialog.maskedEmail)
                     visible: resetDialog.maskedEmail.length > 0
 
-                    onClicked: App.passwordReset.sendPasswordResetCode("mail", resetDialog.maskedEmail)
+                    onClicked: {
+                        resetDialog.triedChannel = emailChannel
+                        App.passwordReset.sendPasswordResetCode("mail", resetDialog.maskedEmail)
+                    }
                 }
                 ChannelButton {
+                    id: smsChannel
+
                     objectName: "smsChannelBtn"
                     iconName: "smartphone"
                     text: App.passwordReset.passwordResetBusy ? qsTr("Sending…")
                                                      : qsTr("SMS — %1").arg(resetDialog.maskedPhone)
                     visible: resetDialog.maskedPhone.length > 0
 
-                    onClicked: App.passwordReset.sendPasswordResetCode("phone", resetDialog.maskedPhone)
+                    onClicked: {
+                        resetDialog.triedChannel = smsChannel
+                        App.passwordReset.sendPasswordResetCode("phone", resetDialog.maskedPhone)
+                    }
                 }
-                DialogError {
+                FormError {
                     objectName: "step2Error"
                     text: resetDialog.lastMessage
+                    pixelSize: Theme.fontSizeXs
                 }
                 SecondaryButton {
                     objectName: "step2Cancel"
@@ -487,10 +523,11 @@ Item {
                     onTextChanged: resetDialog.lastMessage = ""
                     Keys.onReturnPressed: step3Btn.submit()
                 }
-                DialogError {
+                FormError {
                     objectName: "step3Error"
                     text: resetDialog.lastMessage
                     horizontalAlignment: Text.AlignHCenter
+                    pixelSize: Theme.fontSizeXs
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
@@ -520,34 +557,6 @@ Item {
         }
     }
 
-    // The card's full-width main button.
-    component FormButton: Button {
-        id: formButton
-
-        implicitHeight: 44
-        font.pixelSize: Theme.fontSize
-        font.weight: Font.DemiBold
-
-        background: Rectangle {
-            radius: Theme.radius
-            color: !formButton.enabled ? Theme.surfaceAlt
-                                       : formButton.down ? Theme.primaryHover : Theme.primary
-
-            Behavior on color { ColorAnimation { duration: Theme.animFast } }
-        }
-        contentItem: Label {
-            text: formButton.text
-            font: formButton.font
-            color: formButton.enabled ? Theme.textOnPrimary : Theme.textDim
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        FocusMark {
-            shown: formButton.visualFocus
-        }
-    }
-
     // A view model's text under the form, hidden while empty.
     component FeedbackLine: Label {
         Layout.fillWidth: true
@@ -562,15 +571,6 @@ Item {
         Layout.fillWidth: true
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSizeS
-        wrapMode: Text.WordWrap
-    }
-
-    component DialogError: Label {
-        Layout.fillWidth: true
-        visible: text.length > 0
-        textFormat: Text.PlainText
-        color: Theme.accentRedText
-        font.pixelSize: Theme.fontSizeXs
         wrapMode: Text.WordWrap
     }
 

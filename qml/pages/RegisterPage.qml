@@ -28,11 +28,15 @@ Item {
         return s.replace(/[\s().-]/g, "")
     }
 
-    // A disabled field cannot take the focus: focusing it would drop the focus altogether.
+    // A disabled field cannot take the focus: focusing it would drop the focus altogether. After
+    // a failure the field's text is selected, so the next keys replace it.
     function focusStep() {
         const field = [emailField, phoneField, codeField][currentStep - 1]
-        if (field.enabled)
-            field.forceActiveFocus()
+        if (!field.enabled)
+            return
+        if (App.auth.errorMessage !== "")
+            field.selectAll()
+        field.forceActiveFocus()
     }
 
     objectName: "registerPage"
@@ -47,9 +51,10 @@ Item {
         if (visible)
             focusStep()
     }
+    // The fields follow busy too: the focus goes once they are enabled again.
     onBusyChanged: {
         if (!busy && activeFocus)
-            focusStep()
+            stepAgain.restart()
     }
 
     onSignedInChanged: {
@@ -59,6 +64,18 @@ Item {
     onVisibleChanged: {
         if (visible && App.signUp.registerStep === SignUpVM.NoStep)
             App.signUp.cancelSignUp()
+    }
+
+    // Runs once the fields have followed busy.
+    Timer {
+        id: stepAgain
+
+        interval: 0
+
+        onTriggered: {
+            if (page.activeFocus)
+                page.focusStep()
+        }
     }
 
     Rectangle {
@@ -194,7 +211,7 @@ Item {
                     }
                 }
 
-                ActionButton {
+                FormButton {
                     id: nextStep1Btn
 
                     function submit() {
@@ -254,7 +271,7 @@ Item {
                     }
                 }
 
-                ActionButton {
+                FormButton {
                     id: sendCodeBtn
 
                     function submit() {
@@ -300,7 +317,7 @@ Item {
                     Keys.onReturnPressed: verifyBtn.submit()
                 }
 
-                ActionButton {
+                FormButton {
                     id: verifyBtn
 
                     function submit() {
@@ -336,16 +353,10 @@ Item {
                 }
             }
 
-            Label {
+            FormError {
                 objectName: "errorRow"
-                Layout.fillWidth: true
                 text: App.auth.errorMessage
-                visible: text.length > 0
-                textFormat: Text.PlainText
-                color: Theme.accentRedText
-                font.pixelSize: Theme.fontSizeS
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
             }
 
             Label {
@@ -385,36 +396,6 @@ Item {
             }
 
             Item { Layout.preferredHeight: Theme.spacingS }
-        }
-    }
-
-    // The step's full-width main button; its label stays readable while a request runs.
-    component ActionButton: Button {
-        id: action
-
-        property bool busy: false
-
-        Layout.fillWidth: true
-        implicitHeight: 44
-        font.pixelSize: Theme.fontSize
-        font.weight: Font.DemiBold
-
-        background: Rectangle {
-            radius: Theme.radius
-            color: !action.enabled ? Theme.surfaceAlt : action.down ? Theme.primaryHover : Theme.primary
-
-            Behavior on color { ColorAnimation { duration: Theme.animFast } }
-        }
-        contentItem: Label {
-            text: action.text
-            font: action.font
-            color: action.enabled || action.busy ? Theme.textOnPrimary : Theme.textDim
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        FocusMark {
-            shown: action.visualFocus
         }
     }
 

@@ -12,13 +12,11 @@ Item {
         { key: "dark", label: qsTr("Dark") },
         { key: "light", label: qsTr("Light") }
     ]
-    // The native name is isolated in its own direction, so an Arabic name does not reorder the
-    // rest of the row around it.
+    // Each language in its own name, as its speakers look for it.
     readonly property var languages: App.i18n.availableLanguages.map(language => ({
         code: language.code,
         label: language.code === "auto" ? qsTr("System default")
-             : language.nativeName !== "" ? "\u2068" + language.nativeName + "\u2069 — " + language.name
-                                          : language.name
+             : language.nativeName !== "" ? language.nativeName : language.name
     }))
     readonly property var microphones: App.settings.audioDevices.filter(device => device.input)
     readonly property var speakers: App.settings.audioDevices.filter(device => device.output)
@@ -76,14 +74,17 @@ Item {
             page.accountDeleted()
         }
 
-        // Each caller-ID step's field takes the focus when the step shows on the page in use.
+        // Each caller-ID step's field takes the focus when the step shows on the page in use, its
+        // text selected: after a refusal (the number, the code) the next keys replace it.
         function onCallerIdStateChanged() {
             if (!page.visible || !page.enabled)
                 return
-            if (App.settings.callerIdState === SettingsVM.Idle)
-                cidField.forceActiveFocus()
-            else if (App.settings.callerIdState === SettingsVM.AwaitingCode)
-                codeField.forceActiveFocus()
+            const field = App.settings.callerIdState === SettingsVM.Idle ? cidField
+                        : App.settings.callerIdState === SettingsVM.AwaitingCode ? codeField : null
+            if (field) {
+                field.selectAll()
+                field.forceActiveFocus()
+            }
         }
 
         // The next change starts clean: no number to request again, no code of the last one.
@@ -299,8 +300,8 @@ Item {
                 Label {
                     objectName: "currentCallerId"
                     Layout.fillWidth: true
-                    text: qsTr("Current") + ": "
-                          + (App.settings.callerId !== "" ? App.settings.callerId : qsTr("not set"))
+                    text: qsTr("Current: %1")
+                          .arg(App.settings.callerId !== "" ? App.settings.callerId : qsTr("not set"))
                     textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.fontSize

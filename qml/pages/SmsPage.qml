@@ -370,10 +370,6 @@ Rectangle {
                         if (!event.isAutoRepeat)
                             root._openActions(destination)
                     }
-                    Keys.onReturnPressed: event => {
-                        if (!event.isAutoRepeat)
-                            root._openActions(destination)
-                    }
                     Keys.onRightPressed: expanded = messageBody.truncated || expanded
                     Keys.onLeftPressed: expanded = false
                     onHeightChanged: {

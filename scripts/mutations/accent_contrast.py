@@ -16,9 +16,9 @@ FAULTS = [
      r'colorBase: Theme\.accentGreenFill\n',
      r'colorBase: Theme.accentGreen\n',
      ["qml_windowfit"]),
-    ("the sign-in page's failure reason is drawn in the fill's red",
-     "qml/pages/LoginPage.qml",
-     r'(objectName: "errorLine"\n\s*text: App\.auth\.errorMessage\n\s*color: )Theme\.accentRedText',
-     r'\1Theme.accentRed',
+    ("a form's error (the sign-in page's failure reason among them) is drawn in the fill's red",
+     "qml/components/FormError.qml",
+     r'color: Theme\.accentRedText',
+     r'color: Theme.accentRed',
      ["qml_windowfit"]),
 ]

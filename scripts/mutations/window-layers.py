@@ -17,8 +17,8 @@ FAULTS = [
      r'if (App.call.currentCall === null)\n                window.rowCallNumber = ""',
      ["qml_main"]),
     ("Return on a focused main button does nothing",
-     "qml/components/PrimaryButton.qml",
-     r'Keys\.onReturnPressed: event => \{\n        if \(!event\.isAutoRepeat\)\n            root\.clicked\(\)',
-     r'Keys.onReturnPressed: event => {\n        if (event.isAutoRepeat)\n            root.clicked()',
-     ["qml_contactformdialog"]),
+     "app/WindowKeys.cpp",
+     r'if \(key->isAutoRepeat\(\)\)\n        return true;',
+     r'if (!key->isAutoRepeat())\n        return true;',
+     ["qml_contactformdialog", "qml_buttonkeys", "tst_windowkeys"]),
 ]

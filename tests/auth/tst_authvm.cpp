@@ -250,9 +250,9 @@ private Q_SLOTS:
         // A switch of language shows the reason in the new language at once.
         app->i18n()->setLanguage(QStringLiteral("fr"));
         QCOMPARE(auth()->errorMessage(),
-                 QStringLiteral("Échec de l’enregistrement : l’identité du serveur d’appel n’a pas "
+                 QStringLiteral("Échec de l’enregistrement\u202f: l’identité du serveur d’appel n’a pas "
                                 "pu être vérifiée. Votre réseau intercepte peut-être les "
-                                "connexions sécurisées ; essayez un autre réseau ou contactez le "
+                                "connexions sécurisées\u202f; essayez un autre réseau ou contactez le "
                                 "support."));
     }
 
@@ -797,7 +797,7 @@ private Q_SLOTS:
                                 "Check the number."));
         app->i18n()->setLanguage(QStringLiteral("fr"));
         QCOMPARE(calls()->callError(),
-                 QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
+                 QStringLiteral("L’appel a échoué\u202f: ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
     }
 

@@ -560,6 +560,13 @@ def walk(program, service, tr, page, email, password, report):
     nodes = program.dialog(tr('LoginPage', 'Reset your password'), 'the reset dialog')
     report.check(page('password reset'), nodes, disabled=[tr('LoginPage', 'Continue')],
                  beneath=signed_out)
+    # An address the service does not know is refused inside the dialog, as an alert.
+    program.type_into(tr('LoginPage', 'Email'), 'nobody-%d@zentaloop.test' % os.getpid())
+    program.keys('Return')
+    refused = tr('ztl::PasswordResetVM', "We couldn't find a reset target for this address.")
+    nodes = program.wait(lambda nodes: any(n.role == 'alert' and n.name == refused for n in nodes),
+                         'the refusal said as an alert in the reset dialog')
+    report.check(page('password reset, refused'), nodes, beneath=signed_out)
     program.dismiss(tr('LoginPage', 'Reset your password'))
 
     program.click(tr('LoginPage', 'Create an account'), {'link'})
@@ -686,7 +693,10 @@ def walk(program, service, tr, page, email, password, report):
     # The open list is named by what it chooses; the language in force is its one selected row.
     if not any(n.role in ('dialog', 'list') and n.name == tr('SettingsPage', 'Language') for n in nodes):
         report.add(page('language list'), 'the open list has no name')
-    chosen = [n.name for n in nodes if n.role == 'list item' and ' — ' in n.name and n.selected]
+    # Its rows are the languages, each in its own name, and the system's default.
+    languages = {'English', '中文', 'हिन्दी', 'Español', 'Français', 'العربية', 'বাংলা', 'Русский',
+                 'Português', 'Deutsch', tr('SettingsPage', 'System default')}
+    chosen = [n.name for n in nodes if n.role == 'list item' and n.name in languages and n.selected]
     if len(chosen) != 1:
         report.add(page('language list'), 'the rows marked selected are %s' % chosen)
     program.keys('Escape')

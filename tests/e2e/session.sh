@@ -285,9 +285,10 @@ for look in "${keyboard_looks[@]}"; do
   keys Return
   wait_log "placing call to"
   wait_far_end_call
-  # The call screen has the keyboard on Hang up, its one control while the call goes out.
+  # The call screen has the keyboard on Hang up, its one control while the call goes out:
+  # Return presses it, as Space does.
   shot hang-up-focused
-  keys space
+  keys Return
   wait_log "call disconnected"
   # Back on the number field: Backtab to the balance pill and the sign-out button, to the rail's
   # one Tab stop (the current tab's entry, Call), then Down along it to Mobile Recharge, and
@@ -318,11 +319,11 @@ assert len(sent) == 1 and float(sent[0]["montant"]) == 10, sent
 assert abs(float(account["balance"]) - 2.5) < 0.001, account["balance"]
 PY
   # Send another gives the number field the keyboard; Backtab over the two kind tabs and the
-  # balance pill to the sign-out button, and Space signs out.
+  # balance pill to the sign-out button, and the keypad's Enter signs out.
   keys Tab space
   keys shift+Tab shift+Tab shift+Tab shift+Tab
   shot sign-out-focused
-  keys space
+  keys KP_Enter
   wait_signed_out "signing out by keyboard did not end the session"
   shot signed-out
   stop_program

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The French catalogue holds, word for word, the French texts the window is designed with.
+"""The French catalogue holds, word for word, the French texts the window is designed with, and
+every French text of it follows French typography: a narrow no-break space (U+202F) before a
+colon, semicolon, question or exclamation mark that ends a clause, and inside « ».
 
 The expected texts are written out below rather than read from the catalogue, so a changed
-translation fails here. A no-break space is written as \\xa0.
+translation fails here. A narrow no-break space is written as \\u202f.
 
 usage: check_french_texts.py SOURCE_DIR
 """
 import pathlib
+import re
 import sys
 
 from check_catalogues import catalogue
@@ -38,8 +41,8 @@ EXPECTED = {
         ('••••••••', '••••••••'),
         ('Signing in…', 'Connexion en cours…'),
         ('Sign in', 'Se connecter'),
-        ('Forgot your password?', 'Mot de passe oublié ?'),
-        ('New here?', 'Nouveau ici ?'),
+        ('Forgot your password?', 'Mot de passe oublié\u202f?'),
+        ('New here?', 'Nouveau ici\u202f?'),
         ('Create an account', 'Créer un compte'),
         ('Reset your password', 'Réinitialiser votre mot de passe'),
         ('Step %1 of 3', 'Étape %1 sur 3'),
@@ -49,7 +52,7 @@ EXPECTED = {
         ('Sending…', 'Envoi en cours…'),
         ('Continue', 'Continuer'),
         ('Where should we send the verification code?',
-         'Où devons-nous envoyer le code de vérification ?'),
+         'Où devons-nous envoyer le code de vérification\u202f?'),
         ('Email — %1', 'Email — %1'),
         ('SMS — %1', 'SMS — %1'),
         ('Enter the verification code we just sent you.',
@@ -84,9 +87,9 @@ EXPECTED = {
         ('1234', '1234'),
         ('Verify & sign in', 'Vérifier et se connecter'),
         ('Verifying…', 'Vérification…'),
-        ("Didn't get the code?", "Vous n'avez pas reçu le code ?"),
+        ("Didn't get the code?", "Vous n'avez pas reçu le code\u202f?"),
         ('Resend', 'Renvoyer'),
-        ('Already have an account?', 'Vous avez déjà un compte ?'),
+        ('Already have an account?', 'Vous avez déjà un compte\u202f?'),
         ('Sign in', 'Se connecter'),
     ],
     'OnboardingPage': [
@@ -148,7 +151,7 @@ EXPECTED = {
         ('New message', 'Nouveau message'),
         ('To', 'À'),
         ('+33 6 12 34 56 78', '+33 6 12 34 56 78'),
-        ('Matches contact: %1', 'Correspond au contact : %1'),
+        ('Matches contact: %1', 'Correspond au contact\u202f: %1'),
         ('Message', 'Message'),
         ('Type a message…', 'Saisissez un message…'),
         ('1 SMS', '1 SMS'),
@@ -185,7 +188,7 @@ EXPECTED = {
         ('Done', 'Terminé'),
         ('Close', 'Fermer'),
         ('Trouble paying? Visit Zentaloop online',
-         'Problème de paiement\xa0? Visitez Zentaloop en ligne'),
+         'Problème de paiement\u202f? Visitez Zentaloop en ligne'),
     ],
     'QObject': [
         ('Network error. Please check your connection and try again.',
@@ -217,7 +220,7 @@ EXPECTED = {
         ('Confirm & send', 'Confirmer et envoyer'),
         ('Recharge sent', 'Recharge envoyée'),
         ('%1 %2 delivered to %3', '%1 %2 livré à %3'),
-        ('PIN code: %1', 'Code PIN : %1'),
+        ('PIN code: %1', 'Code PIN\u202f: %1'),
         ('Send another', 'Envoyer une autre recharge'),
     ],
     'HistoryPage': [
@@ -246,8 +249,8 @@ EXPECTED = {
         ('Allow access', "Autoriser l'accès"),
         ('Contacts access was denied', "L'accès aux contacts a été refusé"),
         ('macOS only shows an app in System Settings → Privacy & Security → Contacts after that app has prompted you at least once. If you clicked "Don\'t Allow" before, run this command in Terminal to reset the prompt, then click "Allow access" again:',
-         "macOS n'affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu'après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l'accès » :"),
-        ('Copied!', 'Copié !'),
+         "macOS n'affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu'après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur «\u202fNe pas autoriser\u202f» auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur «\u202fAutoriser l'accès\u202f»\u202f:"),
+        ('Copied!', 'Copié\u202f!'),
         ('Copy command', 'Copier la commande'),
         ('Try again', 'Réessayer'),
         ('Or import a vCard with the button above as a fallback.',
@@ -258,9 +261,9 @@ EXPECTED = {
         ('Import contacts from vCard', 'Importer des contacts depuis une vCard'),
         ('vCard files (*.vcf *.vcard)', 'Fichiers vCard (*.vcf *.vcard)'),
         ('All files (*)', 'Tous les fichiers (*)'),
-        ('Delete contact?', 'Supprimer le contact ?'),
+        ('Delete contact?', 'Supprimer le contact\u202f?'),
         ("Remove “%1” from your local contacts? This can't be undone.",
-         'Supprimer « %1 » de vos contacts locaux ? Cette action est irréversible.'),
+         'Supprimer «\u202f%1\u202f» de vos contacts locaux\u202f? Cette action est irréversible.'),
     ],
     'ContactFormDialog': [
         ('New contact', 'Nouveau contact'),
@@ -296,15 +299,15 @@ EXPECTED = {
         ('Light', 'Clair'),
         ('Language', 'Langue'),
         ('Choose how the interface should be displayed. "System default" follows your OS locale.',
-         "Choisissez la langue d'affichage de l'interface. « Par défaut du système » suit la langue de votre OS."),
-        ('Currently displayed in: %1', 'Actuellement affiché en : %1'),
+         "Choisissez la langue d'affichage de l'interface. «\u202fPar défaut du système\u202f» suit la langue de votre OS."),
+        ('Currently displayed in: %1', 'Actuellement affiché en\u202f: %1'),
         ('Audio devices', 'Périphériques audio'),
         ('Microphone', 'Microphone'),
         ('Speaker', 'Haut-parleur'),
         ('Caller ID', "Identifiant d'appelant"),
         ('Changing your caller ID requires confirming a code we send by SMS to the new number.',
          "Changer votre identifiant d'appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro."),
-        ('Current', 'Actuel'),
+        ('Current: %1', 'Actuel\u202f: %1'),
         ('not set', 'non défini'),
         ('+33 6 12 34 56 78', '+33 6 12 34 56 78'),
         ('Sending SMS…', 'Envoi du SMS…'),
@@ -321,7 +324,7 @@ EXPECTED = {
         ('Your mail client should be opening with a draft to %1.',
          'Votre client e-mail devrait s’ouvrir avec un brouillon adressé à %1.'),
         ("If you need to attach the log bundle manually, it's at:",
-         'Si vous devez attacher l’archive de logs manuellement, elle se trouve ici :'),
+         'Si vous devez attacher l’archive de logs manuellement, elle se trouve ici\u202f:'),
         ('About', 'À propos'),
         ('Zentaloop %1', 'Zentaloop %1'),
         ('SIP softphone built on liblinphone 5.1, Qt 6.',
@@ -332,9 +335,9 @@ EXPECTED = {
          "Supprimez définitivement votre compte Zentaloop, y compris votre historique d'appels et de SMS. Cette action est irréversible."),
         ('Deleting…', 'Suppression…'),
         ('Delete my account', 'Supprimer mon compte'),
-        ('Delete account?', 'Supprimer le compte ?'),
+        ('Delete account?', 'Supprimer le compte\u202f?'),
         ('This permanently deletes your Zentaloop account. Are you sure?',
-         'Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr ?'),
+         'Cette action supprime définitivement votre compte Zentaloop. Êtes-vous sûr\u202f?'),
     ],
     'ztl::LoyaltyVM': [
         ('Referral submitted successfully.', 'Parrainage enregistré avec succès.'),
@@ -347,13 +350,25 @@ EXPECTED = {
         ('Points', 'Points'),
         ('Expires on %1', 'Expire le %1'),
         ('No loyalty activity yet', 'Aucune activité de fidélité pour le moment'),
-        ('Got a referral from a friend?', 'Vous avez été parrainé par un ami ?'),
+        ('Got a referral from a friend?', 'Vous avez été parrainé par un ami\u202f?'),
         ("Enter the email address of the person who invited you. They'll earn points when you start using the app.",
          "Saisissez l'adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l'application."),
         ('Submit', 'Envoyer'),
         ('Submitting…', 'Envoi en cours…'),
     ],
 }
+
+
+NARROW = '\u202f'
+# A mark that ends a clause (followed by a blank or the end of the text) without the narrow
+# no-break space before it, and guillemets without it inside.
+UNSPACED = re.compile(r'(?<!\u202f)[:;?!](?=\s|$)|«(?!\u202f)|(?<!\u202f)»')
+
+
+def typography_faults(french):
+    """'context: "text"' of each French text whose punctuation lacks its narrow no-break space."""
+    return [f'{context}: "{text}"' for context, texts in french.items()
+            for text in texts.values() if UNSPACED.search(text)]
 
 
 def main(root):
@@ -370,6 +385,9 @@ def main(root):
                 continue
             failures += 1
     print(f'{sum(len(t) for t in EXPECTED.values())} French texts checked, {failures} differ')
+    for fault in typography_faults(french):
+        print('no narrow no-break space:', fault)
+        failures += 1
     return 1 if failures else 0
 
 

@@ -152,16 +152,22 @@ QString LayoutInspector::focusFault(QQuickWindow* window)
     QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
     if (!focused || focused == window->contentItem())
         return {};
-    const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
-    QRectF shown(QPointF(0, 0), window->size());
-    for (const QQuickItem* it = focused->parentItem(); it; it = it->parentItem()) {
+    const QString fault = sightFault(focused);
+    return fault.isEmpty() ? fault : QStringLiteral("has the keyboard focus: ") + fault;
+}
+
+QString LayoutInspector::sightFault(const QQuickItem* item)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    QRectF shown(QPointF(0, 0), item->window()->size());
+    for (const QQuickItem* it = item->parentItem(); it; it = it->parentItem()) {
         if (it->clip())
             shown &= it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
     if (within(box, shown))
         return {};
-    return QStringLiteral("%1 has the keyboard focus at %2, but only %3 of the window shows there")
-        .arg(describe(focused), rect(box), rect(shown));
+    return QStringLiteral("%1 is at %2, but only %3 of the window shows there")
+        .arg(describe(item), rect(box), rect(shown));
 }
 
 bool LayoutInspector::isControl(const QQuickItem* item)

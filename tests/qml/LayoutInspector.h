@@ -31,6 +31,9 @@ public:
     // ancestor shows (a scrolled view, the part above a pinned strip) or by the window's edge.
     // Empty while it shows whole, or while nothing inside the window has the focus.
     static QString focusFault(QQuickWindow* window);
+    // Where an item is not wholly in sight: outside the window or what a clipping ancestor
+    // shows; empty when it shows whole.
+    static QString sightFault(const QQuickItem* item);
     // Texts under a root, drawn in one of the given colours, that do not stand out from what is
     // drawn behind them, measured on the window's rendered pixels: in each text's box the most
     // common colour is its background and the pixel that differs most from it its ink. Small

@@ -3,11 +3,13 @@
 #include "Deployment.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "app/WindowKeys.h"
 #include "qml/NativeTypes.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/qml/LayoutInspector.h"
 #include "tests/sip/RigPeer.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -92,6 +94,8 @@ void QmlTestSetup::applicationAvailable()
     if (input >= 0 && input + 1 < args.size())
         m_testName = QFileInfo(args.at(input + 1)).completeBaseName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
+    // The window's keyboard rules, as the program has them.
+    ztl::WindowKeys::install();
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -218,6 +222,15 @@ QString QmlTestSetup::focusFault(QObject* target)
     return LayoutInspector::focusFault(windowOf(target));
 }
 
+QString QmlTestSetup::sightFault(QQuickItem* item)
+{
+    if (!item || !item->window()) {
+        qWarning("sightFault: not a shown item");
+        return QStringLiteral("not a shown item");
+    }
+    return LayoutInspector::sightFault(item);
+}
+
 QStringList QmlTestSetup::contrastFaults(QQuickItem* root, const QVariantList& colours)
 {
     QList<QColor> list;
@@ -237,6 +250,23 @@ bool QmlTestSetup::drawable(const QString& text) const
             return false;
     }
     return true;
+}
+
+QVariantMap QmlTestSetup::accessible(QQuickItem* item) const
+{
+    QAccessible::setActive(true);
+    QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    if (!iface)
+        return {};
+    QVariantList ancestors;
+    for (QAccessibleInterface* up = iface->parent(); up; up = up->parent()) {
+        ancestors.append(QVariantMap{{QStringLiteral("role"), int(up->role())},
+                                     {QStringLiteral("name"), up->text(QAccessible::Name)}});
+    }
+    return {{QStringLiteral("role"), int(iface->role())},
+            {QStringLiteral("name"), iface->text(QAccessible::Name)},
+            {QStringLiteral("description"), iface->text(QAccessible::Description)},
+            {QStringLiteral("ancestors"), ancestors}};
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const

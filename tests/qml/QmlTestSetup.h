@@ -60,12 +60,19 @@ public:
     // Where the control with the keyboard focus in the window of an item (or a window) is not
     // wholly in sight (see LayoutInspector::focusFault); empty when it is.
     Q_INVOKABLE QString focusFault(QObject* target);
+    // Where a shown item is not wholly in sight (see LayoutInspector::sightFault); empty when it is.
+    Q_INVOKABLE QString sightFault(QQuickItem* item);
     // Texts under an item, drawn in one of the colours, that stand out too little from what is
     // drawn behind them, on the rendered pixels (see LayoutInspector::contrastFaults).
     Q_INVOKABLE QStringList contrastFaults(QQuickItem* root, const QVariantList& colours);
     // Whether the window's default font, with the fonts the system falls back on, has a glyph
     // for every character of the text (none would be drawn as a box).
     Q_INVOKABLE bool drawable(const QString& text) const;
+    // What a screen reader is told of an item: { role, name, description, ancestors }, the role
+    // a QAccessible::Role (Accessible.AlertMessage, …) and the ancestors { role, name } from the
+    // item's accessible parent up to the window. Accessibility is switched on for the process
+    // as when a reader connects.
+    Q_INVOKABLE QVariantMap accessible(QQuickItem* item) const;
     // Switches the interface language ("en", "fr", …) and retranslates the engine.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The application's default settings store, as the program's own settings objects see it.

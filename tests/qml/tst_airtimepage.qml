@@ -210,7 +210,7 @@ PageStage {
         function test_unknownOutcome_data() {
             return [
                 { tag: "en", language: "en", number: "+225 07 00 00 01 01", text: "No reply came from the service, so this recharge may have gone through. Check History before sending it again." },
-                { tag: "fr", language: "fr", number: "+225 07 00 00 01 02", text: "Le service n’a pas répondu : cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
+                { tag: "fr", language: "fr", number: "+225 07 00 00 01 02", text: "Le service n’a pas répondu\u202f: cette recharge a peut-être été effectuée. Consultez l’historique avant de la renvoyer." }
             ];
         }
 
@@ -241,10 +241,10 @@ PageStage {
                   warning: "The service's reply did not confirm this recharge, so it may have gone through. Check History before sending it again.",
                   reminder: "An earlier top-up to this number may have gone through. Check History before you confirm." },
                 { tag: "fr", language: "fr", number: "+225 07 00 00 02 02",
-                  warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
+                  warning: "La réponse du service ne confirme pas cette recharge\u202f: elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
                   reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." },
                 { tag: "fr, smallest window", language: "fr", size: 480, number: "+225 07 00 00 02 03",
-                  warning: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
+                  warning: "La réponse du service ne confirme pas cette recharge\u202f: elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer.",
                   reminder: "Une recharge précédente vers ce numéro a peut-être été effectuée. Consultez l’historique avant de confirmer." }
             ];
         }
@@ -316,7 +316,7 @@ PageStage {
             ];
             const texts = {
                 en: "The service's reply did not confirm this recharge, so it may have gone through. Check History before sending it again.",
-                fr: "La réponse du service ne confirme pas cette recharge : elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer."
+                fr: "La réponse du service ne confirme pas cette recharge\u202f: elle a peut-être été effectuée. Consultez l’historique avant de la renvoyer."
             };
             const data = [];
             for (const language of ["en", "fr"]) {

@@ -153,7 +153,7 @@ Rectangle {
             tryCompare(page, "busy", false, 10000)
             compare(child("errorLine").text, "This account does not exist.")
             verify(child("errorLine").visible)
-            compare(child("errorLine").textFormat, Text.PlainText)
+            compare(child("errorLine").children[0].textFormat, Text.PlainText)
             verify(!child("statusLine").visible)
             verify(child("signInBtn").enabled)
             mouseClick(child("signUpLink"))
@@ -170,7 +170,7 @@ Rectangle {
             child("passwordField").text = "pw-unreadable"
             mouseClick(child("signInBtn"))
             tryCompare(page, "busy", false, 10000)
-            compare(child("errorLine").text, "Échec de la connexion : la réponse du service est "
+            compare(child("errorLine").text, "Échec de la connexion\u202f: la réponse du service est "
                                              + "illisible. Veuillez réessayer plus tard.")
             wait(Theme.animMedium * 2)
             verify(Harness.screenshot(page, "unreadable-reply") !== "")
@@ -206,7 +206,7 @@ Rectangle {
             compare(line.text, "An SMS was still on its way when you signed out, so it may have been sent. Check the SMS list before sending it again.")
             verify(line.visible)
             Harness.setLanguage("fr")
-            compare(line.text, "Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté : il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.")
+            compare(line.text, "Un SMS était encore en cours d’envoi quand vous vous êtes déconnecté\u202f: il a peut-être été envoyé. Consultez la liste des SMS avant de le renvoyer.")
             for (const mode of ["light", "dark"]) {
                 Theme.mode = mode
                 Harness.waitForFrame(page)
@@ -290,16 +290,16 @@ Rectangle {
             child("resetEmailField").forceActiveFocus()
             compare(child("step1Btn").enabled, data.enabled)
             keyClick(Qt.Key_Return)
-            compare(App.passwordReset.passwordResetBusy || page.resetMessage !== "", data.enabled)
+            compare(App.passwordReset.passwordResetBusy || dialog().lastMessage !== "", data.enabled)
         }
 
         function test_blankResetEmail() {
             openReset("")
             child("resetEmailField").text = "    "
             mouseClick(child("step1Btn"))
-            compare(child("resetLine").text, "Please enter your email address.")
-            verify(child("resetLine").visible)
-            verify(Qt.colorEqual(child("resetLine").color, Theme.accentRedText))
+            compare(child("step1Error").text, "Please enter your email address.")
+            verify(child("step1Error").visible)
+            verify(Qt.colorEqual(child("step1Error").children[0].color, Theme.accentRedText))
             verify(dialog().opened)
             compare(dialog().step, 1)
             compare(child("stepLine").text, "Step 1 of 3")
@@ -312,7 +312,7 @@ Rectangle {
             verify(App.passwordReset.passwordResetBusy)
             compare(child("step1Btn").text, "Sending…")
             verify(!child("step1Btn").enabled)
-            tryCompare(page, "resetMessage", "We couldn't find a reset target for this address.", 10000)
+            tryCompare(dialog(), "lastMessage", "We couldn't find a reset target for this address.", 10000)
             compare(dialog().step, 1)
         }
 
@@ -336,7 +336,7 @@ Rectangle {
             verify(!child("smsChannelBtn").enabled && !child("emailChannelBtn").enabled)
             tryCompare(dialog(), "step", 3, 10000)
             waitForItemPolished(dialog().contentItem)
-            compare(page.resetMessage, "")
+            compare(dialog().lastMessage, "")
 
             // A wrong code stays in the dialog, selected, so the next key replaces it.
             const code = child("resetCodeField")
@@ -361,8 +361,6 @@ Rectangle {
             tryCompare(dialog(), "opened", false, 10000)
             compare(child("emailField").text, email)
             compare(child("passwordField").text, "1234")
-            verify(page.resetMessageOk)
-            verify(!child("resetLine").visible)
             tryCompare(App.session, "authenticated", true, 15000)
             compare(dialog().step, 1)
 
@@ -450,7 +448,7 @@ Rectangle {
         function test_french() {
             Harness.setLanguage("fr")
             compare(child("signInBtn").text, "Se connecter")
-            compare(child("forgotLink").text, "Mot de passe oublié ?")
+            compare(child("forgotLink").text, "Mot de passe oublié\u202f?")
             compare(child("signUpLink").text, "Créer un compte")
             openReset("")
             compare(child("stepLine").text, "Étape 1 sur 3")

@@ -148,7 +148,7 @@ PageStage {
         function test_languageSwitch() {
             const box = child("languageBox")
             const effective = child("effectiveLanguage")
-            compare(box.currentText, "\u2068English\u2069 — English")
+            compare(box.currentText, "English")
             compare(effective.visible, false)
 
             box.activated(0)
@@ -158,17 +158,17 @@ PageStage {
             compare(effective.text, "Currently displayed in: " + App.i18n.effectiveLanguage)
 
             const french = page.languages.findIndex(language => language.code === "fr")
-            compare(page.languages[french].label, "\u2068Français\u2069 — French")
-            // The native name keeps its own direction, whatever the rest of the row's.
+            // Each language in its own name alone.
+            compare(page.languages[french].label, "Français")
             const arabic = page.languages.find(language => language.code === "ar")
-            compare(arabic.label, "\u2068العربية\u2069 — Arabic")
+            compare(arabic.label, "العربية")
             box.activated(french)
             compare(App.i18n.language, "fr")
             compare(box.currentIndex, french)
             compare(effective.visible, false)
             compare(child("scheme_dark").text, "Sombre")
             compare(child("deleteAccountButton").text, "Supprimer mon compte")
-            compare(child("currentCallerId").text, "Actuel: non défini")
+            compare(child("currentCallerId").text, "Actuel\u202f: non défini")
             compare(page.languages[0].label, "Par défaut du système")
             box.popup.open()
             tryCompare(box.popup, "opened", true)

@@ -360,7 +360,7 @@ PageStage {
         function test_unknownOutcome_data() {
             return [
                 { tag: "en", language: "en", number: "+33620000001", text: "No reply came from the service, so your SMS may have been sent. Check the SMS list before sending it again." },
-                { tag: "fr", language: "fr", number: "+33620000002", text: "Le service n’a pas répondu : votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer." }
+                { tag: "fr", language: "fr", number: "+33620000002", text: "Le service n’a pas répondu\u202f: votre SMS a peut-être été envoyé. Vérifiez la liste des SMS avant de le renvoyer." }
             ];
         }
 
@@ -413,7 +413,7 @@ PageStage {
                                 + "Check the SMS list before sending it again.");
             compare(child(page, "bodyField").text, "Again");
             Harness.setLanguage("fr");
-            compare(error.text, "La réponse du service ne confirme pas votre SMS : il a peut-être été envoyé. "
+            compare(error.text, "La réponse du service ne confirme pas votre SMS\u202f: il a peut-être été envoyé. "
                                 + "Vérifiez la liste des SMS avant de le renvoyer.");
             if (data.tag === "502 page")
                 verify(Harness.screenshot(page, "error-page-reply") !== "");

@@ -237,6 +237,34 @@ Item {
             Theme.mode = "auto"
         }
 
+        // A top-up's confirmation opened at each size and in each language: its buttons show
+        // whole as it opens, before any key scrolls them in. pick(airtime) picks the offer.
+        function confirmationOpensWhole(airtime, scene, pick) {
+            for (const size of stage.allSizes) {
+                resize(window, size)
+                for (const language of stage.languages) {
+                    Harness.setLanguage(language.code)
+                    Theme.mode = language.mode
+                    airtime._resetFlow()
+                    child(airtime, "phoneField").text = "+2250712345678"
+                    child(airtime, "lookUpButton").clicked()
+                    tryCompare(airtime, "phase", 1 /* Listing */, 10000)
+                    pick(airtime)
+                    tryCompare(airtime, "phase", 3 /* Confirming */, 10000)
+                    settle(window)
+                    for (const name of ["cancelButton", "confirmButton"]) {
+                        const fault = Harness.sightFault(child(airtime, name))
+                        if (fault !== "")
+                            faults.push(scene + " opened at " + size[0] + " × " + size[1] + " in "
+                                        + language.code + ": " + fault)
+                    }
+                    if (size[1] <= 540)
+                        verify(Harness.screenshot(window.contentItem, scene.replace(/ /g, "-") + "-opened-"
+                                                  + size[0] + "x" + size[1]) !== "")
+                }
+            }
+        }
+
         // Every scene of a test is inspected before its faults are told, all at once.
         // Each on a line of its own: a message of hundreds would overflow the test's log.
         function report() {
@@ -353,6 +381,17 @@ Item {
                     { from: child(airtime, "confirmSection"), keys: [Qt.Key_Tab, Qt.Key_Tab] })
             resize(window, stage.sizes[0])
             mouseClick(child(airtime, "cancelButton"))
+            confirmationOpensWhole(airtime, "airtime confirmation", page => {
+                tryVerify(() => findChild(page, "amountTile0"), 10000, "the amounts arrived")
+                child(page, "amountTile0").pick()
+            })
+            child(airtime, "kindTabs").currentIndex = 1
+            confirmationOpensWhole(airtime, "data confirmation", page => {
+                tryVerify(() => findChild(page, "planRow0"), 10000, "the plans arrived")
+                child(page, "planRow0").pick()
+            })
+            resize(window, stage.sizes[0])
+            airtime._resetFlow()
 
             const contacts = showTab(4)
             App.contacts.resetAll()

@@ -771,7 +771,7 @@ private Q_SLOTS:
         if (told) {
             QCOMPARE(names(model), QStringList{"Ann"});
             QVERIFY2(model.cacheNotice().startsWith(QStringLiteral(
-                         "Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés : 1.")),
+                         "Vos contacts enregistrés n’ont pas pu être lus en entier. Contacts récupérés\u202f: 1.")),
                      qPrintable(model.cacheNotice()));
             QCOMPARE(notice.size(), 1);
         } else {

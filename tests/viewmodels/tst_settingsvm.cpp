@@ -490,7 +490,7 @@ private Q_SLOTS:
         const QString french = deleted ? QStringLiteral("Compte supprimé.")
                                : message.isEmpty()
                                    ? QStringLiteral("La suppression du compte a échoué.")
-                                   : QStringLiteral("La suppression du compte a échoué : %1").arg(message);
+                                   : QStringLiteral("La suppression du compte a échoué\u202f: %1").arg(message);
         QCOMPARE(f.vm.deleteResult(), french);
         f.app.i18n()->setLanguage(QStringLiteral("en"));
         QSettings().remove(QStringLiteral("ui/language"));

@@ -1,0 +1,379 @@
+// harness: real-app
+import QtQuick
+import QtTest
+import Zentaloop
+
+// Where the keyboard is after an error and after a layer goes, in the window over the real view
+// models and the service double. After an error the focus is on what is to be corrected (its
+// text selected for retyping), and the error is said there, inside the dialog the focus is in,
+// as an alert. A layer closed by a key hands the focus back ringed, as focus moved by Tab is; one
+// closed by a click hands it back without a ring.
+Item {
+    id: stage
+
+    Component {
+        id: mainComponent
+
+        Main {}
+    }
+
+    TestCase {
+        id: test
+
+        property var window: null
+
+        function createWindow() {
+            Harness.removeStoredValue("ui/lastPageIndex")
+            Harness.setStoredValue("onboarding/seenEmails", App.session.authenticated ? App.session.email
+                                                                                      : "_anon_")
+            window = createTemporaryObject(mainComponent, null)
+            verify(window)
+            window.requestActivate()
+            tryVerify(() => window.active, 5000, "the window is active")
+            Harness.waitForFrame(window.contentItem)
+            return window
+        }
+
+        function item(name, root) {
+            const found = findChild(root || window.contentItem, name)
+            verify(found, name)
+            return found
+        }
+
+        function signIn(tag) {
+            const email = Harness.createAccount(tag, { balance: 12.5, currency: "EUR" })
+            App.auth.login(email, "pw-" + tag)
+            tryCompare(App.session, "authenticated", true, 15000)
+            return email
+        }
+
+        function showTab(index) {
+            item("pages").currentIndex = index
+            const page = item("pages").children[index].item
+            tryVerify(() => page.visible)
+            return page
+        }
+
+        function typeInto(field, text) {
+            field.forceActiveFocus(Qt.TabFocusReason)
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // The control has the keyboard and shows it: a control by its visual focus, a plain item
+        // (a row, a link) by its active focus.
+        function ringed(control) {
+            return control.activeFocus && (control.visualFocus === undefined || control.visualFocus)
+        }
+
+        function pressed(control) {
+            control.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+        }
+
+        function opened(popup) {
+            tryCompare(popup, "opened", true)
+            return popup
+        }
+
+        function closed(popup) {
+            tryCompare(popup, "visible", false)
+        }
+
+        function uniquePhone() {
+            return "+336" + String(Date.now() % 100000000).padStart(8, "0")
+        }
+
+        name: "FocusAfter"
+        when: windowShown
+
+        // Accessibility on from the start, as with a screen reader running.
+        function initTestCase() {
+            Harness.accessible(stage)
+        }
+
+        function cleanup() {
+            Harness.setLanguage("en")
+            Theme.mode = "light"
+            if (App.session.authenticated)
+                App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            App.signUp.cancelSignUp()
+        }
+
+        // A layer closed by a key gives the control it came from its focus back, ringed.
+        function test_layerClosedByAKey_data() {
+            return [
+                { tag: "the contact form, Escape", signedIn: true, tab: 4, control: "addButton",
+                  layer: "formDialog", close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the contact form, Cancel", signedIn: true, tab: 4, control: "addButton",
+                  layer: "formDialog", close: layer => pressed(item("cancelButton", layer.footer)) },
+                { tag: "the vCard picker, Escape", signedIn: true, tab: 4, control: "importButton",
+                  layer: "importPicker", close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the vCard picker, Return on a file", signedIn: true, tab: 4, control: "importButton",
+                  layer: "importPicker", close: layer => pickFile(layer) },
+                { tag: "the account deletion question, Escape", signedIn: true, tab: 5,
+                  control: "deleteAccountButton", layer: "confirmDelete", close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the password reset, Escape", signedIn: false, control: "forgotLink", layer: "resetDialog",
+                  close: () => keyClick(Qt.Key_Escape) }
+            ]
+        }
+
+        function pickFile(picker) {
+            picker.currentFolder = Qt.resolvedUrl("data")
+            const list = item("pickerList", picker.contentItem)
+            tryVerify(() => !picker.loading && list.count > 0, 5000, "the picker lists data/")
+            for (let row = 0; row < list.count; ++row) {
+                if (item("pickerRow" + row, list).Accessible.name.startsWith("file contacts.vcf"))
+                    list.currentIndex = row
+            }
+            list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+        }
+
+        function test_layerClosedByAKey(data) {
+            if (data.signedIn) {
+                signIn("focusafter")
+                App.contacts.resetAll()
+            }
+            createWindow()
+            const page = data.signedIn ? showTab(data.tab) : item("loginPage")
+            const control = item(data.control, page)
+            pressed(control)
+            const layer = opened(item(data.layer, page))
+            data.close(layer)
+            closed(layer)
+            tryVerify(() => ringed(control), 5000, data.control + " has the keyboard back, ringed")
+        }
+
+        // A layer closed by a click gives the focus back without a ring: the pointer leaves none.
+        function test_layerClosedByAClick() {
+            signIn("focusafter-click")
+            createWindow()
+            const page = showTab(4)
+            const add = item("addButton", page)
+            mouseClick(add)
+            const form = opened(item("formDialog", page))
+            mouseClick(item("cancelButton", form.footer))
+            closed(form)
+            tryVerify(() => add.activeFocus, 5000, "Add contact has the keyboard back")
+            verify(!add.visualFocus, "no ring after a click")
+        }
+
+        // Each error of a form leaves the keyboard on what is to be corrected, its text selected
+        // so the next keys replace it; the keys typed next reach it.
+        function test_focusAfterAnError_data() {
+            return [
+                { tag: "sign-in, a wrong password", field: "passwordField", typed: "ab" },
+                { tag: "sign-up, an address already taken", field: "emailField", typed: "ab" },
+                { tag: "sign-up, a refused number", field: "phoneField", typed: "+1" },
+                { tag: "sign-up, a wrong code", field: "codeField", typed: "12" },
+                { tag: "password reset, an unknown address", field: "resetEmailField", typed: "ab" },
+                { tag: "password reset, a channel refused", field: "emailChannelBtn", typed: "" },
+                { tag: "password reset, a wrong code", field: "resetCodeField", typed: "12" },
+                { tag: "caller ID, a refused number", field: "cidField", typed: "12" },
+                { tag: "caller ID, a wrong code", field: "codeField", typed: "12" },
+                { tag: "top-up, an offer refused", field: "phoneField", typed: "+1" }
+            ]
+        }
+
+        function test_focusAfterAnError(data) {
+            const field = makeError(data.tag)
+            tryVerify(() => field.activeFocus, 10000, data.field + " has the keyboard after the error")
+            compare(field.objectName, data.field)
+            if (data.typed === "") {
+                verify(ringed(field), "ringed")
+                return
+            }
+            compare(field.selectedText, field.text, "its text is selected for retyping")
+            for (const c of data.typed)
+                keyClick(c)
+            compare(field.text, data.typed)
+        }
+
+        // Brings the window to the error of the row and returns the field it concerns.
+        function makeError(tag) {
+            switch (tag) {
+            case "sign-in, a wrong password": {
+                const email = Harness.createAccount("focusafter-password", {})
+                createWindow()
+                const login = item("loginPage")
+                item("emailField", login).text = email
+                typeInto(item("passwordField", login), "wrong")
+                keyClick(Qt.Key_Return)
+                tryVerify(() => item("errorLine", login).visible, 10000)
+                return item("passwordField", login)
+            }
+            case "sign-up, an address already taken":
+            case "sign-up, a refused number":
+            case "sign-up, a wrong code":
+                return signUpError(tag)
+            case "password reset, an unknown address":
+            case "password reset, a wrong code":
+                return resetError(tag)
+            case "password reset, a channel refused": {
+                // No reset under way for the channel (it expired): refused at once.
+                createWindow()
+                const login = item("loginPage")
+                const dialog = item("resetDialog", login)
+                pressed(item("forgotLink", login))
+                opened(dialog)
+                dialog.maskedEmail = "ua***@zentaloop.test"
+                dialog.step = 2
+                pressed(item("emailChannelBtn", login))
+                tryVerify(() => dialog.lastMessage !== "", 10000)
+                verify(item("step2Error", login).visible)
+                return item("emailChannelBtn", login)
+            }
+            case "top-up, an offer refused": {
+                const email = signIn("focusafter-topup")
+                createWindow()
+                const airtime = showTab(3)
+                typeInto(item("phoneField", airtime), "+2250712345678")
+                keyClick(Qt.Key_Return)
+                tryCompare(airtime, "phase", 1 /* Listing */, 10000)
+                Harness.forceReply({ login: email, script: "airtime.php", times: 1,
+                                     json: { error: "Amount not available for this operator" } })
+                tryVerify(() => findChild(airtime, "amountTile0"), 10000, "the amounts arrived")
+                item("amountTile0", airtime).forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+                tryCompare(airtime, "phase", 6 /* Failed */, 10000)
+                return item("phoneField", airtime)
+            }
+            default:
+                return callerIdError(tag)
+            }
+        }
+
+        function signUpError(tag) {
+            const taken = tag === "sign-up, an address already taken"
+            const existing = Harness.createAccount("focusafter-taken", {})
+            createWindow()
+            window.showSignUp = true
+            const page = item("registerPage")
+            tryVerify(() => page.visible && item("emailField", page).activeFocus)
+            typeInto(item("emailField", page), taken ? existing : "focusafter-" + Date.now() + "@zentaloop.test")
+            typeInto(item("passwordField", page), "longenough")
+            keyClick(Qt.Key_Return)
+            if (taken) {
+                tryVerify(() => item("errorRow", page).visible, 10000)
+                return item("emailField", page)
+            }
+            tryCompare(page, "currentStep", 2, 10000)
+            const phone = item("phoneField", page)
+            tryVerify(() => phone.activeFocus)
+            typeInto(phone, tag === "sign-up, a refused number" ? "+1234567" : uniquePhone())
+            keyClick(Qt.Key_Return)
+            if (tag === "sign-up, a refused number") {
+                tryVerify(() => item("errorRow", page).visible, 10000)
+                return phone
+            }
+            tryCompare(page, "currentStep", 3, 10000)
+            typeInto(item("codeField", page), "9999")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => item("errorRow", page).visible, 10000)
+            return item("codeField", page)
+        }
+
+        function resetError(tag) {
+            const email = Harness.createAccount("focusafter-reset", { phone: "+33612345678" })
+            createWindow()
+            const login = item("loginPage")
+            const dialog = item("resetDialog", login)
+            item("emailField", login).text = tag === "password reset, a wrong code" ? email
+                                                                                      : "nobody-" + Date.now() + "@zentaloop.test"
+            pressed(item("forgotLink", login))
+            opened(dialog)
+            // Continue by a click: the keyboard leaves the field, and comes back to it.
+            mouseClick(item("step1Btn", login))
+            if (tag === "password reset, an unknown address") {
+                tryVerify(() => dialog.lastMessage !== "", 10000)
+                return item("resetEmailField", login)
+            }
+            tryCompare(dialog, "step", 2, 10000)
+            mouseClick(item("emailChannelBtn", login))
+            tryCompare(dialog, "step", 3, 10000)
+            typeInto(item("resetCodeField", login), "9999")
+            mouseClick(item("step3Btn", login))
+            tryVerify(() => dialog.lastMessage !== "", 10000)
+            return item("resetCodeField", login)
+        }
+
+        function callerIdError(tag) {
+            signIn("focusafter-cid")
+            createWindow()
+            const settings = showTab(5)
+            const cid = item("cidField", settings)
+            if (tag === "caller ID, a refused number") {
+                typeInto(cid, "123456")
+                mouseClick(item("requestButton", settings))
+                tryVerify(() => item("callerIdMessage", settings).text !== "", 10000)
+                return cid
+            }
+            typeInto(cid, uniquePhone())
+            mouseClick(item("requestButton", settings))
+            tryVerify(() => item("callerIdStep2", settings).visible, 10000)
+            const code = item("codeField", settings)
+            typeInto(code, "9999")
+            mouseClick(item("confirmCodeButton", settings))
+            tryVerify(() => !App.settings.callerIdOk && item("callerIdMessage", settings).text !== "", 10000)
+            return code
+        }
+
+        // The reset dialog's refusal is said inside the dialog, to a screen reader as an alert
+        // of the dialog, and nothing of it on the sign-in card beneath; the sign-up's beside
+        // the step, as an alert too. Shot in both looks and both languages.
+        function test_errorsSaidWhereTheFocusIs_data() {
+            return [
+                { tag: "English, light", language: "en", mode: "light",
+                  refused: "We couldn't find a reset target for this address." },
+                { tag: "French, dark", language: "fr", mode: "dark",
+                  refused: "Aucun moyen de réinitialisation trouvé pour cette adresse." }
+            ]
+        }
+
+        function test_errorsSaidWhereTheFocusIs(data) {
+            Harness.setLanguage(data.language)
+            Theme.mode = data.mode
+            createWindow()
+            const login = item("loginPage")
+            const dialog = item("resetDialog", login)
+            item("emailField", login).text = "nobody-" + Date.now() + "@zentaloop.test"
+            pressed(item("forgotLink", login))
+            opened(dialog)
+            keyClick(Qt.Key_Return)
+            const error = item("step1Error", login)
+            tryCompare(error, "visible", true, 10000)
+            compare(error.text, data.refused)
+            verify(item("resetEmailField", login).activeFocus)
+            let inside = false
+            for (let it = error; it; it = it.parent)
+                inside = inside || it === dialog.contentItem
+            verify(inside, "the error is inside the dialog")
+            const read = Harness.accessible(error)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, data.refused)
+            verify(read.ancestors.some(up => up.role === Accessible.Dialog), JSON.stringify(read.ancestors))
+            for (const line of ["errorLine", "statusLine", "unconfirmedLine"])
+                verify(!item(line, login).visible, line + " on the card beneath says nothing")
+            Harness.waitForFrame(window.contentItem)
+            verify(Harness.screenshot(window.contentItem, "reset-refused") !== "")
+            keyClick(Qt.Key_Escape)
+            closed(dialog)
+
+            window.showSignUp = true
+            const page = item("registerPage")
+            tryVerify(() => page.visible)
+            App.signUp.submitSignUpCode("9999")
+            const row = item("errorRow", page)
+            tryCompare(row, "visible", true, 10000)
+            const said = Harness.accessible(row)
+            compare(said.role, Accessible.AlertMessage)
+            compare(said.name, row.text)
+            Harness.waitForFrame(window.contentItem)
+            verify(Harness.screenshot(window.contentItem, "sign-up-refused") !== "")
+        }
+    }
+}
