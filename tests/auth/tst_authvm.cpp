@@ -329,17 +329,45 @@ private Q_SLOTS:
     }
 
     // A stored session whose password was changed at the service (on another device) ends on
-    // the sign-in page with its e-mail and the reason; the contacts wait for the same user.
+    // the sign-in page with its e-mail and the reason, whatever words the service refuses it in;
+    // the contacts wait for the same user. A check that brought no answer ends nothing.
+    void aStoredSessionWhosePasswordChangedAsksToSignInAgain_data()
+    {
+        QTest::addColumn<QJsonObject>("forced"); // on the check; empty: the service's own refusal
+        QTest::addColumn<bool>("with401");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the service's refusal") << QJsonObject() << false << true;
+        QTest::newRow("a bare KO") << QJsonObject{{"body", "KO"}} << false << true;
+        QTest::newRow("a front end's 401") << QJsonObject() << true << true;
+        QTest::newRow("an error page") << QJsonObject{{"http500", true}} << false << false;
+        QTest::newRow("no answer") << QJsonObject{{"reset", true}} << false << false;
+    }
     void aStoredSessionWhosePasswordChangedAsksToSignInAgain()
     {
+        QFETCH(QJsonObject, forced);
+        QFETCH(bool, with401);
+        QFETCH(bool, ends);
         const QString email = storedSessionWithAContact(QStringLiteral("changedpw"));
         QVERIFY(!email.isEmpty());
-        service.post(QStringLiteral("accounts"), {{"email", email}, {"password", "pw-changed"}});
+        service.post(QStringLiteral("accounts"), {{"email", email},
+                                                  {"password", "pw-changed"},
+                                                  {"refusal", with401 ? "401" : "KO"}});
+        if (!forced.isEmpty())
+            service.force(email, QStringLiteral("checkAuthentication.php"), forced);
 
         app = std::make_unique<ztl::App>();
         QVERIFY(app->start());
         QCOMPARE(app->session()->email(), email);
         auth()->resumeFromSession();
+        if (!ends) {
+            // (The network layer sends a request whose connection was reset again by itself.)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !service.requests(email, QStringLiteral("checkAuthentication.php")).isEmpty(), kReplyMs);
+            QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
+            QCOMPARE(app->session()->email(), email);
+            QCOMPARE(auth()->errorMessage(), QString());
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!app->session()->isAuthenticated(), kRegisterMs);
         QCOMPARE(app->session()->unresumedEmail(), email);
         QCOMPARE(auth()->state(), AuthVM::Idle);
