@@ -57,6 +57,20 @@ QString maskForeignLine(const char* category, const QString& message)
     return out;
 }
 
+// Standard error outlives the log: a desktop session keeps it in its journal after a sign-out
+// has wiped the logs. Only warnings and worse go there, and no e-mail address (the account's,
+// or the SIP identity's) with them.
+void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!g_previousHandler || type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    static const QRegularExpression address(
+        QStringLiteral("[^\\s\"'<>()\\[\\],;:]+@[^\\s\"'<>()\\[\\],;:@]+"));
+    QString out = text;
+    out.replace(address, QStringLiteral("<address>"));
+    g_previousHandler(type, context, out);
+}
+
 bool openLogFile()
 {
     auto* file = new QFile(appLogPath());
@@ -156,8 +170,7 @@ void reopenFileLog()
 void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QString text = maskForeignLine(context.category, message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
+    toStandardError(type, context, text);
 
     QMutexLocker lock(&g_logMutex);
     if (!g_logFile || !g_logFile->isOpen())
