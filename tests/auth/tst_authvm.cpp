@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using ztl::AuthVM;
 using ztl::CallVM;
@@ -206,6 +207,38 @@ private Q_SLOTS:
                      1);
     }
 
+    // The balance the sign-in reply gives: "balance_raw", else "Balance" when that reads as
+    // nothing (left out, 0, not a number in C-locale form).
+    void signInReadsTheBalance_data()
+    {
+        QTest::addColumn<QJsonObject>("account");
+        QTest::addColumn<double>("balance");
+
+        QTest::newRow("both") << QJsonObject{{"balance", 7.25}, {"balanceText", "7.25"}} << 7.25;
+        QTest::newRow("only Balance") << QJsonObject{{"balance", 12.5}, {"balance_raw", QJsonValue::Null}}
+                                      << 12.5;
+        QTest::newRow("balance_raw 0") << QJsonObject{{"balance_raw", 0}, {"balanceText", "3.10"}} << 3.1;
+        QTest::newRow("balance_raw in letters")
+            << QJsonObject{{"balance_raw", "n/a"}, {"balanceText", "4.5"}} << 4.5;
+        QTest::newRow("balance_raw with a comma")
+            << QJsonObject{{"balance_raw", "9,75"}, {"balanceText", "9.75"}} << 9.75;
+        QTest::newRow("neither") << QJsonObject{{"balance_raw", QJsonValue::Null}, {"balanceText", "none"}}
+                                 << 0.0;
+    }
+    void signInReadsTheBalance()
+    {
+        QFETCH(QJsonObject, account);
+        QFETCH(double, balance);
+        const QJsonObject rig = rigCredentials();
+        for (auto it = rig.begin(); it != rig.end(); ++it)
+            account.insert(it.key(), it.value());
+        const QString email = service.createAccount(QStringLiteral("balance"), account);
+        auth()->login(email, QStringLiteral("pw-balance"));
+        QTRY_COMPARE_WITH_TIMEOUT(app->session()->email(), email, kReplyMs);
+        QCOMPARE(app->session()->balance(), balance);
+        QCOMPARE(app->session()->data().balance, balance);
+    }
+
     void signInRegistersThenConnectsThePushChannel()
     {
         LogCapture log;
@@ -283,8 +316,8 @@ private Q_SLOTS:
         const auto acceptPushAgain = qScopeGuard(
             [this] { service.post(QStringLiteral("push/settings"), {{"refuse", false}}); });
         service.post(QStringLiteral("push/settings"), {{"refuse", "reset"}});
-        LinkCut registrar(5071);
-        QVERIFY(registrar.isActive());
+        std::optional<LinkCut> registrar(std::in_place, 5071);
+        QVERIFY(registrar->isActive());
         QElapsedTimer sinceCut;
         sinceCut.start();
         service.post(QStringLiteral("push/drop"), {{"mode", "reset"}});
@@ -299,6 +332,12 @@ private Q_SLOTS:
         QCOMPARE(auth()->errorMessage(),
                  QStringLiteral("Registration failed: the calling server could not be reached. "
                                 "Check your internet connection; the app keeps trying."));
+
+        // The link back, the account registers again by itself, and the failure it had is no
+        // longer shown.
+        registrar.reset();
+        QVERIFY(waitForState(AuthVM::Registered, 60000));
+        QCOMPARE(auth()->errorMessage(), QString());
     }
 
     void resumesAStoredSessionWithoutSigningIn()
@@ -820,6 +859,12 @@ private Q_SLOTS:
         QCOMPARE(calls()->callError(),
                  QStringLiteral("L’appel a échoué : ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
+        app->i18n()->setLanguage(QStringLiteral("en"));
+
+        // Why the last user's call failed is not the next user's to read.
+        auth()->logout();
+        QVERIFY(!signedInAccount(QStringLiteral("nextcaller")).isEmpty());
+        QCOMPARE(calls()->callError(), QString());
     }
 
     // A far end that falls silent mid-call (frozen here, as a dead one would be), or that is
