@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 
 namespace ztl {
@@ -248,6 +249,64 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     if (reply->isOpen())
         facts.body = reply->readAll();
     return facts;
+}
+
+ZtlResult ReplyClassifier::classifyAction(const ReplyFacts& facts, const ActionWords& words)
+{
+    const Reading reading = read(facts);
+    if (reading.verdict == Verdict::Lost)
+        return reading.result;
+    const auto unknown = [&facts](const QString& said) {
+        const QString text = said.trimmed();
+        const bool forPeople =
+            isTextForPeople(text) && text.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0;
+        ZtlResult result =
+            failure(facts, QLatin1String(kOutcomeUnknown), forPeople ? text : QString());
+        result.detail = kindAndLength(facts.body);
+        return result;
+    };
+    const bool trusted = !isServerError(facts.httpStatus);
+    const QJsonDocument document = QJsonDocument::fromJson(facts.body);
+    // What the reader could not take as the service's own object (an HTTP code as its status)
+    // says nothing here either.
+    if (!document.isObject() || reading.verdict == Verdict::Unreadable) {
+        switch (reading.verdict) {
+        case Verdict::Done: // "OK"
+            return isHttpError(facts.httpStatus) ? unknown(QString()) : reading.result;
+        case Verdict::Refused: // "KO"
+            return trusted ? reading.result : unknown(QString());
+        case Verdict::Accepted: // 201 with nothing, a list
+            return words.createdIsDone && reading.result.data.isNull() ? reading.result
+                                                                       : unknown(QString());
+        case Verdict::Unlisted:
+        case Verdict::Unreadable:
+        case Verdict::Lost:
+            return unknown(reading.result.message);
+        }
+    }
+    const QJsonObject object = document.object();
+    QStringList said;
+    for (const QString& member : words.members) {
+        const QString word = textOf(object.value(member)).toLower().trimmed();
+        if (!word.isEmpty())
+            said << word;
+    }
+    const QString message = textOf(object.value(QLatin1String("message")));
+    for (const QString& word : std::as_const(said)) {
+        if (isFailureState(word) || words.refused.contains(word))
+            return trusted ? failure(facts, word, message) : unknown(message);
+    }
+    const bool done = !said.isEmpty() && std::all_of(said.cbegin(), said.cend(), [&words](const QString& word) {
+        return words.done.contains(word);
+    });
+    if (done && !isHttpError(facts.httpStatus))
+        return success(facts, document);
+    return unknown(wordsOf(object));
+}
+
+bool ReplyClassifier::isRefusal(const ZtlResult& result)
+{
+    return !result.ok && (result.error == QLatin1String("KO") || isFailureState(result.error));
 }
 
 bool ReplyClassifier::isTextForPeople(const QString& text)

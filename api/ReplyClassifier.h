@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace ztl {
 
@@ -17,6 +18,21 @@ struct ReplyFacts
     int networkError = 0; // QNetworkReply::NetworkError
     QString errorText;
     QByteArray body;
+};
+
+// The words in which the service answers one account request (a password check, a step of a
+// password reset, a caller-ID change, a referral, an account deletion), lower-case.
+struct ActionWords
+{
+    // Its words of success ("ok" for most; a deletion has more).
+    QStringList done;
+    // Its refusals beside "KO" and the failure words every request shares ("exist" for a
+    // password-reset target the service does not have).
+    QStringList refused = {};
+    // The members that carry the verdict; each one the reply has must agree.
+    QStringList members = {QStringLiteral("status")};
+    // A 201 with nothing says it was done (an account deletion).
+    bool createdIsDone = false;
 };
 
 // The classification rules of the service's replies.
@@ -51,6 +67,20 @@ public:
     // outcome. The body is described by its kind and length only: it may hold a top-up's PIN or
     // the user's message.
     static ZtlResult classifyCharged(const ReplyFacts& facts, bool requestSent);
+
+    // The rule for an account request: the three outcomes of a purchase, in the request's own
+    // words. Done: one of its words of success (or "OK"), on a reply without an error status.
+    // Refused: on a 2xx or 4xx reply, "KO", a failure word or one of its refusals; the error is
+    // the word, the message the service's "message". kOutcomeUnknown for everything else (any
+    // 5xx, a page, cut-off data, a reply without a verdict, a word the request is not known to
+    // send, members that disagree), with the service's words for people as its message. No
+    // reply at all is "network". The body is described by its kind and length only: it may
+    // hold credentials.
+    static ZtlResult classifyAction(const ReplyFacts& facts, const ActionWords& words);
+
+    // Whether a failed result is a refusal in the service's own words: its "KO" or one of its
+    // failure statuses ("failed", "ko", "error", "0", "false").
+    static bool isRefusal(const ZtlResult& result);
 
     // Whether a reply's text is a message written for people: short plain text, not a page
     // (markup), not data (JSON, even cut short) and not a program's output (a trace, an error

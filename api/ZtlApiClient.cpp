@@ -6,7 +6,6 @@
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
 
-#include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -47,6 +46,20 @@ QByteArray formBody(const QUrlQuery& form)
             item.replace(QLatin1Char('+'), QLatin1String("%2B"));
     }
     return items.join(QLatin1Char('&')).toUtf8();
+}
+
+// The reader of an account request answered in these words.
+ReplyParser actionReader(const ActionWords& words)
+{
+    return [words](QNetworkReply* reply) {
+        return ReplyClassifier::classifyAction(ReplyClassifier::factsOf(reply), words);
+    };
+}
+
+// The service's one word of success for most account requests.
+ActionWords saysOk(const QStringList& refused = {})
+{
+    return {{QStringLiteral("ok")}, refused};
 }
 
 } // namespace
@@ -175,14 +188,17 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
         };
     }
     connect(reply, &QNetworkReply::finished, this,
-            [this, path, reply, callback = std::move(callback), parser = std::move(parser)]() {
-                onFinished(path, reply, callback, parser);
-            });
+            [this, path, reply, callback = std::move(callback), parser = std::move(parser),
+             pair = loginPairOf(form)]() { onFinished(path, reply, callback, parser, pair); });
 }
 
 void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
-                              const ResultCallback& callback, const ReplyParser& parser)
+                              const ResultCallback& callback, const ReplyParser& parser,
+                              const LoginPair& pair)
 {
+    // Whether the service refused the pair is read by one rule for every request, before the
+    // request's own reader takes the body.
+    const Refusal refusal = pair.password.isEmpty() ? Refusal::None : refusalOf(reply);
     const ZtlResult result = parser ? parser(reply) : parseReply(reply);
     // A purchase or an SMS whose request went out and whose connection was lost.
     const bool lostAfterSending =
@@ -203,8 +219,41 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();
     reportNetwork(lost, result.message);
+    // The session's owner hears first: a session that ends here leaves the callback stale, and a
+    // purchase it was waiting for still on its way.
+    if (refusal != Refusal::None)
+        Q_EMIT credentialsRefused(pair.login, pair.password, refusal == Refusal::Certain);
     if (callback)
         callback(result);
+}
+
+ZtlApiClient::Refusal ZtlApiClient::refusalOf(QNetworkReply* reply)
+{
+    ReplyFacts facts;
+    facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (facts.httpStatus == 401)
+        return Refusal::Certain;
+    if (reply->isOpen())
+        facts.body = reply->peek(reply->bytesAvailable());
+    const ZtlResult result = ReplyClassifier::classify(facts);
+    // The service answers a wrong password with the words of its other refusals (a "KO" for no
+    // credit, "failed" for an unknown operator), and the sign-in's words mean only that.
+    if (ReplyClassifier::isRefusal(result) || result.error == QLatin1String("exist")
+        || result.error == QLatin1String("not_exist"))
+        return Refusal::Possible;
+    return Refusal::None;
+}
+
+// The values as they were given: the form keeps a literal '%' escaped (addField).
+ZtlApiClient::LoginPair ZtlApiClient::loginPairOf(const QUrlQuery& form)
+{
+    const QString password = QStringLiteral("password");
+    if (!form.hasQueryItem(password))
+        return {};
+    const QString login = form.hasQueryItem(QStringLiteral("login")) ? QStringLiteral("login")
+                                                                      : QStringLiteral("email");
+    return {form.queryItemValue(login, QUrl::FullyDecoded),
+            form.queryItemValue(password, QUrl::FullyDecoded)};
 }
 
 ZtlResult ZtlApiClient::parseReply(QNetworkReply* reply)
@@ -220,20 +269,6 @@ ZtlResult ZtlApiClient::parseSmsReply(QNetworkReply* reply)
 ZtlResult ZtlApiClient::parseWithheldReply(QNetworkReply* reply)
 {
     return ReplyClassifier::classifyWithheld(ReplyClassifier::factsOf(reply));
-}
-
-// The caller judges an account deletion by every field of the reply (HTTP 201 with a status of
-// the service's own), so a refused deletion keeps its JSON object too.
-ZtlResult ZtlApiClient::parseDeletionReply(QNetworkReply* reply)
-{
-    const ReplyFacts facts = ReplyClassifier::factsOf(reply);
-    ZtlResult result = ReplyClassifier::classify(facts);
-    if (!result.ok && result.data.isNull()) {
-        const QJsonDocument document = QJsonDocument::fromJson(facts.body);
-        if (document.isObject())
-            result.data = document;
-    }
-    return result;
 }
 
 QUrlQuery ZtlApiClient::loginQuery(const QString& login, const QString& password)
@@ -265,7 +300,7 @@ void ZtlApiClient::checkAuthentication(const QString& login, const QString& pass
                                        ResultCallback callback)
 {
     post(QStringLiteral("checkAuthentication.php"), loginQuery(login, password),
-         std::move(callback), &parseWithheldReply);
+         std::move(callback), actionReader(saysOk()));
 }
 
 void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
@@ -314,7 +349,9 @@ void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceI
     addField(form, QStringLiteral("process"), QString::fromUtf8(deployment::resetProcessCode));
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
-    post(QStringLiteral("getResetPassword.php"), form, std::move(callback), &parseWithheldReply);
+    post(QStringLiteral("getResetPassword.php"), form, std::move(callback),
+         actionReader(saysOk({QStringLiteral("account_must_be_verified"),
+                              QStringLiteral("not_exist")})));
 }
 
 void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
@@ -326,7 +363,7 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
     postOnce(QStringLiteral("setResetPassword.php"), form, std::move(callback),
-             &parseWithheldReply);
+             actionReader(saysOk()));
 }
 
 void ZtlApiClient::sendSms(const QString& login, const QString& password,
@@ -470,7 +507,8 @@ void ZtlApiClient::submitReferral(const QString& login, const QString& password,
     QUrlQuery form = loginQuery(login, password);
     addField(form, QStringLiteral("email_parrain"), sponsorEmail);
     addField(form, QStringLiteral("email_beneficiaire"), login);
-    post(QStringLiteral("api_referral.php"), form, std::move(callback));
+    post(QStringLiteral("api_referral.php"), form, std::move(callback),
+         actionReader({{QStringLiteral("ok"), QStringLiteral("success")}}));
 }
 
 void ZtlApiClient::getPrices(const QString& login, const QString& password,
@@ -498,7 +536,8 @@ void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
     addField(form, QStringLiteral("login"), login);
     addField(form, QStringLiteral("callerid"), callerId);
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("set_callerid.php"), form, std::move(callback));
+    postOnce(QStringLiteral("set_callerid.php"), form, std::move(callback),
+             actionReader(saysOk({QStringLiteral("ko_num_exi")})));
 }
 
 void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
@@ -507,14 +546,25 @@ void ZtlApiClient::confirmCallerId(const QString& login, const QString& code,
     QUrlQuery form;
     addField(form, QStringLiteral("login"), login);
     addField(form, QStringLiteral("code"), code);
-    post(QStringLiteral("set_callerid_confirm.php"), form, std::move(callback));
+    post(QStringLiteral("set_callerid_confirm.php"), form, std::move(callback),
+         actionReader(saysOk()));
 }
 
 void ZtlApiClient::deleteAccount(const QString& login, const QString& password,
                                  ResultCallback callback)
 {
+    // The service's answer is a 201 with "deleted"; a status and a result, where the reply has
+    // both, must both say so.
+    ActionWords deleted;
+    deleted.done = {QStringLiteral("ok"),      QStringLiteral("success"),
+                    QStringLiteral("submitted"), QStringLiteral("1"),
+                    QStringLiteral("true"),    QStringLiteral("deleted"),
+                    QStringLiteral("account_deleted"), QStringLiteral("removed"),
+                    QStringLiteral("done")};
+    deleted.members = {QStringLiteral("status"), QStringLiteral("result")};
+    deleted.createdIsDone = true;
     post(QStringLiteral("delete_account.php"), loginQuery(login, password), std::move(callback),
-         &parseDeletionReply);
+         actionReader(deleted));
 }
 
 } // namespace ztl

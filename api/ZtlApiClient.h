@@ -20,7 +20,8 @@ struct Charge;
 
 // The one client of the service's HTTPS API: builds each request's form, posts it, counts the
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
-// It holds no session; credentials are arguments of each request.
+// It holds no session; credentials are arguments of each request, and a refusal of them is
+// told (credentialsRefused) to whoever owns the session.
 class ZtlApiClient : public QObject
 {
     Q_OBJECT
@@ -133,6 +134,12 @@ Q_SIGNALS:
     void networkError(const QString& message);
     void networkOk();
     void inFlightCountChanged();
+    // The service refused the login pair a request carried (its "login" or "email" with its
+    // "password"), before the request's callback runs: `certain` for an HTTP 401; otherwise in
+    // the words it also has for other refusals (its "KO", a failure status, the sign-in's
+    // "exist" or "not_exist"), so only putting the pair to it again tells whether it still
+    // takes it.
+    void credentialsRefused(const QString& login, const QString& password, bool certain);
 
 private:
     // How a request goes out.
@@ -146,6 +153,15 @@ private:
         Charged,
     };
 
+    // The login pair of a request; empty for one without a password.
+    struct LoginPair
+    {
+        QString login;
+        QString password;
+    };
+    // How far a reply refuses the login pair its request carried.
+    enum class Refusal { None, Possible, Certain };
+
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser, Delivery delivery);
     void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
@@ -155,13 +171,14 @@ private:
                      ResultCallback callback);
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
+    static LoginPair loginPairOf(const QUrlQuery& form);
+    static Refusal refusalOf(QNetworkReply* reply);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
-    static ZtlResult parseDeletionReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
     void reportNetwork(bool lost, const QString& message);
     void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
-                    const ReplyParser& parser);
+                    const ReplyParser& parser, const LoginPair& pair);
 
     QString apiOrigin;
     QString baseUrl;

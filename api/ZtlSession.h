@@ -29,7 +29,7 @@ class ZtlSession : public QObject
     Q_PROPERTY(QString unresumedEmail READ unresumedEmail NOTIFY changed)
 
 public:
-    // Why load() did not resume the stored session, or why the service refused it once resumed.
+    // Why load() did not resume the stored session, or why the service refused it later.
     enum class Unresumed { No, SecretUnreadable, Incomplete, Refused };
 
     explicit ZtlSession(QObject* parent = nullptr);
@@ -38,8 +38,9 @@ public:
     void save(const SessionData& record);
     void load();
     Q_INVOKABLE void clear();
-    // The service refused the resumed session's password: the session ends as one that could
-    // not be resumed, its record and local data kept for its owner's next sign-in.
+    // The service refused the session's password (at a resume or later): the session ends as
+    // one that could not be resumed, its record and local data kept for its owner's next
+    // sign-in.
     void setAsideRefused();
     Q_INVOKABLE bool isAuthenticated() const { return !m_data.email.isEmpty(); }
 

@@ -82,6 +82,20 @@ bool saysNothing(QtMsgType type, const QString& message)
             QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '"));
 }
 
+// Standard error outlives the log: a desktop session keeps it in its journal after a sign-out
+// has wiped the logs. Only warnings and worse go there, and no e-mail address (the account's,
+// or the SIP identity's) with them.
+void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!g_previousHandler || type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    static const QRegularExpression address(
+        QStringLiteral("[^\\s\"'<>()\\[\\],;:]+@[^\\s\"'<>()\\[\\],;:@]+"));
+    QString out = text;
+    out.replace(address, QStringLiteral("<address>"));
+    g_previousHandler(type, context, out);
+}
+
 // Why the last write to the file did not take all it was given. A short write (a full disk
 // met halfway) sets no error on the device.
 QString writeFailure(const QFile& file)
@@ -263,8 +277,7 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const
     if (saysNothing(type, message))
         return;
     const QString text = maskForeignLine(context.category, message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
+    toStandardError(type, context, text);
 
     QString failure;
     QString path;

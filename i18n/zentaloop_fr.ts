@@ -1829,6 +1829,10 @@
         <translation>Parrainage enregistré avec succès.</translation>
     </message>
     <message>
+        <source>The service&apos;s reply did not say whether your referral was recorded. Check your points again later before sending it again.</source>
+        <translation>La réponse du service ne dit pas si votre parrainage a été enregistré. Vérifiez à nouveau vos points plus tard avant de le renvoyer.</translation>
+    </message>
+    <message>
         <source>Referral submission failed. Check the email and try again.</source>
         <translation>L&apos;enregistrement du parrainage a échoué. Vérifiez l&apos;email et réessayez.</translation>
     </message>
@@ -1854,6 +1858,14 @@
     <message>
         <source>Caller ID confirmed. New calls will use this number.</source>
         <translation>Numéro d’appelant confirmé. Les nouveaux appels utiliseront ce numéro.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s reply did not say whether a confirmation code was sent to %1. If an SMS comes, enter its code below; if not, cancel and try again.</source>
+        <translation>La réponse du service ne dit pas si un code de confirmation a été envoyé au %1. Si un SMS arrive, saisissez son code ci-dessous ; sinon, annulez et réessayez.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s reply did not say whether the code was accepted. The caller ID shown above is the one in force once this page is opened again.</source>
+        <translation>La réponse du service ne dit pas si le code a été accepté. Le numéro affiché ci-dessus est celui en vigueur une fois cette page rouverte.</translation>
     </message>
     <message>
         <source>Invalid code — please double-check the SMS and retry.</source>

@@ -98,10 +98,10 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
     const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
     if (!pass)
         return 2;
+    // After the wipe of the last session's logs, so the line is kept in the new one.
+    app.session()->clear();
     qInfo() << "[auth-test] starting full auth + SIP register chain for" << email
             << (call.isEmpty() ? QString() : QStringLiteral(" then call → ") + call);
-
-    app.session()->clear();
     AuthVM* auth = app.auth();
     ztl::CallVM* calls = app.call();
     Outcome outcome;

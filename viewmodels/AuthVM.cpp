@@ -32,6 +32,7 @@ AuthVM::AuthVM(App* app, QObject* parent)
 {
     connect(this, &AuthVM::stateChanged, this, &AuthVM::connectPushWhenRegistered);
     connect(app->socket(), &SocketIoClient::forceLogout, this, &AuthVM::onForceLogout);
+    connect(app->api(), &ZtlApiClient::credentialsRefused, this, &AuthVM::onCredentialsRefused);
 }
 
 AuthVM::~AuthVM() = default;
@@ -185,20 +186,44 @@ void AuthVM::resumeFromSession()
 
 void AuthVM::checkStoredPassword()
 {
+    if (m_checkingPassword)
+        return;
+    m_checkingPassword = true;
     const SessionData& session = app->session()->data();
     app->api()->checkAuthentication(
         session.email, session.password,
-        m_replies.current(this, [this](const ZtlResult& r) { onStoredPasswordReply(r); }));
+        m_replies.current(
+            this, [this](const ZtlResult& r) { onStoredPasswordReply(r); },
+            [this] { m_checkingPassword = false; }));
 }
 
 void AuthVM::onStoredPasswordReply(const ZtlResult& result)
 {
-    const bool accepted = result.ok && ServiceReply::status(result) == QLatin1String("ok");
-    const bool answered = result.ok || ServiceReply::isServerStatus(result) || result.error == QLatin1String("KO");
-    // Out of reach, the service has not said no: the session goes on.
-    if (accepted || !answered)
+    m_checkingPassword = false;
+    // Out of reach, or an answer that says neither yes nor no: the session goes on.
+    if (result.ok || result.error == QLatin1String("network")
+        || result.error == QLatin1String(kOutcomeUnknown))
         return;
-    qCWarning(lcAuth) << "the service refused the stored session's password:"
+    endRefusedSession();
+}
+
+void AuthVM::onCredentialsRefused(const QString& login, const QString& password, bool certain)
+{
+    // A request of another account, of a sign-in or of a password reset, or made with a password
+    // this session no longer has.
+    const SessionData& session = app->session()->data();
+    if (!app->session()->isAuthenticated() || login != session.email
+        || password != session.password)
+        return;
+    if (certain)
+        endRefusedSession();
+    else
+        checkStoredPassword();
+}
+
+void AuthVM::endRefusedSession()
+{
+    qCWarning(lcAuth) << "the service refused the session's password:"
                       << "the session ends and the user signs in again";
     leaveSession();
     app->session()->setAsideRefused();
@@ -255,6 +280,7 @@ void AuthVM::leaveSession()
         leaving->retire();
     }
     app->socket()->disconnectFromHost();
+    m_checkingPassword = false;
     setState(Idle);
     setSipStatusText(QString());
 }

@@ -64,14 +64,20 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onRegistrationStateChanged();
     void onForceLogout();
+    void onCredentialsRefused(const QString& login, const QString& password, bool certain);
 
 private:
     void onLoginReply(const ZtlResult& result, const QString& email, const QString& password);
     void startSipRegistration();
     void connectPushWhenRegistered();
-    // A resumed session's password is put to the service once: one it refuses ends the session.
+    // The session's password is put to the service (once at a resume, and whenever a request
+    // was refused in words that may mean it), one check at a time: one it refuses ends the
+    // session.
     void checkStoredPassword();
     void onStoredPasswordReply(const ZtlResult& result);
+    // The service no longer takes the session's password: the session ends as a resumed one it
+    // refused does, its record kept for its owner, and the sign-in page says why.
+    void endRefusedSession();
     // The sign-in page's reason for a stored session that is not (or no longer) resumed.
     void showWhyUnresumed();
     void signOut();
@@ -91,8 +97,9 @@ private:
     State m_state = Idle;
     LocalText m_errorMessage;
     LocalText m_sipStatusText;
-    // The replies of the session: the sign-in, the check of a resumed one.
+    // The replies of the session: the sign-in, the check of its password.
     const StaleReplyGuard m_replies;
+    bool m_checkingPassword = false;
 };
 
 } // namespace ztl

@@ -161,20 +161,24 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
 void LoyaltyVM::onReferralReply(const ZtlResult& result)
 {
     setSubmittingReferral(false);
-    const QJsonObject obj = result.data.object();
-    const QString status = obj.value(QLatin1String("status")).toString().toLower();
-    const QString message = obj.value(QLatin1String("message")).toString();
-    const bool accepted = result.ok
-        && (status.isEmpty() || status == QLatin1String("ok") || status == QLatin1String("success"));
-    if (accepted) {
+    if (result.ok) {
+        const QString message =
+            result.data.object().value(QLatin1String("message")).toString();
         if (message.isEmpty())
             setReferralResult([] { return tr("Referral submitted successfully."); }, true);
         else
             setReferralResult(message, true);
         return;
     }
-    if (!message.isEmpty()) {
-        setReferralResult(message, false);
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        setReferralResult(
+            [result] {
+                return FailureText::withServiceWords(
+                    result, tr("The service's reply did not say whether your referral was "
+                               "recorded. Check your points again later before sending it "
+                               "again."));
+            },
+            false);
         return;
     }
     setReferralResult(

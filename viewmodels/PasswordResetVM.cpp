@@ -14,7 +14,15 @@
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcReset, "ztl.auth")
+
+// The service said no in its words (the reader of its account requests tells them apart from a
+// reply that said nothing).
+bool refused(const ZtlResult& result)
+{
+    return !result.ok && result.error != QLatin1String("network")
+           && result.error != QLatin1String(kOutcomeUnknown);
 }
+} // namespace
 
 PasswordResetVM::PasswordResetVM(App* app, AuthVM* auth, QObject* parent)
     : QObject(parent)
@@ -52,20 +60,19 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
     setBusy(false);
     if (!result.ok)
         qCWarning(lcReset) << "password reset step1 failed:" << result.error << result.message;
-    if (!result.ok && !ServiceReply::isServerStatus(result)) {
+    if (!result.ok && !refused(result)) {
         Q_EMIT passwordResetSent(false, tr("We couldn't start a password reset for this account. "
                                            "Please check the email address and try again."));
         return;
     }
-    const QString status = ServiceReply::status(result);
-    if (status == QLatin1String("account_must_be_verified")) {
+    if (result.error == QLatin1String("account_must_be_verified")) {
         Q_EMIT passwordResetSent(false, tr("This account hasn't been verified yet. Finish the "
                                            "sign-up flow (enter the SMS code) before resetting "
                                            "your password."));
         resetEmail.clear();
         return;
     }
-    if (status != QLatin1String("ok")) {
+    if (!result.ok) {
         Q_EMIT passwordResetSent(false, tr("We couldn't find a reset target for this address."));
         resetEmail.clear();
         return;
@@ -99,10 +106,10 @@ void PasswordResetVM::sendPasswordResetCode(const QString& method, const QString
 void PasswordResetVM::onResetCodeSentReply(const ZtlResult& result, const QString& method)
 {
     setBusy(false);
-    if (result.ok && ServiceReply::status(result) == QLatin1String("ok")) {
+    if (result.ok) {
         const QString channel = method == QLatin1String("mail") ? tr("by email") : tr("by SMS");
         Q_EMIT passwordResetCodeSent(true, tr("We sent you a verification code %1.").arg(channel));
-    } else if (result.ok || ServiceReply::isServerStatus(result)) {
+    } else if (refused(result)) {
         Q_EMIT passwordResetCodeSent(
             false, tr("We couldn't send the verification code. Please try the other channel."));
     } else {
@@ -130,13 +137,13 @@ void PasswordResetVM::verifyPasswordResetCode(const QString& code)
 void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code)
 {
     setBusy(false);
-    if (result.ok && ServiceReply::status(result) == QLatin1String("ok")) {
+    if (result.ok) {
         qCInfo(lcReset) << "password reset step3 ok — auto-signing in";
         resetEmail.clear();
         Q_EMIT passwordResetVerified(true, QString());
         Q_EMIT passwordResetLoginReady(email, code);
         auth->login(email, code);
-    } else if (result.ok || ServiceReply::isServerStatus(result)) {
+    } else if (refused(result)) {
         Q_EMIT passwordResetVerified(false, tr("Wrong code. Please try again."));
     } else {
         qCWarning(lcReset) << "password reset step3 failed:" << result.error << result.message;

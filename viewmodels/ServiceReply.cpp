@@ -2,7 +2,6 @@
 
 #include "api/ZtlResult.h"
 
-#include <QJsonValue>
 #include <QLocale>
 #include <QStringList>
 
@@ -18,13 +17,6 @@ bool ServiceReply::isServerStatus(const ZtlResult& result)
     static const QStringList transport = {QStringLiteral("network"), QStringLiteral("parse"),
                                           QStringLiteral("unexpected"), QStringLiteral("KO")};
     return !result.ok && !result.error.isEmpty() && !transport.contains(result.error);
-}
-
-QString ServiceReply::status(const ZtlResult& result)
-{
-    if (result.ok)
-        return object(result).value(QStringLiteral("status")).toVariant().toString().toLower();
-    return isServerStatus(result) ? result.error.toLower() : QString();
 }
 
 QString ServiceReply::language()

@@ -16,8 +16,6 @@ public:
     // A failure that carries the service's own status (a JSON object whose status failed), as
     // opposed to a transport, parsing or plain "KO" failure.
     static bool isServerStatus(const ZtlResult& result);
-    // The reply's status, lower-cased: its "status" on success, the failing status otherwise.
-    static QString status(const ZtlResult& result);
     // The language and the country that go with the account requests.
     static QString language();
     static QString country();

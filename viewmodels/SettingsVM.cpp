@@ -1,6 +1,5 @@
 #include "viewmodels/SettingsVM.h"
 
-#include "api/ReplyClassifier.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -20,44 +19,6 @@ QJsonObject replyObject(const ZtlResult& result)
     return result.data.isObject() ? result.data.object() : QJsonObject();
 }
 
-// Whether a status or result word of a deletion reply says that it was done: the words every
-// reply takes for success, and the service's own answers to a deletion. A member the reply does
-// not carry reads as done.
-bool readsAsDone(const QJsonValue& value)
-{
-    static const QStringList done = {
-        QString(), QStringLiteral("ok"), QStringLiteral("success"), QStringLiteral("submitted"),
-        QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("deleted"),
-        QStringLiteral("account_deleted"), QStringLiteral("removed"), QStringLiteral("done"),
-    };
-    return done.contains(value.toVariant().toString().trimmed().toLower());
-}
-
-// The status or result of the reply that says the deletion was not done; empty when none does.
-QString refusingWord(const QJsonObject& reply)
-{
-    for (const QLatin1String key : {QLatin1String("result"), QLatin1String("status")}) {
-        const QJsonValue value = reply.value(key);
-        if (!readsAsDone(value))
-            return value.toVariant().toString().trimmed();
-    }
-    return QString();
-}
-
-// Deleted only when the service says so in words: its status or result, where the reply carries
-// them, reads as done and neither refuses ("deleted" and "account_deleted" are none of the usual
-// success words), or the text "OK", or a 201 with nothing. "pending", "forbidden" or
-// "balance_not_empty" are refusals, and so are a "KO", a page, an error status whose reply has
-// no status of its own, and a reply with neither status nor result ({"error":"forbidden"}).
-bool deletionDone(const ZtlResult& result)
-{
-    if (!result.data.isObject())
-        return result.ok && result.data.isNull();
-    const QJsonObject reply = result.data.object();
-    const bool worded = !reply.value(QLatin1String("status")).toVariant().toString().trimmed().isEmpty()
-                        || !reply.value(QLatin1String("result")).toVariant().toString().trimmed().isEmpty();
-    return worded && refusingWord(reply).isEmpty();
-}
 } // namespace
 
 SettingsVM::SettingsVM(App* app, QObject* parent)
@@ -191,9 +152,7 @@ void SettingsVM::onCallerIdReply(const ZtlResult& result)
 
 void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& number)
 {
-    const QJsonObject reply = replyObject(result);
-    const QString status = reply.value(QLatin1String("status")).toString();
-    if (result.ok && status.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
+    if (result.ok) {
         enterCallerIdState(AwaitingCode);
         setCallerIdMessage(
             [number] {
@@ -204,15 +163,26 @@ void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& 
             true);
         return;
     }
+    // The code may be on its way: the step stays open for it.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        enterCallerIdState(AwaitingCode);
+        setCallerIdMessage(
+            [result, number] {
+                return FailureText::withServiceWords(
+                    result, tr("The service's reply did not say whether a confirmation code was "
+                               "sent to %1. If an SMS comes, enter its code below; if not, "
+                               "cancel and try again.")
+                                .arg(number));
+            },
+            false);
+        return;
+    }
     enterCallerIdState(Idle);
-    // A refused reply carries no data; the service's status arrives as the result's error code.
     if (result.error == QLatin1String("ko_num_exi")) {
         setCallerIdMessage([] { return tr("This number is already used by another account."); }, false);
         return;
     }
-    QString text = reply.value(QLatin1String("message")).toString();
-    if (text.isEmpty() && result.error != QLatin1String("network"))
-        text = result.message;
+    const QString text = result.error == QLatin1String("network") ? QString() : result.message;
     if (!text.isEmpty() && text != QLatin1String("0") && text != QLatin1String("failed")) {
         setCallerIdMessage(text, false);
         return;
@@ -228,8 +198,7 @@ void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& 
 
 void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& number)
 {
-    const QString status = replyObject(result).value(QLatin1String("status")).toString();
-    if (result.ok && status.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
+    if (result.ok) {
         if (number != m_callerId)
             storeCallerId(number);
         setPendingCallerId(QString());
@@ -239,47 +208,52 @@ void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& 
         return;
     }
     enterCallerIdState(AwaitingCode);
-    setCallerIdMessage([] { return tr("Invalid code — please double-check the SMS and retry."); }, false);
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        setCallerIdMessage(
+            [result] {
+                return FailureText::withServiceWords(
+                    result, tr("The service's reply did not say whether the code was accepted. "
+                               "The caller ID shown above is the one in force once this page is "
+                               "opened again."));
+            },
+            false);
+        return;
+    }
+    setCallerIdMessage(
+        [result] {
+            return result.error == QLatin1String("network")
+                       ? FailureText::network(result)
+                       : tr("Invalid code — please double-check the SMS and retry.");
+        },
+        false);
 }
 
 void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
 {
     setDeletingAccount(false);
-    if (deletionDone(result)) {
+    if (result.ok) {
         setDeleteResult([] { return tr("Account deleted."); });
         Q_EMIT accountDeleted();
         return;
     }
-    // The service's word stays in the log; the user reads a sentence, with the service's message
-    // where it gave one.
-    const QJsonObject reply = replyObject(result);
-    QString word = refusingWord(reply);
-    if (word.isEmpty())
-        word = result.error;
-    if (word.isEmpty())
-        word = reply.value(QLatin1String("error")).toVariant().toString().trimmed();
-    if (word.isEmpty())
-        word = QStringLiteral("no verdict");
-    // A reply that began as the service's data and broke off, or a success without a word about
-    // the deletion: the account may be gone or not.
-    const bool unknown = result.damagedData
-                         || (result.ok && refusingWord(reply).isEmpty()
-                             && !reply.contains(QLatin1String("error")));
+    // The service's word stays in the log; the user reads a sentence, with the service's words
+    // where it gave some.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        qCWarning(lcSettings) << "account deletion not confirmed: HTTP" << result.httpStatus;
+        setDeleteResult([result] {
+            return FailureText::withServiceWords(
+                result, tr("The service's reply did not say whether your account was deleted. "
+                           "Sign out and sign in again to check: a deleted account can no longer "
+                           "sign in."));
+        });
+        return;
+    }
     qCWarning(lcSettings) << "account deletion not done: HTTP" << result.httpStatus << "reply"
-                          << word;
-    setDeleteResult([result, reply, unknown] {
+                          << result.error;
+    setDeleteResult([result] {
         if (result.error == QLatin1String("network"))
             return FailureText::network(result);
-        if (unknown)
-            return tr("The service's reply did not say whether your account was deleted. Sign "
-                      "out and sign in again to check: a deleted account can no longer sign in.");
-        QString message = reply.value(QLatin1String("message")).toVariant().toString().trimmed();
-        // A 2xx reply's "error" is the service's refusal ({"error":"Not allowed"}); an error
-        // page's is its framework's.
-        if (message.isEmpty() && result.ok)
-            message = ReplyClassifier::wordsOf(reply);
-        if (message.isEmpty())
-            message = FailureText::serviceMessage(result);
+        const QString message = FailureText::serviceMessage(result);
         return message.isEmpty() ? tr("Account deletion failed.")
                                  : tr("Account deletion failed: %1").arg(message);
     });

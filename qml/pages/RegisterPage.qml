@@ -6,8 +6,10 @@ import Zentaloop
 Item {
     id: page
 
-    readonly property int stepEnum: App.signUp.registerStep
-    readonly property int currentStep: Math.max(1, stepEnum)
+    // The steps in their order; until the sign-up has begun, the first one shows.
+    readonly property var steps: [SignUpVM.EmailPasswordStep, SignUpVM.PhoneStep, SignUpVM.CodeStep]
+    readonly property int step: App.signUp.registerStep === SignUpVM.NoStep
+                                ? SignUpVM.EmailPasswordStep : App.signUp.registerStep
     readonly property bool busy: App.auth.state === AuthVM.SigningUp
                                  || App.auth.state === AuthVM.Authenticating
                                  || App.auth.state === AuthVM.Registering
@@ -31,7 +33,8 @@ Item {
     // A disabled field cannot take the focus: focusing it would drop the focus altogether. After
     // a failure the field's text is selected, so the next keys replace it.
     function focusStep() {
-        const field = [emailField, phoneField, codeField][currentStep - 1]
+        const field = step === SignUpVM.CodeStep ? codeField
+                    : step === SignUpVM.PhoneStep ? phoneField : emailField
         if (!field.enabled)
             return
         if (App.auth.errorMessage !== "")
@@ -47,7 +50,7 @@ Item {
         if (activeFocus)
             focusStep()
     }
-    onCurrentStepChanged: {
+    onStepChanged: {
         if (visible)
             focusStep()
     }
@@ -132,7 +135,7 @@ Item {
                 spacing: 6
 
                 Repeater {
-                    model: 3
+                    model: page.steps
 
                     Rectangle {
                         required property int index
@@ -141,7 +144,8 @@ Item {
                         width: 30
                         height: 4
                         radius: 2
-                        color: index + 1 <= page.currentStep ? Theme.primary : Theme.divider
+                        // Lit up to the step shown.
+                        color: index <= page.steps.indexOf(page.step) ? Theme.primary : Theme.divider
 
                         Behavior on color { ColorAnimation { duration: Theme.animFast } }
                     }
@@ -151,7 +155,7 @@ Item {
             Label {
                 objectName: "stepCounter"
                 Layout.fillWidth: true
-                text: qsTr("Step %1 of 3").arg(page.currentStep)
+                text: qsTr("Step %1 of 3").arg(page.steps.indexOf(page.step) + 1)
                 color: Theme.textDim
                 font.pixelSize: Theme.fontSizeXs
                 horizontalAlignment: Text.AlignHCenter
@@ -162,7 +166,7 @@ Item {
             ColumnLayout {
                 objectName: "step1"
                 Layout.fillWidth: true
-                visible: page.currentStep === 1
+                visible: page.step === SignUpVM.EmailPasswordStep
                 spacing: Theme.spacingM
 
                 Label {
@@ -238,7 +242,7 @@ Item {
             ColumnLayout {
                 objectName: "step2"
                 Layout.fillWidth: true
-                visible: page.currentStep === 2
+                visible: page.step === SignUpVM.PhoneStep
                 spacing: Theme.spacingM
 
                 StepHeading { text: qsTr("Enter your phone number") }
@@ -291,7 +295,7 @@ Item {
             ColumnLayout {
                 objectName: "step3"
                 Layout.fillWidth: true
-                visible: page.currentStep === 3
+                visible: page.step === SignUpVM.CodeStep
                 spacing: Theme.spacingM
 
                 StepHeading { text: qsTr("Enter the verification code") }

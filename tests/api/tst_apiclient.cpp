@@ -65,6 +65,8 @@ QString rawHeader(const QJsonObject& request, const QString& name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(ZtlApiClient&, const QString&, const QString&, ResultCallback)>)
+
 class TestApiClient : public QObject
 {
     Q_OBJECT
@@ -923,6 +925,96 @@ private Q_SLOTS:
         QCOMPARE(busyAtEachReply, (QList<bool>{true, false}));
         QCOMPARE(api.inFlightCount(), 0);
         QCOMPARE(changed.size(), 4);
+    }
+
+    // A refusal of the login pair a request carried is told, with that pair, before the
+    // request's callback runs: for certain on an HTTP 401, as a question on the words the
+    // service has for a wrong password and for other refusals alike; never for a request
+    // without a password, nor for a reply that refuses nothing.
+    void tellsOfARefusedLoginPair_data()
+    {
+        using Send = std::function<void(ZtlApiClient&, const QString&, const QString&, ResultCallback)>;
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<Send>("send");
+        QTest::addColumn<QJsonObject>("forced"); // empty: the service's answer to a wrong password
+        QTest::addColumn<QString>("told");       // "", "question" or "certain"
+
+        const Send calls = [](ZtlApiClient& api, const QString& login, const QString& password,
+                              ResultCallback done) { api.getCalls(login, password, done); };
+        const Send topUp = [](ZtlApiClient& api, const QString& login, const QString& password,
+                              ResultCallback done) {
+            api.airtimeSend(login, password, QStringLiteral("+33612345678"), QStringLiteral("5"),
+                            QStringLiteral("EUR"), QString(), done);
+        };
+        const Send sms = [](ZtlApiClient& api, const QString& login, const QString& password,
+                            ResultCallback done) {
+            api.sendSms(login, password, QStringLiteral("+33612345678"), QStringLiteral("hi"), done);
+        };
+        const Send check = [](ZtlApiClient& api, const QString& login, const QString& password,
+                              ResultCallback done) { api.checkAuthentication(login, password, done); };
+        const Send callerId = [](ZtlApiClient& api, const QString& login, const QString&,
+                                 ResultCallback done) {
+            api.setCallerId(login, QString(), QStringLiteral("+33612345678"), done);
+        };
+        const QJsonObject unauthorized = object({{"status", 401}, {"body", "Unauthorized"}});
+
+        QTest::newRow("list, KO") << "get_calls.php" << calls << QJsonObject() << "question";
+        QTest::newRow("list, 401") << "get_calls.php" << calls << unauthorized << "certain";
+        QTest::newRow("list, 401 with JSON")
+            << "get_calls.php" << calls
+            << object({{"status", 401}, {"json", object({{"error", "Unauthorized"}})}}) << "certain";
+        QTest::newRow("list, its rows") << "get_calls.php" << calls
+                                        << object({{"json", object({{"calls", QJsonArray()}})}}) << "";
+        QTest::newRow("list, error page") << "get_calls.php" << calls
+                                          << object({{"http500", true}}) << "";
+        QTest::newRow("top-up, failed") << "airtime.php" << topUp << QJsonObject() << "question";
+        QTest::newRow("top-up, 401") << "airtime.php" << topUp << unauthorized << "certain";
+        QTest::newRow("top-up, pending") << "airtime.php" << topUp
+                                         << object({{"json", object({{"status", "pending"}})}}) << "";
+        QTest::newRow("SMS, KO") << "sms.php" << sms << QJsonObject() << "question";
+        QTest::newRow("password check, ko") << "checkAuthentication.php" << check << QJsonObject()
+                                            << "question";
+        QTest::newRow("caller ID without a password, 401")
+            << "set_callerid.php" << callerId << unauthorized << "";
+    }
+    void tellsOfARefusedLoginPair()
+    {
+        using Send = std::function<void(ZtlApiClient&, const QString&, const QString&, ResultCallback)>;
+        QFETCH(QString, script);
+        QFETCH(Send, send);
+        QFETCH(QJsonObject, forced);
+        QFETCH(QString, told);
+        // The pair exactly as given, whatever the form made of it on the way.
+        const QString password = QStringLiteral("p+q r&s=t#u%41é\"");
+        const QString email = service.createAccount(QStringLiteral("refused"),
+                                                    object({{"password", "other"}, {"balance", 50}}));
+        if (!forced.isEmpty()) {
+            forced.insert(QStringLiteral("script"), script);
+            forced.insert(QStringLiteral("login"), email);
+            service.force(forced);
+        }
+        ZtlApiClient api;
+        QStringList order;
+        QList<QVariantList> refusals;
+        connect(&api, &ZtlApiClient::credentialsRefused, this,
+                [&](const QString& login, const QString& pair, bool certain) {
+                    order << QStringLiteral("told");
+                    refusals << QVariantList{login, pair, certain};
+                });
+        const auto result = await([&](ResultCallback done) {
+            send(api, email, password, [&order, done](const ZtlResult& r) {
+                order << QStringLiteral("callback");
+                done(r);
+            });
+        });
+        QVERIFY(result);
+        if (told.isEmpty()) {
+            QCOMPARE(refusals.size(), 0);
+            return;
+        }
+        QCOMPARE(order, QStringList({"told", "callback"}));
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(refusals.at(0), (QVariantList{email, password, told == QLatin1String("certain")}));
     }
 };
 

@@ -129,6 +129,42 @@ private Q_SLOTS:
                                                      "'https://pay.example.net/checkout?<redacted>'")});
     }
 
+    // Standard error, which a desktop session's journal keeps after a sign-out has wiped the
+    // log, takes warnings and worse only, without any e-mail address; the file takes every
+    // line as it was.
+    void standardErrorTakesWarningsWithoutAddresses_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("console"); // null: nothing reaches it
+
+        const QString line = QStringLiteral("connecting Socket.IO as \"ann.lee+x@example.test\"");
+        QTest::newRow("info naming the account") << int(QtInfoMsg) << line << QString();
+        QTest::newRow("warning naming the account")
+            << int(QtWarningMsg) << QStringLiteral("stored session for ann.lee+x@example.test not resumed")
+            << QStringLiteral("stored session for <address> not resumed");
+        QTest::newRow("critical naming a SIP identity and a quoted address")
+            << int(QtCriticalMsg) << QStringLiteral("account sip:1000@rig.test refused (\"bob@b.test\")")
+            << QStringLiteral("account sip:<address> refused (\"<address>\")");
+        QTest::newRow("warning without an address")
+            << int(QtWarningMsg) << QStringLiteral("link down: 30 s") << QStringLiteral("link down: 30 s");
+    }
+    void standardErrorTakesWarningsWithoutAddresses()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(QString, console);
+        g_console.clear();
+        if (type == QtInfoMsg)
+            qCInfo(lcNet).noquote() << message;
+        else if (type == QtWarningMsg)
+            qCWarning(lcNet).noquote() << message;
+        else
+            qCCritical(lcNet).noquote() << message;
+        QCOMPARE(g_console, console.isNull() ? QStringList() : QStringList{console});
+        QVERIFY(readLines(ztl::appLogPath()).last().endsWith(QStringLiteral("[ztl.net] ") + message));
+    }
+
     void keepsWritingAfterTheFolderIsWiped()
     {
         const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

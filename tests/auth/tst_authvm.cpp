@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using ztl::AuthVM;
 using ztl::CallVM;
@@ -207,6 +208,38 @@ private Q_SLOTS:
                      1);
     }
 
+    // The balance the sign-in reply gives: "balance_raw", else "Balance" when that reads as
+    // nothing (left out, 0, not a number in C-locale form).
+    void signInReadsTheBalance_data()
+    {
+        QTest::addColumn<QJsonObject>("account");
+        QTest::addColumn<double>("balance");
+
+        QTest::newRow("both") << QJsonObject{{"balance", 7.25}, {"balanceText", "7.25"}} << 7.25;
+        QTest::newRow("only Balance") << QJsonObject{{"balance", 12.5}, {"balance_raw", QJsonValue::Null}}
+                                      << 12.5;
+        QTest::newRow("balance_raw 0") << QJsonObject{{"balance_raw", 0}, {"balanceText", "3.10"}} << 3.1;
+        QTest::newRow("balance_raw in letters")
+            << QJsonObject{{"balance_raw", "n/a"}, {"balanceText", "4.5"}} << 4.5;
+        QTest::newRow("balance_raw with a comma")
+            << QJsonObject{{"balance_raw", "9,75"}, {"balanceText", "9.75"}} << 9.75;
+        QTest::newRow("neither") << QJsonObject{{"balance_raw", QJsonValue::Null}, {"balanceText", "none"}}
+                                 << 0.0;
+    }
+    void signInReadsTheBalance()
+    {
+        QFETCH(QJsonObject, account);
+        QFETCH(double, balance);
+        const QJsonObject rig = rigCredentials();
+        for (auto it = rig.begin(); it != rig.end(); ++it)
+            account.insert(it.key(), it.value());
+        const QString email = service.createAccount(QStringLiteral("balance"), account);
+        auth()->login(email, QStringLiteral("pw-balance"));
+        QTRY_COMPARE_WITH_TIMEOUT(app->session()->email(), email, kReplyMs);
+        QCOMPARE(app->session()->balance(), balance);
+        QCOMPARE(app->session()->data().balance, balance);
+    }
+
     void signInRegistersThenConnectsThePushChannel()
     {
         LogCapture log;
@@ -284,8 +317,8 @@ private Q_SLOTS:
         const auto acceptPushAgain = qScopeGuard(
             [this] { service.post(QStringLiteral("push/settings"), {{"refuse", false}}); });
         service.post(QStringLiteral("push/settings"), {{"refuse", "reset"}});
-        LinkCut registrar(5071);
-        QVERIFY(registrar.isActive());
+        std::optional<LinkCut> registrar(std::in_place, 5071);
+        QVERIFY(registrar->isActive());
         QElapsedTimer sinceCut;
         sinceCut.start();
         service.post(QStringLiteral("push/drop"), {{"mode", "reset"}});
@@ -300,6 +333,12 @@ private Q_SLOTS:
         QCOMPARE(auth()->errorMessage(),
                  QStringLiteral("Registration failed: the calling server could not be reached. "
                                 "Check your internet connection; the app keeps trying."));
+
+        // The link back, the account registers again by itself, and the failure it had is no
+        // longer shown.
+        registrar.reset();
+        QVERIFY(waitForState(AuthVM::Registered, 60000));
+        QCOMPARE(auth()->errorMessage(), QString());
     }
 
     void resumesAStoredSessionWithoutSigningIn()
@@ -330,17 +369,45 @@ private Q_SLOTS:
     }
 
     // A stored session whose password was changed at the service (on another device) ends on
-    // the sign-in page with its e-mail and the reason; the contacts wait for the same user.
+    // the sign-in page with its e-mail and the reason, whatever words the service refuses it in;
+    // the contacts wait for the same user. A check that brought no answer ends nothing.
+    void aStoredSessionWhosePasswordChangedAsksToSignInAgain_data()
+    {
+        QTest::addColumn<QJsonObject>("forced"); // on the check; empty: the service's own refusal
+        QTest::addColumn<bool>("with401");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the service's refusal") << QJsonObject() << false << true;
+        QTest::newRow("a bare KO") << QJsonObject{{"body", "KO"}} << false << true;
+        QTest::newRow("a front end's 401") << QJsonObject() << true << true;
+        QTest::newRow("an error page") << QJsonObject{{"http500", true}} << false << false;
+        QTest::newRow("no answer") << QJsonObject{{"reset", true}} << false << false;
+    }
     void aStoredSessionWhosePasswordChangedAsksToSignInAgain()
     {
+        QFETCH(QJsonObject, forced);
+        QFETCH(bool, with401);
+        QFETCH(bool, ends);
         const QString email = storedSessionWithAContact(QStringLiteral("changedpw"));
         QVERIFY(!email.isEmpty());
-        service.post(QStringLiteral("accounts"), {{"email", email}, {"password", "pw-changed"}});
+        service.post(QStringLiteral("accounts"), {{"email", email},
+                                                  {"password", "pw-changed"},
+                                                  {"refusal", with401 ? "401" : "KO"}});
+        if (!forced.isEmpty())
+            service.force(email, QStringLiteral("checkAuthentication.php"), forced);
 
         app = std::make_unique<ztl::App>();
         QVERIFY(app->start());
         QCOMPARE(app->session()->email(), email);
         auth()->resumeFromSession();
+        if (!ends) {
+            // (The network layer sends a request whose connection was reset again by itself.)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !service.requests(email, QStringLiteral("checkAuthentication.php")).isEmpty(), kReplyMs);
+            QTRY_COMPARE_WITH_TIMEOUT(app->api()->inFlightCount(), 0, kReplyMs);
+            QCOMPARE(app->session()->email(), email);
+            QCOMPARE(auth()->errorMessage(), QString());
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!app->session()->isAuthenticated(), kRegisterMs);
         QCOMPARE(app->session()->unresumedEmail(), email);
         QCOMPARE(auth()->state(), AuthVM::Idle);
@@ -799,6 +866,12 @@ private Q_SLOTS:
         QCOMPARE(calls()->callError(),
                  QStringLiteral("L’appel a échoué\u202f: ce numéro n’existe pas ou est incomplet. "
                                 "Vérifiez le numéro."));
+        app->i18n()->setLanguage(QStringLiteral("en"));
+
+        // Why the last user's call failed is not the next user's to read.
+        auth()->logout();
+        QVERIFY(!signedInAccount(QStringLiteral("nextcaller")).isEmpty());
+        QCOMPARE(calls()->callError(), QString());
     }
 
     // A far end that falls silent mid-call (frozen here, as a dead one would be), or that is

@@ -108,11 +108,13 @@ private Q_SLOTS:
                                QStringLiteral("pw-authtest"));
         const QString log = app.log();
         QVERIFY2(p->exitCode() == 0, qPrintable(log));
-        // Clearing the session at the start wipes the logs folder, so the first line is only
-        // on the console.
-        QVERIFY(QString::fromUtf8(p->readAllStandardError())
-                    .contains(QStringLiteral("[auth-test] starting full auth + SIP register chain for "
-                                             "\"%1\" \"\"").arg(email)));
+        // The first line follows the wipe of the last session's logs; the console, which a
+        // desktop journal keeps, has neither it nor the address.
+        QVERIFY(log.contains(QStringLiteral("[auth-test] starting full auth + SIP register chain for "
+                                            "\"%1\" \"\"").arg(email)));
+        const QString console = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(!console.contains(QLatin1String("[auth-test]")) && !console.contains(email),
+                 qPrintable(console));
         // Each state line shows the status text of the moment the state changed.
         QVERIFY(log.contains(QStringLiteral(
             "INF [default] [auth-test] state -> Authenticating | sipStatus: \"\" | error: \"\"")));

@@ -79,8 +79,11 @@ Rectangle {
             return lit
         }
 
+        // The step by its place, 1 to 3, as the page names its parts; the page follows
+        // App.signUp's step by name.
         function showsStep(step) {
-            tryCompare(page, "currentStep", step, 10000)
+            const named = [SignUpVM.EmailPasswordStep, SignUpVM.PhoneStep, SignUpVM.CodeStep][step - 1]
+            tryCompare(page, "step", named, 10000)
             for (let n = 1; n <= 3; ++n)
                 compare(child("step" + n).visible, n === step, "step " + n)
             verify(child("stepCounter").text.indexOf(String(step)) >= 0)

@@ -18,7 +18,8 @@ struct ReplyShape
     const char* purchase;
     // The service's words that reach the user with the outcome, if any.
     const char* words;
-    // The account deletion: "deleted", "refused" or "unknown".
+    // The account deletion: "deleted", "refused" or "unknown", as a purchase reads (the words of
+    // a deletion's success are more).
     const char* deletion;
 };
 
@@ -28,30 +29,30 @@ inline const QList<ReplyShape>& replyShapes()
         {"framework error body", 500,
          QStringLiteral(R"({"timestamp":"2026-12-15T10:00:00.000+00:00","status":500,)"
                         R"("error":"Internal Server Error","path":"/api/androidv3/x.php"})"),
-         "unexpected", "kept", "unknown", "", "refused"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"status number 500", 500, QStringLiteral(R"({"status":500,"error":"Internal Server Error"})"),
-         "unexpected", "kept", "unknown", "", "refused"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"status number 502 on 200", 200, QStringLiteral(R"({"status":502,"message":"Bad gateway"})"),
-         "unexpected", "kept", "unknown", "Bad gateway", "refused"},
+         "unexpected", "kept", "unknown", "Bad gateway", "unknown"},
         {"failure word on 504", 504,
          QStringLiteral(R"({"status":"error","message":"Gateway Timeout"})"), "error", "kept",
-         "unknown", "Gateway Timeout", "refused"},
+         "unknown", "Gateway Timeout", "unknown"},
         {"failure word on 503", 503,
          QStringLiteral(R"({"status":"failed","message":"Operator unavailable"})"), "failed", "kept",
-         "unknown", "Operator unavailable", "refused"},
+         "unknown", "Operator unavailable", "unknown"},
         {"pending", 200,
          QStringLiteral(R"({"status":"pending","message":"Top-up accepted, delivery in progress"})"),
-         "pending", "kept", "unknown", "Top-up accepted, delivery in progress", "refused"},
+         "pending", "kept", "unknown", "Top-up accepted, delivery in progress", "unknown"},
         {"queued", 202, QStringLiteral(R"({"status":"queued"})"), "queued", "kept", "unknown", "",
-         "refused"},
-        {"OK on 484", 484, QStringLiteral("OK"), "ok", "kept", "unknown", "", "deleted"},
-        {"OK on 500", 500, QStringLiteral("OK"), "ok", "kept", "unknown", "", "deleted"},
-        {"KO on 500", 500, QStringLiteral("KO"), "KO", "kept", "unknown", "", "refused"},
+         "unknown"},
+        {"OK on 484", 484, QStringLiteral("OK"), "ok", "kept", "unknown", "", "unknown"},
+        {"OK on 500", 500, QStringLiteral("OK"), "ok", "kept", "unknown", "", "unknown"},
+        {"KO on 500", 500, QStringLiteral("KO"), "KO", "kept", "unknown", "", "unknown"},
         {"error on 200", 200,
          QStringLiteral(R"({"error":"forbidden","message":"Accounts with credit cannot be deleted"})"),
-         "ok", "kept", "unknown", "Accounts with credit cannot be deleted", "refused"},
+         "ok", "kept", "unknown", "Accounts with credit cannot be deleted", "unknown"},
         {"400 without a status", 400, QStringLiteral(R"({"error":"Bad request","amount":null})"),
-         "unexpected", "kept", "unknown", "", "refused"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"failure word on 400", 400, QStringLiteral(R"({"status":"failed","message":"Invalid amount"})"),
          "failed", "kept", "refused", "Invalid amount", "refused"},
         {"failure word on 200", 200,
@@ -61,10 +62,10 @@ inline const QList<ReplyShape>& replyShapes()
         {"success word", 200, QStringLiteral(R"({"status":"ok"})"), "ok", "kept", "done", "",
          "deleted"},
         {"success word on 500", 500, QStringLiteral(R"({"status":"ok"})"), "ok", "kept", "unknown",
-         "", "deleted"},
+         "", "unknown"},
         {"HTML page", 200,
          QStringLiteral("<html><body><form action=\"/login\">Wi-Fi</form></body></html>"), "parse",
-         "kept", "unknown", "", "refused"},
+         "kept", "unknown", "", "unknown"},
         {"cut off", 200, QStringLiteral(R"({"status":"ok","recipient":"+3361)"), "parse", "kept",
          "unknown", "", "unknown"},
         {"notice after JSON", 200,

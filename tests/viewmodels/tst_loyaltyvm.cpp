@@ -21,6 +21,9 @@ const char* const infoScript = "get_loyalty.php";
 const char* const logsScript = "get_loyalty_logs.php";
 const char* const referralScript = "api_referral.php";
 const char* const failureText = "Referral submission failed. Check the email and try again.";
+const QString unknownText = QStringLiteral(
+    "The service's reply did not say whether your referral was recorded. Check your points again "
+    "later before sending it again.");
 
 QJsonObject row(const QJsonValue& points, const QString& reasonfr, const QString& reason,
                 const QString& datetime = QStringLiteral("2026-11-02 09:30:00"))
@@ -265,13 +268,19 @@ private Q_SLOTS:
             << reply({{"status", "SUCCESS"}}) << true << "Referral submitted successfully." << true;
         QTest::newRow("ok with message") << reply({{"status", "ok"}, {"message", "Merci !"}}) << true
                                          << "Merci !" << true;
-        QTest::newRow("no status") << reply({{"message", "Noted"}}) << true << "Noted" << true;
         QTest::newRow("error, no message") << reply({{"status", "error"}}) << true << failureText << false;
+        // A reply that says neither yes nor no is no refusal either: whether the referral was
+        // recorded is not known.
+        QTest::newRow("no status") << reply({{"message", "Noted"}}) << true
+                                   << QStringLiteral("Noted\n") + unknownText << false;
         QTest::newRow("submitted is not success here")
-            << reply({{"status", "submitted"}}) << true << failureText << false;
+            << reply({{"status", "submitted"}}) << true << unknownText << false;
         QTest::newRow("submitted with message")
             << reply({{"status", "submitted"}, {"message", "Pending review"}}) << true
-            << "Pending review" << false;
+            << QStringLiteral("Pending review\n") + unknownText << false;
+        QTest::newRow("success on 500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"status", "success"}}}}
+                                        << true << unknownText << false;
+        QTest::newRow("error page") << QJsonObject{{"http500", true}} << true << unknownText << false;
         QTest::newRow("plain KO") << QJsonObject{{"body", "KO"}} << true << "KO" << false;
     }
 

@@ -12,10 +12,12 @@
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
 #include "viewmodels/SmsVM.h"
+#include "viewmodels/UnconfirmedPurchases.h"
 
 #include "tests/api/ServiceDouble.h"
 
 #include <QAbstractItemModel>
+#include <QJsonDocument>
 #include <QFile>
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -87,7 +89,58 @@ ztl::SessionData sessionOf(const QString& email, const QString& password)
     return data;
 }
 
+// A request of each member to the service (its script), or what a member keeps on this computer
+// and asks of nobody (no script).
+struct Request
+{
+    const char* member;
+    const char* script;
+    std::function<void(ztl::App&)> start;
+};
+
+const std::vector<Request>& requests()
+{
+    static const std::vector<Request> all = {
+        {"sms", "get_sms.php", [](ztl::App& a) { a.sms()->reload(); }},
+        {"sms", "sms.php", [](ztl::App& a) { a.sms()->send(QStringLiteral("+33611223344"), QStringLiteral("hi")); }},
+        {"sms", "delete_sms.php", [](ztl::App& a) { a.sms()->remove(QStringLiteral("9001")); }},
+        {"history", "get_calls.php", [](ztl::App& a) { a.history()->loadCalls(); }},
+        {"history", "get_airtime.php", [](ztl::App& a) { a.history()->loadAirtime(); }},
+        {"loyalty", "get_loyalty.php", [](ztl::App& a) { a.loyalty()->loadInfo(); }},
+        {"loyalty", "get_loyalty_logs.php", [](ztl::App& a) { a.loyalty()->loadLogs(); }},
+        {"loyalty", "api_referral.php", [](ztl::App& a) { a.loyalty()->submitReferral(QStringLiteral("sponsor@scope.test")); }},
+        {"price", "get_prices.php", [](ztl::App& a) { a.price()->setQuery(QStringLiteral("+33 6")); }},
+        {"buyCredit", "buy_credit_send_url_v2.php", [](ztl::App& a) { a.buyCredit()->requestCreditUrl(); }},
+        {"airtime", "airtime.php", [](ztl::App& a) { a.airtime()->lookup(QStringLiteral("+33612345678")); }},
+        {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
+        {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
+        {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
+        // Kept on this computer, asked of nobody: a contact, the search typed, and the
+        // refusal of the same number added twice.
+        {"contacts", "", [](ztl::App& a) {
+             a.contacts()->addContact(QStringLiteral("Ann"), {QStringLiteral("0611223344")}, {});
+             a.contacts()->setFilterText(QStringLiteral("an"));
+         }},
+    };
+    return all;
+}
+
 const QString kPassword = QStringLiteral("pw-scope");
+
+// What the sign-in page says of a session the service no longer takes.
+const QString kRefusedText = QStringLiteral(
+    "The service no longer accepts the password saved on this computer (it may have been "
+    "changed). Please sign in again.");
+
+// The account's password changed elsewhere; the service refuses the old one in each script's
+// own words or, behind a front end that checks it first, with an HTTP 401.
+void changePassword(ServiceDouble& service, const QString& email, bool with401)
+{
+    service.post(QStringLiteral("accounts"),
+                 {{"email", email},
+                  {"password", "pw-changed"},
+                  {"refusal", with401 ? "401" : "KO"}});
+}
 
 } // namespace
 
@@ -156,39 +209,12 @@ private Q_SLOTS:
         QTest::addColumn<Ending>("ending");
         const struct
         {
-            const char* member;
-            const char* script;
-            Start start;
-        } requests[] = {
-            {"sms", "get_sms.php", [](ztl::App& a) { a.sms()->reload(); }},
-            {"sms", "sms.php", [](ztl::App& a) { a.sms()->send(QStringLiteral("+33611223344"), QStringLiteral("hi")); }},
-            {"sms", "delete_sms.php", [](ztl::App& a) { a.sms()->remove(QStringLiteral("9001")); }},
-            {"history", "get_calls.php", [](ztl::App& a) { a.history()->loadCalls(); }},
-            {"history", "get_airtime.php", [](ztl::App& a) { a.history()->loadAirtime(); }},
-            {"loyalty", "get_loyalty.php", [](ztl::App& a) { a.loyalty()->loadInfo(); }},
-            {"loyalty", "get_loyalty_logs.php", [](ztl::App& a) { a.loyalty()->loadLogs(); }},
-            {"loyalty", "api_referral.php", [](ztl::App& a) { a.loyalty()->submitReferral(QStringLiteral("sponsor@scope.test")); }},
-            {"price", "get_prices.php", [](ztl::App& a) { a.price()->setQuery(QStringLiteral("+33 6")); }},
-            {"buyCredit", "buy_credit_send_url_v2.php", [](ztl::App& a) { a.buyCredit()->requestCreditUrl(); }},
-            {"airtime", "airtime.php", [](ztl::App& a) { a.airtime()->lookup(QStringLiteral("+33612345678")); }},
-            {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
-            {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
-            {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
-            // Kept on this computer, asked of nobody: a contact, the search typed, and the
-            // refusal of the same number added twice.
-            {"contacts", "", [](ztl::App& a) {
-                 a.contacts()->addContact(QStringLiteral("Ann"), {QStringLiteral("0611223344")}, {});
-                 a.contacts()->setFilterText(QStringLiteral("an"));
-             }},
-        };
-        const struct
-        {
             const char* name;
             Ending ending;
         } endings[] = {{"sign-out", Ending::SignOut},
                        {"forced sign-out", Ending::ForcedSignOut},
                        {"refused, another account", Ending::RefusedThenAnotherAccount}};
-        for (const auto& request : requests) {
+        for (const Request& request : requests()) {
             for (const auto& ending : endings) {
                 QTest::addRow("%s %s, %s", request.member,
                               *request.script ? request.script : "address book", ending.name)
@@ -254,6 +280,159 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
         QCOMPARE(emitted(spies), QStringList());
         QCOMPARE(stateOf(vm), fresh);
+    }
+
+    // The service refuses the session's password (changed elsewhere) on a request made with it:
+    // the session ends as a resumed one the service refused does, whatever asked, and the page
+    // that asked shows nothing of the refusal ("KO", "Unauthorized"). A refusal that has
+    // another reason (no credit), or that came to a request without the password, ends nothing.
+    void aSessionTheServiceRefusesEnds_data()
+    {
+        using Start = std::function<void(ztl::App&)>;
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<QString>("refusal"); // "words", "401", or a reply forced on the script
+        QTest::addColumn<bool>("ends");
+        // Every request made with the session's password.
+        const auto withPassword = [](const Request& request) {
+            return *request.script && qstrcmp(request.script, "set_callerid.php") != 0;
+        };
+        const auto startOf = [](const char* script) {
+            for (const Request& request : requests()) {
+                if (qstrcmp(request.script, script) == 0)
+                    return request.start;
+            }
+            return Start();
+        };
+        for (const Request& request : requests()) {
+            if (!withPassword(request))
+                continue;
+            for (const char* refusal : {"words", "401"}) {
+                QTest::addRow("%s %s, %s", request.member, request.script, refusal)
+                    << QString::fromLatin1(request.member) << QString::fromLatin1(request.script)
+                    << request.start << QString::fromLatin1(refusal) << true;
+            }
+        }
+        QTest::newRow("sms sms.php, KO for want of credit")
+            << "sms" << "sms.php" << startOf("sms.php") << R"({"body":"KO"})" << false;
+        QTest::newRow("airtime airtime.php, unknown operator")
+            << "airtime" << "airtime.php" << startOf("airtime.php")
+            << R"({"json":{"status":"failed","message":"Invalid phone number"}})" << false;
+        QTest::newRow("settings set_callerid.php, 401 without the password")
+            << "settings" << "set_callerid.php" << startOf("set_callerid.php")
+            << R"({"status":401,"body":"Unauthorized"})" << false;
+    }
+    void aSessionTheServiceRefusesEnds()
+    {
+        using Start = std::function<void(ztl::App&)>;
+        QFETCH(QString, member);
+        QFETCH(QString, script);
+        QFETCH(Start, start);
+        QFETCH(QString, refusal);
+        QFETCH(bool, ends);
+        ServiceDouble service;
+        const QString email = service.createAccount(QStringLiteral("scope"));
+        ztl::App app;
+        app.price()->setDebounceMs(0);
+        QObject* vm = app.property(qPrintable(member)).value<QObject*>();
+        QVERIFY(vm);
+        const QVariantMap pristine = stateOf(vm);
+
+        app.session()->save(sessionOf(email, kPassword));
+        if (refusal == QLatin1String("words") || refusal == QLatin1String("401"))
+            changePassword(service, email, refusal == QLatin1String("401"));
+        else
+            service.force(email, script, QJsonDocument::fromJson(refusal.toUtf8()).object());
+        start(app);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(email, script).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+
+        QCOMPARE(app.session()->isAuthenticated(), !ends);
+        if (!ends) {
+            QCOMPARE(app.auth()->errorMessage(), QString());
+            return;
+        }
+        QCOMPARE(app.session()->unresumedEmail(), email);
+        QCOMPARE(app.auth()->errorMessage(), kRefusedText);
+        QCOMPARE(stateOf(vm), pristine);
+        // A refusal in words is put to the service once before the session ends on it.
+        QCOMPARE(service.requests(email, QStringLiteral("checkAuthentication.php")).size(),
+                 refusal == QLatin1String("401") ? 0 : 1);
+    }
+
+    // A purchase or an SMS on its way as the service refuses the session: its outcome is not
+    // known, so the sign-in page says so and the number stays held for the same account. One
+    // the service refused in its own words was not charged and is not held.
+    void aRefusedSessionSaysWhatBecameOfAPurchaseOnItsWay_data()
+    {
+        QTest::addColumn<QString>("refusedBy");   // the request the refusal came to
+        QTest::addColumn<bool>("with401");
+        QTest::addColumn<bool>("held");
+
+        QTest::newRow("the top-up itself, 401") << "airtime.php" << true << true;
+        QTest::newRow("the top-up itself, in words") << "airtime.php" << false << false;
+        QTest::newRow("the history, 401, the top-up on its way") << "get_calls.php" << true << true;
+        QTest::newRow("the history, in words, the top-up on its way") << "get_calls.php" << false << true;
+    }
+    void aRefusedSessionSaysWhatBecameOfAPurchaseOnItsWay()
+    {
+        QFETCH(QString, refusedBy);
+        QFETCH(bool, with401);
+        QFETCH(bool, held);
+        ServiceDouble service;
+        const QString email = service.createAccount(QStringLiteral("scope"), {{"balance", 100}});
+        const QString number = QStringLiteral("+33612345678");
+        ztl::App app;
+        ztl::AirtimeVM& airtime = *app.airtime();
+        app.session()->save(sessionOf(email, kPassword));
+        airtime.lookup(number);
+        QTRY_VERIFY_WITH_TIMEOUT(!airtime.inFlight(), 10000);
+        airtime.estimate(QStringLiteral("5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!airtime.inFlight(), 10000);
+        QCOMPARE(airtime.phase(), ztl::AirtimeVM::Confirming);
+
+        changePassword(service, email, with401);
+        if (refusedBy == QLatin1String("airtime.php")) {
+            airtime.confirm();
+        } else {
+            // The top-up waits at the service while the history is refused.
+            service.force(email, QStringLiteral("airtime.php"), {{"delayMs", 3000}});
+            airtime.confirm();
+            app.history()->loadCalls();
+        }
+        QCOMPARE(airtime.phase(), ztl::AirtimeVM::Sending);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.session()->isAuthenticated(), 10000);
+        QCOMPARE(app.auth()->errorMessage(), kRefusedText);
+        const QString notice = QStringLiteral(
+            "A top-up was still on its way when you signed out, so it may have gone through. "
+            "Check History before buying it again.");
+        QCOMPARE(app.unconfirmed()->signOutNotice(), held ? notice : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+
+        // Back with the new password, the account finds the number held, or not.
+        app.session()->save(sessionOf(email, QStringLiteral("pw-changed")));
+        QCOMPARE(app.unconfirmed()->contains(number), held);
+    }
+
+    // A refusal that comes for an account whose session has already ended ends nobody else's.
+    void aRefusalOfTheLastAccountEndsNothingOfTheNext()
+    {
+        ServiceDouble service;
+        const QString first = service.createAccount(QStringLiteral("scope"));
+        const QString next = service.createAccount(QStringLiteral("scope"));
+        ztl::App app;
+        app.session()->save(sessionOf(first, kPassword));
+        changePassword(service, first, true);
+        service.force(first, QStringLiteral("get_calls.php"),
+                      {{"delayMs", 600}, {"status", 401}, {"body", "Unauthorized"}});
+        app.history()->loadCalls();
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, QStringLiteral("get_calls.php")).size(), 1, 10000);
+        app.auth()->logout();
+        app.session()->save(sessionOf(next, kPassword));
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+        QCOMPARE(app.session()->email(), next);
+        QCOMPARE(app.auth()->errorMessage(), QString());
     }
 };
 

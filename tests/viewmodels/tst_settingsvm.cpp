@@ -252,8 +252,6 @@ private Q_SLOTS:
             << QStringLiteral("+33612345678") << invalid;
         QTest::newRow("plain KO") << json({{QStringLiteral("body"), QStringLiteral("KO")}})
                                   << QStringLiteral("+33612345678") << QStringLiteral("KO");
-        QTest::newRow("success without OK status") << reply(status(QStringLiteral("success")))
-                                                   << QStringLiteral("+33612345678") << invalid;
     }
 
     void requestFailuresShowTheirText()
@@ -273,6 +271,65 @@ private Q_SLOTS:
         QCOMPARE(f.vm.callerIdMessage(), expected);
         QVERIFY(!f.vm.callerIdOk());
         QCOMPARE(f.vm.pendingCallerId(), number);
+    }
+
+    // A caller-ID reply that says neither yes nor no in the service's words (a success word
+    // that is not this request's, an error status, a page) is no refusal: the code step stays
+    // open, for a code that may come, and the caller ID stays as it was.
+    void callerIdRepliesThatSayNothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("words");
+
+        const auto reply = [](int httpStatus, const QJsonObject& body) {
+            return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("json"), body}});
+        };
+        const QJsonObject page = json({{QStringLiteral("http500"), true}});
+        for (const char* script : {"set_callerid.php", "set_callerid_confirm.php"}) {
+            const QString name = QString::fromLatin1(script);
+            QTest::addRow("%s, success is not its word", script)
+                << name << reply(200, json({{QStringLiteral("status"), QStringLiteral("success")}}))
+                << QString();
+            QTest::addRow("%s, OK on 500", script)
+                << name << reply(500, json({{QStringLiteral("status"), QStringLiteral("OK")}}))
+                << QString();
+            QTest::addRow("%s, failed on 503 with words", script)
+                << name
+                << reply(503, json({{QStringLiteral("status"), QStringLiteral("failed")},
+                                    {QStringLiteral("message"), QStringLiteral("Try later")}}))
+                << QStringLiteral("Try later");
+            QTest::addRow("%s, error page", script) << name << page << QString();
+        }
+    }
+    void callerIdRepliesThatSayNothing()
+    {
+        QFETCH(QString, script);
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, words);
+        Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000004")}}));
+        const QString number = freshNumber();
+        const bool confirming = script == QLatin1String("set_callerid_confirm.php");
+        if (confirming)
+            f.requestChange(number);
+        f.service.force(f.email, script, rule);
+        if (confirming)
+            f.confirm(kCode);
+        else
+            f.requestChange(number);
+        const QString said = confirming
+            ? QStringLiteral("The service's reply did not say whether the code was accepted. The "
+                             "caller ID shown above is the one in force once this page is opened "
+                             "again.")
+            : QStringLiteral("The service's reply did not say whether a confirmation code was sent "
+                             "to %1. If an SMS comes, enter its code below; if not, cancel and try "
+                             "again.").arg(number);
+        QCOMPARE(f.vm.callerIdState(), SettingsVM::AwaitingCode);
+        QCOMPARE(f.vm.callerIdMessage(), words.isEmpty() ? said : words + QLatin1Char('\n') + said);
+        QVERIFY(!f.vm.callerIdOk());
+        QCOMPARE(f.vm.pendingCallerId(), number);
+        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000004"));
+        QCOMPARE(f.app.session()->data().callerId, QStringLiteral("+33100000004"));
     }
 
     void callerIdChangeIgnoresWhatItCannotDo()
@@ -329,15 +386,15 @@ private Q_SLOTS:
         QCOMPARE(f.app.session()->data().callerId, number);
     }
 
-    // Deleted when the service says so in any of its usual words; a refusal reads as a sentence
-    // in the window's language, with the service's message where it gave one, and the service's
-    // word goes to the log.
+    // Deleted when the service says so in any of its words of success on a reply without an
+    // error status; refused only in its words of refusal on a 2xx or 4xx reply, read as a
+    // sentence in the window's language with the service's message where it gave one, its word
+    // going to the log; anything else is of unknown outcome and says how to check.
     void deletionOutcomes_data()
     {
         QTest::addColumn<QJsonObject>("rule"); // forced reply; empty: the service's own answer
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("deleted");
-        QTest::addColumn<QString>("message"); // the service's words in a refusal, if any
+        QTest::addColumn<QString>("outcome");  // "deleted", "refused" or "unknown"
+        QTest::addColumn<QString>("message"); // the service's words, if any
         QTest::addColumn<QString>("logged");  // the word the log names for a refusal
 
         const auto reply = [](int httpStatus, const QJsonValue& body) {
@@ -350,11 +407,14 @@ private Q_SLOTS:
             return json({{QStringLiteral("status"), httpStatus}, {QStringLiteral("body"), body}});
         };
         const auto done = [&](const char* tag, const QJsonObject& rule) {
-            QTest::newRow(tag) << rule << kPassword << true << QString() << QString();
+            QTest::newRow(tag) << rule << "deleted" << QString() << QString();
         };
         const auto refused = [&](const char* tag, const QJsonObject& rule, const QString& message,
                                  const QString& logged) {
-            QTest::newRow(tag) << rule << kPassword << false << message << logged;
+            QTest::newRow(tag) << rule << "refused" << message << logged;
+        };
+        const auto unknown = [&](const char* tag, const QJsonObject& rule, const QString& words) {
+            QTest::newRow(tag) << rule << "unknown" << words << QString();
         };
 
         done("service's 201 answer", QJsonObject());
@@ -369,52 +429,66 @@ private Q_SLOTS:
         done("200 status true", status(200, true));
         done("201 result deleted", reply(201, json({{QStringLiteral("result"), QStringLiteral("Deleted")}})));
 
-        QTest::newRow("wrong password") << QJsonObject() << QStringLiteral("stale") << false
-                                        << QString() << "KO";
         refused("201 KO", text(201, QStringLiteral("KO")), QString(), "KO");
         refused("201 ko in lower case", text(201, QStringLiteral(" ko ")), QString(), "KO");
         refused("201 failed with message",
                 reply(201, json({{QStringLiteral("status"), QStringLiteral("failed")},
                                  {QStringLiteral("message"), QStringLiteral("Balance not empty")}})),
                 "Balance not empty", "failed");
-        for (const char* word : {"pending", "unauthorized", "error", "0", "wrong_password",
-                                 "not_exist", "forbidden", "balance_not_empty", "KO_BALANCE"}) {
+        for (const char* word : {"error", "0"})
             refused(qPrintable(QStringLiteral("201 %1").arg(word)), status(201, word), QString(),
                     QString::fromLatin1(word));
-        }
-        refused("201 deleted, result pending",
-                reply(201, json({{QStringLiteral("status"), QStringLiteral("deleted")},
-                                 {QStringLiteral("result"), QStringLiteral("pending")}})),
-                QString(), "pending");
-        refused("200 ok, result refused with message",
-                reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")},
-                                 {QStringLiteral("result"), QStringLiteral("refused")},
-                                 {QStringLiteral("message"), QStringLiteral("Open invoices")}})),
-                "Open invoices", "refused");
         refused("200 refused with message",
                 reply(200, json({{QStringLiteral("status"), QStringLiteral("ko")},
                                  {QStringLiteral("message"), QStringLiteral("Not allowed")}})),
                 "Not allowed", "ko");
-        // An error page, or an error status without the service's word, is no deletion.
-        refused("201 HTML error page",
-                text(201, QStringLiteral("<html><body>Internal error</body></html>")), QString(),
-                "parse");
-        refused("500 with JSON and no status",
+        refused("403 failed", status(403, QStringLiteral("failed")), QString(), "failed");
+
+        // The service's success on an error status, or nothing at all where it may be done.
+        unknown("500 deleted", status(500, QStringLiteral("deleted")), QString());
+        unknown("500 ok", status(500, QStringLiteral("ok")), QString());
+        unknown("500 OK", text(500, QStringLiteral("OK")), QString());
+        unknown("204 without body", text(204, QString()), QString());
+        unknown("202 without body", text(202, QString()), QString());
+        unknown("200 without body", text(200, QString()), QString());
+        // Words the service is not known to send for a deletion, members that disagree, a
+        // refusal on an error status, and what is not the service's answer.
+        for (const char* word : {"pending", "unauthorized", "wrong_password", "not_exist",
+                                 "forbidden", "balance_not_empty", "KO_BALANCE"}) {
+            unknown(qPrintable(QStringLiteral("201 %1").arg(word)), status(201, word), QString());
+        }
+        unknown("201 deleted, result pending",
+                reply(201, json({{QStringLiteral("status"), QStringLiteral("deleted")},
+                                 {QStringLiteral("result"), QStringLiteral("pending")}})),
+                QString());
+        unknown("200 ok, result refused with message",
+                reply(200, json({{QStringLiteral("status"), QStringLiteral("ok")},
+                                 {QStringLiteral("result"), QStringLiteral("refused")},
+                                 {QStringLiteral("message"), QStringLiteral("Open invoices")}})),
+                "Open invoices");
+        unknown("500 failed with message",
+                reply(500, json({{QStringLiteral("status"), QStringLiteral("failed")},
+                                 {QStringLiteral("message"), QStringLiteral("Try later")}})),
+                "Try later");
+        unknown("500 KO", text(500, QStringLiteral("KO")), QString());
+        unknown("201 HTML error page",
+                text(201, QStringLiteral("<html><body>Internal error</body></html>")), QString());
+        unknown("500 with JSON and no status",
                 reply(500, json({{QStringLiteral("error"), QStringLiteral("Internal Server Error")},
                                  {QStringLiteral("code"), 500}})),
-                QString(), "unexpected");
-        refused("503 page with a sentence", text(503, QStringLiteral("Back in 5 minutes.")),
-                "Back in 5 minutes.", "parse");
-        refused("JSON text", reply(200, QStringLiteral("Account has open invoices")),
-                "Account has open invoices", "parse");
-        // An error without a success word is a refusal in the service's words.
-        refused("200 error with message",
+                QString());
+        unknown("503 page with a sentence", text(503, QStringLiteral("Back in 5 minutes.")),
+                "Back in 5 minutes.");
+        unknown("JSON text", reply(200, QStringLiteral("Account has open invoices")),
+                "Account has open invoices");
+        unknown("200 error with message",
                 reply(200, json({{QStringLiteral("error"), QStringLiteral("forbidden")},
                                  {QStringLiteral("message"),
                                   QStringLiteral("Accounts with credit cannot be deleted")}})),
-                "Accounts with credit cannot be deleted", "forbidden");
-        refused("200 error alone", reply(200, json({{QStringLiteral("error"), QStringLiteral("Not allowed")}})),
-                "Not allowed", "Not allowed");
+                "Accounts with credit cannot be deleted");
+        unknown("200 error alone",
+                reply(200, json({{QStringLiteral("error"), QStringLiteral("Not allowed")}})),
+                "Not allowed");
     }
 
     // Every shape of reply: deleted only on the service's success words, refused on its
@@ -443,8 +517,9 @@ private Q_SLOTS:
         const QString unknown = QStringLiteral(
             "The service's reply did not say whether your account was deleted. Sign out and sign "
             "in again to check: a deleted account can no longer sign in.");
+        const QString words = QString::fromLatin1(row.words);
         if (outcome == QLatin1String("unknown"))
-            QCOMPARE(f.vm.deleteResult(), unknown);
+            QCOMPARE(f.vm.deleteResult(), words.isEmpty() ? unknown : words + QLatin1Char('\n') + unknown);
         else if (outcome == QLatin1String("refused"))
             QVERIFY2(f.vm.deleteResult().startsWith(QStringLiteral("Account deletion failed")),
                      qPrintable(f.vm.deleteResult()));
@@ -454,44 +529,55 @@ private Q_SLOTS:
     void deletionOutcomes()
     {
         QFETCH(QJsonObject, rule);
-        QFETCH(QString, password);
-        QFETCH(bool, deleted);
+        QFETCH(QString, outcome);
         QFETCH(QString, message);
         QFETCH(QString, logged);
         Fixture f;
         if (!rule.isEmpty())
             f.service.force(f.email, QStringLiteral("delete_account.php"), rule);
-        ztl::SessionData data = f.app.session()->data();
-        data.password = password;
-        f.app.session()->save(data);
         QSignalSpy accountDeleted(&f.vm, &SettingsVM::accountDeleted);
         QSignalSpy resultChanged(&f.vm, &SettingsVM::deleteResultChanged);
         LogCapture log;
 
         f.deleteAccount();
-        const QString expected = deleted ? QStringLiteral("Account deleted.")
-                                 : message.isEmpty()
-                                     ? QStringLiteral("Account deletion failed.")
-                                     : QStringLiteral("Account deletion failed: %1").arg(message);
-        QCOMPARE(f.vm.deleteResult(), expected);
+        const bool deleted = outcome == QLatin1String("deleted");
+        const bool unknown = outcome == QLatin1String("unknown");
+        const auto expected = [&](const QString& done, const QString& failed,
+                                  const QString& failedWith, const QString& notKnown) {
+            if (deleted)
+                return done;
+            if (unknown)
+                return message.isEmpty() ? notKnown : message + QLatin1Char('\n') + notKnown;
+            return message.isEmpty() ? failed : failedWith.arg(message);
+        };
+        QCOMPARE(f.vm.deleteResult(),
+                 expected(QStringLiteral("Account deleted."), QStringLiteral("Account deletion failed."),
+                          QStringLiteral("Account deletion failed: %1"),
+                          QStringLiteral("The service's reply did not say whether your account was "
+                                         "deleted. Sign out and sign in again to check: a deleted "
+                                         "account can no longer sign in.")));
         QCOMPARE(accountDeleted.size(), deleted ? 1 : 0);
         QCOMPARE(resultChanged.size(), 1);
         QCOMPARE(log.count(QStringLiteral("ztl.settings: account deletion not done:")),
-                 deleted ? 0 : 1);
-        if (!deleted)
+                 outcome == QLatin1String("refused") ? 1 : 0);
+        QCOMPARE(log.count(QStringLiteral("ztl.settings: account deletion not confirmed:")),
+                 unknown ? 1 : 0);
+        if (outcome == QLatin1String("refused"))
             QCOMPARE(log.count(QStringLiteral("reply \"%1\"").arg(logged)), 1);
         // The view model leaves signing out to the window.
         QCOMPARE(f.app.session()->data().email, f.email);
         if (rule.isEmpty())
             QCOMPARE(!f.service.account(f.email).contains(QStringLiteral("email")), deleted);
 
-        // The window in French reads the refusal in French.
+        // The window in French reads it in French.
         f.app.i18n()->setLanguage(QStringLiteral("fr"));
-        const QString french = deleted ? QStringLiteral("Compte supprimé.")
-                               : message.isEmpty()
-                                   ? QStringLiteral("La suppression du compte a échoué.")
-                                   : QStringLiteral("La suppression du compte a échoué\u202f: %1").arg(message);
-        QCOMPARE(f.vm.deleteResult(), french);
+        QCOMPARE(f.vm.deleteResult(),
+                 expected(QStringLiteral("Compte supprimé."),
+                          QStringLiteral("La suppression du compte a échoué."),
+                          QStringLiteral("La suppression du compte a échoué\u202f: %1"),
+                          QStringLiteral("La réponse du service ne dit pas si votre compte a été "
+                                         "supprimé. Déconnectez-vous puis reconnectez-vous pour le "
+                                         "vérifier\u202f: un compte supprimé ne peut plus se connecter.")));
         f.app.i18n()->setLanguage(QStringLiteral("en"));
         QSettings().remove(QStringLiteral("ui/language"));
     }

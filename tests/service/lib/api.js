@@ -106,7 +106,14 @@ class Api {
 
   authed(fields, then) {
     const account = this.store.authenticate(fields.login, fields.password);
-    return account ? then(account) : KO();
+    return account ? then(account) : this.denied(fields.login, KO());
+  }
+
+  // A wrong login pair for the account: the script's own refusal, or, for an account whose
+  // requests pass a front end that checks them first (refusal "401"), its HTTP 401.
+  denied(login, refusal) {
+    const account = this.store.findAccount(login);
+    return account && account.refusal === '401' ? text('Unauthorized', 401) : refusal;
   }
 
   authAccount(f) {
@@ -138,7 +145,7 @@ class Api {
       return json({ status: 'ok' });
     }
     if (account && account.password === f.password) return json({ status: 'ok' });
-    return json({ status: 'ko', message: 'Authentication failed' });
+    return this.denied(f.login, json({ status: 'ko', message: 'Authentication failed' }));
   }
 
   simpleRegister(f) {
@@ -269,7 +276,7 @@ class Api {
 
   airtime(f) {
     const account = this.store.authenticate(f.email, f.password);
-    if (!account) return json({ status: 'failed', message: 'Authentication failed' });
+    if (!account) return this.denied(f.email, json({ status: 'failed', message: 'Authentication failed' }));
     const target = this.recipient(f);
     if (target.failure) return target.failure;
     const { digits, operator } = target;
@@ -319,7 +326,7 @@ class Api {
 
   dataBundle(f) {
     const account = this.store.authenticate(f.email, f.password);
-    if (!account) return json({ status: 'failed', message: 'Authentication failed' });
+    if (!account) return this.denied(f.email, json({ status: 'failed', message: 'Authentication failed' }));
     const target = this.recipient(f);
     if (target.failure) return target.failure;
     const { digits, operator } = target;

@@ -6,7 +6,7 @@ const catalogue = require('./catalogue');
 
 const ACCOUNT_TEXT_FIELDS = [
   'password', 'phone', 'sipUsername', 'sipPassword', 'sipDomain', 'sipProxy',
-  'displayName', 'callerId', 'currency', 'balanceText',
+  'displayName', 'callerId', 'currency', 'balanceText', 'refusal',
 ];
 const ACCOUNT_PASSTHROUGH_FIELDS = ['pass', 'minused', 'maxused', 'balance_raw', 'validated'];
 const ACCOUNT_LIST_FIELDS = ['sms', 'calls', 'airtime', 'loyaltyLogs'];
@@ -106,6 +106,7 @@ class Store {
       pendingCallerId: null,
       callerIdCode: null,
       resetCode: null,
+      refusal: 'KO',
     };
   }
 

@@ -65,6 +65,26 @@ test('service double API', async (t) => {
     assert.equal((await post(svc, '/api/androidv3/none.php', '')).status, 404);
   });
 
+  await t.test('a wrong password is refused in the script\'s words, or with a front end\'s 401', async () => {
+    const C = 'carol@example.test';
+    await control(svc, 'POST', 'accounts', { email: C, password: 'secret-c' });
+    const scripts = [
+      ['/api/androidv3/get_calls.php', `login=${C}&password=old`, 'KO'],
+      ['/api/androidv3/checkAuthentication.php', `login=${C}&password=old`, '{"status":"ko","message":"Authentication failed"}'],
+      ['/api/androidv3/airtime.php', `email=${C}&password=old&phonenumber=+221771234567&topups_list=1`, '{"status":"failed","message":"Authentication failed"}'],
+    ];
+    for (const [path, body, words] of scripts) {
+      const own = await post(svc, path, body);
+      assert.deepEqual([own.status, own.body], [200, words], path);
+    }
+    await control(svc, 'POST', 'accounts', { email: C, refusal: '401' });
+    for (const [path, body] of scripts) {
+      const front = await post(svc, path, body);
+      assert.deepEqual([front.status, front.body], [401, 'Unauthorized'], path);
+    }
+    assert.equal((await post(svc, '/api/androidv3/get_calls.php', `login=${C}&password=secret-c`)).status, 200);
+  });
+
   await t.test('sign-up, password reset and caller ID flows with the default code', async () => {
     const email = 'new.user@example.test';
     const reg = JSON.parse((await post(svc, '/api/androidv3/simple_register.php',
