@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>Send again?</source>
-        <translation>Envoyer à nouveau ?</translation>
+        <translation>Envoyer à nouveau ?</translation>
     </message>
 </context>
 <context>
@@ -914,15 +914,15 @@
     </message>
     <message>
         <source>The top-up you sent to %1 at %2 may have gone through: the service did not confirm it. Check History first. Send this one all the same?</source>
-        <translation>La recharge envoyée vers %1 à %2 a peut-être été effectuée : le service ne l’a pas confirmée. Consultez d’abord l’historique. Envoyer celle-ci quand même ?</translation>
+        <translation>La recharge envoyée vers %1 à %2 a peut-être été effectuée : le service ne l’a pas confirmée. Consultez d’abord l’historique. Envoyer celle-ci quand même ?</translation>
     </message>
     <message>
         <source>The data plan you bought for %1 at %2 may have gone through: the service did not confirm it. Check History first. Send this one all the same?</source>
-        <translation>Le forfait data acheté pour %1 à %2 a peut-être été effectué : le service ne l’a pas confirmé. Consultez d’abord l’historique. Envoyer celui-ci quand même ?</translation>
+        <translation>Le forfait data acheté pour %1 à %2 a peut-être été effectué : le service ne l’a pas confirmé. Consultez d’abord l’historique. Envoyer celui-ci quand même ?</translation>
     </message>
     <message>
         <source>The SMS you sent to %1 at %2 may have gone out: the service did not confirm it. Check the SMS list first. Send this one all the same?</source>
-        <translation>Le SMS envoyé au %1 à %2 est peut-être parti : le service ne l’a pas confirmé. Consultez d’abord la liste des SMS. Envoyer celui-ci quand même ?</translation>
+        <translation>Le SMS envoyé au %1 à %2 est peut-être parti : le service ne l’a pas confirmé. Consultez d’abord la liste des SMS. Envoyer celui-ci quand même ?</translation>
     </message>
 </context>
 <context>
@@ -1349,7 +1349,7 @@
     </message>
     <message>
         <source>Send again?</source>
-        <translation>Envoyer à nouveau ?</translation>
+        <translation>Envoyer à nouveau ?</translation>
     </message>
 </context>
 <context>
