@@ -48,6 +48,13 @@ QByteArray formBody(const QUrlQuery& form)
     return items.join(QLatin1Char('&')).toUtf8();
 }
 
+// The members a top-up's success is told with ("%1 %2 delivered to %3"): without the amount and
+// the number it went to, a success confirms nothing.
+QStringList topupConfirmation()
+{
+    return {QStringLiteral("topup_delivered_amount"), QStringLiteral("recipient")};
+}
+
 } // namespace
 
 ZtlApiClient::ZtlApiClient(QObject* parent)
@@ -62,6 +69,10 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
     , networkAccessManager(new QNetworkAccessManager(this))
     , tlsConfiguration(serviceTlsConfiguration())
 {
+    // A redirect is read as the reply it is, never followed: followed, a purchase's form would
+    // go out again, or be dropped for a GET that the service refuses, and the answer of the
+    // redirect's target would stand for the service's verdict on the purchase.
+    networkAccessManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ZtlApiClient::~ZtlApiClient() = default;
@@ -91,9 +102,9 @@ void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCa
 }
 
 void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form,
-                               ResultCallback callback)
+                               ResultCallback callback, const QStringList& confirmingMembers)
 {
-    send(path, form, std::move(callback), {}, Delivery::Charged);
+    send(path, form, std::move(callback), {}, Delivery::Charged, confirmingMembers);
 }
 
 QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeoutMs) const
@@ -111,7 +122,8 @@ QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeou
 
 void ZtlApiClient::checkReachable()
 {
-    // One at a time, and not counted in flight: nothing the user asked for is on its way.
+    // One at a time, and not counted in flight: nothing the user asked for is on its way. Any
+    // HTTP reply, a redirect included, means the network is back.
     if (m_probe)
         return;
     QNetworkReply* reply =
@@ -135,7 +147,7 @@ void ZtlApiClient::reportNetwork(bool lost, const QString& message)
 }
 
 void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Delivery delivery)
+                        ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers)
 {
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
@@ -166,8 +178,9 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
             if (sent > 0)
                 *bodyLeft = true;
         });
-        parser = [bodyLeft](QNetworkReply* finished) {
-            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft);
+        parser = [bodyLeft, confirmingMembers](QNetworkReply* finished) {
+            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft,
+                                                    confirmingMembers);
         };
     }
     connect(reply, &QNetworkReply::finished, this,
@@ -391,7 +404,7 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postCharged(QStringLiteral("airtime.php"), form, std::move(callback));
+    postCharged(QStringLiteral("airtime.php"), form, std::move(callback), topupConfirmation());
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -429,7 +442,7 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("currency"), currency);
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postCharged(QStringLiteral("databundle.php"), form, std::move(callback));
+    postCharged(QStringLiteral("databundle.php"), form, std::move(callback), topupConfirmation());
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)

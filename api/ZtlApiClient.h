@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -140,10 +141,12 @@ private:
     };
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-              ReplyParser parser, Delivery delivery);
+              ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {});
     void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                   ReplyParser parser = {});
-    void postCharged(const QString& path, const QUrlQuery& form, ResultCallback callback);
+    // confirmingMembers: what a success must name to count as done (ReplyClassifier::classifyCharged).
+    void postCharged(const QString& path, const QUrlQuery& form, ResultCallback callback,
+                     const QStringList& confirmingMembers = {});
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
