@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 #include <QVariant>
 
 #include <algorithm>
@@ -68,6 +70,11 @@ bool isServerError(int status)
     return status >= 500 && status <= 599;
 }
 
+bool isRedirect(int status)
+{
+    return status >= 300 && status <= 399;
+}
+
 QString textOf(const QJsonValue& value)
 {
     return value.toVariant().toString();
@@ -92,6 +99,73 @@ std::optional<QString> jsonString(const QString& text)
     if (error.error != QJsonParseError::NoError || wrapped.size() != 1 || !wrapped.at(0).isString())
         return std::nullopt;
     return wrapped.at(0).toString();
+}
+
+// The names of the members of a JSON object, as written and in order, repeats included: the
+// parsed object keeps only the last of two members of one name. The body must be valid JSON.
+QStringList memberNames(const QByteArray& object)
+{
+    QStringList names;
+    int depth = 0;
+    bool nameNext = false;
+    for (qsizetype i = 0; i < object.size(); ++i) {
+        const char c = object.at(i);
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < object.size() && object.at(end) != '"')
+                end += object.at(end) == '\\' ? 2 : 1;
+            if (depth == 1 && nameNext)
+                names << jsonString(QString::fromUtf8(object.mid(i, end - i + 1))).value_or(QString());
+            i = end;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            nameNext = depth == 1 && c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (depth == 1) {
+            if (c == ',')
+                nameNext = true;
+            else if (c == ':')
+                nameNext = false;
+        }
+    }
+    return names;
+}
+
+bool namesTwice(const QByteArray& object, const QString& name)
+{
+    return memberNames(object).count(name) > 1;
+}
+
+// The service sometimes writes its SMS records one after the other ({…}{…}), with nothing else
+// around or between them but white space; each names its identifier. Empty for any other body:
+// a list followed or preceded by other output, a page that quotes an object.
+QJsonArray gluedRecords(const QByteArray& body)
+{
+    QJsonArray records;
+    qsizetype at = 0;
+    const auto skipBlanks = [&body, &at] {
+        while (at < body.size() && QChar::isSpace(uchar(body.at(at))))
+            ++at;
+    };
+    skipBlanks();
+    while (at < body.size()) {
+        const QByteArray rest = QByteArray::fromRawData(body.constData() + at, body.size() - at);
+        QJsonParseError error;
+        QJsonDocument record = QJsonDocument::fromJson(rest, &error);
+        qsizetype length = rest.size();
+        if (error.error == QJsonParseError::GarbageAtEnd) {
+            length = error.offset;
+            record = QJsonDocument::fromJson(rest.left(length), &error);
+        }
+        if (error.error != QJsonParseError::NoError || !record.isObject()
+            || !record.object().contains(QLatin1String("id")))
+            return {};
+        records.append(record.object());
+        at += length;
+        skipBlanks();
+    }
+    return records;
 }
 
 // Enough of a body for the log to tell an error page, a portal or cut-off data apart.
@@ -189,10 +263,26 @@ Reading unreadable(const ReplyFacts& facts, const QString& error, const QString&
     return {result, Verdict::Unreadable};
 }
 
+// A redirect is no answer of the service's: a proxy, a load balancer or a sign-in page answered
+// in its place. Where it pointed is for the log, without its query (it may carry a token).
+Reading redirected(const ReplyFacts& facts)
+{
+    ZtlResult result = failure(facts, QStringLiteral("unexpected"), QString());
+    const QUrl target = facts.redirectTarget;
+    result.detail = target.isEmpty()
+                        ? QStringLiteral("redirect without a target")
+                        : QStringLiteral("redirect to %1")
+                              .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                   | QUrl::RemoveFragment));
+    return {result, Verdict::Unreadable};
+}
+
 Reading read(const ReplyFacts& facts)
 {
     if (isNetworkFailure(facts))
         return {failure(facts, QStringLiteral("network"), facts.errorText), Verdict::Lost};
+    if (isRedirect(facts.httpStatus))
+        return redirected(facts);
 
     const QString text = QString::fromUtf8(facts.body).trimmed();
     if (text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0)
@@ -212,10 +302,16 @@ Reading read(const ReplyFacts& facts)
     // ({"error":…,"code":500}): only the service's words make such a reply a success.
     if (document.isObject()) {
         const QJsonObject object = document.object();
+        // Two verdicts are none: which of them the service meant is not known.
+        if (namesTwice(facts.body, QStringLiteral("status")))
+            return unreadable(facts, QStringLiteral("unexpected"), QString(), QString());
         const QString state = textOf(object.value(QLatin1String("status"))).toLower().trimmed();
         if (isSuccessState(state))
             return {success(facts, document), Verdict::Done};
-        const QString message = textOf(object.value(QLatin1String("message")));
+        // A status word in place of a message ("KO", "pending") tells the user nothing.
+        QString message = textOf(object.value(QLatin1String("message")));
+        if (!ReplyClassifier::isTextForPeople(message))
+            message.clear();
         if (isFailureState(state))
             return {failure(facts, state, message), Verdict::Refused};
         if (isHttpCode(state))
@@ -245,9 +341,10 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     // with no text of its own: it is described as the dropped connection it is.
     if (reply->error() == QNetworkReply::ContentReSendError && facts.httpStatus == 0)
         facts.errorText = QCoreApplication::translate("QHttp", "Connection closed");
+    facts.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     // A reply that was aborted (time-out, TLS failure) has no body to read.
     if (reply->isOpen())
-        facts.body = reply->readAll();
+        facts.body = utf8Body(reply->readAll(), reply->rawHeader("Content-Type"));
     return facts;
 }
 
@@ -309,6 +406,20 @@ bool ReplyClassifier::isRefusal(const ZtlResult& result)
     return !result.ok && (result.error == QLatin1String("KO") || isFailureState(result.error));
 }
 
+QByteArray ReplyClassifier::utf8Body(const QByteArray& body, const QByteArray& contentType)
+{
+    static const QRegularExpression charset(
+        QStringLiteral("(?:^|;)\\s*charset\\s*=\\s*\"?([^\";\\s]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch declared = charset.match(QString::fromLatin1(contentType));
+    if (!declared.hasMatch())
+        return body;
+    QStringDecoder decoder(declared.captured(1).toLatin1().constData());
+    if (!decoder.isValid() || decoder.name() == QLatin1String("UTF-8"))
+        return body;
+    return QString(decoder.decode(body)).toUtf8();
+}
+
 bool ReplyClassifier::isTextForPeople(const QString& text)
 {
     if (text.isEmpty() || text.size() > kLongestMessage)
@@ -326,15 +437,20 @@ bool ReplyClassifier::isTextForPeople(const QString& text)
                        "|\\bUncaught \\w*(Exception|Error)"));
     if (programOutput.match(text).hasMatch() || text.count(QLatin1Char('\n')) > kMostLineBreaks)
         return false;
-    bool letter = false;
+    // One word alone is a status ("KO", "pending", "Unauthorized"), not a message.
+    int words = 0;
+    bool counted = false; // the run of non-blank characters being read is counted as a word
     for (const QChar c : text) {
-        if (c.isLetter())
-            letter = true;
-        else if (c.category() == QChar::Other_Control && c != QLatin1Char('\n')
-                 && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+        if (c.isSpace()) {
+            counted = false;
+        } else if (c.isLetter() && !counted) {
+            ++words;
+            counted = true;
+        } else if (c.category() == QChar::Other_Control) {
             return false;
+        }
     }
-    return letter;
+    return words >= 2;
 }
 
 QString ReplyClassifier::wordsOf(const QJsonObject& reply)
@@ -372,11 +488,14 @@ ZtlResult ReplyClassifier::classify(const ReplyFacts& facts)
     return read(facts).result;
 }
 
-// Whether a reply to the SMS list is one: a JSON list, or an object that carries the list's key.
 bool ReplyClassifier::isSmsList(const QJsonDocument& document)
 {
-    return document.isArray()
-           || (document.isObject() && document.object().contains(QLatin1String("get_sms")));
+    const QJsonValue list = document.isArray()
+                                ? QJsonValue(document.array())
+                                : document.object().value(QLatin1String("get_sms"));
+    const QJsonArray records = list.toArray();
+    return list.isArray() && std::all_of(records.begin(), records.end(),
+                                         [](const QJsonValue& record) { return record.isObject(); });
 }
 
 ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
@@ -393,37 +512,16 @@ ZtlResult ReplyClassifier::classifySmsList(const ReplyFacts& facts)
         }
         return result;
     };
-    if (facts.transportError || isHttpError(facts.httpStatus))
+    if (facts.transportError || isHttpError(facts.httpStatus) || isRedirect(facts.httpStatus))
         return notAList();
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(facts.body, &parseError);
-    if (parseError.error == QJsonParseError::NoError)
-        return isSmsList(document) ? success(facts, document) : notAList();
-
-    // The service sometimes writes several objects one after the other; braces inside
-    // strings are counted too, as the service's own clients have always done.
-    QJsonArray records;
-    int depth = 0;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < facts.body.size(); ++i) {
-        const char c = facts.body.at(i);
-        if (c == '{') {
-            if (depth == 0)
-                start = i;
-            ++depth;
-        } else if (c == '}') {
-            --depth;
-            if (depth == 0 && start >= 0) {
-                QJsonParseError pieceError;
-                const QJsonDocument piece =
-                    QJsonDocument::fromJson(facts.body.mid(start, i - start + 1), &pieceError);
-                if (pieceError.error == QJsonParseError::NoError && piece.isObject())
-                    records.append(piece.object());
-                start = -1;
-            }
-        }
+    if (parseError.error == QJsonParseError::NoError) {
+        const bool list = isSmsList(document) && !namesTwice(facts.body, QStringLiteral("get_sms"));
+        return list ? success(facts, document) : notAList();
     }
+    const QJsonArray records = gluedRecords(facts.body);
     if (records.isEmpty()) {
         ZtlResult result = failure(facts, QStringLiteral("parse"), QString());
         result.detail = QStringLiteral("no SMS records in %1").arg(kindAndLength(facts.body));
@@ -444,15 +542,27 @@ ZtlResult ReplyClassifier::classifyWithheld(const ReplyFacts& facts)
     return result;
 }
 
-ZtlResult ReplyClassifier::classifyCharged(const ReplyFacts& facts, bool requestSent)
+ZtlResult ReplyClassifier::classifyCharged(const ReplyFacts& facts, bool requestSent,
+                                          const QStringList& confirmingMembers)
 {
     Reading reading = read(facts);
     // A server in trouble (5xx) may have carried the purchase out before it failed, whatever its
     // body says; so may a service whose success came with an error status.
     const bool trustedStatus = !isServerError(facts.httpStatus);
+    // A success is told with its figures (what was delivered, to whom): one that lacks them, or
+    // names a member twice, confirms nothing.
+    const auto confirms = [&facts, &confirmingMembers](const QJsonDocument& data) {
+        const QJsonObject reply = data.object();
+        const QStringList names = memberNames(facts.body);
+        return std::all_of(confirmingMembers.begin(), confirmingMembers.end(),
+                           [&reply](const QString& member) {
+                               return !textOf(reply.value(member)).trimmed().isEmpty();
+                           })
+               && QSet<QString>(names.begin(), names.end()).size() == names.size();
+    };
     switch (reading.verdict) {
     case Verdict::Done:
-        if (!isHttpError(facts.httpStatus))
+        if (!isHttpError(facts.httpStatus) && confirms(reading.result.data))
             return reading.result;
         break;
     case Verdict::Refused:
@@ -471,7 +581,7 @@ ZtlResult ReplyClassifier::classifyCharged(const ReplyFacts& facts, bool request
     // Whatever came back did not say how it went; the service's words, when it had some for
     // people, still reach the user.
     // ({"error":"Operator unavailable"} names no verdict, but its words are the service's.)
-    const QString words = reading.verdict == Verdict::Accepted && reading.result.data.isObject()
+    const QString words = reading.result.ok && reading.result.data.isObject()
                               ? wordsOf(reading.result.data.object())
                               : reading.result.message.trimmed();
     const bool forPeople = isTextForPeople(words)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace ztl {
 
@@ -17,7 +18,10 @@ struct ReplyFacts
     bool transportError = false;
     int networkError = 0; // QNetworkReply::NetworkError
     QString errorText;
+    // The body in UTF-8, whatever charset the reply declared.
     QByteArray body;
+    // Where a redirect pointed (its Location), for the log.
+    QUrl redirectTarget;
 };
 
 // The words in which the service answers one account request (a password check, a step of a
@@ -43,14 +47,17 @@ public:
     // JSON arrays; no HTTP status (or one outside 200-599) with a transport error is "network".
     // An HTTP error status (400-599) is a success only when the body says so in words. A
     // "status" that is an HTTP code (a web framework's {"status":500,…}) is an unexpected reply,
-    // not the service's word.
+    // not the service's word; so is a redirect (3xx: a proxy or a sign-in page answered, and
+    // no request follows one by itself) and an object that names its "status" twice.
     static ZtlResult classify(const ReplyFacts& facts);
 
-    // The SMS list rule: a success only when the reply is a list (isSmsList); otherwise the
-    // top-level {...} objects of a body that is no JSON are collected into an array. Anything
-    // else, an "OK" or a success status included, is a failure, so the rows shown stay. A body
-    // that cannot be read is described by its kind and length only.
+    // The SMS list rule: a success only when the reply is a list of records (isSmsList), or a
+    // body made of nothing but records written one after the other. Anything else (an "OK" or
+    // a success status, a list with other output before or after it, a list key that holds no
+    // list, an error status) is a failure, so the rows shown stay. A body that cannot be read
+    // is described by its kind and length only.
     static ZtlResult classifySmsList(const ReplyFacts& facts);
+    // A JSON array of objects, bare or under "get_sms".
     static bool isSmsList(const QJsonDocument& document);
 
     // The default rule for replies that may carry credentials: a body that cannot be read
@@ -60,13 +67,15 @@ public:
     // The rule for a purchase or an SMS send, which has three outcomes: done (the service's
     // success words, on a reply without an error status), refused (on a 2xx or 4xx reply, the
     // text "KO" or a "status" among the service's failure words: "failed", "ko", "error", "0",
-    // "false"; nothing was charged) and kOutcomeUnknown for everything else: any 5xx, an error
-    // page, a cut-off or unreadable body, a reply without a verdict, a "status" that is an HTTP
-    // code or a word the service is not known to send ("pending"), a connection lost once the
-    // request had gone out. The service's words for people stay the message of an unknown
-    // outcome. The body is described by its kind and length only: it may hold a top-up's PIN or
-    // the user's message.
-    static ZtlResult classifyCharged(const ReplyFacts& facts, bool requestSent);
+    // "false"; nothing was charged) and kOutcomeUnknown for everything else: any 3xx or 5xx, an
+    // error page, a cut-off or unreadable body, a reply without a verdict or with two, a
+    // "status" that is an HTTP code or a word the service is not known to send ("pending"), a
+    // success that lacks one of the confirming members (the figures the success is told with)
+    // or names a member twice, a connection lost once the request had gone out. The service's
+    // words for people stay the message of an unknown outcome. The body is described by its
+    // kind and length only: it may hold a top-up's PIN or the user's message.
+    static ZtlResult classifyCharged(const ReplyFacts& facts, bool requestSent,
+                                     const QStringList& confirmingMembers = {});
 
     // The rule for an account request: the three outcomes of a purchase, in the request's own
     // words. Done: one of its words of success (or "OK"), on a reply without an error status.
@@ -82,9 +91,10 @@ public:
     // failure statuses ("failed", "ko", "error", "0", "false").
     static bool isRefusal(const ZtlResult& result);
 
-    // Whether a reply's text is a message written for people: short plain text, not a page
-    // (markup), not data (JSON, even cut short) and not a program's output (a trace, an error
-    // naming its source line).
+    // Whether a reply's text is a message written for people: short plain text of at least two
+    // words, not a status word alone ("KO", "pending", "Unauthorized"), not a page (markup), not
+    // data (JSON, even cut short) and not a program's output (a trace, an error naming its
+    // source line).
     static bool isTextForPeople(const QString& text);
 
     // The text with PIN-like values (a member or form field whose name holds "pin" or ends in
@@ -95,7 +105,11 @@ public:
     // {"error":"Invalid phone"}: its "message", else its "error", when written for people.
     static QString wordsOf(const QJsonObject& reply);
 
+    // The facts of a finished reply, its body decoded by the charset its Content-Type declares.
     static ReplyFacts factsOf(QNetworkReply* reply);
+    // The body in UTF-8: decoded from the charset a Content-Type value declares, when it
+    // declares one that is known; as it came otherwise.
+    static QByteArray utf8Body(const QByteArray& body, const QByteArray& contentType);
 };
 
 } // namespace ztl

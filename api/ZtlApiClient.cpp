@@ -62,6 +62,13 @@ ActionWords saysOk(const QStringList& refused = {})
     return {{QStringLiteral("ok")}, refused};
 }
 
+// The members a top-up's success is told with ("%1 %2 delivered to %3"): without the amount and
+// the number it went to, a success confirms nothing.
+QStringList topupConfirmation()
+{
+    return {QStringLiteral("topup_delivered_amount"), QStringLiteral("recipient")};
+}
+
 } // namespace
 
 ZtlApiClient::ZtlApiClient(QObject* parent)
@@ -77,6 +84,10 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
     , tlsConfiguration(serviceTlsConfiguration())
     , m_gate(new ChargedGate(this))
 {
+    // A redirect is read as the reply it is, never followed: followed, a purchase's form would
+    // go out again, or be dropped for a GET that the service refuses, and the answer of the
+    // redirect's target would stand for the service's verdict on the purchase.
+    networkAccessManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ZtlApiClient::~ZtlApiClient() = default;
@@ -106,11 +117,12 @@ void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCa
 }
 
 void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
-                               ResultCallback callback)
+                               ResultCallback callback, const QStringList& confirmingMembers)
 {
     if (!m_gate->admit(charge, callback))
         return;
-    send(path, form, m_gate->watch(charge, std::move(callback)), {}, Delivery::Charged);
+    send(path, form, m_gate->watch(charge, std::move(callback)), {}, Delivery::Charged,
+         confirmingMembers);
 }
 
 QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeoutMs) const
@@ -128,7 +140,8 @@ QNetworkRequest ZtlApiClient::requestFor(const QString& path, int transferTimeou
 
 void ZtlApiClient::checkReachable()
 {
-    // One at a time, and not counted in flight: nothing the user asked for is on its way.
+    // One at a time, and not counted in flight: nothing the user asked for is on its way. Any
+    // HTTP reply, a redirect included, means the network is back.
     if (m_probe)
         return;
     QNetworkReply* reply =
@@ -152,7 +165,7 @@ void ZtlApiClient::reportNetwork(bool lost, const QString& message)
 }
 
 void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Delivery delivery)
+                        ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers)
 {
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
@@ -183,8 +196,9 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
             if (sent > 0)
                 *bodyLeft = true;
         });
-        parser = [bodyLeft](QNetworkReply* finished) {
-            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft);
+        parser = [bodyLeft, confirmingMembers](QNetworkReply* finished) {
+            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft,
+                                                    confirmingMembers);
         };
     }
     connect(reply, &QNetworkReply::finished, this,
@@ -434,7 +448,7 @@ void ZtlApiClient::airtimeSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
     postCharged(QStringLiteral("airtime.php"), form, {email, ChargeKind::TopUp, phone, overHeld},
-                std::move(callback));
+                std::move(callback), topupConfirmation());
 }
 
 void ZtlApiClient::dataBundleTopups(const QString& email, const QString& password,
@@ -474,7 +488,8 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
     addField(form, QStringLiteral("sent"), QStringLiteral("1"));
     addField(form, QStringLiteral("deviceId"), deviceId);
     postCharged(QStringLiteral("databundle.php"), form,
-                {email, ChargeKind::DataPlan, phone, overHeld}, std::move(callback));
+                {email, ChargeKind::DataPlan, phone, overHeld}, std::move(callback),
+                topupConfirmation());
 }
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -163,12 +164,13 @@ private:
     enum class Refusal { None, Possible, Certain };
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-              ReplyParser parser, Delivery delivery);
+              ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {});
     void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
                   ReplyParser parser = {});
-    // Through the gate: a request it holds does not leave.
+    // Through the gate: a request it holds does not leave. confirmingMembers: what a success must
+    // name to count as done (ReplyClassifier::classifyCharged).
     void postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
-                     ResultCallback callback);
+                     ResultCallback callback, const QStringList& confirmingMembers = {});
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static LoginPair loginPairOf(const QUrlQuery& form);

@@ -1,5 +1,6 @@
 #include "viewmodels/FailureText.h"
 
+#include "api/ReplyClassifier.h"
 #include "api/ZtlResult.h"
 
 #include <QNetworkReply>
@@ -47,7 +48,7 @@ QString FailureText::serviceMessage(const ZtlResult& result)
 {
     const QString message = result.message.trimmed();
     if (result.ok || result.error == QLatin1String("network")
-        || message.compare(QLatin1String("KO"), Qt::CaseInsensitive) == 0)
+        || !ReplyClassifier::isTextForPeople(message))
         return {};
     return message;
 }
@@ -63,13 +64,10 @@ QString FailureText::of(const ZtlResult& result, const QString& pageText)
 {
     if (result.error == QLatin1String("network"))
         return network(result);
-    if (!result.message.isEmpty())
-        return result.message;
-    // The program's own words for a reply it could not read mean nothing to the user; the
-    // service's status names what it refused.
-    if (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected"))
-        return pageText;
-    return result.error;
+    // The program's own words for a reply it could not read, and a status word ("KO",
+    // "pending"), mean nothing to the user.
+    const QString message = serviceMessage(result);
+    return message.isEmpty() ? pageText : message;
 }
 
 QString FailureText::registration(SipAccount::Failure cause, int status, const QString& phrase)

@@ -23,12 +23,13 @@ public:
     static QString networkReason(const ZtlResult& result);
     // "Network error: " and the reason.
     static QString network(const ZtlResult& result);
-    // The service's own words about a failure, when it sent a sentence ("KO" is none).
+    // The service's own words about a failure, when it sent a sentence (a status word such as
+    // "KO" or "pending" is none).
     static QString serviceMessage(const ZtlResult& result);
     // A reply's own words for people, when it brought some, on a line before the text.
     static QString withServiceWords(const ZtlResult& result, const QString& text);
-    // What a page shows for a failed request: the network failure's reason, the reply's message,
-    // the page's own text for a reply that could not be read, else the service's status.
+    // What a page shows for a failed request: the network failure's reason, the service's own
+    // words, else the page's own text (never a bare status word).
     static QString of(const ZtlResult& result, const QString& pageText);
 
     // Why the SIP registration failed, for "Registration failed: %1", from what the account

@@ -303,8 +303,10 @@ private Q_SLOTS:
         QVERIFY2(result.detail.size() <= 140, qPrintable(result.detail));
     }
 
-    // An SMS list is taken from whatever JSON objects the body holds; an HTTP error page is a
-    // server fault like any other, not a lost connection.
+    // An SMS list is taken only from a list of records, bare or under its key, or from records
+    // written one after the other with nothing else around them; anything else (a list with
+    // other output, a list key that holds no list, an error or redirect status) keeps the rows.
+    // An HTTP error page is a server fault like any other, not a lost connection.
     void readsSmsLists_data()
     {
         QTest::addColumn<QJsonObject>("rule");
@@ -321,8 +323,49 @@ private Q_SLOTS:
             << object({{"json", object({{"status", "ok"}})}}) << false << "unexpected" << 0;
         QTest::newRow("two objects in a row")
             << text(200, QStringLiteral("{\"id\":\"1\"}{\"id\":\"2\"}")) << true << "" << 2;
+        QTest::newRow("records one per line")
+            << text(200, QStringLiteral("{\"id\":\"1\"}\n{\"id\":2}\n")) << true << "" << 2;
+        QTest::newRow("list under its key") << text(200, QStringLiteral(R"({"get_sms":[{"id":"1"}]})"))
+                                            << true << "" << 1;
+        QTest::newRow("empty list") << text(200, QStringLiteral("[]")) << true << "" << 0;
         QTest::newRow("one object among other text")
-            << text(200, QStringLiteral("Notice: x\n{\"id\":\"1\"} trailer")) << true << "" << 1;
+            << text(200, QStringLiteral("Notice: x\n{\"id\":\"1\"} trailer")) << false << "parse" << 0;
+        const QString notice = QStringLiteral("<br />\n<b>Notice</b>:  Undefined index: x in "
+                                              "<b>/var/www/get_sms.php</b> on line <b>9</b><br />\n");
+        const QString list = QStringLiteral(R"({"get_sms":[{"id":"1","destination":"+33612345678"},)"
+                                            R"({"id":"2","destination":"+221771234567"}]})");
+        QTest::newRow("list followed by a PHP notice") << text(200, list + notice) << false << "parse" << 0;
+        QTest::newRow("PHP notice before the list") << text(200, notice + list) << false << "parse" << 0;
+        QTest::newRow("bare list followed by a PHP notice")
+            << text(200, QStringLiteral(R"([{"id":"1"},{"id":"2"}])") + notice) << false << "parse" << 0;
+        QTest::newRow("records with a notice between")
+            << text(200, QStringLiteral(R"({"id":"1"})") + notice + QStringLiteral(R"({"id":"2"})"))
+            << false << "parse" << 0;
+        QTest::newRow("glued objects that are no records")
+            << text(200, QStringLiteral(R"({"status":"ko"}{"status":"ko"})")) << false << "parse" << 0;
+        QTest::newRow("page that quotes an object")
+            << text(200, QStringLiteral(R"(<html><body><script>var sms = {"id":"1"};</script>)"
+                                        R"(Maintenance</body></html>)"))
+            << false << "parse" << 0;
+        QTest::newRow("list key holding a word")
+            << object({{"json", object({{"get_sms", "maintenance"}})}}) << false << "unexpected" << 0;
+        QTest::newRow("list key holding null")
+            << object({{"json", object({{"get_sms", QJsonValue::Null}})}}) << false << "unexpected" << 0;
+        QTest::newRow("list of words") << object({{"json", QJsonArray{"maintenance"}}}) << false
+                                       << "unexpected" << 0;
+        QTest::newRow("list key named twice")
+            << text(200, QStringLiteral(R"({"get_sms":[{"id":"1"}],"get_sms":[]})")) << false
+            << "unexpected" << 0;
+        // A list that came with an error status is the error's, not the user's messages.
+        QTest::newRow("HTTP 500 with a JSON list")
+            << object({{"status", 500}, {"json", QJsonArray{object({{"id", "1"}})}}}) << false
+            << "unexpected" << 0;
+        QTest::newRow("HTTP 404 with the list under its key")
+            << object({{"status", 404}, {"json", object({{"get_sms", QJsonArray()}})}}) << false
+            << "unexpected" << 0;
+        QTest::newRow("HTTP 302 with the list")
+            << object({{"status", 302}, {"json", object({{"get_sms", QJsonArray()}})}}) << false
+            << "unexpected" << 0;
         QTest::newRow("outer brace never closed")
             << text(200, QStringLiteral("{\"a\":{\"id\":\"1\"}")) << false << "parse" << 0;
         QTest::newRow("closing brace first")
@@ -362,8 +405,12 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->ok, ok);
         QCOMPARE(result->error, error);
-        if (records >= 0 && ok)
-            QCOMPARE(result->data.array().size(), records);
+        if (records >= 0 && ok) {
+            const QJsonArray rows = result->data.isArray()
+                                        ? result->data.array()
+                                        : result->data[QLatin1String("get_sms")].toArray();
+            QCOMPARE(rows.size(), records);
+        }
         // Neither the page nor the program's own words reach the user.
         if (!ok && error == QLatin1String("parse")) {
             QCOMPARE(result->message, QString());
@@ -421,11 +468,10 @@ private Q_SLOTS:
             QCOMPARE(networkError.size(), 1);
         }
 
-        // A purchase that never reached the service is a plain failure, safe to try again.
+        // A charged send that never reached the service is a plain failure, safe to try again.
         const auto purchase = await([&](ResultCallback done) {
-            api.airtimeSend(QStringLiteral("a@b.test"), QStringLiteral("pw"),
-                            QStringLiteral("+221771234567"), QStringLiteral("10"),
-                            QStringLiteral("EUR"), QStringLiteral("dev"), done);
+            api.sendSms(QStringLiteral("a@b.test"), QStringLiteral("pw"),
+                        QStringLiteral("+221771234567"), QStringLiteral("hello"), done);
         });
         QVERIFY(purchase);
         QCOMPARE(purchase->ok, ok);
@@ -734,6 +780,49 @@ private Q_SLOTS:
                 << 400 << "failed" << "Invalid amount";
             *row("connection reset after the purchase")
                 << object({{"reset", true}, {"process", true}}) << false << 0 << unknown << "*";
+            // Two verdicts are none, whichever comes last.
+            *row("status ok, then failed")
+                << object({{"body", R"({"status":"ok","status":"failed","message":"Insufficient balance"})"}})
+                << false << 200 << unknown << "";
+            *row("status failed, then ok")
+                << object({{"body", R"({"status":"failed","recipient":"+33612345678",)"
+                                    R"("topup_delivered_amount":"10","status":"ok"})"}})
+                << false << 200 << unknown << "";
+            *row("status twice, the same word")
+                << object({{"body", R"({"status":"failed","status":"failed"})"}}) << false << 200
+                << unknown << "";
+            *row("status twice, the second escaped")
+                << object({{"body", R"({"status":"failed","st\u0061tus":"ok"})"}}) << false << 200
+                << unknown << "";
+        }
+        // A top-up's success is told with what was delivered and to whom: without them it
+        // confirms nothing. An SMS's success names nothing.
+        for (const char* operation : {"airtimeSend", "dataBundleSend", "sendSms"}) {
+            const bool topup = QLatin1String(operation) != QLatin1String("sendSms");
+            const auto row = [&](const char* tag) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(operation, tag)))
+                       << QString::fromLatin1(operation);
+            };
+            row("OK alone") << object({{"body", "OK"}}) << !topup << 200
+                            << (topup ? unknown : QString()) << "";
+            row("success word alone") << json(200, object({{"status", "ok"}})) << !topup << 200
+                                      << (topup ? unknown : QString()) << "";
+            row("success without the amount")
+                << json(200, object({{"status", "ok"}, {"recipient", "+33612345678"}})) << !topup
+                << 200 << (topup ? unknown : QString()) << "";
+            row("success without the recipient, with the service's words")
+                << json(200, object({{"status", "success"}, {"topup_delivered_amount", "10"},
+                                     {"recipient", ""}, {"message", "Top-up queued for delivery"}}))
+                << !topup << 200 << (topup ? unknown : QString())
+                << (topup ? "Top-up queued for delivery" : "");
+            row("success with its figures as numbers")
+                << json(200, object({{"status", 1}, {"topup_delivered_amount", 10},
+                                     {"recipient", 33612345678.0}}))
+                << true << 200 << "" << "";
+            row("success that names the recipient twice")
+                << object({{"body", R"({"status":"ok","topup_delivered_amount":"10",)"
+                                    R"("recipient":"+33612345678","recipient":"+221771234567"})"}})
+                << false << 200 << unknown << "";
         }
     }
     void readsPurchasesAsDoneRefusedOrUnknown()
@@ -786,6 +875,184 @@ private Q_SLOTS:
                                  .match(line).hasMatch(), qPrintable(line));
             }
         }
+    }
+
+    // No request follows a redirect by itself, whatever it points at: a charged send answered
+    // with a 3xx (a proxy, a load balancer or a sign-in page, perhaps after the service ran it)
+    // has an unknown outcome, and a read is an unexpected reply, shown as the page's sentence.
+    // Nothing goes out again, as a GET or otherwise.
+    void neverFollowsARedirect_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "same": the request's own script on the service
+        struct Redirect
+        {
+            const char* name;
+            int status;
+            const char* location;
+        };
+        const Redirect redirects[] = {
+            {"302 to the same script", 302, "same"},
+            {"303 to a sign-in page", 303, "/login?next=%2Fapi&token=s3cr3t"},
+            {"301 to the same script", 301, "same"},
+            {"307 to the same script", 307, "same"},
+            {"308 to another host", 308, "https://127.0.0.3:1/api/androidv3/x.php?token=s3cr3t"},
+            {"302 without a Location", 302, ""},
+        };
+        for (const char* operation :
+             {"airtimeSend", "dataBundleSend", "sendSms", "getSms", "getLoyalty", "authAccount"}) {
+            for (const Redirect& redirect : redirects) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(operation, redirect.name)))
+                    << QString::fromLatin1(operation) << redirect.status
+                    << QString::fromLatin1(redirect.location);
+            }
+        }
+    }
+    void neverFollowsARedirect()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        using Send = std::function<void(ZtlApiClient&, const QString&, ResultCallback)>;
+        const QString pw = QStringLiteral("pw-redirect");
+        const QString phone = QStringLiteral("+33612345678");
+        const QHash<QString, QPair<QString, Send>> sends = {
+            {"airtimeSend", {"airtime.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.airtimeSend(a, pw, phone, "10", "EUR", "dev", done);
+             }}},
+            {"dataBundleSend", {"databundle.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.dataBundleSend(a, pw, phone, "DB-1GB", "5.00", "EUR", "dev", done);
+             }}},
+            {"sendSms", {"sms.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.sendSms(a, pw, phone, QStringLiteral("hello"), done);
+             }}},
+            {"getSms", {"get_sms.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.getSms(a, pw, done);
+             }}},
+            {"getLoyalty", {"get_loyalty.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.getLoyalty(a, pw, done);
+             }}},
+            {"authAccount", {"auth_account.php", [&](ZtlApiClient& api, const QString& a, ResultCallback done) {
+                 api.authAccount(a, pw, "en", done);
+             }}},
+        };
+        const QString script = sends.value(operation).first;
+        const bool charged = operation.endsWith(QLatin1String("Send"))
+                             || operation == QLatin1String("sendSms");
+        const QString email = service.createAccount(QStringLiteral("redirect"), object({{"balance", 100}}));
+        const QString target = location == QLatin1String("same")
+                                   ? service.origin() + QStringLiteral("/api/androidv3/") + script
+                                   : location;
+        QJsonObject rule = object({{"times", 1}, {"status", status}, {"process", true},
+                                   {"body", "<html><body>Moved</body></html>"}});
+        if (!target.isEmpty())
+            rule.insert(QStringLiteral("headers"), object({{"Location", target}}));
+        service.force(email, script, rule);
+        const auto gets = [&] {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("script"), script);
+            int count = 0;
+            for (const QJsonValue& request : service.get(QStringLiteral("requests"), query).toArray())
+                count += request[QLatin1String("method")].toString() == QLatin1String("GET");
+            return count;
+        };
+        const int getsBefore = gets();
+
+        ZtlApiClient api;
+        api.setTransferTimeoutMs(3000);
+        api.setChargedTimeoutMs(3000);
+        QSignalSpy networkError(&api, &ZtlApiClient::networkError);
+        QSignalSpy networkOk(&api, &ZtlApiClient::networkOk);
+        LogCapture log;
+        const auto result = await([&](ResultCallback done) { sends.value(operation).second(api, email, done); });
+        QVERIFY(result);
+        QCOMPARE(result->ok, false);
+        QCOMPARE(result->httpStatus, status);
+        QCOMPARE(result->error, charged ? QString::fromLatin1(ztl::kOutcomeUnknown)
+                                        : QStringLiteral("unexpected"));
+        QCOMPARE(result->message, QString());
+        QVERIFY(result->data.isNull());
+        // A reply came: the network is there.
+        QCOMPARE(networkError.size(), 0);
+        QCOMPARE(networkOk.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(service.requests(email, script).size(), 1);
+        QCOMPARE(gets(), getsBefore);
+        // What the redirect pointed at is in the log for a read, without its query (the replies
+        // that may hold credentials or the user's messages go there by their length only).
+        QCOMPARE(log.count(QStringLiteral("s3cr3t")), 0);
+        if (operation == QLatin1String("getLoyalty") && !target.isEmpty()) {
+            QCOMPARE(log.count(QStringLiteral("reply to %1 HTTP %2 - redirect to %3")
+                                   .arg(script).arg(status)
+                                   .arg(target.section(QLatin1Char('?'), 0, 0))),
+                     1);
+        }
+    }
+
+    // A reply is read in the charset its Content-Type declares, so the service's words in
+    // ISO-8859-1 or windows-1252 reach the user whole and a refusal stays a refusal.
+    void readsTheDeclaredCharset_data()
+    {
+        QTest::addColumn<QString>("operation"); // "getLoyalty" or "airtimeSend"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        const QString unknown = QString::fromLatin1(ztl::kOutcomeUnknown);
+        const QByteArray refusal("{\"status\":\"failed\",\"message\":\"Cr\xe9" "dit \xe9puis\xe9 pour ce mois\"}");
+        const QString refusalWords = QStringLiteral("Crédit épuisé pour ce mois");
+        for (const char* operation : {"getLoyalty", "airtimeSend"}) {
+            const QString op = QString::fromLatin1(operation);
+            QTest::newRow(qPrintable(op + ", refusal in ISO-8859-1"))
+                << op << 200 << "application/json; charset=ISO-8859-1" << refusal << "failed"
+                << refusalWords;
+            QTest::newRow(qPrintable(op + ", quoted charset name in capitals"))
+                << op << 400 << "application/json;charset=\"ISO-8859-1\"" << refusal << "failed"
+                << refusalWords;
+            // windows-1252 has the typographic quotes and dashes ISO-8859-1 lacks.
+            QTest::newRow(qPrintable(op + ", sentence in windows-1252"))
+                << op << 503 << "text/plain; charset=windows-1252"
+                << QByteArray("Service en maintenance \x96 revenez \x93" "bient\xf4t\x94.")
+                << (op == QLatin1String("airtimeSend") ? unknown : QStringLiteral("parse"))
+                << QStringLiteral("Service en maintenance – revenez “bientôt”.");
+            QTest::newRow(qPrintable(op + ", UTF-8 declared"))
+                << op << 200 << "application/json; charset=utf-8"
+                << QByteArray("{\"status\":\"failed\",\"message\":\"Cr\xc3\xa9" "dit \xc3\xa9puis\xc3\xa9 pour ce mois\"}")
+                << "failed" << refusalWords;
+            QTest::newRow(qPrintable(op + ", a charset nobody knows"))
+                << op << 200 << "application/json; charset=x-unknown"
+                << QByteArray("{\"status\":\"failed\",\"message\":\"No credit left\"}") << "failed"
+                << "No credit left";
+        }
+    }
+    void readsTheDeclaredCharset()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(QString, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        const QString email = service.createAccount(QStringLiteral("charset"), object({{"balance", 100}}));
+        const bool purchase = operation == QLatin1String("airtimeSend");
+        const QString script = purchase ? QStringLiteral("airtime.php") : QStringLiteral("get_loyalty.php");
+        service.force(email, script,
+                      object({{"times", 1}, {"status", status}, {"contentType", contentType},
+                              {"encoding", "hex"}, {"body", QString::fromLatin1(body.toHex())}}));
+        ZtlApiClient api;
+        const auto result = await([&](ResultCallback done) {
+            if (purchase)
+                api.airtimeSend(email, QStringLiteral("pw-charset"), QStringLiteral("+33612345678"),
+                                "10", "EUR", "dev", done);
+            else
+                api.getLoyalty(email, QStringLiteral("pw-charset"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, false);
+        QCOMPARE(result->error, error);
+        QCOMPARE(result->message, message);
     }
 
     // A top-up's PIN never reaches the log: a purchase's body is described by its kind and

@@ -59,8 +59,9 @@ inline const QList<ReplyShape>& replyShapes()
          QStringLiteral(R"({"status":"failed","message":"Insufficient balance"})"), "failed", "kept",
          "refused", "Insufficient balance", "refused"},
         {"KO on 200", 200, QStringLiteral("KO"), "KO", "kept", "refused", "KO", "refused"},
-        {"success word", 200, QStringLiteral(R"({"status":"ok"})"), "ok", "kept", "done", "",
-         "deleted"},
+        {"success word", 200,
+         QStringLiteral(R"({"status":"ok","recipient":"+33612345678","topup_delivered_amount":"10"})"),
+         "ok", "kept", "done", "", "deleted"},
         {"success word on 500", 500, QStringLiteral(R"({"status":"ok"})"), "ok", "kept", "unknown",
          "", "unknown"},
         {"HTML page", 200,
@@ -71,9 +72,50 @@ inline const QList<ReplyShape>& replyShapes()
         {"notice after JSON", 200,
          QStringLiteral("{\"status\":\"ok\"}\n<br />\n<b>Notice</b>: Undefined index: x in "
                         "/var/www/api.php on line 12<br />"),
-         "parse", "list", "unknown", "", "unknown"},
+         "parse", "kept", "unknown", "", "unknown"},
         {"SMS list", 200, QStringLiteral(R"({"get_sms":[]})"), "ok", "list", "unknown", "",
          "unknown"},
+        // A redirect is no answer of the service's, whatever its body says.
+        {"redirect with a success word", 302,
+         QStringLiteral(R"({"status":"ok","recipient":"+33612345678","topup_delivered_amount":"10"})"),
+         "unexpected", "kept", "unknown", "", "deleted"},
+        {"redirect with a failure word", 303,
+         QStringLiteral(R"({"status":"failed","message":"Insufficient balance"})"), "unexpected",
+         "kept", "unknown", "", "refused"},
+        {"redirect with OK", 301, QStringLiteral("OK"), "unexpected", "kept", "unknown", "", "refused"},
+        {"redirect with a list", 307, QStringLiteral(R"({"get_sms":[]})"), "unexpected", "kept",
+         "unknown", "", "refused"},
+        // Two verdicts are none.
+        {"status twice, ok first", 200, QStringLiteral(R"({"status":"ok","status":"failed"})"),
+         "unexpected", "kept", "unknown", "", "refused"},
+        {"status twice, failed first", 200,
+         QStringLiteral(R"({"status":"failed","recipient":"+33612345678",)"
+                        R"("topup_delivered_amount":"10","status":"ok"})"),
+         "unexpected", "kept", "unknown", "", "deleted"},
+        {"a success that names a member twice", 200,
+         QStringLiteral(R"({"status":"ok","recipient":"+33612345678","topup_delivered_amount":"10",)"
+                        R"("recipient":"+221771234567"})"),
+         "ok", "kept", "unknown", "", "deleted"},
+        // Only a list replaces the rows.
+        {"list followed by a notice", 200,
+         QStringLiteral("{\"get_sms\":[{\"id\":\"1\"},{\"id\":\"2\"}]}<br />\n<b>Notice</b>:  "
+                        "Undefined index: x in <b>/var/www/get_sms.php</b> on line <b>9</b><br />"),
+         "parse", "kept", "unknown", "", "unknown"},
+        {"notice before a list", 200,
+         QStringLiteral("PHP Notice:  Undefined index: x in /var/www/get_sms.php on line 9\n"
+                        "[{\"id\":\"1\"}]"),
+         "parse", "kept", "unknown", "", "refused"},
+        {"list key holding a word", 200, QStringLiteral(R"({"get_sms":"maintenance"})"), "ok",
+         "kept", "unknown", "", "unknown"},
+        {"list key holding null", 200, QStringLiteral(R"({"get_sms":null})"), "ok", "kept",
+         "unknown", "", "unknown"},
+        {"page that quotes an object", 200,
+         QStringLiteral(R"(<html><body><script>var sms = {"id":"1"};</script></body></html>)"),
+         "parse", "kept", "unknown", "", "refused"},
+        {"JSON list on 500", 500, QStringLiteral(R"([{"id":"1","destination":"+33612345678"}])"),
+         "unexpected", "kept", "unknown", "", "refused"},
+        {"JSON list on 404", 404, QStringLiteral(R"({"get_sms":[{"id":"1"}]})"), "unexpected",
+         "kept", "unknown", "", "refused"},
     };
     return shapes;
 }

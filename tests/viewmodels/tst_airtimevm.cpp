@@ -328,7 +328,9 @@ private Q_SLOTS:
         QTest::newRow("one") << failed(" 1 ") << generic;
         QTest::newRow("false") << failed("false") << generic;
         QTest::newRow("blank") << failed("   ") << generic;
-        QTest::newRow("True is shown") << failed("True") << "True";
+        // A word alone is a status, not a message.
+        QTest::newRow("True") << failed("True") << generic;
+        QTest::newRow("pending") << failed("pending") << generic;
         QTest::newRow("numeric message") << failed(1) << generic;
         QTest::newRow("no message") << QJsonObject{{"json", QJsonObject{{"status", "failed"}}}} << generic;
         QTest::newRow("plain KO") << QJsonObject{{"body", "KO"}} << generic;
@@ -442,6 +444,7 @@ private Q_SLOTS:
         f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"times", 1},
                          {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"topup_delivered_amount", "5"},
                                               {"pin_code", "0071-9932"}}}});
         f.vm.confirm();
         f.settle();
@@ -537,6 +540,7 @@ private Q_SLOTS:
         f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"delayMs", 300},
                          {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"topup_delivered_amount", "5"},
                                               {"pin_code", "5512-0087"}}}});
         f.vm.confirm();
         f.app.session()->clear();
@@ -703,6 +707,93 @@ private Q_SLOTS:
         if (f.vm.inFlight())
             f.settle();
         QCOMPARE(f.purchases(script), 1);
+    }
+
+    // A purchase answered with a redirect (a proxy or a sign-in page, after the service may
+    // have run it) is not followed and not read as a refusal: it may have gone through, the
+    // number is held and the money goes out once.
+    void aRedirectedPurchaseIsHeld_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "same": the purchase's own script
+        QTest::newRow("302 to the same script") << 302 << "same";
+        QTest::newRow("303 to a sign-in page") << 303 << "/login?next=airtime";
+        QTest::newRow("302 to another host") << 302 << "https://127.0.0.3:1/login";
+        QTest::newRow("301 without a Location") << 301 << "";
+    }
+    void aRedirectedPurchaseIsHeld()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        Fixture f;
+        const QString script = QStringLiteral("airtime.php");
+        f.toConfirmation();
+        QJsonObject rule{{"times", 1}, {"status", status}, {"body", ""}, {"process", true}};
+        if (!location.isEmpty()) {
+            rule.insert(QStringLiteral("headers"),
+                        QJsonObject{{"Location", location == QLatin1String("same")
+                                                     ? f.service.origin() + "/api/androidv3/" + script
+                                                     : location}});
+        }
+        f.service.force(f.email, script, rule);
+        const double before = f.service.account(f.email).value(QStringLiteral("balance")).toDouble();
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QVERIFY(f.vm.outcomeUnknown());
+        QCOMPARE(f.vm.lastError(), QString::fromUtf8(rechargeUnconfirmed));
+        QVERIFY(f.app.unconfirmed()->contains(QStringLiteral("+33612345678")));
+        QCOMPARE(f.purchases(script), 1);
+        QCOMPARE(f.service.account(f.email).value(QStringLiteral("balance")).toDouble(), before - 5);
+    }
+
+    // A reply to a purchase that names its status twice, or tells a success without what was
+    // delivered and to whom, is no verdict: it is never shown as sent (with blanks for the
+    // figures) nor as refused; a refusal in the charset the reply declares keeps its words.
+    void purchaseRepliesReadAsTheySay_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("unknown");
+        QTest::addColumn<QString>("expected");
+        const QString unconfirmed = QString::fromUtf8(rechargeUnconfirmed);
+        const auto body = [](const char* text) {
+            return QJsonObject{{"body", QString::fromUtf8(text)}, {"contentType", "application/json"}};
+        };
+        QTest::newRow("status ok, then failed")
+            << body(R"({"status":"ok","status":"failed","message":"Insufficient balance"})") << true
+            << unconfirmed;
+        QTest::newRow("status failed, then ok")
+            << body(R"({"status":"failed","topup_delivered_amount":"5","currency_topup_delivered_amount":"EUR",)"
+                    R"("recipient":"+33612345678","status":"ok"})")
+            << true << unconfirmed;
+        QTest::newRow("success word alone") << body(R"({"status":"ok"})") << true << unconfirmed;
+        QTest::newRow("OK alone") << QJsonObject{{"body", "OK"}} << true << unconfirmed;
+        QTest::newRow("success without the recipient")
+            << body(R"({"status":"ok","topup_delivered_amount":"5","currency_topup_delivered_amount":"EUR"})")
+            << true << unconfirmed;
+        QTest::newRow("refusal in ISO-8859-1")
+            << QJsonObject{{"body", QStringLiteral(R"({"status":"failed","message":"Numéro non rechargeable"})")},
+                           {"contentType", "application/json; charset=ISO-8859-1"},
+                           {"encoding", "latin1"}}
+            << false << QStringLiteral("Numéro non rechargeable");
+    }
+    void purchaseRepliesReadAsTheySay()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, unknown);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.toConfirmation();
+        rule.insert(QStringLiteral("times"), 1);
+        f.service.force(f.email, QStringLiteral("airtime.php"), rule);
+        QSignalSpy confirmation(&f.vm, &AirtimeVM::confirmationReady);
+        f.vm.confirm();
+        f.settle();
+        QCOMPARE(f.vm.phase(), AirtimeVM::Failed);
+        QCOMPARE(confirmation.size(), 0);
+        QCOMPARE(f.vm.outcomeUnknown(), unknown);
+        QCOMPARE(f.vm.lastError(), expected);
+        QCOMPARE(f.app.unconfirmed()->contains(QStringLiteral("+33612345678")), unknown);
     }
 
     // The number the user typed in local form and the service's international form are one
@@ -1138,6 +1229,7 @@ private Q_SLOTS:
         f.service.force(f.email, QStringLiteral("airtime.php"),
                         {{"times", 1}, {"delayMs", 500},
                          {"json", QJsonObject{{"status", "ok"}, {"recipient", "+33612345678"},
+                                              {"topup_delivered_amount", "5"},
                                               {"pin_code", "5512-0087"}}}});
         f.vm.confirm();
         SignalLog signals_(f.vm);

@@ -223,8 +223,8 @@ private Q_SLOTS:
         QCOMPARE(FailureText::callEnd(cause, placed, status, phrase, 30), english);
     }
 
-    // A page shows the network's reason, the service's own sentence, its own text for a reply
-    // that could not be read, or the service's status: never the program's internal words.
+    // A page shows the network's reason, the service's own sentence, or its own text: never the
+    // program's internal words, nor a status word alone.
     void pageTexts_data()
     {
         QTest::addColumn<QString>("error");
@@ -234,7 +234,11 @@ private Q_SLOTS:
         QTest::newRow("unexpected") << "unexpected" << QString() << "page text";
         QTest::newRow("a sentence in the reply") << "parse" << "Back soon." << "Back soon.";
         QTest::newRow("service status with a message") << "failed" << "No credit" << "No credit";
-        QTest::newRow("service status alone") << "failed" << QString() << "failed";
+        QTest::newRow("service status alone") << "failed" << QString() << "page text";
+        QTest::newRow("KO") << "KO" << "KO" << "page text";
+        QTest::newRow("pending") << "pending" << "pending" << "page text";
+        QTest::newRow("a status word as the message") << "failed" << "Unauthorized" << "page text";
+        QTest::newRow("a word of the reply's body") << "parse" << "Unauthorized" << "page text";
     }
     void pageTexts()
     {

@@ -262,7 +262,8 @@ private Q_SLOTS:
         QSignalSpy errors(&f.vm, &HistoryVM::lastErrorChanged);
         f.vm.loadAirtime();
         waitAirtime(f.vm);
-        QCOMPARE(f.vm.lastError(), QStringLiteral("KO"));
+        // The service's "KO" alone is no sentence.
+        QCOMPARE(f.vm.lastError(), QStringLiteral("Your history could not be loaded. Please try again later."));
         QCOMPARE(f.vm.airtimeModel()->rowCount(), 0);
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
 

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("get_sms object") << QByteArray(R"({"get_sms":[{"id":"1"},{"id":"2"}]})")
                                         << "smsId" << QStringList{"1", "2"};
         QTest::newRow("records glued together")
-            << QByteArray(R"(Warning: x {"id":"1"}{"id":"2"} <br>)") << "smsId" << QStringList{"1", "2"};
+            << QByteArray("{\"id\":\"1\"}{\"id\":\"2\"}\n") << "smsId" << QStringList{"1", "2"};
         QTest::newRow("numeric id") << QByteArray(R"([{"id":42}])") << "smsId" << QStringList{"42"};
         QTest::newRow("numeric price") << QByteArray(R"([{"prix":0.5}])") << "price" << QStringList{"0.5"};
         QTest::newRow("body from message")
@@ -175,6 +175,17 @@ private Q_SLOTS:
             << QJsonObject{{"json", QJsonObject{{"status", "ok"}}}} << notLoaded;
         QTest::newRow("OK on HTTP 484") << QJsonObject{{"status", 484}, {"body", "OK"}} << notLoaded;
         QTest::newRow("connection reset") << QJsonObject{{"reset", true}} << QString();
+        // The service's own list with a PHP notice after it, a list key that holds a word, a
+        // redirect to a sign-in page and a status word alone: the rows stay and a sentence says
+        // why.
+        QTest::newRow("list followed by a PHP notice") << QJsonObject{{"phpNotice", true}} << notLoaded;
+        QTest::newRow("list key holding a word")
+            << QJsonObject{{"json", QJsonObject{{"get_sms", "maintenance"}}}} << notLoaded;
+        QTest::newRow("redirect to another host")
+            << QJsonObject{{"status", 302}, {"body", ""},
+                           {"headers", QJsonObject{{"Location", "https://127.0.0.3:1/login"}}}}
+            << notLoaded;
+        QTest::newRow("a word alone") << QJsonObject{{"status", 403}, {"body", "Forbidden"}} << notLoaded;
     }
     void aFailedReloadKeepsTheRows()
     {
@@ -288,6 +299,22 @@ private Q_SLOTS:
             << QString::fromUtf8(genericText);
         QTest::newRow("no message") << QJsonObject{{"json", QJsonObject{{"status", "failed"}}}}
                                     << QString::fromUtf8(genericText);
+        QTest::newRow("a status word as the message")
+            << QJsonObject{{"json", QJsonObject{{"status", "failed"}, {"message", "pending"}}}}
+            << QString::fromUtf8(genericText);
+        QTest::newRow("refusal in ISO-8859-1")
+            << QJsonObject{{"body", QStringLiteral(R"({"status":"failed","message":"Numéro non joignable"})")},
+                           {"contentType", "application/json; charset=ISO-8859-1"},
+                           {"encoding", "latin1"}}
+            << QStringLiteral("Numéro non joignable");
+        QTest::newRow("status twice") << QJsonObject{{"body", R"({"status":"failed","status":"ok"})"}}
+                                      << unconfirmed;
+        // Not followed: the SMS may have been sent before the proxy answered.
+        QTest::newRow("redirect after the send")
+            << QJsonObject{{"status", 302}, {"body", ""}, {"process", true},
+                           {"headers", QJsonObject{{"Location", ServiceDouble().origin()
+                                                                    + "/api/androidv3/sms.php"}}}}
+            << unconfirmed;
     }
     void sendFailureTexts()
     {
@@ -511,7 +538,10 @@ private Q_SLOTS:
         QCOMPARE(textAt(f.vm, 0, "smsId"), QStringLiteral("9002"));
 
         f.vm.remove(QStringLiteral("9001"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(), QStringLiteral("KO"), 10000);
+        // The service's "KO" alone is no sentence.
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(),
+                                  QStringLiteral("The message could not be deleted. Please try again."),
+                                  10000);
         QCOMPARE(f.vm.rowCount(), 1);
 
         f.vm.remove(QString());

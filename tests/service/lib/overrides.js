@@ -42,10 +42,16 @@ class Overrides {
       && (!filter.login || r.login === String(filter.login).trim().toLowerCase())));
   }
 
-  // rule: { script, login?, status?, body?, json?, contentType?, delayMs?, reset?, malformed?,
-  //         http500?, gateway?, process?, phpNotice?, cutOff?, stallAfterHeaders?, times? }
+  // rule: { script, login?, status?, body?, json?, contentType?, headers?, encoding?, delayMs?,
+  //         reset?, malformed?, http500?, gateway?, process?, phpNotice?, cutOff?,
+  //         stallAfterHeaders?, times? }
   add(rule) {
     if (!rule || typeof rule.script !== 'string' || rule.script === '') throw new Error('script is required');
+    if (rule.headers !== undefined && (typeof rule.headers !== 'object' || rule.headers === null
+      || Object.values(rule.headers).some((v) => typeof v !== 'string'))) {
+      throw new Error('headers must be an object of texts');
+    }
+    if (rule.encoding !== undefined && !Buffer.isEncoding(rule.encoding)) throw new Error('unknown encoding');
     const stored = { ...rule, id: this.nextId++ };
     if (stored.login !== undefined) stored.login = String(stored.login).trim().toLowerCase();
     if (stored.times !== undefined && !(Number.isInteger(stored.times) && stored.times > 0)) {
@@ -97,10 +103,16 @@ function forcedReply(rule) {
   return null;
 }
 
-// The reply as the rule lets it out: with a PHP notice printed after it when asked for.
+// The reply as the rule lets it out: with the rule's own headers (a redirect's Location), its
+// text written in the rule's encoding (ISO-8859-1 as "latin1"), and a PHP notice printed after
+// it when asked for.
 function shaped(rule, reply) {
-  if (!rule || !rule.phpNotice) return reply;
-  return { ...reply, body: reply.body + PHP_NOTICE };
+  if (!rule) return reply;
+  const out = { ...reply };
+  if (rule.headers) out.headers = { ...rule.headers };
+  if (rule.encoding) out.encoding = rule.encoding;
+  if (rule.phpNotice) out.body = reply.body + PHP_NOTICE;
+  return out;
 }
 
 module.exports = { Overrides, forcedReply, runsScript, shaped, accountOf };

@@ -21,9 +21,18 @@ function isLoopback(address) {
   return address === '::1' || /^(::ffff:)?127\./.test(address || '');
 }
 
+// A reply's bytes: its text in UTF-8, unless it names another encoding.
+function bytesOf(reply) {
+  return Buffer.from(reply.body, reply.encoding || 'utf8');
+}
+
+function writeHead(res, reply, body) {
+  res.writeHead(reply.status, { ...reply.headers, 'Content-Type': reply.type, 'Content-Length': body.length });
+}
+
 function send(res, reply) {
-  const body = Buffer.from(reply.body, 'utf8');
-  res.writeHead(reply.status, { 'Content-Type': reply.type, 'Content-Length': body.length });
+  const body = bytesOf(reply);
+  writeHead(res, reply, body);
   res.end(body);
 }
 
@@ -229,14 +238,14 @@ class Service {
       this.log(`${req.method} ${url.pathname} -> ${reply.status}${rule ? ' (forced)' : ''}`);
       if (rule && rule.stallAfterHeaders) {
         // The headers go out, then nothing more until the client gives up.
-        res.writeHead(reply.status, { 'Content-Type': reply.type, 'Content-Length': Buffer.byteLength(reply.body) });
+        writeHead(res, reply, bytesOf(reply));
         res.flushHeaders();
         return;
       }
       if (rule && rule.cutOff) {
         // The whole length is announced, half of the body is sent, then the connection drops.
-        const body = Buffer.from(reply.body, 'utf8');
-        res.writeHead(reply.status, { 'Content-Type': reply.type, 'Content-Length': body.length });
+        const body = bytesOf(reply);
+        writeHead(res, reply, body);
         res.write(body.subarray(0, Math.floor(body.length / 2)), () => req.socket.destroy());
         return;
       }

@@ -192,5 +192,26 @@ test('service double API', async (t) => {
     await force({ reset: true, process: true });
     await assert.rejects(post(svc, SEND, purchase), { code: 'ECONNRESET' });
     assert.equal(await balance(), 50, 'the purchase went through before the connection dropped');
+
+    // A front that redirects once the back end has run the purchase.
+    await force({ status: 302, body: '', headers: { Location: '/login?next=x' }, process: true });
+    const redirect = await post(svc, SEND, purchase);
+    assert.deepEqual([redirect.status, redirect.headers.location, redirect.body], [302, '/login?next=x', '']);
+    assert.equal(await balance(), 40);
+  });
+
+  await t.test('a rule writes its text in the encoding it names, with the headers it gives', async () => {
+    await control(svc, 'POST', 'force', { script: 'get_loyalty.php', login: A, times: 1, status: 400,
+      body: 'Crédit épuisé', contentType: 'text/plain; charset=ISO-8859-1', encoding: 'latin1',
+      headers: { 'X-Note': 'n' } });
+    const res = await post(svc, '/api/androidv3/get_loyalty.php', `login=${A}&password=secret-a`);
+    assert.equal(res.status, 400);
+    assert.equal(res.headers['content-type'], 'text/plain; charset=ISO-8859-1');
+    assert.equal(res.headers['x-note'], 'n');
+    assert.deepEqual(res.bytes, Buffer.from('Cr\xe9dit \xe9puis\xe9', 'latin1'));
+    assert.equal(Number(res.headers['content-length']), res.bytes.length);
+    await assert.rejects(control(svc, 'POST', 'force', { script: 'x.php', encoding: 'koi9' }), /unknown encoding/);
+    await assert.rejects(control(svc, 'POST', 'force', { script: 'x.php', headers: { Location: 3 } }),
+      /headers must be an object of texts/);
   });
 });

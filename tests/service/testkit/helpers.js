@@ -36,13 +36,17 @@ async function startService(args = []) {
   return { port, ca, stop };
 }
 
-// One HTTPS request; resolves with { status, headers, body } or rejects with the socket error.
+// One HTTPS request; resolves with { status, headers, body, bytes } or rejects with the socket
+// error.
 function request(svc, method, urlPath, body, headers = {}, host = 'localhost') {
   return new Promise((resolve, reject) => {
     const req = https.request({ host, port: svc.port, path: urlPath, method, ca: svc.ca, agent: false, headers }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks).toString('utf8') }));
+      res.on('end', () => {
+        const bytes = Buffer.concat(chunks);
+        resolve({ status: res.statusCode, headers: res.headers, body: bytes.toString('utf8'), bytes });
+      });
     });
     req.on('error', reject);
     if (body !== undefined) req.write(body);
