@@ -261,7 +261,7 @@ Item {
                 tryVerify(() => item("errorRow", page).visible, 10000)
                 return item("emailField", page)
             }
-            tryCompare(page, "currentStep", 2, 10000)
+            tryCompare(page, "step", SignUpVM.PhoneStep, 10000)
             const phone = item("phoneField", page)
             tryVerify(() => phone.activeFocus)
             typeInto(phone, tag === "sign-up, a refused number" ? "+1234567" : uniquePhone())

@@ -454,7 +454,7 @@ PageStage {
                     }
                     Harness.setLanguage("fr");
                     verify(App.sms.heldQuestion.startsWith("Le SMS envoyé au " + number + " à "), App.sms.heldQuestion);
-                    compare(dialog.title, "Envoyer à nouveau\u00a0?");
+                    compare(dialog.title, "Envoyer à nouveau\u202f?");
                     Harness.waitForFrame(page);
                     verify(Harness.screenshot(page, "held-question") !== "");
                     Harness.setLanguage("en");

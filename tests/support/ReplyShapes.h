@@ -78,20 +78,20 @@ inline const QList<ReplyShape>& replyShapes()
         // A redirect is no answer of the service's, whatever its body says.
         {"redirect with a success word", 302,
          QStringLiteral(R"({"status":"ok","recipient":"+33612345678","topup_delivered_amount":"10"})"),
-         "unexpected", "kept", "unknown", "", "deleted"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"redirect with a failure word", 303,
          QStringLiteral(R"({"status":"failed","message":"Insufficient balance"})"), "unexpected",
-         "kept", "unknown", "", "refused"},
-        {"redirect with OK", 301, QStringLiteral("OK"), "unexpected", "kept", "unknown", "", "refused"},
+         "kept", "unknown", "", "unknown"},
+        {"redirect with OK", 301, QStringLiteral("OK"), "unexpected", "kept", "unknown", "", "unknown"},
         {"redirect with a list", 307, QStringLiteral(R"({"get_sms":[]})"), "unexpected", "kept",
-         "unknown", "", "refused"},
+         "unknown", "", "unknown"},
         // Two verdicts are none.
         {"status twice, ok first", 200, QStringLiteral(R"({"status":"ok","status":"failed"})"),
-         "unexpected", "kept", "unknown", "", "refused"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"status twice, failed first", 200,
          QStringLiteral(R"({"status":"failed","recipient":"+33612345678",)"
                         R"("topup_delivered_amount":"10","status":"ok"})"),
-         "unexpected", "kept", "unknown", "", "deleted"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"a success that names a member twice", 200,
          QStringLiteral(R"({"status":"ok","recipient":"+33612345678","topup_delivered_amount":"10",)"
                         R"("recipient":"+221771234567"})"),
@@ -104,18 +104,18 @@ inline const QList<ReplyShape>& replyShapes()
         {"notice before a list", 200,
          QStringLiteral("PHP Notice:  Undefined index: x in /var/www/get_sms.php on line 9\n"
                         "[{\"id\":\"1\"}]"),
-         "parse", "kept", "unknown", "", "refused"},
+         "parse", "kept", "unknown", "", "unknown"},
         {"list key holding a word", 200, QStringLiteral(R"({"get_sms":"maintenance"})"), "ok",
          "kept", "unknown", "", "unknown"},
         {"list key holding null", 200, QStringLiteral(R"({"get_sms":null})"), "ok", "kept",
          "unknown", "", "unknown"},
         {"page that quotes an object", 200,
          QStringLiteral(R"(<html><body><script>var sms = {"id":"1"};</script></body></html>)"),
-         "parse", "kept", "unknown", "", "refused"},
+         "parse", "kept", "unknown", "", "unknown"},
         {"JSON list on 500", 500, QStringLiteral(R"([{"id":"1","destination":"+33612345678"}])"),
-         "unexpected", "kept", "unknown", "", "refused"},
+         "unexpected", "kept", "unknown", "", "unknown"},
         {"JSON list on 404", 404, QStringLiteral(R"({"get_sms":[{"id":"1"}]})"), "unexpected",
-         "kept", "unknown", "", "refused"},
+         "kept", "unknown", "", "unknown"},
     };
     return shapes;
 }

@@ -93,13 +93,14 @@ private Q_SLOTS:
         };
 
         QTest::newRow("plain KO") << QJsonObject{{QStringLiteral("body"), QStringLiteral("KO")}}
-                                  << "KO";
+                                  << "The payment page could not be prepared. Please try again later.";
         QTest::newRow("refused with a message")
             << reply({{QStringLiteral("status"), QStringLiteral("failed")},
                       {QStringLiteral("message"), QStringLiteral("Payments are paused")}})
             << "Payments are paused";
         QTest::newRow("refused without a message")
-            << reply({{QStringLiteral("status"), QStringLiteral("Failed")}}) << "failed";
+            << reply({{QStringLiteral("status"), QStringLiteral("Failed")}})
+            << "The payment page could not be prepared. Please try again later.";
         QTest::newRow("unreadable reply")
             << QJsonObject{{QStringLiteral("body"), QStringLiteral("<b>oops</b>")}}
             << "The payment page could not be prepared. Please try again later.";
@@ -136,7 +137,8 @@ private Q_SLOTS:
         f.service.force(f.email, QLatin1String(script),
                         {{QStringLiteral("body"), QStringLiteral("KO")}, {QStringLiteral("times"), 1}});
         f.vm.requestCreditUrl();
-        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(), QStringLiteral("KO"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.lastError(),
+                              QStringLiteral("The payment page could not be prepared. Please try again later."), 10000);
 
         f.lastErrorChanged.clear();
         f.vm.requestCreditUrl();

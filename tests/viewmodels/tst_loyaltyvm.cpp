@@ -216,12 +216,14 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("rule");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("plain KO") << QJsonObject{{"body", "KO"}} << "KO";
+        QTest::newRow("plain KO") << QJsonObject{{"body", "KO"}}
+                                  << "Your loyalty points could not be loaded. Please try again later.";
         QTest::newRow("status with message")
             << QJsonObject{{"json", QJsonObject{{"status", "error"}, {"message", "Loyalty is closed"}}}}
             << "Loyalty is closed";
         QTest::newRow("status without message")
-            << QJsonObject{{"json", QJsonObject{{"status", "Failed"}}}} << "failed";
+            << QJsonObject{{"json", QJsonObject{{"status", "Failed"}}}}
+            << "Your loyalty points could not be loaded. Please try again later.";
         QTest::newRow("unreadable") << QJsonObject{{"body", "Fatal error"}} << "Fatal error";
     }
 
@@ -271,8 +273,8 @@ private Q_SLOTS:
         QTest::newRow("error, no message") << reply({{"status", "error"}}) << true << failureText << false;
         // A reply that says neither yes nor no is no refusal either: whether the referral was
         // recorded is not known.
-        QTest::newRow("no status") << reply({{"message", "Noted"}}) << true
-                                   << QStringLiteral("Noted\n") + unknownText << false;
+        // A word alone is no message for people: only the sentence of the program's own.
+        QTest::newRow("no status") << reply({{"message", "Noted"}}) << true << unknownText << false;
         QTest::newRow("submitted is not success here")
             << reply({{"status", "submitted"}}) << true << unknownText << false;
         QTest::newRow("submitted with message")
