@@ -270,7 +270,7 @@ Item {
                 tryVerify(() => item("errorRow", page).visible, 10000)
                 return phone
             }
-            tryCompare(page, "currentStep", 3, 10000)
+            tryCompare(page, "step", SignUpVM.CodeStep, 10000)
             typeInto(item("codeField", page), "9999")
             keyClick(Qt.Key_Return)
             tryVerify(() => item("errorRow", page).visible, 10000)
