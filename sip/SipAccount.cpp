@@ -542,12 +542,23 @@ void SipAccount::onWatchdogTimeout()
 
 SipCall* SipAccount::makeCall(const QString& destinationUri)
 {
-    auto* call = new SipCall(this);
+    auto* call = adopt(new SipCall(this));
     SipEndpoint* endpoint = SipEndpoint::instance();
     // Calls go out through this account (its route and credentials).
     if (m_account && endpoint && endpoint->isStarted())
         endpoint->core()->setDefaultAccount(m_account);
     call->startOutgoing(destinationUri);
+    return call;
+}
+
+SipCall* SipAccount::adopt(SipCall* call)
+{
+    // Nothing more from the far end may be the whole link gone silent: the registration is
+    // checked at once rather than when the stack next hears or sends.
+    connect(call, &SipCall::disconnected, this, [this, call] {
+        if (call->mediaTimedOut())
+            verifyRegistration(QStringLiteral("a call ended without media"));
+    });
     return call;
 }
 
@@ -558,7 +569,7 @@ bool SipAccount::inStack() const
 
 void SipAccount::takeIncomingCall(const std::shared_ptr<linphone::Call>& call)
 {
-    auto* sipCall = new SipCall(this);
+    auto* sipCall = adopt(new SipCall(this));
     sipCall->bindIncoming(call);
     Q_EMIT incomingCall(sipCall);
 }

@@ -131,6 +131,8 @@ private:
     // Watches for the registrar's link to come back, after a failure without an answer.
     void watchLink();
     void removeFromStack();
+    // A call of this account, watched for an end that says the link may be gone.
+    SipCall* adopt(SipCall* call);
     // Keeps why the registration failed, with the status when the registrar answered, and logs
     // it (the registrar's phrase or the stack's reason; never a credential).
     void noteFailure(Failure kind, int regStatus, const QString& why);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,13 +46,36 @@ const bctbx_vsocket_methods_t* standardMethods()
     return bctbx_vsocket_api_get_standard()->pSocketMethods;
 }
 
+void setOption(int fd, int level, int name, int value)
+{
+    if (setsockopt(fd, level, name, &value, sizeof(value)) != 0)
+        qCWarning(lcSip) << "stack connection not kept alive:" << strerror(errno);
+}
+
+// A link that drops every packet says nothing to either side, and an idle connection would
+// learn of it only when it next sends, minutes later. The system probes the idle connection
+// instead: an empty segment the peer's system acknowledges, no message for either program
+// (nothing wakes here or at the registrar), and it gives up on the connection when probes or
+// data go unacknowledged, which the stack then sees as a failed connection.
+void keepAlive(int fd)
+{
+    setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+    setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, StackSockets::kKeepAliveIdleSec);
+    setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, StackSockets::kKeepAliveProbeSec);
+    setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, StackSockets::kKeepAliveProbes);
+    // Data sent (a request, a keep-alive's probe aside) unacknowledged this long ends it too.
+    setOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, StackSockets::kUnansweredMs);
+}
+
 // The stack's SIP transports are streams; its datagram sockets (name lookups, STUN) are
-// read within exchanges the stack is turned for anyway.
+// read within exchanges the stack is turned for anyway. The streams it opens are its
+// connections to the registrar.
 bctbx_socket_t openSocket(int family, int type, int protocol)
 {
     const bctbx_socket_t fd = standardMethods()->pFuncSocket(family, type, protocol);
     const int epoll = g_epoll.load();
     if (fd >= 0 && epoll >= 0 && (type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC)) == SOCK_STREAM) {
+        keepAlive(fd);
         watch(epoll, fd);
         g_opened = true;
     }

@@ -23,6 +23,15 @@ class StackSockets : public QObject
     Q_OBJECT
 
 public:
+    // The connections the stack opens (to the registrar) are probed by the system after this
+    // long without traffic, then every probe interval; that many probes unanswered, or data
+    // unacknowledged for kUnansweredMs, and the connection has failed: a link gone silent
+    // shows within 4 s.
+    static constexpr int kKeepAliveIdleSec = 2;
+    static constexpr int kKeepAliveProbeSec = 1;
+    static constexpr int kKeepAliveProbes = 2;
+    static constexpr int kUnansweredMs = 4000;
+
     explicit StackSockets(QObject* parent = nullptr);
     ~StackSockets() override;
 

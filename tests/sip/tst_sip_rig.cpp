@@ -1207,9 +1207,11 @@ private Q_SLOTS:
                                         .arg(account->registrationState())
                                         .arg(sinceCut.elapsed())));
         QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
-        // Without a route the stack's own attempt fails at once; a silent link leaves it waiting,
-        // and only the confirmation's limit tells.
-        QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), noRoute ? 0 : 1);
+        // Without a route the stack's own attempt fails at once. Over a silent link the system
+        // gives up on the connection once what it sent goes unacknowledged for 4 s, so the
+        // stack's own failure usually comes before the confirmation's limit; either tells.
+        if (noRoute)
+            QCOMPARE(capture.count("registration lost: the registrar did not answer within 5 s"), 0);
         // Without a route the retry fails too before the network comes back: it is no attempt
         // that the return could still carry through.
         if (backAfterARetry)
@@ -1227,6 +1229,72 @@ private Q_SLOTS:
         QVERIFY2(back, qPrintable(QStringLiteral("state %1 %2 ms after the network came back")
                                       .arg(account->registrationState())
                                       .arg(sinceBack.elapsed())));
+    }
+
+    // A link to the registrar that goes silent (every packet dropped, or refused without a
+    // route) with nothing else to tell of it (no connection failing, no word from the system,
+    // no check asked for) is seen within 10 s, idle or in a call: the registrar's connection is
+    // kept alive and gives up when its keep-alives go unanswered.
+    void aSilentLinkIsSeenWithinTenSeconds_data()
+    {
+        QTest::addColumn<bool>("inCall");
+        QTest::addColumn<bool>("noRoute");
+        QTest::newRow("idle, packets dropped") << false << false;
+        QTest::newRow("idle, no route") << false << true;
+        QTest::newRow("in a call, packets dropped") << true << false;
+        QTest::newRow("in a call, no route") << true << true;
+    }
+    void aSilentLinkIsSeenWithinTenSeconds()
+    {
+        QFETCH(bool, inCall);
+        QFETCH(bool, noRoute);
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = inCall ? confirmedCallTo(account, QStringLiteral("sip:1001@rig.test")) : nullptr;
+        QCOMPARE(call != nullptr, inCall);
+        // Long enough idle for the connection to have settled into its keep-alives.
+        QTest::qWait(3000);
+        LinkCut link(5071, noRoute ? LinkCut::Kind::NoRoute : LinkCut::Kind::Silent);
+        QVERIFY(link.isActive());
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        const bool failed = ztl::test::waitFor(
+            [&] { return account->registrationState() == SipAccount::Failed; }, 15000);
+        const QString figures = QStringLiteral("state %1 after %2 ms:\n")
+                                    .arg(account->registrationState())
+                                    .arg(sinceCut.elapsed())
+            + capture.lines().filter(QStringLiteral("ztl.sip")).join(u'\n');
+        QVERIFY2(failed && sinceCut.elapsed() <= ztl::test::stretched(10000), qPrintable(figures));
+        QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
+        if (call) {
+            QVERIFY(call->hangup());
+            QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
+        }
+    }
+
+    // A call that ended because nothing more came from the far end has the registration
+    // checked at once: the whole link may have gone. A registrar that answers keeps it.
+    void aCallEndedWithoutMediaChecksTheRegistration()
+    {
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        SipCall* call = confirmedCallTo(account, QStringLiteral("sip:1001@rig.test"));
+        QVERIFY(call);
+        call->setMediaTimeoutSec(3);
+        QTRY_VERIFY_WITH_TIMEOUT(call->farEndReports(), 15000);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        QSignalSpy ended(call, &SipCall::disconnected);
+        QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+        QVERIFY(call->mediaTimedOut());
+        QCOMPARE(capture.count("checking the registration (a call ended without media)"), 1);
+        QCOMPARE(states.value(0), SipAccount::Registering);
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        QVERIFY(!states.contains(SipAccount::Failed));
     }
 
     // A registrar that is slow but answers is not taken for one that is gone: over a link with
