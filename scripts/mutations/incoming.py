@@ -68,4 +68,9 @@ FAULTS = [
      r"last->age\.start\(\);",
      r";",
      ["tst_sip_rules"]),
+    ("a second incoming call during a call is left ringing for its caller instead of refused at once",
+     "viewmodels/CallVM.cpp",
+     r'(rejected — already in call";\n)        call->hangup\(\);\n        call->deleteLater\(\);\n',
+     r'\1',
+     ["tst_authvm"]),
 ]

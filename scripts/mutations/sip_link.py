@@ -1,4 +1,4 @@
-"""Faults of how the account watches the registrar's link come back after losing it."""
+"""Faults of how the account sees the registrar's link go silent and watches it come back."""
 
 FAULTS = [
     ("the probe knocks on the transport's usual port rather than the registrar's own",
@@ -16,4 +16,24 @@ FAULTS = [
      r'm_timer\.setInterval\(kIntervalMs\);',
      r'm_timer.setInterval(kIntervalMs);\n    m_timer.setSingleShot(true);',
      ["tst_sip_rig_registrationLossIsSeenWithinSeconds"]),
+    ("the stack's connections to the registrar are not kept alive: a silent link shows only when the stack next sends",
+     "sip/StackSockets.cpp",
+     r'        keepAlive\(fd\);\n',
+     r'',
+     ["tst_sip_rig_aSilentLinkIsSeenWithinTenSeconds"]),
+    ("the keep-alive probes start only after half a minute without traffic",
+     "sip/StackSockets.h",
+     r'kKeepAliveIdleSec = 2;',
+     r'kKeepAliveIdleSec = 30;',
+     ["tst_sip_rig_aSilentLinkIsSeenWithinTenSeconds"]),
+    ("a call that ended for lack of media checks the registration only when it ended otherwise",
+     "sip/SipAccount.cpp",
+     r'if \(call->mediaTimedOut\(\)\)',
+     r'if (!call->mediaTimedOut())',
+     ["tst_sip_rig_aCallEndedWithoutMediaChecksTheRegistration"]),
+    ("a call placed is not watched for an end without media",
+     "sip/SipAccount.cpp",
+     r'auto\* call = adopt\(new SipCall\(this\)\);',
+     r'auto* call = new SipCall(this);',
+     ["tst_sip_rig_aCallEndedWithoutMediaChecksTheRegistration"]),
 ]

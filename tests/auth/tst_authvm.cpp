@@ -571,6 +571,31 @@ private Q_SLOTS:
             log.count(QStringLiteral("audio device released (refcount=0, back to null)")), 1, kReplyMs);
     }
 
+    // A second call coming in during a call is refused at once (603) for its caller and never
+    // becomes the current call: the call under way goes on.
+    void aSecondIncomingCallIsRefusedAtOnce()
+    {
+        FarEnd second(QStringLiteral("1002"));
+        QVERIFY(second.isConnected());
+        QVERIFY(!signedInAccount(QStringLiteral("busyline")).isEmpty());
+        LogCapture log;
+        QPointer<ztl::SipCall> call = confirmedCallTo1001();
+        QVERIFY(call);
+        QSignalSpy changed(calls(), &CallVM::currentCallChanged);
+        second.command(QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test"));
+        QVERIFY2(ztl::test::waitFor(
+                     [&] { return !second.events(QStringLiteral("CALL_CLOSED")).isEmpty(); }, 3000),
+                 qPrintable(second.calls().join(u'\n')));
+        const QString why = second.events(QStringLiteral("CALL_CLOSED")).constLast();
+        QVERIFY2(why.contains(QLatin1String("603")), qPrintable(why));
+        QCOMPARE(log.count(QStringLiteral("incoming call rejected — already in call")), 1);
+        QCOMPARE(calls()->currentCall(), call.data());
+        QCOMPARE(call->state(), ztl::SipCall::Confirmed);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(call->hangup());
+        QTRY_COMPARE_WITH_TIMEOUT(calls()->currentCall(), nullptr, kReplyMs);
+    }
+
     // The support bundle of a user holds nothing written for the user before, on this machine:
     // neither the lines of the last user's sign-out (the un-REGISTER of its SIP account, its
     // hang-up) nor its e-mail or display name.
