@@ -553,11 +553,12 @@ SipCall* SipAccount::makeCall(const QString& destinationUri)
 
 SipCall* SipAccount::adopt(SipCall* call)
 {
-    // Nothing more from the far end may be the whole link gone silent: the registration is
-    // checked at once rather than when the stack next hears or sends.
-    connect(call, &SipCall::disconnected, this, [this, call] {
-        if (call->mediaTimedOut())
-            verifyRegistration(QStringLiteral("a call ended without media"));
+    // Nothing more from the far end (no media, or no answer at all to a question, not even the
+    // registrar's) may be the whole link gone silent: the registration is checked at once
+    // rather than when the stack next hears or sends.
+    connect(call, &SipCall::disconnected, this, [this, call](int sipStatus) {
+        if (call->mediaTimedOut() || (call->farEndLost() && sipStatus == 408))
+            verifyRegistration(QStringLiteral("the far end of a call fell silent"));
     });
     return call;
 }

@@ -888,6 +888,10 @@ private Q_SLOTS:
         QCOMPARE(call->endCause(), SipCall::FarEndUnreachable);
         QCOMPARE(ended.at(0).at(0).toInt(), endStatus);
         QCOMPARE(capture.count("asking whether it is still there"), 1);
+        // A question nobody answered, not even the registrar, may be the whole link gone: the
+        // registration is checked at once. An answer of any kind says the link carries.
+        QCOMPARE(capture.count("checking the registration (the far end of a call fell silent)"),
+                 endStatus == 408 ? 1 : 0);
         QCOMPARE(mostSilentSec, 0);
         QVERIFY(askedShown.count() >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(capture.count("audio device released"), 1, 1000);
@@ -1274,7 +1278,8 @@ private Q_SLOTS:
     }
 
     // A call that ended because nothing more came from the far end has the registration
-    // checked at once: the whole link may have gone. A registrar that answers keeps it.
+    // checked at once: the whole link may have gone. A registrar that answers keeps it. (A
+    // question at the SIP level that nobody answered: aFarEndWithoutMediaIsAskedAtTheSipLevel.)
     void aCallEndedWithoutMediaChecksTheRegistration()
     {
         LogCapture capture;
@@ -1291,7 +1296,7 @@ private Q_SLOTS:
         QVERIFY(signalFarEnd(QStringLiteral("1001"), SIGSTOP));
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
         QVERIFY(call->mediaTimedOut());
-        QCOMPARE(capture.count("checking the registration (a call ended without media)"), 1);
+        QCOMPARE(capture.count("checking the registration (the far end of a call fell silent)"), 1);
         QCOMPARE(states.value(0), SipAccount::Registering);
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         QVERIFY(!states.contains(SipAccount::Failed));
