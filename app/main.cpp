@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/CrashTrace.h"
+#include "app/CursorBlink.h"
 #include "app/DisplayHold.h"
 #include "app/DrawingFailure.h"
 #include "app/FileLogger.h"
@@ -157,6 +158,7 @@ int main(int argc, char* argv[])
 
     ztl::QuickAccessibility::install();
     ztl::WindowKeys::install();
+    ztl::CursorBlink::install();
     ztl::keepNativeQmlTypes();
     QQmlApplicationEngine engine;
     // Documents in the module's subfolders import "Zentaloop" by name; Qt 6.4 does not look for

@@ -16,8 +16,10 @@
 # (context switches of all threads, from /proc), signed out. Then the program's idle cost
 # signed in, once with a healthy balance and once with a critical one (its pulse showing, then
 # with the window minimised), with either renderer: against a service double and a SIP rig started for it in the same namespace,
-# each signed in beforehand by its own --auth-test. Another program can stand in for the default
-# one. It prints numbers; it neither passes nor fails.
+# each signed in beforehand by its own --auth-test, measured once the dialler's cursor has come
+# to rest; beside each, the program's voluntary wake-ups, the SIP endpoint's among them (its
+# core's turns, counted by the probe) and each thread's. Another program can stand in for the
+# default one. It prints numbers; it neither passes nor fails.
 #
 #   bench/startup.sh [-n RUNS] [--settle SECONDS] [--idle SECONDS] [--build DIR] [--display :N]
 #                    [--signed-out-only] [-- COMMAND ARGS...]
@@ -183,14 +185,36 @@ step_median() { # column
   awk -v c="$1" '$c != "-" { print $c }' | sort -n |
     awk '{ a[NR] = $1 } END { if (!NR) print "-"; else printf "%.0f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
 }
-# CPU and wake-ups of a running program over the idle time.
-idle_line() { # label pid
-  local ticks woken
+# CPU and wake-ups of a running program over the idle time; with the file of its probe's SIP
+# turns, a second line: the program's voluntary wake-ups, the SIP endpoint's (its core's turns,
+# each a wake-up of the GUI thread, which drives it) and those of each thread that woke.
+idle_line() { # label pid [turns-file]
+  local ticks woken threads turned
   ticks=$(cpu_ticks "$2"); woken=$(switches "$2")
+  if [ -n "${3:-}" ]; then threads=$(thread_wakes "$2"); turned=$(turns "$3"); fi
   sleep "$idle"
   awk -v n="$1" -v t=$(( $(cpu_ticks "$2") - ticks )) -v w=$(( $(switches "$2") - woken )) \
     -v hz="$(getconf CLK_TCK)" -v s="$idle" \
     'BEGIN { printf "  %-30s CPU %.2f s (%.2f %% of one core), %.1f wake-ups/s\n", n, t / hz, 100 * t / hz / s, w / s }'
+  [ -n "${3:-}" ] || return 0
+  { echo "turns $(( $(turns "$3") - turned ))"; join <(sort <<<"$threads") <(thread_wakes "$2" | sort); } |
+    awk -v s="$idle" '$1 == "turns" { e = $2; next }
+      { d = $5 - $3; all += d; if (d > 0) by = by sprintf("%s %s %.1f", by ? "," : "", $2, d / s) }
+      END { printf "  %-30s voluntary %.1f wake-ups/s, the SIP endpoint %.1f; by thread:%s\n", "", all / s, e / s, by ? by : " none" }'
+}
+# The voluntary context switches of each thread: id, name, count.
+thread_wakes() { # pid
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
+      "$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "$task/status")"
+  done 2>/dev/null
+}
+# The SIP core's turns the probe has counted in the file (0 before the first).
+turns() { # file
+  local n
+  n=$(od -An -tu8 -N8 "$1" 2>/dev/null | tr -d ' ')
+  echo "${n:-0}"
 }
 
 echo "command: $*"
@@ -249,7 +273,7 @@ account() { # email balance
     -d "{\"email\":\"$1\",\"password\":\"bench-pw\",\"balance\":$2,\"currency\":\"EUR\"}" \
     "https://localhost:$api_port/__control/accounts" >/dev/null
 }
-echo "idle over $idle s after $settle s, signed in and registered, the program:"
+echo "idle over $idle s after $settle s (and 11 s at least from the start), signed in and registered, the program:"
 for renderer in gl sw; do
   for balance in 25 0.5; do
     label=healthy
@@ -263,19 +287,23 @@ for renderer in gl sw; do
       --pass bench-pw --sip-wait 30 >"$work/seed-$renderer-$label.log" 2>&1 \
       || { echo "startup: signing in $email failed (its output below)"; cat "$work/seed-$renderer-$label.log"; exit 1; }
     printf '[onboarding]\nseenEmails=%s\n' "$email" >>"$home/config/Zentaloop/zentaloop-desktop.conf"
-    launch "app-$renderer" "$run" "$@"
+    turned=$work/turns-$renderer-$label
+    STARTUP_PROBE_TURNS=$turned launch "app-$renderer" "$run" "$@"
+    launched=$SECONDS
     log=$home/data/Zentaloop/zentaloop-desktop/logs/app.log
     for _ in $(seq 300); do grep -q "connecting Socket.IO as" "$log" 2>/dev/null && break; sleep 0.1; done
     grep -q "connecting Socket.IO as" "$log" 2>/dev/null || echo "  (app-$renderer, $label: not registered within 30 s)"
     sleep "$settle"
-    idle_line "app-$renderer $label balance ($balance EUR)" "${pid[app-$renderer]}"
+    # Idle is also the dialler's cursor at rest, 10 s after the window came to the front.
+    rest=$(( launched + 11 - SECONDS )); [ "$rest" -le 0 ] || sleep "$rest"
+    idle_line "app-$renderer $label balance ($balance EUR)" "${pid[app-$renderer]}" "$turned"
     if [ "$label" = critical ]; then
       # Minimised: a window manager unmaps the window; without one, unmapped is what is left.
       for wid in $(xdotool search --pid "${pid[app-$renderer]}" 2>/dev/null); do
         xdotool windowminimize "$wid" windowunmap "$wid" 2>/dev/null || true
       done
       sleep 1
-      idle_line "app-$renderer $label, minimised" "${pid[app-$renderer]}"
+      idle_line "app-$renderer $label, minimised" "${pid[app-$renderer]}" "$turned"
     fi
     stop "app-$renderer"
   done

@@ -8,8 +8,16 @@
 // by the launcher just before exec). At the entry of the event loop one line of
 // "name_ms=VALUE" pairs is appended to the file STARTUP_PROBE_OUT; a mark the program never
 // reached is left out.
+//
+// With STARTUP_PROBE_TURNS set, it also counts the SIP core's turns (each a wake-up of the
+// thread that drives it) in the first 8 bytes of that file, mapped into the program, so that
+// the count can be read from outside at any time without waking the program.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,6 +68,24 @@ F next(const char* symbol)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
 }
 
+// The turn counter in the file of STARTUP_PROBE_TURNS, mapped at the first turn; none without.
+std::uint64_t* turnCounter()
+{
+    static std::uint64_t* const counter = []() -> std::uint64_t* {
+        const char* path = std::getenv("STARTUP_PROBE_TURNS");
+        const int fd = path ? open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+        if (fd < 0)
+            return nullptr;
+        void* mapped = ftruncate(fd, sizeof(std::uint64_t)) == 0
+                           ? mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                                  MAP_SHARED, fd, 0)
+                           : MAP_FAILED;
+        close(fd);
+        return mapped == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(mapped);
+    }();
+    return counter;
+}
+
 } // namespace
 
 // Mangled names: the probe defines the very functions the program imports, and hands each
@@ -95,6 +121,16 @@ int _ZN8linphone4Core5startEv(void* core)
     const int status = real(core);
     mark(SipStarted);
     return status;
+}
+
+// linphone::Core::iterate()
+void _ZN8linphone4Core7iterateEv(void* core)
+{
+    if (std::uint64_t* counter = turnCounter())
+        __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
+    using Iterate = void (*)(void*);
+    static const auto real = next<Iterate>("_ZN8linphone4Core7iterateEv");
+    real(core);
 }
 
 // QQmlApplicationEngine::QQmlApplicationEngine(QObject*)

@@ -1,0 +1,30 @@
+"""Faults of the text cursor that rests after a while without input."""
+
+FAULTS = [
+    ("input does not give the cursor its blinking back: once at rest it stays lit for good",
+     "app/CursorBlink.cpp",
+     r'\n    QGuiApplication::styleHints\(\)->setCursorFlashTime\(m_flashTime\);\n    m_restTimer\.start\(\);',
+     r'\n    m_restTimer.start();',
+     ["tst_cursorblink"]),
+    ("the rest never comes: the cursor blinks, and the window draws, for as long as a field has "
+     "the focus",
+     "app/CursorBlink.cpp",
+     r'setCursorFlashTime\(0\)',
+     r'setCursorFlashTime(m_flashTime)',
+     ["tst_cursorblink"]),
+    ("the watcher takes the input it sees: nothing reaches the window or the field",
+     "app/CursorBlink.cpp",
+     r'        break;\n    \}\n    return false;',
+     r'        break;\n    }\n    return true;',
+     ["tst_cursorblink"]),
+    ("text from an input method, sent straight to the field, leaves the cursor at rest",
+     "app/CursorBlink.cpp",
+     r'    case QEvent::InputMethod:\n        // Sent straight to the field\.\n        wake\(\);\n        break;\n',
+     r'',
+     ["tst_cursorblink"]),
+    ("the program coming back to the front leaves the cursor at rest",
+     "app/CursorBlink.cpp",
+     r'state == Qt::ApplicationActive',
+     r'state == Qt::ApplicationInactive',
+     ["tst_cursorblink"]),
+]
