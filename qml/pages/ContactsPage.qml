@@ -35,10 +35,10 @@ Item {
         formDialog.open()
     }
 
-    // A successful import replaces the whole address book, so one that holds contacts is
-    // only replaced once the user agrees.
+    // A successful import replaces the whole address book, so one that holds contacts (or may:
+    // its saved contacts are still being read) is only replaced once the user agrees.
     function importChosenFile(fileUrl) {
-        if (App.contacts.total > 0) {
+        if (App.contacts.total > 0 || App.contacts.loading) {
             replaceDialog.fileUrl = fileUrl
             replaceDialog.open()
         } else {
