@@ -47,6 +47,12 @@ void ContactBook::Builder::add(const ContactBook& book, qsizetype index)
         m_phoneEnds << book.m_phoneEnds.at(from.firstPhone + p) + shift;
 }
 
+ContactBook ContactBook::Builder::snapshot() const
+{
+    Builder copy = *this;
+    return copy.build();
+}
+
 ContactBook ContactBook::Builder::build()
 {
     ContactBook book;
@@ -120,6 +126,13 @@ QStringList ContactBook::phones(qsizetype index) const
 Contact ContactBook::contact(qsizetype index) const
 {
     return Contact{name(index).toString(), phones(index), email(index).toString()};
+}
+
+qsizetype ContactBook::indexOfOrigin(qsizetype origin) const
+{
+    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [origin](const Entry& entry) { return entry.start == origin; });
+    return found == m_entries.cend() ? -1 : qsizetype(found - m_entries.cbegin());
 }
 
 qsizetype ContactBook::indexOfFirstPhone(QStringView key) const

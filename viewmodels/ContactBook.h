@@ -48,6 +48,9 @@ public:
         void add(QStringView name, QStringView email, const QStringList& phones);
         void add(const Contact& contact);
         void add(const ContactBook& book, qsizetype index);
+        qsizetype size() const { return m_entries.size(); }
+        // The book of the contacts taken so far; the builder takes more afterwards.
+        ContactBook snapshot() const;
         ContactBook build();
 
     private:
@@ -68,6 +71,12 @@ public:
     QStringView phone(qsizetype index, qsizetype which) const;
     QStringList phones(qsizetype index) const;
     Contact contact(qsizetype index) const;
+
+    // Where the contact lies in the text the book was built from, which tells it from every
+    // other: a book built on from the same builder keeps it.
+    qsizetype origin(qsizetype index) const { return m_entries.at(index).start; }
+    // The contact with that origin; −1 for none.
+    qsizetype indexOfOrigin(qsizetype origin) const;
 
     // The first contact whose first phone is exactly `key`; −1 for none or an empty key.
     qsizetype indexOfFirstPhone(QStringView key) const;

@@ -15,6 +15,8 @@ namespace {
 
 // How many entries are read between two looks at whether the read is still wanted.
 constexpr qsizetype kEntriesPerCheck = 1024;
+// How many contacts the first book read so far holds: a screenful and more, read in moments.
+constexpr qsizetype kFirstSlice = 1000;
 
 // Walks the top level of the cache's text. Every element of the list is measured by its
 // brackets and strings alone, and parsed on its own: an element cut short or damaged costs only
@@ -144,6 +146,9 @@ public:
         m_builder.add(name, email, phones);
     }
 
+    qsizetype size() const { return m_builder.size(); }
+    ContactBook soFar() const { return m_builder.snapshot(); }
+
     ContactsCache::Read finish()
     {
         result.book = m_builder.build();
@@ -156,7 +161,8 @@ private:
 
 } // namespace
 
-ContactsCache::Read ContactsCache::read(const QString& path, const std::function<bool()>& cancelled)
+ContactsCache::Read ContactsCache::read(const QString& path, const std::function<bool()>& cancelled,
+                                        const SoFar& soFar)
 {
     QFile file(path);
     if (!file.exists())
@@ -165,11 +171,12 @@ ContactsCache::Read ContactsCache::read(const QString& path, const std::function
         return {ContactBook(), file.errorString()};
     const QByteArray text = file.readAll();
     file.close();
-    return parse(text, cancelled);
+    return parse(text, cancelled, soFar);
 }
 
 ContactsCache::Read ContactsCache::parse(const QByteArray& text,
-                                         const std::function<bool()>& cancelled)
+                                         const std::function<bool()>& cancelled,
+                                         const SoFar& soFar)
 {
     Parse parse;
     Scanner scanner(text);
@@ -184,6 +191,7 @@ ContactsCache::Read ContactsCache::parse(const QByteArray& text,
     bool closed = !scanner.atEnd() && scanner.current() == ']';
     if (closed)
         scanner.advance();
+    qsizetype nextSlice = kFirstSlice;
     for (qsizetype n = 1; !closed; ++n) {
         if (cancelled && n % kEntriesPerCheck == 0 && cancelled())
             return {};
@@ -204,10 +212,15 @@ ContactsCache::Read ContactsCache::parse(const QByteArray& text,
             parse.damaged(QStringLiteral("cut short in the entry at byte %1").arg(start));
             break;
         }
-        if (first == '{')
+        if (first == '{') {
             parse.takeObject(scanner.since(start), start);
-        else
+            if (soFar && parse.size() >= nextSlice) {
+                soFar(parse.soFar());
+                nextSlice *= 2;
+            }
+        } else {
             parse.damaged(QStringLiteral("the entry at byte %1 is not a contact").arg(start));
+        }
         scanner.skipBlanks();
         if (scanner.atEnd()) {
             parse.damaged(QStringLiteral("cut short at byte %1").arg(scanner.position()));

@@ -23,10 +23,17 @@ public:
         QString damage;
     };
 
+    // The book read so far, given now and then while a read runs.
+    using SoFar = std::function<void(const ContactBook&)>;
+
     // Reads the file, if there is one, on any thread; `cancelled` is asked now and then, and a
-    // read it stops gives nothing.
-    static Read read(const QString& path, const std::function<bool()>& cancelled);
-    static Read parse(const QByteArray& text, const std::function<bool()>& cancelled = {});
+    // read it stops gives nothing. `soFar`, if given, takes the book read so far once the first
+    // slice of contacts is read, then each time it has doubled, so that a list can show it as it
+    // comes: a book read on from the same start keeps each contact's `origin`.
+    static Read read(const QString& path, const std::function<bool()>& cancelled,
+                     const SoFar& soFar = {});
+    static Read parse(const QByteArray& text, const std::function<bool()>& cancelled = {},
+                      const SoFar& soFar = {});
     // Writes the whole book in one go, so that a crash or a full disk mid-write leaves the last
     // cache whole; false with the reason otherwise.
     static bool write(const QString& path, const ContactBook& book, QString* failure);

@@ -5,8 +5,10 @@
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/VCardParser.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
@@ -178,13 +180,12 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     if (refusedWhileSignedOut("update"))
         return false;
     setLastError(QString());
-    if (!validRow(visibleIndex)) {
+    // The row itself is the target: several contacts may share a first phone, or have none.
+    const qsizetype target = settledRow(visibleIndex);
+    if (target == -1) {
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    // The row itself is the target: several contacts may share a first phone, or have none.
-    // (While the cache is read there are no rows: the book is empty until the read is over.)
-    const int target = m_visible.at(visibleIndex);
     const QStringView oldKey =
         m_book.phoneCount(target) > 0 ? m_book.phone(target, 0) : QStringView();
 
@@ -213,11 +214,11 @@ bool ContactsModel::removeContact(int visibleIndex)
     if (refusedWhileSignedOut("remove"))
         return false;
     setLastError(QString());
-    if (!validRow(visibleIndex)) {
+    const qsizetype target = settledRow(visibleIndex);
+    if (target == -1) {
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    const int target = m_visible.at(visibleIndex);
     const QString removedName = m_book.name(target).toString();
     if (!saveAndInstall(m_book.without(target)))
         return false;
@@ -344,6 +345,18 @@ bool ContactsModel::validRow(int visibleIndex) const
     return visibleIndex >= 0 && visibleIndex < m_visible.size();
 }
 
+qsizetype ContactsModel::settledRow(int visibleIndex)
+{
+    if (!validRow(visibleIndex))
+        return -1;
+    const qsizetype row = m_visible.at(visibleIndex);
+    if (!m_read)
+        return row;
+    const qsizetype origin = m_book.origin(row);
+    settleRead();
+    return m_book.indexOfOrigin(origin);
+}
+
 void ContactsModel::setBook(ContactBook book)
 {
     m_book = std::move(book);
@@ -397,16 +410,40 @@ void ContactsModel::startRead()
     auto* read = new QFutureWatcher<ContactsCache::Read>(this);
     m_read = read;
     connect(read, &QFutureWatcherBase::finished, this, [this, read] {
-        if (read == m_read)
+        if (isCurrent(read))
             settleRead();
     });
+    // The books read so far go through the application object, which outlives every read:
+    // the model and the read may both be gone by the time one arrives.
     read->setFuture(QtConcurrent::run(
-        [](QPromise<ContactsCache::Read>& promise, const QString& path) {
+        [model = QPointer<ContactsModel>(this),
+         watcher = QPointer<QFutureWatcherBase>(read)](QPromise<ContactsCache::Read>& promise,
+                                                       const QString& path) {
+            const auto soFar = [&model, &watcher](const ContactBook& book) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [model, watcher, book] {
+                        if (model)
+                            model->showSoFar(watcher, book);
+                    },
+                    Qt::QueuedConnection);
+            };
             promise.addResult(
-                ContactsCache::read(path, [&promise] { return promise.isCanceled(); }));
+                ContactsCache::read(path, [&promise] { return promise.isCanceled(); }, soFar));
         },
         cacheFilePath()));
     setLoading(true);
+}
+
+bool ContactsModel::isCurrent(const QFutureWatcherBase* read) const
+{
+    return read && read == m_read;
+}
+
+void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook& book)
+{
+    if (isCurrent(read))
+        setBook(book);
 }
 
 void ContactsModel::settleRead()

@@ -22,8 +22,8 @@ class ZtlSession;
 // The local address book: every contact sorted by name, the rows being those that pass the
 // filter. Contacts come from the contact form and from vCard import, and live on between runs
 // in "contacts-cache.json" in the application data folder. That file is read on a thread of its
-// own, however large it is: nothing waits for it but the list, which stays empty and `loading`
-// until the whole book goes in at once.
+// own, however large it is: nothing waits for it but the list, which shows the book read so far
+// (a first slice, then each time it has doubled) and is `loading` until the whole book is in.
 class ContactsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -112,6 +112,9 @@ private:
 
     static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
     bool validRow(int visibleIndex) const;
+    // The contact of a row in the whole book, −1 for none: a row shown while the cache is read
+    // moves once the read is over, so a change to it waits for the read and follows the contact.
+    qsizetype settledRow(int visibleIndex);
     bool refusedWhileSignedOut(const char* change) const;
     // Nothing of the last user stays in the list. A session that ended without being resumed
     // (the service refused its stored password, or the start could not open it) keeps its
@@ -126,9 +129,14 @@ private:
     void setLoading(bool loading);
     // Starts reading the cache into the empty book, off this thread.
     void startRead();
-    // Ends the read under way, waiting for it if need be: what it found goes in. An addition or
-    // an import settles the read first, so that it is made to the whole book and the read never
-    // replaces it (an update or a removal needs none: there are no rows before the read is over).
+    // Whether what a read finds may be shown: only the read under way's, never a read's that was
+    // dropped or settled since.
+    bool isCurrent(const QFutureWatcherBase* read) const;
+    // Shows the book read so far by the read under way.
+    void showSoFar(const QFutureWatcherBase* read, const ContactBook& book);
+    // Ends the read under way, waiting for it if need be: what it found goes in. Every change
+    // settles the read first, so that it is made to the whole book and the read never replaces
+    // it.
     void settleRead();
     // The read under way is not wanted any more (its session ended, the book was emptied): what
     // it finds is never shown, and it stops soon.

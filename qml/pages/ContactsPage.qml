@@ -18,6 +18,10 @@ Item {
         actionsPopup.contactPhone = phone
         actionsPopup.contactInitials = initials !== "" ? initials : "?"
         actionsPopup.contactIndex = index
+        // A row shown while the saved contacts are still read moves once they are all in: until
+        // then the sheet offers only what its number does.
+        actionsPopup.canEdit = !App.contacts.loading
+        actionsPopup.canDelete = !App.contacts.loading
         actionsPopup.open()
     }
 

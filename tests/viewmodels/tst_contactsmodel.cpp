@@ -951,13 +951,19 @@ private Q_SLOTS:
         QVERIFY(model.loading());
         QCOMPARE(model.displayNameFor(QStringLiteral("+33610042000")), QString());
 
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy loading(&model, &ContactsModel::loadingChanged);
+        // The list shows the book as it is read: a first slice, then each time it has doubled,
+        // and the whole book last.
+        QList<QPair<int, bool>> shown;
+        QObject listening;
+        connect(&model, &ContactsModel::countChanged, &listening,
+                [&shown, &model] { shown << qMakePair(model.count(), model.loading()); });
         held.release();
         QVERIFY(read(model));
-        QCOMPARE(model.count(), kContacts);
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(loading.size(), 1);
+        QList<QPair<int, bool>> expected;
+        for (int slice = 1000; slice < kContacts; slice *= 2)
+            expected << qMakePair(slice, true);
+        expected << qMakePair(kContacts, false);
+        QCOMPARE(shown, expected);
         QCOMPARE(model.contactAt(0),
                  QVariantMap({{"name", "Contact 000000"}, {"phones", QStringList{"+33610000000"}},
                               {"email", "c0@example.org"}}));
@@ -967,6 +973,56 @@ private Q_SLOTS:
         model.setFilterText(QStringLiteral("C99999@"));
         QCOMPARE(names(model), QStringList{"Contact 099999"});
         QCOMPARE(log.lines(), QStringList{"ztl.contacts: loaded 100000 entries from cache"});
+    }
+
+    // A row shown while the cache is still read stands for the contact the user chose: a change
+    // to it waits for the read and is made to that contact in the whole book, wherever it lies
+    // there.
+    void aRowShownWhileTheCacheIsReadIsChangedInTheWholeBook_data()
+    {
+        QTest::addColumn<bool>("removing");
+        QTest::newRow("removed") << true;
+        QTest::newRow("updated") << false;
+    }
+    void aRowShownWhileTheCacheIsReadIsChangedInTheWholeBook()
+    {
+        QFETCH(bool, removing);
+        constexpr int kContacts = 3000;
+        QList<ztl::Contact> contacts;
+        // Written last first: the first slice read is the last thousand by name.
+        for (int n = kContacts - 1; n >= 0; --n)
+            contacts << ztl::Contact{QStringLiteral("Contact %1").arg(n, 6, 10, QChar(u'0')),
+                                     {QStringLiteral("+3361%1").arg(n, 7, 10, QChar(u'0'))},
+                                     {}};
+        writeAll(ContactsModel::cacheFilePath(), cacheOf(contacts));
+
+        ContactsModel model;
+        QString chosen;
+        bool whileRead = false;
+        bool changed = false;
+        QObject listening;
+        connect(&model, &ContactsModel::countChanged, &listening, [&] {
+            if (!chosen.isEmpty())
+                return;
+            chosen = model.contactAt(0).value(QStringLiteral("name")).toString();
+            whileRead = model.loading();
+            changed = removing ? model.removeContact(0)
+                               : model.updateContact(0, QStringLiteral("Renamed"),
+                                                     {"0600000001"}, {});
+        });
+        QVERIFY(read(model));
+        QCOMPARE(chosen, QStringLiteral("Contact 002000"));
+        QVERIFY(whileRead);
+        QVERIFY(changed);
+        ContactsModel reloaded;
+        QVERIFY(read(reloaded));
+        for (const ContactsModel* book : {&model, &reloaded}) {
+            const QStringList all = names(*book);
+            QCOMPARE(all.size(), removing ? kContacts - 1 : kContacts);
+            QVERIFY(!all.contains(chosen));
+            QCOMPARE(all.contains(QStringLiteral("Renamed")), !removing);
+            QVERIFY(all.contains(QStringLiteral("Contact 000000")));
+        }
     }
 
     // The cache read belongs to the session it was started for, and never replaces a newer
@@ -1039,6 +1095,46 @@ private Q_SLOTS:
             inFile << contact[QStringLiteral("name")].toString();
         QCOMPARE(inFile, saved);
         QCOMPARE(model.cacheNotice(), QString());
+        app.session()->clear();
+    }
+
+    // A read dropped at the session's end may already have read a slice to show: what it
+    // finds never reaches the list, the next account's or nobody's.
+    void aDroppedReadShowsNothingItRead_data()
+    {
+        QTest::addColumn<bool>("nextAccount");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("another account") << true;
+    }
+    void aDroppedReadShowsNothingItRead()
+    {
+        QFETCH(bool, nextAccount);
+        QList<ztl::Contact> contacts;
+        for (int n = 0; n < 1500; ++n)
+            contacts << ztl::Contact{QStringLiteral("Contact %1").arg(n),
+                                     {QStringLiteral("+3361%1").arg(n, 7, 10, QChar(u'0'))},
+                                     {}};
+        writeAll(ContactsModel::cacheFilePath(), cacheOf(contacts));
+
+        HeldReader held;
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        signIn(app);
+        QVERIFY(model.loading());
+        app.session()->clear();
+        if (nextAccount) {
+            ztl::SessionData other;
+            other.email = QStringLiteral("other@vm.test");
+            other.password = QStringLiteral("pw-other");
+            app.session()->save(other);
+        }
+        QSignalSpy counts(&model, &ContactsModel::countChanged);
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(counts.size(), 0);
+        QVERIFY(!model.loading());
         app.session()->clear();
     }
 
