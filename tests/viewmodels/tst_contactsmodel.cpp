@@ -1098,8 +1098,8 @@ private Q_SLOTS:
         app.session()->clear();
     }
 
-    // A read dropped at the session's end may already have read a slice to show: what it
-    // finds never reaches the list, the next account's or nobody's.
+    // A read dropped at the session's end may already have read slices to show, or the whole
+    // book: what it found never reaches the list, the next account's or nobody's.
     void aDroppedReadShowsNothingItRead_data()
     {
         QTest::addColumn<bool>("nextAccount");
@@ -1120,6 +1120,9 @@ private Q_SLOTS:
         ztl::App app;
         ContactsModel& model = *app.contacts();
         signIn(app);
+        // The whole read is over, and what it found waits in the queue, when the session ends.
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
         QVERIFY(model.loading());
         app.session()->clear();
         if (nextAccount) {
@@ -1129,8 +1132,6 @@ private Q_SLOTS:
             app.session()->save(other);
         }
         QSignalSpy counts(&model, &ContactsModel::countChanged);
-        held.release();
-        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(model.count(), 0);
         QCOMPARE(counts.size(), 0);
