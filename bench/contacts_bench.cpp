@@ -142,13 +142,19 @@ int startWithCache(int count)
     timer.start();
     ztl::ContactsModel model;
     const double constructed = timer.nsecsElapsed() / 1e6;
+    // The first rows shown: by the constructor itself where it reads the whole cache.
+    double firstRows = model.count() > 0 ? constructed : -1;
+    QObject::connect(&model, &ztl::ContactsModel::countChanged, &model, [&] {
+        if (firstRows < 0 && model.count() > 0)
+            firstRows = timer.nsecsElapsed() / 1e6;
+    });
     waitUntilRead(model);
     const double filled = timer.nsecsElapsed() / 1e6;
     if (model.count() != count)
         return 1;
-    std::printf("%7d contacts, %6.1f MB: constructor %9.1f ms, filled after %9.1f ms, "
-                "peak %+7.1f MiB, then %+7.1f MiB\n",
-                count, bytes / 1e6, constructed, filled,
+    std::printf("%7d contacts, %6.1f MB: constructor %9.1f ms, first rows after %9.1f ms, "
+                "filled after %9.1f ms, peak %+7.1f MiB, then %+7.1f MiB\n",
+                count, bytes / 1e6, constructed, firstRows, filled,
                 (statusKiB("VmHWM:") - before) / 1024.0, (statusKiB("VmRSS:") - before) / 1024.0);
     return 0;
 }
