@@ -69,8 +69,8 @@ QByteArray makeVCards(int count)
     return text.toUtf8();
 }
 
-// A contacts cache as the program writes it: about 115 bytes a contact, as in a user's 50 MB
-// file of 435 133 contacts.
+// A contacts cache as the program writes it: about 95 bytes a contact (a user's 50 MB file of
+// 435 133 contacts has about 115).
 QByteArray makeCache(int count)
 {
     QRandomGenerator random(42);
