@@ -1,6 +1,9 @@
-// Times the history path with 10 000 rows per list: classifying the service's reply body,
-// picking the record array, filling the list model (one reset) and reading every role of every
-// row as a view does. Prints the median of each step, for the call list and the top-up list.
+// Times the history path with 10 000 rows per list (or the number given): classifying the
+// service's reply body, picking the record array, filling the list model (one reset) and reading
+// every role of every row as a view does. Prints the median of each step, for the call list and
+// the top-up list.
+//
+//   history_bench [ROWS]
 #include "Timing.h"
 #include "api/ReplyClassifier.h"
 #include "viewmodels/HistoryModel.h"
@@ -20,7 +23,8 @@ using Model = ztl::HistoryVM::Model;
 
 namespace {
 
-constexpr int kRows = 10000;
+// Rows per list.
+int listRows = 10000;
 constexpr int kRuns = 15;
 
 const QStringList kCountries{"France", "Senegal", "Cameroon", "Morocco", "United Kingdom"};
@@ -102,8 +106,8 @@ void run(const char* list, const QByteArray& body, Model::Kind kind)
     facts.body = body;
     const ztl::ZtlResult result = ztl::ReplyClassifier::classify(facts);
     const QJsonArray records = Model::recordsOf(result.data, kind);
-    if (!result.ok || records.size() != kRows) {
-        std::fprintf(stderr, "%s: the reply did not classify as %d records\n", list, kRows);
+    if (!result.ok || records.size() != listRows) {
+        std::fprintf(stderr, "%s: the reply did not classify as %d records\n", list, listRows);
         std::exit(1);
     }
     Model model;
@@ -119,7 +123,7 @@ void run(const char* list, const QByteArray& body, Model::Kind kind)
     };
 
     std::printf("%-8s reply body %.1f KiB, %d rows, median of %d runs\n", list, body.size() / 1024.0,
-                kRows, kRuns);
+                listRows, kRuns);
     report(list, "classify reply (JSON parse)", timeMs(kRuns, [&] { ztl::ReplyClassifier::classify(facts); }));
     report(list, "pick record array", timeMs(kRuns, [&] { Model::recordsOf(result.data, kind); }));
     report(list, "fill model (one reset)", timeMs(kRuns, [&] { model.fill(records, kind); }));
@@ -136,7 +140,9 @@ void run(const char* list, const QByteArray& body, Model::Kind kind)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    run("calls", makeCalls(kRows), Model::Kind::Calls);
-    run("airtime", makeTopups(kRows), Model::Kind::Airtime);
+    if (argc > 1)
+        listRows = QByteArray(argv[1]).toInt();
+    run("calls", makeCalls(listRows), Model::Kind::Calls);
+    run("airtime", makeTopups(listRows), Model::Kind::Airtime);
     return 0;
 }

@@ -21,14 +21,22 @@
 # core's turns, counted by the probe) and each thread's. Another program can stand in for the
 # default one. It prints numbers; it neither passes nor fails.
 #
+# With --stored SIZES it measures instead the program's start with the user's stored data, with
+# the software renderer: signed in (as above), with a contacts cache of each size given (written
+# by build/bench/contacts_bench), RUNS starts each, and for each size the median first paint, the
+# registration and the contacts list filled (from the program's log), counted from exec, and the
+# most memory the process held by then (VmHWM).
+#
 #   bench/startup.sh [-n RUNS] [--settle SECONDS] [--idle SECONDS] [--build DIR] [--display :N]
-#                    [--signed-out-only] [-- COMMAND ARGS...]
+#                    [--signed-out-only | --stored "SIZE..."] [-- COMMAND ARGS...]
 #
 # Defaults: 5 runs, 5 s settling, 30 s idle, build/, a private Xvfb display, the signed-in
 # figures when the build's API origin is this machine, command build/zentaloop-desktop.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=5 settle=5 idle=30 build=$root/build display= signed_in=1
+runs=5 settle=5 idle=30 build=$root/build display= signed_in=1 stored=
+# How long a start may take to paint before its watcher gives up.
+paint_limit_ms=30000
 while [ $# -gt 0 ]; do
   case $1 in
     -n) runs=$2; shift 2 ;;
@@ -37,6 +45,7 @@ while [ $# -gt 0 ]; do
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --display) display=$2; shift 2 ;;
     --signed-out-only) signed_in=0; shift ;;
+    --stored) stored=$2; shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     --) shift; break ;;
     *) break ;;
@@ -54,6 +63,7 @@ if [ -z "${ZTL_BENCH_PRIVATE_NET:-}" ] && unshare -n true 2>/dev/null; then
   extra=()
   [ -z "$display" ] || extra+=(--display "$display")
   [ "$signed_in" = 1 ] || extra+=(--signed-out-only)
+  [ -z "$stored" ] || extra+=(--stored "$stored")
   ZTL_BENCH_PRIVATE_NET=1 exec "$root/tests/sip/in-private-net.sh" "$0" -n "$runs" \
     --settle "$settle" --idle "$idle" --build "$build" "${extra[@]}" -- "$@"
 fi
@@ -126,7 +136,7 @@ launch() { # name run command...
   make_home "$home"
   for attempt in 1 2; do
     mkfifo "$work/result"
-    env "${home_vars[@]}" "$watch" --log "$work/$name-$run.log" -- \
+    env "${home_vars[@]}" "$watch" --timeout "$paint_limit_ms" --log "$work/$name-$run.log" -- \
       env QT_QUICK_BACKEND=$backend LD_PRELOAD="$probe" STARTUP_PROBE_OUT="$work/marks-$name-$run" \
       "$@" >"$work/result" &
     watcher[$name]=$!
@@ -147,15 +157,6 @@ launch() { # name run command...
   # The probe's marks of this start, with the paint seen from outside.
   echo "painted_ms=${line%% *}" >>"$work/marks-$name-$run"
 }
-
-for run in $(seq "$runs"); do
-  # Rotate which starts first, so that none always meets the same machine load.
-  order=$(printf '%s\n' $names | awk -v r="$run" '{ a[NR - 1] = $0 } END { for (i = 0; i < NR; i++) print a[(i + r) % NR] }')
-  for name in $order; do
-    if [ "${name%-*}" = app ]; then launch "$name" "$run" "$@"; else launch "$name" "$run" "$bare"; fi
-    if [ "$run" -lt "$runs" ]; then stop "$name"; fi
-  done
-done
 
 median() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
 kib() { awk -v k="$1" '$1 == k":" { print $2 }' "/proc/$2/smaps_rollup"; }
@@ -216,6 +217,94 @@ turns() { # file
   n=$(od -An -tu8 -N8 "$1" 2>/dev/null | tr -d ' ')
   echo "${n:-0}"
 }
+# The service double and the SIP rig in this namespace, for the signed-in starts.
+service_and_rig_up() {
+  ZTL_TEST_PKI=$pki "$root/tests/service/ctl.sh" start "$work/service" "$api_port" --quiet >/dev/null
+  service_up=1
+  ZTL_TEST_PKI=$pki RIG_NETNS=0 "$root/tests/siprig/rig.sh" start "$work/rig" >"$work/rig.log" 2>&1 \
+    || { echo "startup: the SIP rig did not start (its output below)"; cat "$work/rig.log"; exit 1; }
+  rig_up=1
+}
+account() { # email balance
+  curl -sS --fail --cacert "$pki/ca.pem" -H 'content-type: application/json' \
+    -d "{\"email\":\"$1\",\"password\":\"bench-pw\",\"balance\":$2,\"currency\":\"EUR\"}" \
+    "https://localhost:$api_port/__control/accounts" >/dev/null
+}
+# A start's home, signed in by the program's own self-test, which keeps the session; its
+# introduction already seen.
+signed_in_home() { # home email program
+  local seed=$work/seed-${1##*/}.log
+  make_home "$1"
+  env "${home_vars[@]}" QT_QPA_PLATFORM=offscreen "$3" --auth-test --email "$2" \
+    --pass bench-pw --sip-wait 30 >"$seed" 2>&1 \
+    || { echo "startup: signing in $2 failed (its output below)"; cat "$seed"; exit 1; }
+  printf '[onboarding]\nseenEmails=%s\n' "$2" >>"$1/config/Zentaloop/zentaloop-desktop.conf"
+}
+# Milliseconds from START_MS (wall clock) to the first line of LOG holding TEXT, waiting for it
+# up to 300 s; "-" if it never came.
+logged_after() { # log text start_ms
+  local line _
+  for _ in $(seq 3000); do
+    line=$(grep -m1 -F "$2" "$1" 2>/dev/null || true)
+    [ -z "$line" ] || { echo $(( $(date -d "${line%% *}" +%s%3N) - $3 )); return; }
+    sleep 0.1
+  done
+  echo -
+}
+
+if [ -n "$stored" ]; then
+  [ "$signed_in" = 1 ] || { echo "startup: --stored needs the signed-in starts"; exit 1; }
+  service_and_rig_up
+  # A program that reads the whole cache before its window may take minutes.
+  paint_limit_ms=600000
+  echo "command: $*"
+  echo "signed in, software renderer, a contacts cache of each size; median of $runs starts (every start listed)"
+  echo "ms from exec; memory: the most the process held (VmHWM) once registered and filled"
+  printf '  %9s %12s %12s %12s %10s\n' contacts "first paint" registered "list filled" "peak MiB"
+  for size in $stored; do
+    email=bench-stored-$size@zentaloop.test
+    account "$email" 25
+    seeded=$work/home-seeded-$size
+    signed_in_home "$seeded" "$email" "$1"
+    "$build/bench/contacts_bench" --write "$size" "$seeded/data/Zentaloop/zentaloop-desktop/contacts-cache.json"
+    declare -A took=()
+    rm -f "$work"/marks-app-sw-*
+    for run in $(seq "$runs"); do
+      rm -rf "$work/home-app-sw-$run"
+      cp -a "$seeded" "$work/home-app-sw-$run"
+      log=$work/home-app-sw-$run/data/Zentaloop/zentaloop-desktop/logs/app.log
+      # The log of this start alone: the signing in left its lines.
+      rm -f "$log"
+      start_ms=$(date +%s%3N)
+      painted[app-sw]=
+      launch app-sw "$run" "$@"
+      took[registered]+="$(logged_after "$log" "connecting Socket.IO as" "$start_ms") "
+      took[filled]+="$(logged_after "$log" "loaded $size entries from cache" "$start_ms") "
+      took[peak]+="$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/${pid[app-sw]}/status") "
+      took[painted]+=${painted[app-sw]}
+      stop app-sw
+    done
+    printf '  %9d %12s %12s %12s %10s\n' "$size" "$(median "${took[painted]}")" \
+      "$(median "${took[registered]}")" "$(median "${took[filled]}")" "$(median "${took[peak]}")"
+    printf '  %9s %12s %12s %12s %10s\n' "" "(${took[painted]% })" "(${took[registered]% })" \
+      "(${took[filled]% })" "(${took[peak]% })"
+    table=$(steps app-sw)
+    printf '  %9s to the first frame: libraries %s, own objects %s, SIP start %s, QML + Main %s, on %s\n' \
+      "" "$(step_median 1 <<<"$table")" "$(step_median 2 <<<"$table")" "$(step_median 3 <<<"$table")" \
+      "$(step_median 4 <<<"$table")" "$(step_median 5 <<<"$table")"
+    unset took
+  done
+  exit 0
+fi
+
+for run in $(seq "$runs"); do
+  # Rotate which starts first, so that none always meets the same machine load.
+  order=$(printf '%s\n' $names | awk -v r="$run" '{ a[NR - 1] = $0 } END { for (i = 0; i < NR; i++) print a[(i + r) % NR] }')
+  for name in $order; do
+    if [ "${name%-*}" = app ]; then launch "$name" "$run" "$@"; else launch "$name" "$run" "$bare"; fi
+    if [ "$run" -lt "$runs" ]; then stop "$name"; fi
+  done
+done
 
 echo "command: $*"
 echo "baseline: $bare (Window with one Text)"
@@ -263,16 +352,7 @@ for name in $names; do stop "$name"; done
 [ "$signed_in" = 1 ] || exit 0
 
 # Signed in: the service double and the SIP rig in this namespace, one account per balance.
-ZTL_TEST_PKI=$pki "$root/tests/service/ctl.sh" start "$work/service" "$api_port" --quiet >/dev/null
-service_up=1
-ZTL_TEST_PKI=$pki RIG_NETNS=0 "$root/tests/siprig/rig.sh" start "$work/rig" >"$work/rig.log" 2>&1 \
-  || { echo "startup: the SIP rig did not start (its output below)"; cat "$work/rig.log"; exit 1; }
-rig_up=1
-account() { # email balance
-  curl -sS --fail --cacert "$pki/ca.pem" -H 'content-type: application/json' \
-    -d "{\"email\":\"$1\",\"password\":\"bench-pw\",\"balance\":$2,\"currency\":\"EUR\"}" \
-    "https://localhost:$api_port/__control/accounts" >/dev/null
-}
+service_and_rig_up
 echo "idle over $idle s after $settle s (and 11 s at least from the start), signed in and registered, the program:"
 for renderer in gl sw; do
   for balance in 25 0.5; do
@@ -281,12 +361,7 @@ for renderer in gl sw; do
     email=bench-$renderer-$label@zentaloop.test run=$label
     account "$email" "$balance"
     home=$work/home-app-$renderer-$run
-    make_home "$home"
-    # Signed in by its own self-test, which keeps the session; its introduction already seen.
-    env "${home_vars[@]}" QT_QPA_PLATFORM=offscreen "$1" --auth-test --email "$email" \
-      --pass bench-pw --sip-wait 30 >"$work/seed-$renderer-$label.log" 2>&1 \
-      || { echo "startup: signing in $email failed (its output below)"; cat "$work/seed-$renderer-$label.log"; exit 1; }
-    printf '[onboarding]\nseenEmails=%s\n' "$email" >>"$home/config/Zentaloop/zentaloop-desktop.conf"
+    signed_in_home "$home" "$email" "$1"
     turned=$work/turns-$renderer-$label
     STARTUP_PROBE_TURNS=$turned launch "app-$renderer" "$run" "$@"
     launched=$SECONDS

@@ -5,123 +5,25 @@
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/VCardParser.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <utility>
 
 namespace ztl {
 
 Q_LOGGING_CATEGORY(lcContacts, "ztl.contacts")
 
-namespace {
-
-// Phone numbers shorter than this never identify anybody.
-constexpr int kMinMatchDigits = 7;
-// Numbers are compared on their last digits so that 00, + and national forms meet.
-constexpr int kMatchDigits = 11;
-
-QJsonArray toJson(const QList<Contact>& contacts)
-{
-    QJsonArray array;
-    for (const Contact& contact : contacts) {
-        array.append(QJsonObject{
-            {QStringLiteral("email"), contact.email},
-            {QStringLiteral("name"), contact.name},
-            {QStringLiteral("phones"), QJsonArray::fromStringList(contact.phones)},
-        });
-    }
-    return array;
-}
-
-Contact fromJson(const QJsonObject& object)
-{
-    Contact contact;
-    contact.name = object.value(QStringLiteral("name")).toString();
-    contact.email = object.value(QStringLiteral("email")).toString();
-    const QJsonArray phones = object.value(QStringLiteral("phones")).toArray();
-    for (const QJsonValue& phone : phones)
-        contact.phones << phone.toString();
-    return contact;
-}
-
-// The whole objects of a contact list whose text was cut short or damaged: every element of the
-// top-level array that parses on its own.
-QList<Contact> salvage(const QByteArray& text)
-{
-    QList<Contact> contacts;
-    qsizetype i = 0;
-    while (i < text.size() && QChar::isSpace(uchar(text.at(i))))
-        ++i;
-    if (i == text.size() || text.at(i) != '[')
-        return contacts;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    qsizetype start = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (depth == 1 && c == '{')
-                start = i;
-            ++depth;
-        } else if (c == ']' || c == '}') {
-            --depth;
-            if (depth == 1 && c == '}' && start >= 0) {
-                const QJsonDocument element = QJsonDocument::fromJson(text.mid(start, i - start + 1));
-                if (element.isObject())
-                    contacts << fromJson(element.object());
-                start = -1;
-            }
-            if (depth <= 0)
-                break;
-        }
-    }
-    return contacts;
-}
-
-// Renames a damaged cache beside itself so that nothing writes over it; the new name, or an
-// empty text when it could not be moved.
-QString keepAside(const QString& path)
-{
-    const QString stem = QFileInfo(path).dir().filePath(
-        QStringLiteral("contacts-cache.damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString target = stem + QStringLiteral(".json");
-    for (int n = 2; QFile::exists(target); ++n)
-        target = stem + QStringLiteral("-%1.json").arg(n);
-    if (!QFile::rename(path, target))
-        return QString();
-    makePrivate(target);
-    return target;
-}
-
-} // namespace
-
 ContactsModel::ContactsModel(QObject* parent)
     : QAbstractListModel(parent)
 {
-    loadCache();
+    startRead();
 }
 
 ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* parent)
@@ -146,6 +48,12 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
     connect(session, &ZtlSession::unresumedUserReturned, this, &ContactsModel::restoreFromCache);
 }
 
+ContactsModel::~ContactsModel()
+{
+    if (m_read)
+        m_read->cancel();
+}
+
 void ContactsModel::setFilterText(const QString& text)
 {
     if (text == m_filterText)
@@ -157,12 +65,13 @@ void ContactsModel::setFilterText(const QString& text)
 
 void ContactsModel::resetAll()
 {
+    dropRead();
     m_filterText.clear();
     Q_EMIT filterTextChanged();
     setLastError(QString());
     setCacheNotice(QString());
     m_ownersNotice = LocalText();
-    setAll({});
+    setBook({});
 }
 
 void ContactsModel::endSession()
@@ -178,8 +87,8 @@ void ContactsModel::endSession()
 
 void ContactsModel::restoreFromCache()
 {
-    if (m_all.isEmpty())
-        loadCache();
+    if (m_book.isEmpty() && !m_read)
+        startRead();
     if (!m_ownersNotice.isEmpty())
         setCacheNotice(std::exchange(m_ownersNotice, LocalText()));
 }
@@ -192,7 +101,7 @@ void ContactsModel::reload()
         m_permissionState = QStringLiteral("unsupported");
         Q_EMIT permissionStateChanged();
     }
-    setLoading(false);
+    setLoading(m_read != nullptr);
 }
 
 void ContactsModel::requestPermission()
@@ -226,7 +135,9 @@ bool ContactsModel::importVCard(const QString& filePath)
         setLastError([fileName] { return tr("No contacts found in %1.").arg(fileName); });
         return false;
     }
-    if (!saveAndInstall(contacts))
+    // What the cache held is replaced, but a damaged one is set aside first.
+    settleRead();
+    if (!saveAndInstall(ContactBook(contacts)))
         return false;
     qCInfo(lcContacts) << "imported" << contacts.size() << "contacts from" << path;
     return true;
@@ -234,7 +145,8 @@ bool ContactsModel::importVCard(const QString& filePath)
 
 void ContactsModel::clearImport()
 {
-    setAll({});
+    dropRead();
+    setBook({});
     QFile::remove(cacheFilePath());
 }
 
@@ -249,13 +161,13 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
         setLastError(draft.error);
         return false;
     }
-    if (!displayNameFor(draft.contact.phones.first()).isEmpty()) {
+    // The duplicate test and the saved file need the whole book.
+    settleRead();
+    if (m_book.indexOfNumber(draft.contact.phones.first()) != -1) {
         setLastError([] { return tr("A contact with this number already exists."); });
         return false;
     }
-    QList<Contact> contacts = m_all;
-    contacts << draft.contact;
-    if (!saveAndInstall(contacts))
+    if (!saveAndInstall(m_book.with(draft.contact)))
         return false;
     qCInfo(lcContacts) << "added contact" << draft.contact.name << "(" << draft.contact.phones.size()
                        << "phones)";
@@ -268,13 +180,14 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     if (refusedWhileSignedOut("update"))
         return false;
     setLastError(QString());
-    if (!validRow(visibleIndex)) {
+    // The row itself is the target: several contacts may share a first phone, or have none.
+    const qsizetype target = settledRow(visibleIndex);
+    if (target == -1) {
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    // The row itself is the target: several contacts may share a first phone, or have none.
-    const int target = m_visible.at(visibleIndex);
-    const QString oldKey = m_all.at(target).phones.value(0);
+    const QStringView oldKey =
+        m_book.phoneCount(target) > 0 ? m_book.phone(target, 0) : QStringView();
 
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -283,15 +196,13 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     }
     const QString newKey = draft.contact.phones.first();
     if (newKey != oldKey) {
-        const int holder = indexOfFirstPhone(newKey);
+        const qsizetype holder = m_book.indexOfFirstPhone(newKey);
         if (holder != -1 && holder != target) {
             setLastError([] { return tr("A contact with this number already exists."); });
             return false;
         }
     }
-    QList<Contact> contacts = m_all;
-    contacts[target] = draft.contact;
-    if (!saveAndInstall(contacts))
+    if (!saveAndInstall(m_book.replacing(target, draft.contact)))
         return false;
     qCInfo(lcContacts) << "updated contact" << draft.contact.name << "("
                        << draft.contact.phones.size() << "phones)";
@@ -303,15 +214,13 @@ bool ContactsModel::removeContact(int visibleIndex)
     if (refusedWhileSignedOut("remove"))
         return false;
     setLastError(QString());
-    if (!validRow(visibleIndex)) {
+    const qsizetype target = settledRow(visibleIndex);
+    if (target == -1) {
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    const int target = m_visible.at(visibleIndex);
-    const QString removedName = m_all.at(target).name;
-    QList<Contact> contacts = m_all;
-    contacts.removeAt(target);
-    if (!saveAndInstall(contacts))
+    const QString removedName = m_book.name(target).toString();
+    if (!saveAndInstall(m_book.without(target)))
         return false;
     qCInfo(lcContacts) << "removed contact" << removedName;
     return true;
@@ -321,7 +230,7 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 {
     if (!validRow(visibleIndex))
         return {};
-    const Contact& contact = m_all.at(m_visible.at(visibleIndex));
+    const Contact contact = m_book.contact(m_visible.at(visibleIndex));
     return {
         {QStringLiteral("name"), contact.name},
         {QStringLiteral("phones"), contact.phones},
@@ -331,18 +240,10 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 
 QString ContactsModel::displayNameFor(const QString& phone) const
 {
-    if (phone.isEmpty() || m_all.isEmpty())
+    if (phone.isEmpty() || m_book.isEmpty())
         return {};
-    const QString key = matchKey(phone);
-    if (key.isEmpty())
-        return {};
-    for (int i = 0; i < m_all.size(); ++i) {
-        for (const QString& storedKey : m_keys.at(i).phones) {
-            if (!storedKey.isEmpty() && (key.endsWith(storedKey) || storedKey.endsWith(key)))
-                return m_all.at(i).name;
-        }
-    }
-    return {};
+    const qsizetype index = m_book.indexOfNumber(phone);
+    return index == -1 ? QString() : m_book.name(index).toString();
 }
 
 void ContactsModel::dismissCacheNotice()
@@ -359,18 +260,18 @@ QVariant ContactsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() < 0 || !validRow(index.row()))
         return {};
-    const Contact& contact = m_all.at(m_visible.at(index.row()));
+    const int contact = m_visible.at(index.row());
     switch (role) {
     case NameRole:
-        return contact.name;
+        return m_book.name(contact).toString();
     case PhoneRole:
-        return contact.phones.value(0);
+        return m_book.phoneCount(contact) > 0 ? m_book.phone(contact, 0).toString() : QString();
     case PhonesRole:
-        return contact.phones;
+        return m_book.phones(contact);
     case EmailRole:
-        return contact.email;
+        return m_book.email(contact).toString();
     case InitialsRole:
-        return initialsOf(contact.name);
+        return initialsOf(m_book.name(contact).toString());
     default:
         return {};
     }
@@ -417,24 +318,6 @@ QString ContactsModel::cacheFilePath()
     return dataDirectory() + QStringLiteral("/contacts-cache.json");
 }
 
-QString ContactsModel::digitsOnly(const QString& text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit())
-            digits += c;
-    }
-    return digits;
-}
-
-QString ContactsModel::matchKey(const QString& phone)
-{
-    const QString digits = digitsOnly(phone);
-    if (digits.size() < kMinMatchDigits)
-        return {};
-    return digits.right(kMatchDigits);
-}
-
 ContactsModel::Draft ContactsModel::prepare(const QString& name, const QStringList& phones,
                                             const QString& email)
 {
@@ -447,17 +330,6 @@ ContactsModel::Draft ContactsModel::prepare(const QString& name, const QStringLi
     else if (draft.contact.name.isEmpty())
         draft.contact.name = draft.contact.phones.first();
     return draft;
-}
-
-int ContactsModel::indexOfFirstPhone(const QString& key) const
-{
-    if (key.isEmpty())
-        return -1;
-    for (int i = 0; i < m_all.size(); ++i) {
-        if (!m_all.at(i).phones.isEmpty() && m_all.at(i).phones.first() == key)
-            return i;
-    }
-    return -1;
 }
 
 bool ContactsModel::refusedWhileSignedOut(const char* change) const
@@ -473,20 +345,21 @@ bool ContactsModel::validRow(int visibleIndex) const
     return visibleIndex >= 0 && visibleIndex < m_visible.size();
 }
 
-void ContactsModel::setAll(QList<Contact> contacts)
+qsizetype ContactsModel::settledRow(int visibleIndex)
 {
-    std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& a, const Contact& b) {
-        return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
-    });
-    m_all = std::move(contacts);
-    m_keys.clear();
-    m_keys.reserve(m_all.size());
-    for (const Contact& contact : std::as_const(m_all)) {
-        SearchKeys keys{contact.name.toLower(), contact.email.toLower(), {}};
-        for (const QString& phone : contact.phones)
-            keys.phones << matchKey(phone);
-        m_keys << keys;
-    }
+    if (!validRow(visibleIndex))
+        return -1;
+    const qsizetype row = m_visible.at(visibleIndex);
+    if (!m_read)
+        return row;
+    const qsizetype origin = m_book.origin(row);
+    settleRead();
+    return m_book.indexOfOrigin(origin);
+}
+
+void ContactsModel::setBook(ContactBook book)
+{
+    m_book = std::move(book);
     rebuildVisible();
 }
 
@@ -495,13 +368,8 @@ void ContactsModel::rebuildVisible()
     beginResetModel();
     m_visible.clear();
     const QString key = m_filterText.trimmed().toLower();
-    for (int i = 0; i < m_all.size(); ++i) {
-        const QStringList& phones = m_all.at(i).phones;
-        const bool passes = key.isEmpty() || m_keys.at(i).name.contains(key)
-            || m_keys.at(i).email.contains(key)
-            || std::any_of(phones.cbegin(), phones.cend(),
-                           [&key](const QString& phone) { return phone.contains(key); });
-        if (passes)
+    for (int i = 0; i < m_book.size(); ++i) {
+        if (key.isEmpty() || m_book.passes(i, key))
             m_visible << i;
     }
     endResetModel();
@@ -537,53 +405,91 @@ void ContactsModel::setLoading(bool loading)
     Q_EMIT loadingChanged();
 }
 
-void ContactsModel::loadCache()
+void ContactsModel::startRead()
 {
-    const QString path = cacheFilePath();
-    QFile file(path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        recoverCache(path, QByteArray(), file.errorString());
-        return;
-    }
-    const QByteArray text = file.readAll();
-    file.close();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (!document.isArray()) {
-        recoverCache(path, text,
-                     error.error != QJsonParseError::NoError
-                         ? QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)
-                         : QStringLiteral("not a list of contacts"));
-        return;
-    }
-    QList<Contact> contacts;
-    const QJsonArray array = document.array();
-    for (const QJsonValue& element : array)
-        contacts << fromJson(element.toObject());
-    if (contacts.isEmpty())
-        return;
-    setAll(contacts);
-    qCInfo(lcContacts) << "loaded" << contacts.size() << "entries from cache";
+    auto* read = new QFutureWatcher<ContactsCache::Read>(this);
+    m_read = read;
+    connect(read, &QFutureWatcherBase::finished, this, [this, read] {
+        if (isCurrent(read))
+            settleRead();
+    });
+    // The books read so far go through the application object, which outlives every read:
+    // the model and the read may both be gone by the time one arrives.
+    read->setFuture(QtConcurrent::run(
+        [model = QPointer<ContactsModel>(this),
+         watcher = QPointer<QFutureWatcherBase>(read)](QPromise<ContactsCache::Read>& promise,
+                                                       const QString& path) {
+            const auto soFar = [&model, &watcher](const ContactBook& book) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [model, watcher, book] {
+                        if (model)
+                            model->showSoFar(watcher, book);
+                    },
+                    Qt::QueuedConnection);
+            };
+            promise.addResult(
+                ContactsCache::read(path, [&promise] { return promise.isCanceled(); }, soFar));
+        },
+        cacheFilePath()));
+    setLoading(true);
 }
 
-void ContactsModel::recoverCache(const QString& path, const QByteArray& text, const QString& damage)
+bool ContactsModel::isCurrent(const QFutureWatcherBase* read) const
 {
-    const QList<Contact> recovered = salvage(text);
+    return read && read == m_read;
+}
+
+void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook& book)
+{
+    if (isCurrent(read))
+        setBook(book);
+}
+
+void ContactsModel::settleRead()
+{
+    if (!m_read)
+        return;
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_read, nullptr);
+    read->waitForFinished();
+    const ContactsCache::Read found = read->future().takeResult();
+    read->deleteLater();
+    setLoading(false);
+    if (!found.damage.isEmpty()) {
+        recoverCache(found);
+    } else if (!found.book.isEmpty()) {
+        setBook(found.book);
+        qCInfo(lcContacts) << "loaded" << found.book.size() << "entries from cache";
+    }
+}
+
+void ContactsModel::dropRead()
+{
+    if (!m_read)
+        return;
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_read, nullptr);
+    read->cancel();
+    read->deleteLater();
+    setLoading(false);
+    qCInfo(lcContacts) << "cache read dropped";
+}
+
+void ContactsModel::recoverCache(const ContactsCache::Read& found)
+{
+    const QString path = cacheFilePath();
     // Set aside first: the next save would otherwise write over what could not be read.
-    const QString kept = keepAside(path);
-    qCWarning(lcContacts).noquote() << "damaged cache" << path << "(" + damage + "):"
-                                    << recovered.size() << "contacts recovered;"
+    const QString kept = ContactsCache::keepAside(path);
+    qCWarning(lcContacts).noquote() << "damaged cache" << path << "(" + found.damage + "):"
+                                    << found.book.size() << "contacts recovered;"
                                     << (kept.isEmpty() ? QStringLiteral("it could not be moved aside")
                                                        : QStringLiteral("kept as ") + kept);
-    if (!recovered.isEmpty()) {
+    if (!found.book.isEmpty()) {
         // What was recovered is the cache from now on, so the next start shows it too.
         if (!kept.isEmpty())
-            saveCache(recovered);
-        setAll(recovered);
+            saveCache(found.book);
+        setBook(found.book);
     }
-    setCacheNotice([count = recovered.size(), file = kept.isEmpty() ? path : kept] {
+    setCacheNotice([count = found.book.size(), file = kept.isEmpty() ? path : kept] {
         return tr("Your saved contacts could not be read whole. Contacts recovered: %1. "
                   "The damaged file was kept as %2.")
             .arg(count)
@@ -591,23 +497,22 @@ void ContactsModel::recoverCache(const QString& path, const QByteArray& text, co
     });
 }
 
-bool ContactsModel::saveCache(const QList<Contact>& contacts)
+bool ContactsModel::saveCache(const ContactBook& book)
 {
-    // A crash or a full disk mid-write leaves the previous cache whole.
     const QString path = cacheFilePath();
     QString failure;
-    if (writeWhole(path, QJsonDocument(toJson(contacts)).toJson(QJsonDocument::Compact), &failure))
+    if (ContactsCache::write(path, book, &failure))
         return true;
     qCWarning(lcContacts) << "could not write" << path << ":" << failure;
     setLastError([failure] { return tr("Couldn't save the contacts: %1").arg(failure); });
     return false;
 }
 
-bool ContactsModel::saveAndInstall(const QList<Contact>& contacts)
+bool ContactsModel::saveAndInstall(const ContactBook& book)
 {
-    if (!saveCache(contacts))
+    if (!saveCache(book))
         return false;
-    setAll(contacts);
+    setBook(book);
     return true;
 }
 

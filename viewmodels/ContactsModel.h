@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/ContactBook.h"
+#include "viewmodels/ContactsCache.h"
 
 #include <QAbstractListModel>
+#include <QFutureWatcher>
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
@@ -16,28 +19,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcContacts)
 class SessionScope;
 class ZtlSession;
 
-// One entry of the local address book. The first phone is the number the pages act on.
-struct Contact
-{
-    QString name;
-    QStringList phones;
-    QString email;
-
-    bool operator==(const Contact& other) const
-    {
-        return name == other.name && phones == other.phones && email == other.email;
-    }
-};
-
 // The local address book: every contact sorted by name, the rows being those that pass the
 // filter. Contacts come from the contact form and from vCard import, and live on between runs
-// in "contacts-cache.json" in the application data folder.
+// in "contacts-cache.json" in the application data folder. That file is read on a thread of its
+// own, however large it is: nothing waits for it but the list, which shows the book read so far
+// (a first slice, then each time it has doubled) and is `loading` until the whole book is in.
 class ContactsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The whole address book, whatever the filter lets through.
     Q_PROPERTY(int total READ total NOTIFY countChanged)
+    // True while the cache is read, and for a moment in reload().
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString permissionState READ permissionState NOTIFY permissionStateChanged)
@@ -55,16 +48,18 @@ public:
         InitialsRole,
     };
 
-    // A model of its own, outside the program: it takes changes from the start.
+    // A model of its own, outside the program: it takes changes from the start (a change made
+    // while the cache is read waits for the read, so that it is made to the whole book).
     explicit ContactsModel(QObject* parent = nullptr);
     // The program's address book, which follows the session. While nobody is signed in it
     // takes no change (import, add, update, remove): a dialog left open over the sign-in page
     // must not write into the next account's book. Each session's end empties it; a session
     // that could not be resumed leaves its contacts on this computer for its owner alone.
     ContactsModel(ZtlSession* session, SessionScope* scope, QObject* parent);
+    ~ContactsModel() override;
 
     int count() const { return rowCount(); }
-    int total() const { return int(m_all.size()); }
+    int total() const { return int(m_book.size()); }
     bool loading() const { return m_loading; }
     QString lastError() const { return m_lastError.text(); }
     QString permissionState() const { return m_permissionState; }
@@ -115,11 +110,11 @@ private:
         LocalText error;
     };
 
-    static QString digitsOnly(const QString& text);
-    static QString matchKey(const QString& phone);
     static Draft prepare(const QString& name, const QStringList& phones, const QString& email);
-    int indexOfFirstPhone(const QString& key) const;
     bool validRow(int visibleIndex) const;
+    // The contact of a row in the whole book, −1 for none: a row shown while the cache is read
+    // moves once the read is over, so a change to it waits for the read and follows the contact.
+    qsizetype settledRow(int visibleIndex);
     bool refusedWhileSignedOut(const char* change) const;
     // Nothing of the last user stays in the list. A session that ended without being resumed
     // (the service refused its stored password, or the start could not open it) keeps its
@@ -128,32 +123,38 @@ private:
     // Reads the cache again into an empty list (its owner signed in again after a session that
     // could not be resumed), with what became of a damaged cache.
     void restoreFromCache();
-    void setAll(QList<Contact> contacts);
+    void setBook(ContactBook book);
     void rebuildVisible();
     void setLastError(const LocalText& text);
     void setLoading(bool loading);
-    void loadCache();
-    // A cache that cannot be read whole: what can be read is kept, the file is set aside.
-    void recoverCache(const QString& path, const QByteArray& text, const QString& damage);
+    // Starts reading the cache into the empty book, off this thread.
+    void startRead();
+    // Whether what a read finds may be shown: only the read under way's, never a read's that was
+    // dropped or settled since.
+    bool isCurrent(const QFutureWatcherBase* read) const;
+    // Shows the book read so far by the read under way.
+    void showSoFar(const QFutureWatcherBase* read, const ContactBook& book);
+    // Ends the read under way, waiting for it if need be: what it found goes in. Every change
+    // settles the read first, so that it is made to the whole book and the read never replaces
+    // it.
+    void settleRead();
+    // The read under way is not wanted any more (its session ended, the book was emptied): what
+    // it finds is never shown, and it stops soon.
+    void dropRead();
+    // A cache that could not be read whole: what could be read is kept, the file is set aside.
+    void recoverCache(const ContactsCache::Read& found);
     void setCacheNotice(const LocalText& text);
-    bool saveCache(const QList<Contact>& contacts);
-    // Saves the list as the cache and, only when that worked, installs it.
-    bool saveAndInstall(const QList<Contact>& contacts);
+    bool saveCache(const ContactBook& book);
+    // Saves the book as the cache and, only when that worked, installs it.
+    bool saveAndInstall(const ContactBook& book);
 
-    // What the filter and the number lookup compare, prepared once per contact of m_all.
-    struct SearchKeys
-    {
-        QString name;
-        QString email;
-        QStringList phones;
-    };
-
-    QList<Contact> m_all;
-    QList<SearchKeys> m_keys;
-    // Positions in m_all of the contacts that pass the filter, in order; these are the rows.
+    ContactBook m_book;
+    // Positions in m_book of the contacts that pass the filter, in order; these are the rows.
     QList<int> m_visible;
     QString m_filterText;
     bool m_loading = false;
+    // The read of the cache under way, if any.
+    QFutureWatcher<ContactsCache::Read>* m_read = nullptr;
     // The session the program's model follows; none for a model of its own.
     ZtlSession* m_session = nullptr;
     LocalText m_lastError;

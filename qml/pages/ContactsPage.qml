@@ -18,6 +18,10 @@ Item {
         actionsPopup.contactPhone = phone
         actionsPopup.contactInitials = initials !== "" ? initials : "?"
         actionsPopup.contactIndex = index
+        // A row shown while the saved contacts are still read moves once they are all in: until
+        // then the sheet offers only what its number does.
+        actionsPopup.canEdit = !App.contacts.loading
+        actionsPopup.canDelete = !App.contacts.loading
         actionsPopup.open()
     }
 
@@ -35,10 +39,10 @@ Item {
         formDialog.open()
     }
 
-    // A successful import replaces the whole address book, so one that holds contacts is
-    // only replaced once the user agrees.
+    // A successful import replaces the whole address book, so one that holds contacts (or may:
+    // its saved contacts are still being read) is only replaced once the user agrees.
     function importChosenFile(fileUrl) {
-        if (App.contacts.total > 0) {
+        if (App.contacts.total > 0 || App.contacts.loading) {
             replaceDialog.fileUrl = fileUrl
             replaceDialog.open()
         } else {

@@ -145,9 +145,12 @@ Rectangle {
                 required property string carrier
                 required property string deliveryInfo
                 required property bool missed
+                // Looked up again whenever the address book changes (it is read after the
+                // window shows, and may arrive after the history).
                 readonly property string resolvedName: contactName !== ""
                                                       ? contactName
-                                                      : (number !== "" ? App.contacts.displayNameFor(number) : "")
+                                                      : (number !== "" && App.contacts.total > 0
+                                                         ? App.contacts.displayNameFor(number) : "")
                 readonly property string statusText: historyList.statusLabel(missed, duration)
                 readonly property bool showNumber: resolvedName !== "" && number !== ""
                 // On a narrow list (a small desktop's window) the time goes under the details

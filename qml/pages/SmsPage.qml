@@ -176,7 +176,8 @@ Rectangle {
             Label {
                 id: contactHint
 
-                readonly property string match: destField.text !== ""
+                // Looked up again whenever the address book changes, as it does once read.
+                readonly property string match: destField.text !== "" && App.contacts.total > 0
                                                 ? App.contacts.displayNameFor(destField.text) : ""
 
                 objectName: "contactHint"
@@ -398,7 +399,9 @@ Rectangle {
                         ColumnLayout {
                             id: msgCol
 
-                            readonly property string contactName: App.contacts.displayNameFor(row.destination)
+                            // Looked up again whenever the address book changes.
+                            readonly property string contactName: App.contacts.total > 0
+                                                                  ? App.contacts.displayNameFor(row.destination) : ""
 
                             Layout.fillWidth: true
                             spacing: 2

@@ -1,11 +1,13 @@
 // Fuzz target for the contacts cache file: any bytes as "contacts-cache.json", read by a fresh
-// model as at start-up (what is damaged goes through the recovery of whatever can be read). Every number read also goes through the dialling-prefix lookup and the
-// caller-name lookup, and the filter runs over the list.
+// model as at start-up (what is damaged goes through the recovery of whatever can be read).
+// Every number read also goes through the dialling-prefix lookup and the caller-name lookup,
+// and the filter runs over the list.
 #include "api/DialPrefixTable.h"
 #include "viewmodels/ContactsModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     ztl::ContactsModel model;
+    while (model.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const int rows = model.rowCount();
     const QList<int> roles = model.roleNames().keys();
     QStringList numbers;
@@ -55,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QVariantMap contact = model.contactAt(row);
         if (contact.isEmpty())
             std::abort();
-        numbers << contact.value(QStringLiteral("phones")).toStringList();
+        // Every row is somebody: a name or a number to show and to read out.
+        const QStringList phones = contact.value(QStringLiteral("phones")).toStringList();
+        if (contact.value(QStringLiteral("name")).toString().isEmpty()
+            && phones.join(QString()).isEmpty())
+            std::abort();
+        numbers << phones;
     }
     for (const QString& number : std::as_const(numbers)) {
         const QString key = ztl::countryForNumber(number);

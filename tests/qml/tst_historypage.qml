@@ -227,6 +227,24 @@ PageStage {
             compare(child(page, "historyTabs").Accessible.name, "History type");
         }
 
+        // A row shown before its contact is known (the address book is read after the window
+        // shows, or the contact is added later) takes the contact's name once it is.
+        function test_namesFollowTheAddressBook() {
+            const page = loadedPage();
+            const missed = child(page, "callsList").itemAtIndex(1);
+            compare(child(missed, "nameLine").text, "00221771234567");
+            verify(App.contacts.addContact("Awa Diop", ["+221 77 123 45 67"], ""));
+            try {
+                tryCompare(child(missed, "nameLine"), "text", "Awa Diop");
+                verify(child(missed, "numberLine").visible);
+            } finally {
+                App.contacts.filterText = "Awa";
+                verify(App.contacts.removeContact(0));
+                App.contacts.filterText = "";
+            }
+            tryCompare(child(missed, "nameLine"), "text", "00221771234567");
+        }
+
         function test_sheetReEmitsEveryAction_data() {
             return [
                 { tag: "call", tile: "callAction", action: "call" },

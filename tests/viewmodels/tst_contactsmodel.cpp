@@ -11,12 +11,17 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -58,6 +63,55 @@ QStringList names(const ContactsModel& model)
 int rowOf(const ContactsModel& model, const QString& name)
 {
     return int(names(model).indexOf(name));
+}
+
+// Whether the model has finished reading its cache, once it had the time to.
+[[nodiscard]] bool read(const ContactsModel& model)
+{
+    return QTest::qWaitFor([&model] { return !model.loading(); }, 60000);
+}
+
+// Holds back the thread that reads the contacts cache, for as long as it lives or until
+// released: the read is under way, as far as the model can tell, until the test says.
+class HeldReader
+{
+public:
+    HeldReader()
+    {
+        m_pool->setMaxThreadCount(1);
+        m_pool->start([this] { m_gate.acquire(); });
+    }
+    ~HeldReader()
+    {
+        release();
+        m_pool->waitForDone();
+        m_pool->setMaxThreadCount(m_threads);
+    }
+
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            m_gate.release();
+    }
+
+private:
+    QThreadPool* m_pool = QThreadPool::globalInstance();
+    const int m_threads = m_pool->maxThreadCount();
+    QSemaphore m_gate;
+    bool m_held = true;
+};
+
+// A cache of the program's own making, in the order given.
+QByteArray cacheOf(const QList<ztl::Contact>& contacts)
+{
+    QByteArray text = "[";
+    for (const ztl::Contact& contact : contacts) {
+        if (text.size() > 1)
+            text += ',';
+        text += "{\"email\":\"" + contact.email.toUtf8() + "\",\"name\":\"" + contact.name.toUtf8()
+            + "\",\"phones\":[\"" + contact.phones.join(QStringLiteral("\",\"")).toUtf8() + "\"]}";
+    }
+    return text + ']';
 }
 
 // Someone signed in to the program, so that its address book takes changes.
@@ -398,6 +452,7 @@ private Q_SLOTS:
 
         // The cache holds exactly what the model shows.
         ContactsModel reloaded;
+        QVERIFY(read(reloaded));
         QCOMPARE(names(reloaded), QStringList({"Alice", "Bob", "Dave"}));
     }
 
@@ -434,6 +489,7 @@ private Q_SLOTS:
 
         log.clear();
         ContactsModel model;
+        QVERIFY(read(model));
         QCOMPARE(names(model), QStringList({"Amy", "Zed"}));
         QCOMPARE(log.lines(), QStringList{"ztl.contacts: loaded 2 entries from cache"});
     }
@@ -445,15 +501,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logged");
 
         QTest::newRow("empty array") << QByteArray("[]") << QVariantList() << QStringList();
-        QTest::newRow("odd members read as empty")
-            << QByteArray("[1,{\"name\":5,\"phones\":\"0611\",\"email\":\"e@x\"},"
-                          "{\"name\":\"N\",\"phones\":[\"06 11\",2,\"\"]}]")
-            << QVariantList{QVariantMap{{"name", ""}, {"phones", QStringList()}, {"email", ""}},
-                            QVariantMap{{"name", ""}, {"phones", QStringList()}, {"email", "e@x"}},
+        QTest::newRow("missing members read as empty, other members ignored")
+            << QByteArray(" [ {\"name\":\"N\",\"phones\":[\"06 11\",\"\"],\"notes\":{\"a\":[1]}} ,\n"
+                          "{\"phones\":[\"0611\"]}]\n")
+            << QVariantList{QVariantMap{{"name", ""}, {"phones", QStringList{"0611"}}, {"email", ""}},
                             QVariantMap{{"name", "N"},
-                                        {"phones", QStringList{"06 11", "", ""}},
+                                        {"phones", QStringList{"06 11", ""}},
                                         {"email", ""}}}
-            << QStringList{"ztl.contacts: loaded 3 entries from cache"};
+            << QStringList{"ztl.contacts: loaded 2 entries from cache"};
+        QTest::newRow("escapes") << QByteArray("[{\"name\":\"\\u00c9l\\u00e9a \\\"\\ud83d\\ude00\\\" \\\\ \\/\","
+                                               "\"phones\":[\"1\"]}]")
+                                 << QVariantList{QVariantMap{{"name", QStringLiteral("Éléa \"😀\" \\ /")},
+                                                             {"phones", QStringList{"1"}},
+                                                             {"email", ""}}}
+                                 << QStringList{"ztl.contacts: loaded 1 entries from cache"};
     }
 
     void cacheReadTolerantly()
@@ -464,10 +525,11 @@ private Q_SLOTS:
         writeAll(ContactsModel::cacheFilePath(), content);
         LogCapture log;
         ContactsModel model;
-        QVariantList read;
+        QVERIFY(read(model));
+        QVariantList found;
         for (int row = 0; row < model.count(); ++row)
-            read << model.contactAt(row);
-        QCOMPARE(read, contacts);
+            found << model.contactAt(row);
+        QCOMPARE(found, contacts);
         QCOMPARE(log.lines(), logged);
     }
 
@@ -489,6 +551,26 @@ private Q_SLOTS:
         QTest::newRow("one entry damaged")
             << QByteArray(three).replace("\"email\":\"b@x.test\",", "\"email\":b@x,")
             << QStringList{"Ann", "Cy \"C\" {x}"};
+        // Entries that are no contacts, or hold members of another type, are left out: never a
+        // row without a name or a number to show and to read out.
+        QTest::newRow("entries that are no objects")
+            << QByteArray("[1,\"x\",null,[],true,"
+                          "{\"email\":\"\",\"name\":\"Ann\",\"phones\":[\"0611111111\"]}]")
+            << QStringList{"Ann"};
+        QTest::newRow("objects that are no contacts")
+            << QByteArray("[{\"name\":5,\"phones\":\"abc\"},{\"email\":\"e@x.test\"},"
+                          "{\"name\":\"\",\"phones\":[\"\"]},{},"
+                          "{\"email\":\"\",\"name\":\"Ann\",\"phones\":[\"0611111111\"]}]")
+            << QStringList{"Ann"};
+        QTest::newRow("members of other types")
+            << QByteArray("[{\"email\":null,\"name\":\"Ann\",\"phones\":[\"0611111111\",7]},"
+                          "{\"email\":\"\",\"name\":[\"Bob\"],\"phones\":[\"0622222222\"]},"
+                          "{\"email\":\"\",\"name\":\"Cy\",\"phones\":\"0633333333\"}]")
+            << QStringList{"", "Ann", "Cy"};
+        QTest::newRow("a comma missing")
+            << QByteArray(three).replace("]},{\"email\":\"b@x", "]} {\"email\":\"b@x")
+            << QStringList{"Ann", "Bob", "Cy \"C\" {x}"};
+        QTest::newRow("text after the list") << three + " ]" << QStringList{"Ann", "Bob", "Cy \"C\" {x}"};
         QTest::newRow("object instead of a list") << QByteArray("{\"name\":\"A\"}") << QStringList();
         QTest::newRow("not JSON") << QByteArray("[{\"name\":") << QStringList();
         QTest::newRow("empty file") << QByteArray() << QStringList();
@@ -505,6 +587,7 @@ private Q_SLOTS:
 
         LogCapture log;
         ContactsModel model;
+        QVERIFY(read(model));
         QCOMPARE(names(model), recovered);
         const QStringList kept =
             QDir(dataFolder()).entryList({QStringLiteral("contacts-cache.damaged-*.json")});
@@ -531,6 +614,7 @@ private Q_SLOTS:
         QVERIFY(model.addContact(QStringLiteral("Dee"), {"0644444444"}, {}));
         log.clear();
         ContactsModel next;
+        QVERIFY(read(next));
         QCOMPARE(names(next), QStringList(recovered) << QStringLiteral("Dee"));
         QCOMPARE(next.cacheNotice(), QString());
         QCOMPARE(log.lines(), QStringList{QStringLiteral("ztl.contacts: loaded %1 entries from cache")
@@ -548,9 +632,15 @@ private Q_SLOTS:
     {
         const QString cache = ContactsModel::cacheFilePath();
         writeAll(cache, QByteArray("[{"));
-        { ContactsModel first; }
+        {
+            ContactsModel first;
+            QVERIFY(read(first));
+        }
         writeAll(cache, QByteArray("[{\"name\""));
-        { ContactsModel second; }
+        {
+            ContactsModel second;
+            QVERIFY(read(second));
+        }
         const QStringList kept =
             QDir(dataFolder()).entryList({QStringLiteral("contacts-cache.damaged-*.json")});
         QCOMPARE(kept.size(), 2);
@@ -602,6 +692,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(cache), before);
 
         ContactsModel model;
+        QVERIFY(read(model));
         QCOMPARE(names(model), QStringList{"Kept"});
     }
 
@@ -635,6 +726,7 @@ private Q_SLOTS:
         }
         // The next start finds the contacts saved before, and nothing to recover.
         ContactsModel next;
+        QVERIFY(read(next));
         QCOMPARE(names(next), QStringList({"Also kept", "Kept"}));
         QCOMPARE(next.cacheNotice(), QString());
         QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral("contacts-cache*")}),
@@ -643,7 +735,9 @@ private Q_SLOTS:
         // Once there is room again, changes are saved again.
         disk.empty();
         QVERIFY(next.addContact(QStringLiteral("New"), {"0633333333"}, {}));
-        QCOMPARE(names(ContactsModel()), QStringList({"Also kept", "Kept", "New"}));
+        ContactsModel again;
+        QVERIFY(read(again));
+        QCOMPARE(names(again), QStringList({"Also kept", "Kept", "New"}));
     }
 
     void importReplacesTheList()
@@ -662,6 +756,7 @@ private Q_SLOTS:
                                .arg(apple)),
                  1);
         ContactsModel reloaded;
+        QVERIFY(read(reloaded));
         QCOMPARE(names(reloaded), names(model));
 
         // The cache keeps the file's order.
@@ -756,6 +851,7 @@ private Q_SLOTS:
 
         ztl::App app;
         ContactsModel& model = *app.contacts();
+        QVERIFY(read(model));
         QVERIFY(!model.cacheNotice().isEmpty());
         app.session()->load();
         QCOMPARE(app.session()->unresumedEmail(), QStringLiteral("contacts@vm.test"));
@@ -768,6 +864,7 @@ private Q_SLOTS:
         data.email = signingIn;
         data.password = QStringLiteral("pw");
         app.session()->save(data);
+        QVERIFY(read(model));
         if (told) {
             QCOMPARE(names(model), QStringList{"Ann"});
             QVERIFY2(model.cacheNotice().startsWith(QStringLiteral(
@@ -823,6 +920,223 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(cache));
         QCOMPARE(model.filterText(), QStringLiteral("b"));
         QCOMPARE(model.lastError(), QStringLiteral("Contact not found."));
+    }
+
+    // However large the cache, the thread that builds and paints the window never waits for it:
+    // the model is made at once, empty and loading, the event loop turns while the file is
+    // read, and the whole book then arrives in one reset.
+    void aLargeCacheIsReadWhileTheLoopRuns()
+    {
+        constexpr int kContacts = 100000;
+        QList<ztl::Contact> contacts;
+        for (int i = 0; i < kContacts; ++i) {
+            // Written out of order: the reader sorts.
+            const int n = (i * 7919) % kContacts;
+            contacts << ztl::Contact{QStringLiteral("Contact %1").arg(n, 6, 10, QChar(u'0')),
+                                     {QStringLiteral("+3361%1").arg(n, 7, 10, QChar(u'0'))},
+                                     n % 3 ? QString() : QStringLiteral("c%1@example.org").arg(n)};
+        }
+        writeAll(ContactsModel::cacheFilePath(), cacheOf(contacts));
+
+        LogCapture log;
+        HeldReader held;
+        ContactsModel model;
+        QVERIFY(model.loading());
+        QCOMPARE(model.count(), 0);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start(0);
+        QTRY_VERIFY(ticks >= 3);
+        QVERIFY(model.loading());
+        QCOMPARE(model.displayNameFor(QStringLiteral("+33610042000")), QString());
+
+        // The list shows the book as it is read: a first slice, then each time it has doubled,
+        // and the whole book last.
+        QList<QPair<int, bool>> shown;
+        QObject listening;
+        connect(&model, &ContactsModel::countChanged, &listening,
+                [&shown, &model] { shown << qMakePair(model.count(), model.loading()); });
+        held.release();
+        QVERIFY(read(model));
+        QList<QPair<int, bool>> expected;
+        for (int slice = 1000; slice < kContacts; slice *= 2)
+            expected << qMakePair(slice, true);
+        expected << qMakePair(kContacts, false);
+        QCOMPARE(shown, expected);
+        QCOMPARE(model.contactAt(0),
+                 QVariantMap({{"name", "Contact 000000"}, {"phones", QStringList{"+33610000000"}},
+                              {"email", "c0@example.org"}}));
+        QCOMPARE(model.contactAt(kContacts - 1).value("name"), QStringLiteral("Contact 099999"));
+        QCOMPARE(model.displayNameFor(QStringLiteral("0033 6 10 04 20 00")),
+                 QStringLiteral("Contact 042000"));
+        model.setFilterText(QStringLiteral("C99999@"));
+        QCOMPARE(names(model), QStringList{"Contact 099999"});
+        QCOMPARE(log.lines(), QStringList{"ztl.contacts: loaded 100000 entries from cache"});
+    }
+
+    // A row shown while the cache is still read stands for the contact the user chose: a change
+    // to it waits for the read and is made to that contact in the whole book, wherever it lies
+    // there.
+    void aRowShownWhileTheCacheIsReadIsChangedInTheWholeBook_data()
+    {
+        QTest::addColumn<bool>("removing");
+        QTest::newRow("removed") << true;
+        QTest::newRow("updated") << false;
+    }
+    void aRowShownWhileTheCacheIsReadIsChangedInTheWholeBook()
+    {
+        QFETCH(bool, removing);
+        constexpr int kContacts = 3000;
+        QList<ztl::Contact> contacts;
+        // Written last first: the first slice read is the last thousand by name.
+        for (int n = kContacts - 1; n >= 0; --n)
+            contacts << ztl::Contact{QStringLiteral("Contact %1").arg(n, 6, 10, QChar(u'0')),
+                                     {QStringLiteral("+3361%1").arg(n, 7, 10, QChar(u'0'))},
+                                     {}};
+        writeAll(ContactsModel::cacheFilePath(), cacheOf(contacts));
+
+        ContactsModel model;
+        QString chosen;
+        bool whileRead = false;
+        bool changed = false;
+        QObject listening;
+        connect(&model, &ContactsModel::countChanged, &listening, [&] {
+            if (!chosen.isEmpty())
+                return;
+            chosen = model.contactAt(0).value(QStringLiteral("name")).toString();
+            whileRead = model.loading();
+            changed = removing ? model.removeContact(0)
+                               : model.updateContact(0, QStringLiteral("Renamed"),
+                                                     {"0600000001"}, {});
+        });
+        QVERIFY(read(model));
+        QCOMPARE(chosen, QStringLiteral("Contact 002000"));
+        QVERIFY(whileRead);
+        QVERIFY(changed);
+        ContactsModel reloaded;
+        QVERIFY(read(reloaded));
+        for (const ContactsModel* book : {&model, &reloaded}) {
+            const QStringList all = names(*book);
+            QCOMPARE(all.size(), removing ? kContacts - 1 : kContacts);
+            QVERIFY(!all.contains(chosen));
+            QCOMPARE(all.contains(QStringLiteral("Renamed")), !removing);
+            QVERIFY(all.contains(QStringLiteral("Contact 000000")));
+        }
+    }
+
+    // The cache read belongs to the session it was started for, and never replaces a newer
+    // book: a sign-out (or another account signing in) while it runs means its contacts are
+    // never shown; a contact added meanwhile waits for the read and joins the whole book; an
+    // import or a clearing replaces both.
+    void changesWhileTheCacheIsRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("saved");
+        // The test's data folder is not the program's own, so no sign-out wipes it here: the
+        // file a dropped read leaves is the file as it was.
+        const QStringList file{"Cy", "Ann", "Bob"};
+        QTest::newRow("none") << "" << QStringList{"Ann", "Bob", "Cy"} << file;
+        QTest::newRow("sign-out") << "sign-out" << QStringList() << file;
+        QTest::newRow("another account") << "another account" << QStringList() << file;
+        QTest::newRow("contact added") << "add" << QStringList{"Ann", "Bob", "Cy", "Dee"}
+                                       << QStringList{"Ann", "Bob", "Cy", "Dee"};
+        QTest::newRow("import") << "import" << QStringList{"One", "Two"}
+                                << QStringList{"One", "Two"};
+        QTest::newRow("list cleared") << "clear" << QStringList() << QStringList();
+    }
+    void changesWhileTheCacheIsRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, saved);
+        const QString cache = ContactsModel::cacheFilePath();
+        writeAll(cache, cacheOf({{"Cy", {"0633333333"}, {}},
+                                 {"Ann", {"0611111111"}, {}},
+                                 {"Bob", {"0622222222"}, {}}}));
+        const QString vcf = writeVcf(QStringLiteral("during.vcf"),
+                                     card(QStringLiteral("One"), QStringLiteral("0644444444"))
+                                         + card(QStringLiteral("Two"), QStringLiteral("0655555555")));
+
+        LogCapture log;
+        HeldReader held;
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        signIn(app);
+        QVERIFY(model.loading());
+        if (change == u"sign-out" || change == u"another account") {
+            app.session()->clear();
+            if (change == u"another account") {
+                ztl::SessionData other;
+                other.email = QStringLiteral("other@vm.test");
+                other.password = QStringLiteral("pw-other");
+                app.session()->save(other);
+            }
+            QVERIFY(!model.loading());
+            QCOMPARE(log.count(QStringLiteral("ztl.contacts: cache read dropped")), 1);
+        } else if (change == u"add") {
+            held.release();
+            QVERIFY(model.addContact(QStringLiteral("Dee"), {"0666666666"}, {}));
+        } else if (change == u"import") {
+            held.release();
+            QVERIFY(model.importVCard(vcf));
+        } else if (change == u"clear") {
+            model.clearImport();
+        }
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(read(model));
+        QCoreApplication::processEvents();
+        QCOMPARE(names(model), shown);
+        QStringList inFile;
+        const QJsonArray file = QJsonDocument::fromJson(readAll(cache)).array();
+        for (const QJsonValue& contact : file)
+            inFile << contact[QStringLiteral("name")].toString();
+        QCOMPARE(inFile, saved);
+        QCOMPARE(model.cacheNotice(), QString());
+        app.session()->clear();
+    }
+
+    // A read dropped at the session's end may already have read slices to show, or the whole
+    // book: what it found never reaches the list, the next account's or nobody's.
+    void aDroppedReadShowsNothingItRead_data()
+    {
+        QTest::addColumn<bool>("nextAccount");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("another account") << true;
+    }
+    void aDroppedReadShowsNothingItRead()
+    {
+        QFETCH(bool, nextAccount);
+        QList<ztl::Contact> contacts;
+        for (int n = 0; n < 1500; ++n)
+            contacts << ztl::Contact{QStringLiteral("Contact %1").arg(n),
+                                     {QStringLiteral("+3361%1").arg(n, 7, 10, QChar(u'0'))},
+                                     {}};
+        writeAll(ContactsModel::cacheFilePath(), cacheOf(contacts));
+
+        HeldReader held;
+        ztl::App app;
+        ContactsModel& model = *app.contacts();
+        signIn(app);
+        // The whole read is over, and what it found waits in the queue, when the session ends.
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(model.loading());
+        app.session()->clear();
+        if (nextAccount) {
+            ztl::SessionData other;
+            other.email = QStringLiteral("other@vm.test");
+            other.password = QStringLiteral("pw-other");
+            app.session()->save(other);
+        }
+        QSignalSpy counts(&model, &ContactsModel::countChanged);
+        QCoreApplication::processEvents();
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(counts.size(), 0);
+        QVERIFY(!model.loading());
+        app.session()->clear();
     }
 
     // In the program the address book follows the session: while nobody is signed in, no

@@ -237,6 +237,9 @@ private Q_SLOTS:
         app.price()->setDebounceMs(0);
         QObject* vm = app.property(qPrintable(member)).value<QObject*>();
         QVERIFY(vm);
+        // The contacts cache is read in the background from the start: what the next account is
+        // shown is the state once that read is over.
+        QTRY_VERIFY(!app.contacts()->loading());
 
         // What the next account is shown before anything happens.
         app.session()->save(sessionOf(next, kPassword));
