@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "app/QuickAccessibility.h"
 #include "app/WindowKeys.h"
 #include "qml/NativeTypes.h"
 #include "tests/api/ServiceDouble.h"
@@ -94,8 +95,9 @@ void QmlTestSetup::applicationAvailable()
     if (input >= 0 && input + 1 < args.size())
         m_testName = QFileInfo(args.at(input + 1)).completeBaseName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
-    // The window's keyboard rules, as the program has them.
+    // The window's keyboard rules and what a screen reader is told, as the program has them.
     ztl::WindowKeys::install();
+    ztl::QuickAccessibility::install();
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -266,6 +268,8 @@ QVariantMap QmlTestSetup::accessible(QQuickItem* item) const
     return {{QStringLiteral("role"), int(iface->role())},
             {QStringLiteral("name"), iface->text(QAccessible::Name)},
             {QStringLiteral("description"), iface->text(QAccessible::Description)},
+            // As the AT-SPI bridge reads the state.
+            {QStringLiteral("showing"), !iface->state().invisible && !iface->state().offscreen},
             {QStringLiteral("ancestors"), ancestors}};
 }
 

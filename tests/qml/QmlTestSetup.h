@@ -68,7 +68,7 @@ public:
     // Whether the window's default font, with the fonts the system falls back on, has a glyph
     // for every character of the text (none would be drawn as a box).
     Q_INVOKABLE bool drawable(const QString& text) const;
-    // What a screen reader is told of an item: { role, name, description, ancestors }, the role
+    // What a screen reader is told of an item: { role, name, description, showing, ancestors }, the role
     // a QAccessible::Role (Accessible.AlertMessage, …) and the ancestors { role, name } from the
     // item's accessible parent up to the window. Accessibility is switched on for the process
     // as when a reader connects.
