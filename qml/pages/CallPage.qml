@@ -242,10 +242,11 @@ Item {
                 height: Math.max(body.height, implicitHeight)
                 spacing: 0
 
-                // At least a margin above the avatar when the body scrolls.
+                // At least a margin above the avatar when the body scrolls (with the room at the
+                // end, the margin the body had when it ended on its last row).
                 Item {
                     Layout.fillHeight: true
-                    Layout.minimumHeight: Theme.spacingL
+                    Layout.minimumHeight: Theme.spacingL - Theme.spacingS
                 }
 
                 ColumnLayout {
@@ -647,6 +648,12 @@ Item {
                             StatValue { objectName: "lossValue"; text: statsCol.values.loss }
                         }
                     }
+                }
+
+                // Room under the last row for its focus ring when the body is scrolled to its end.
+                Item {
+                    objectName: "bodyEnd"
+                    Layout.preferredHeight: Theme.spacingS
                 }
             }
         }

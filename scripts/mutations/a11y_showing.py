@@ -1,4 +1,5 @@
-"""Faults of what a screen reader is told shows: a scrolling view's viewport and clipping items."""
+"""Faults of what shows on a scrolling page: to a screen reader (a view's viewport, clipping items)
+and to the eye (the focus ring of the call body's last row)."""
 
 FAULTS = [
     ("what a scrolling view has scrolled out of its viewport still reads as showing",
@@ -16,4 +17,14 @@ FAULTS = [
      r'box\.top\(\) >= shown\.bottom\(\)',
      r'box.top() <= shown.bottom()',
      ["tst_quickaccessibility", "qml_showing"]),
+    ("the call body ends on its last row: the volume row's focus ring is cut when Tab reaches it",
+     "qml/pages/CallPage.qml",
+     r'objectName: "bodyEnd"\n                    Layout\.preferredHeight: Theme\.spacingS',
+     r'objectName: "bodyEnd"',
+     ["qml_showing"]),
+    ("the room under the call body's last row is added to the margin above the avatar",
+     "qml/pages/CallPage.qml",
+     r'Layout\.minimumHeight: Theme\.spacingL - Theme\.spacingS',
+     r'Layout.minimumHeight: Theme.spacingL',
+     ["qml_callpage"]),
 ]

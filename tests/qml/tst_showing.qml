@@ -223,5 +223,89 @@ Item {
             }
             verify(Harness.accessible(child(win.page, "hangupBtn")).showing)
         }
+
+        // A Tab to a control under the strip scrolls it in whole, with its ring, and it reads
+        // as showing; so does Backtab to one scrolled out above.
+        function test_tabIntoView_data() {
+            return [
+                { tag: "volume down, 480×480 en", size: [480, 480], language: "en", from: "statsBtn",
+                  key: Qt.Key_Tab, to: "volumeDownBtn" },
+                { tag: "volume up, 480×480 fr", size: [480, 480], language: "fr", from: "volumeDownBtn",
+                  key: Qt.Key_Tab, to: "volumeUpBtn" },
+                { tag: "volume down, 600×540 fr", size: [600, 540], language: "fr", from: "statsBtn",
+                  key: Qt.Key_Tab, to: "volumeDownBtn" },
+                { tag: "back to the keypad, 480×480 en", size: [480, 480], language: "en", from: "muteBtn",
+                  key: Qt.Key_Backtab, to: "dtmf1", scrolled: "bottom" }
+            ]
+        }
+
+        function test_tabIntoView(data) {
+            const win = open({ page: callPage, size: data.size, language: data.language, open: ["keypadBtn"] })
+            const flick = child(win.page, "callBody")
+            win.requestActivate()
+            tryVerify(() => win.active, 5000, "the window is active")
+            const from = child(win.page, data.from)
+            from.forceActiveFocus(Qt.TabFocusReason)
+            scrollTo(win, flick, data.scrolled || "top")
+            const target = child(win.page, data.to)
+            verify(!Harness.accessible(target).showing, data.to + " starts out of view")
+            keyClick(data.key)
+            verify(target.activeFocus, "the focus is on " + win.activeFocusItem)
+            settle(win)
+            compare(Harness.focusFault(win), "")
+            verify(findChild(target, "focusMark").visible, "the ring shows")
+            compare(cutBy(ringOf(target), flick), "")
+            verify(Harness.accessible(target).showing)
+        }
+
+        // The part of the item with the focus that must show: its ring when it draws one.
+        function ringOf(item) {
+            const mark = findChild(item, "focusMark")
+            return mark && mark.visible ? mark : item
+        }
+
+        // Where the ring (or the control) is cut by the view's edge; empty when it shows whole.
+        function cutBy(item, flick) {
+            const box = item.mapToItem(flick, 0, 0, item.width, item.height)
+            if (box.y < 0 || box.y + box.height > flick.height)
+                return item + " spans " + Math.round(box.y) + ".." + Math.round(box.y + box.height)
+                        + " in a view of " + flick.height
+            return ""
+        }
+
+        function insideOf(item, root) {
+            for (let it = item; it; it = it.parent) {
+                if (it === root)
+                    return true
+            }
+            return false
+        }
+
+        function test_ringsInView_data() {
+            return test_scrolledOut_data()
+        }
+
+        // Tab goes round every scrolling page: each control it reaches inside the view shows
+        // whole with its ring, at the ends of the scroll too.
+        function test_ringsInView(data) {
+            const win = open(data)
+            const flick = flickableOf(win.page, data.view)
+            win.requestActivate()
+            tryVerify(() => win.active, 5000, "the window is active")
+            win.page.forceActiveFocus(Qt.TabFocusReason)
+            const seen = []
+            for (let step = 0; step < 40; ++step) {
+                keyClick(Qt.Key_Tab)
+                const item = win.activeFocusItem
+                if (!item || seen.indexOf(item) >= 0)
+                    break
+                seen.push(item)
+                if (!insideOf(item, flick.contentItem))
+                    continue
+                settle(win)
+                compare(cutBy(ringOf(item), flick), "", "Tab " + (step + 1))
+            }
+            verify(seen.length > 2, "Tab reached " + seen.length + " controls")
+        }
     }
 }
