@@ -307,12 +307,13 @@ Item {
                             font.pixelSize: Theme.fontSizeM
                             font.family: Theme.monoFontFamily
                         }
-                        Label {
+                        // Said as it changes, wherever the keyboard is.
+                        Announcement {
                             objectName: "stateLine"
                             Layout.alignment: Qt.AlignHCenter
                             text: root.stateText()
                             color: Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeM
+                            pixelSize: Theme.fontSizeM
                         }
                         Label {
                             objectName: "durationLine"
@@ -342,33 +343,27 @@ Item {
                         }
                         // Nothing from a far end whose silence says nothing: it is being asked
                         // whether it is still there, and the call ends only if it does not answer.
-                        Label {
+                        Announcement {
                             objectName: "checkingLine"
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed && root.call.askingFarEnd
-                            text: visible ? qsTr("Checking the connection…") : ""
+                            text: root.callState === SipCall.Confirmed && root.call.askingFarEnd
+                                  ? qsTr("Checking the connection…") : ""
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
                             color: Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeS
+                            pixelSize: Theme.fontSizeS
                         }
                         // The far end refused a hold or a resume: the call stays as it was.
-                        Label {
+                        FormError {
                             objectName: "holdFailureLine"
-                            Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed
-                                     && root.call.holdFailure !== SipCall.NoHoldFailure
-                            text: !visible ? ""
+                            text: root.callState !== SipCall.Confirmed
+                                  || root.call.holdFailure === SipCall.NoHoldFailure ? ""
                                 : root.call.holdFailure === SipCall.HoldRefused ? qsTr("The call could not be put on hold.")
                                 : qsTr("The call could not be resumed.")
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            color: Theme.accentRedText
-                            font.pixelSize: Theme.fontSizeS
                         }
                     }
                 }

@@ -11,6 +11,9 @@
 #include "tests/sip/RigPeer.h"
 
 #include <QAccessible>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -88,6 +91,35 @@ void QmlTestSetup::recordMailDraft(const QUrl& url)
     Q_EMIT mailDraftsChanged();
 }
 
+namespace {
+
+QStringList& announced()
+{
+    static QStringList names;
+    return names;
+}
+
+QAccessible::UpdateHandler& platformHandler()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+// Notes each alert that comes to show, then passes the event on to a handler installed before
+// (the offscreen platform the tests run on has no bridge to pass it to).
+void noteAnnouncement(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ObjectShow) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (iface && iface->role() == QAccessible::AlertMessage)
+            announced().append(iface->text(QAccessible::Name));
+    }
+    if (platformHandler())
+        platformHandler()(event);
+}
+
+} // namespace
+
 void QmlTestSetup::applicationAvailable()
 {
     const QStringList args = QCoreApplication::arguments();
@@ -98,6 +130,7 @@ void QmlTestSetup::applicationAvailable()
     // The window's keyboard rules and what a screen reader is told, as the program has them.
     ztl::WindowKeys::install();
     ztl::QuickAccessibility::install();
+    platformHandler() = QAccessible::installUpdateHandler(noteAnnouncement);
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -271,6 +304,34 @@ QVariantMap QmlTestSetup::accessible(QQuickItem* item) const
             // As the AT-SPI bridge reads the state.
             {QStringLiteral("showing"), !iface->state().invisible && !iface->state().offscreen},
             {QStringLiteral("ancestors"), ancestors}};
+}
+
+QStringList QmlTestSetup::announcements() const
+{
+    return announced();
+}
+
+namespace {
+
+// Qt asks the platform whether a reader listens before it passes an event on.
+void setAccessibilityActive(bool active)
+{
+    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(active);
+    QAccessible::setActive(active);
+}
+
+} // namespace
+
+void QmlTestSetup::listenForAnnouncements()
+{
+    announced().clear();
+    setAccessibilityActive(true);
+}
+
+void QmlTestSetup::stopListening()
+{
+    setAccessibilityActive(false);
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const

@@ -73,6 +73,14 @@ public:
     // item's accessible parent up to the window. Accessibility is switched on for the process
     // as when a reader connects.
     Q_INVOKABLE QVariantMap accessible(QQuickItem* item) const;
+    // What a screen reader was told to say while listenForAnnouncements() listened, oldest
+    // first: the names of the alerts that came to show (the event Qt 6.4's bridge passes on as
+    // AT-SPI "object:state-changed:showing"), each time one did. Listening switches
+    // accessibility on for the process as a reader's connection does; stopListening() switches it
+    // off again, so the tests after it meet the window as before.
+    Q_INVOKABLE void listenForAnnouncements();
+    Q_INVOKABLE QStringList announcements() const;
+    Q_INVOKABLE void stopListening();
     // Switches the interface language ("en", "fr", …) and retranslates the engine.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The application's default settings store, as the program's own settings objects see it.

@@ -429,6 +429,40 @@ Item {
             ]
         }
 
+        // A screen reader is told each change of the call's state and each failure as it comes,
+        // wherever the focus is, once, in the window's language.
+        function test_announced_data() {
+            return [
+                { tag: "going out, answered, held, resumed", language: "en", incoming: false,
+                  steps: [{ state: 2 }, { state: 3 }, { state: 4 }, { onHold: true }, { onHold: false },
+                          { state: 5 }],
+                  said: ["Calling…", "Ringing…", "Connecting…", "In call", "On hold", "In call", "Disconnected"] },
+                { tag: "hold and resume refused, the far end asked", language: "en", incoming: false,
+                  steps: [{ state: 4 }, { holdFailure: 1 }, { holdFailure: 0 }, { askingFarEnd: true },
+                          { holdFailure: 2 }],
+                  said: ["Calling…", "In call", "The call could not be put on hold.", "Checking the connection…",
+                         "The call could not be resumed."] },
+                { tag: "coming in, in French", language: "fr", incoming: true,
+                  steps: [{ state: 3 }, { state: 4 }, { onHold: true }],
+                  said: ["Appel entrant", "En communication", "Appel en attente"] }
+            ]
+        }
+
+        function test_announced(data) {
+            Harness.setLanguage(data.language)
+            Harness.listenForAnnouncements()
+            const call = makeCall({ state: data.incoming ? 2 : 1 })
+            makePage(call)
+            for (const step of data.steps) {
+                for (const key in step)
+                    call[key] = step[key]
+            }
+            const said = Harness.announcements()
+            Harness.stopListening()
+            Harness.setLanguage("en")
+            compare(said, data.said)
+        }
+
         function test_holdFailure(data) {
             const call = makeCall({ state: 4, holdFailure: data.failure })
             // Given at creation, "onHold" would read as a signal handler.
