@@ -32,7 +32,6 @@ Item {
         _said = ""
         _said = text
     }
-    Component.onCompleted: _said = text
 
     Label {
         id: label

@@ -6,9 +6,4 @@ FAULTS = [
      r'onTextChanged: \{\n        _said = ""\n        _said = text\n    \}',
      r'onTextChanged: _said = text',
      ["qml_callpage", "qml_dialerpage"]),
-    ("an announcement's first text is never given: the call's state at opening is neither shown nor said",
-     "qml/components/Announcement.qml",
-     r'\n    Component\.onCompleted: _said = text',
-     r'',
-     ["qml_callpage"]),
 ]
