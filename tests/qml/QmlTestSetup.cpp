@@ -105,8 +105,8 @@ QAccessible::UpdateHandler& platformHandler()
     return handler;
 }
 
-// Notes each alert that comes to show, then passes the event on to a handler installed before
-// (the offscreen platform the tests run on has no bridge to pass it to).
+// Notes each alert that comes to show, then passes the event on as Qt would: to a handler
+// installed before, or to the platform's bridge (on a display with one).
 void noteAnnouncement(QAccessibleEvent* event)
 {
     if (event->type() == QAccessible::ObjectShow) {
@@ -116,6 +116,8 @@ void noteAnnouncement(QAccessibleEvent* event)
     }
     if (platformHandler())
         platformHandler()(event);
+    else if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->notifyAccessibilityUpdate(event);
 }
 
 } // namespace
