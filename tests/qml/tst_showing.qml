@@ -149,6 +149,7 @@ Item {
 
         function cleanup() {
             Harness.setLanguage("en")
+            Theme.mode = "auto"
         }
 
         function test_scrolledOut_data() {
@@ -240,6 +241,8 @@ Item {
         }
 
         function test_tabIntoView(data) {
+            // English in the light look, French in the dark one: both get shot.
+            Theme.mode = data.language === "fr" ? "dark" : "light"
             const win = open({ page: callPage, size: data.size, language: data.language, open: ["keypadBtn"] })
             const flick = child(win.page, "callBody")
             win.requestActivate()
@@ -256,6 +259,7 @@ Item {
             verify(findChild(target, "focusMark").visible, "the ring shows")
             compare(cutBy(ringOf(target), flick), "")
             verify(Harness.accessible(target).showing)
+            verify(Harness.screenshot(win.contentItem, "tab-" + data.to + "-" + data.size.join("x")) !== "")
         }
 
         // The part of the item with the focus that must show: its ring when it draws one.
