@@ -121,4 +121,9 @@ void QuickAccessibility::install()
     QAccessible::installFactory(patchedFactory);
 }
 
+void QuickAccessibility::windowClosing()
+{
+    QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+}
+
 } // namespace ztl

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zentaloop
 
 // A text a screen reader says as soon as it appears or changes, wherever the focus is: a call's

@@ -27,4 +27,9 @@ FAULTS = [
      r'Layout\.minimumHeight: Theme\.spacingL - Theme\.spacingS',
      r'Layout.minimumHeight: Theme.spacingL',
      ["qml_callpage"]),
+    ("the window's items are torn down while the screen reader is still told of them: a crash at exit",
+     "app/main.cpp",
+     r'\n    ztl::QuickAccessibility::windowClosing\(\);',
+     r'',
+     ["e2e_accessibility"]),
 ]
