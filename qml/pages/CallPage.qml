@@ -481,11 +481,18 @@ Item {
                         objectName: "muteBtn"
                         label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
                         // A toggle to a screen reader, its state the microphone's, however it
-                        // was muted.
+                        // was muted. The button's own too: a button hands its own to a reader
+                        // that was listening before the screen was made, over these.
+                        checkable: true
+                        checked: root.call ? root.call.muted : false
                         Accessible.checkable: true
-                        Accessible.checked: root.call ? root.call.muted : false
+                        Accessible.checked: checked
 
-                        onTriggered: root.call.setMuted(!root.call.muted)
+                        // A click toggles the button; the microphone says whether it is muted.
+                        onTriggered: {
+                            root.call.setMuted(!root.call.muted)
+                            checked = Qt.binding(() => root.call ? root.call.muted : false)
+                        }
                     }
                     CallTextButton {
                         objectName: "holdBtn"

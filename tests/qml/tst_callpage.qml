@@ -226,6 +226,22 @@ Item {
             compare(call.hangups, data.hangups)
         }
 
+        // With a screen reader already listening when the call screen is made, Mute still reads
+        // as a toggle whose state is the microphone's.
+        function test_muteToggleWithAReaderListening() {
+            Harness.listenForAnnouncements()
+            const call = makeCall({ state: 4 })
+            const page = makePage(call)
+            const mute = child(page, "muteBtn")
+            const read = [mute.Accessible.checkable, mute.Accessible.checked]
+            call.muted = true
+            read.push(mute.Accessible.checked)
+            mouseClick(mute)
+            read.push(mute.Accessible.checked, call.muted)
+            Harness.stopListening()
+            compare(read, [true, false, true, false, false])
+        }
+
         function test_toggles() {
             const call = makeCall({ state: 4 })
             const page = makePage(call)
