@@ -12,7 +12,7 @@ FAULTS = [
      r'checkable: true\n                        checked: root\.call \? root\.call\.muted : false\n',
      r'',
      ["qml_callpage"]),
-    ("a click on Mute leaves the button's state its own, no longer the microphone's",
+    ("a mute the microphone refuses leaves Mute turned on to the eye of a screen reader",
      "qml/pages/CallPage.qml",
      r'\n                            checked = Qt\.binding\(\(\) => root\.call \? root\.call\.muted : false\)',
      r'',

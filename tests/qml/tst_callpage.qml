@@ -238,8 +238,12 @@ Item {
             read.push(mute.Accessible.checked)
             mouseClick(mute)
             read.push(mute.Accessible.checked, call.muted)
+            // A microphone that cannot be muted: the toggle stays as the microphone is.
+            call.muteResult = false
+            mouseClick(mute)
+            read.push(mute.checked, mute.Accessible.checked, call.muted)
             Harness.stopListening()
-            compare(read, [true, false, true, false, false])
+            compare(read, [true, false, true, false, false, false, false, false])
         }
 
         function test_toggles() {
