@@ -56,6 +56,8 @@ public:
         }
         if (insideTransparent())
             state.invisible = true;
+        if (outOfSight())
+            state.offscreen = true;
         return state;
     }
 
@@ -71,6 +73,24 @@ private:
     {
         for (const QQuickItem* it = item()->parentItem(); it; it = it->parentItem()) {
             if (qFuzzyIsNull(it->opacity()))
+                return true;
+        }
+        return false;
+    }
+
+    // Qt compares the item with the window alone. What a scrolling view holds beyond its
+    // viewport (scrolled out above or below, or under a strip pinned beside the view) and what
+    // any clipping item cuts away wholly is out of sight too: a screen reader's "showing".
+    bool outOfSight() const
+    {
+        const QQuickItem* self = item();
+        const QRectF box = self->mapRectToScene(self->boundingRect());
+        for (const QQuickItem* it = self->parentItem(); it; it = it->parentItem()) {
+            if (!it->clip() && !it->inherits("QQuickFlickable"))
+                continue;
+            const QRectF shown = it->mapRectToScene(it->boundingRect());
+            if (box.bottom() <= shown.top() || box.top() >= shown.bottom()
+                || box.right() <= shown.left() || box.left() >= shown.right())
                 return true;
         }
         return false;
@@ -99,6 +119,11 @@ QAccessibleInterface* patchedFactory(const QString& className, QObject* object)
 void QuickAccessibility::install()
 {
     QAccessible::installFactory(patchedFactory);
+}
+
+void QuickAccessibility::windowClosing()
+{
+    QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
 }
 
 } // namespace ztl

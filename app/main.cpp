@@ -171,5 +171,7 @@ int main(int argc, char* argv[])
         [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
     ztl::DrawingFailure::watch(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zentaloop/Main.qml")));
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    ztl::QuickAccessibility::windowClosing();
+    return status;
 }

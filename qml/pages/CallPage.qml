@@ -242,10 +242,11 @@ Item {
                 height: Math.max(body.height, implicitHeight)
                 spacing: 0
 
-                // At least a margin above the avatar when the body scrolls.
+                // At least a margin above the avatar when the body scrolls (with the room at the
+                // end, the margin the body had when it ended on its last row).
                 Item {
                     Layout.fillHeight: true
-                    Layout.minimumHeight: Theme.spacingL
+                    Layout.minimumHeight: Theme.spacingL - Theme.spacingS
                 }
 
                 ColumnLayout {
@@ -306,12 +307,13 @@ Item {
                             font.pixelSize: Theme.fontSizeM
                             font.family: Theme.monoFontFamily
                         }
-                        Label {
+                        // Said as it changes, wherever the keyboard is.
+                        Announcement {
                             objectName: "stateLine"
                             Layout.alignment: Qt.AlignHCenter
                             text: root.stateText()
                             color: Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeM
+                            pixelSize: Theme.fontSizeM
                         }
                         Label {
                             objectName: "durationLine"
@@ -341,33 +343,27 @@ Item {
                         }
                         // Nothing from a far end whose silence says nothing: it is being asked
                         // whether it is still there, and the call ends only if it does not answer.
-                        Label {
+                        Announcement {
                             objectName: "checkingLine"
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed && root.call.askingFarEnd
-                            text: visible ? qsTr("Checking the connection…") : ""
+                            text: root.callState === SipCall.Confirmed && root.call.askingFarEnd
+                                  ? qsTr("Checking the connection…") : ""
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
                             color: Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeS
+                            pixelSize: Theme.fontSizeS
                         }
                         // The far end refused a hold or a resume: the call stays as it was.
-                        Label {
+                        FormError {
                             objectName: "holdFailureLine"
-                            Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed
-                                     && root.call.holdFailure !== SipCall.NoHoldFailure
-                            text: !visible ? ""
+                            text: root.callState !== SipCall.Confirmed
+                                  || root.call.holdFailure === SipCall.NoHoldFailure ? ""
                                 : root.call.holdFailure === SipCall.HoldRefused ? qsTr("The call could not be put on hold.")
                                 : qsTr("The call could not be resumed.")
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            color: Theme.accentRedText
-                            font.pixelSize: Theme.fontSizeS
                         }
                     }
                 }
@@ -485,11 +481,18 @@ Item {
                         objectName: "muteBtn"
                         label: root.call && root.call.muted ? qsTr("Unmute") : qsTr("Mute")
                         // A toggle to a screen reader, its state the microphone's, however it
-                        // was muted.
+                        // was muted. The button's own too: a button hands its own to a reader
+                        // that was listening before the screen was made, over these.
+                        checkable: true
+                        checked: root.call ? root.call.muted : false
                         Accessible.checkable: true
-                        Accessible.checked: root.call ? root.call.muted : false
+                        Accessible.checked: checked
 
-                        onTriggered: root.call.setMuted(!root.call.muted)
+                        // A click toggles the button; the microphone says whether it is muted.
+                        onTriggered: {
+                            root.call.setMuted(!root.call.muted)
+                            checked = Qt.binding(() => root.call ? root.call.muted : false)
+                        }
                     }
                     CallTextButton {
                         objectName: "holdBtn"
@@ -647,6 +650,12 @@ Item {
                             StatValue { objectName: "lossValue"; text: statsCol.values.loss }
                         }
                     }
+                }
+
+                // Room under the last row for its focus ring when the body is scrolled to its end.
+                Item {
+                    objectName: "bodyEnd"
+                    Layout.preferredHeight: Theme.spacingS
                 }
             }
         }

@@ -403,18 +403,13 @@ Rectangle {
             }
         }
 
-        Label {
+        // Said at once: the focus stays on the number field or the Call button.
+        FormError {
             id: callError
 
             objectName: "callError"
-            Layout.fillWidth: true
-            visible: text.length > 0
             text: App.call.callError
-            textFormat: Text.PlainText
-            color: Theme.accentRedText
-            font.pixelSize: Theme.fontSizeS
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
         }
 
         Item { Layout.fillHeight: true }

@@ -294,6 +294,7 @@ Item {
             }
 
             Section {
+                objectName: "callerIdSection"
                 title: qsTr("Caller ID")
                 subtitle: qsTr("Changing your caller ID requires confirming a code we send by SMS to the new number.")
 

@@ -55,6 +55,19 @@ Window {
             Button { objectName: "buttonUnderOpaque"; text: "Shown" }
         }
     }
+    Flickable {
+        objectName: "unclippedView"
+        x: 160; width: 120; height: 100
+        contentHeight: 300
+        Button { objectName: "topOfView"; text: "Top" }
+        Button { objectName: "lowInView"; y: 200; text: "Low" }
+    }
+    Item {
+        x: 160; y: 150; width: 120; height: 60
+        clip: true
+        Button { objectName: "insideClip"; text: "In" }
+        Button { objectName: "besideClip"; x: 125; text: "Out" }
+    }
 }
 )";
 
@@ -167,6 +180,32 @@ private Q_SLOTS:
         item(QStringLiteral("transparentLayer"))->setOpacity(1);
         QVERIFY(!accessible(QStringLiteral("buttonUnderTransparent"))->state().invisible);
         item(QStringLiteral("transparentLayer"))->setOpacity(0);
+    }
+
+    // What a scrolling view holds beyond its viewport, clipped or not, and what a clipping item
+    // cuts away are out of sight, though inside the window; scrolled in, they show.
+    void whatAViewScrolledOutIsNotShowing_data()
+    {
+        QTest::addColumn<qreal>("contentY");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("offscreen");
+        QTest::newRow("at the top, the top") << 0.0 << "topOfView" << false;
+        QTest::newRow("at the top, below the view") << 0.0 << "lowInView" << true;
+        QTest::newRow("scrolled, what came in") << 150.0 << "lowInView" << false;
+        QTest::newRow("scrolled, what went out above") << 150.0 << "topOfView" << true;
+        QTest::newRow("inside a clip") << 0.0 << "insideClip" << false;
+        QTest::newRow("beside a clip") << 0.0 << "besideClip" << true;
+    }
+
+    void whatAViewScrolledOutIsNotShowing()
+    {
+        QFETCH(qreal, contentY);
+        QFETCH(QString, name);
+        QFETCH(bool, offscreen);
+        item(QStringLiteral("unclippedView"))->setProperty("contentY", contentY);
+        QCOMPARE(accessible(name)->state().offscreen, offscreen);
+        QVERIFY(!accessible(name)->state().invisible);
+        item(QStringLiteral("unclippedView"))->setProperty("contentY", 0.0);
     }
 
     // The tree is walked through the patched interfaces: an item's parent lists it among its

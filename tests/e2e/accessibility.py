@@ -16,7 +16,10 @@ each tree:
   - nothing beneath a covering layer (the call, the credit overlay, the introduction, and every
     dialog, row sheet, question and picker) is reported as showing;
   - no name is markup;
-  - the current slide, tab and colour scheme are marked from the start, not only once changed.
+  - the current slide, tab and colour scheme are marked from the start, not only once changed;
+  - the call's state and a refused reset address are said as they come: an alert of that name
+    comes to show (the event a screen reader speaks; Qt 6.4 passes no other for an alert);
+  - the program ends cleanly while a reader listens for what shows and hides.
 Every wait is for a state of the tree, bounded. Usage:
 
   accessibility.py BUILD_DIR [LANGUAGE...]     (languages: en, fr; both by default)
@@ -282,6 +285,33 @@ def tree(pid):
     return nodes
 
 
+class Announcements:
+    """The alerts that came to show on the accessibility bus, as a screen reader hears of them:
+    the names of the sources of "object:state-changed:showing" events with role alert. Listening
+    from before the program starts, so it knows at once that someone listens."""
+
+    def __init__(self):
+        self.said = []
+        self.listener = atspi().EventListener.new(self._heard)
+        self.listener.register('object:state-changed:showing')
+
+    def _heard(self, event):
+        if event.detail1 != 1:
+            return
+        try:
+            if event.source.get_role_name() == 'alert':
+                self.said.append(event.source.get_name() or '')
+        except Exception:
+            pass
+
+    def pump(self):
+        """Delivers the events that have come."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+
 # ------------------------------------------------------------------ the program and the user
 
 class Service:
@@ -302,7 +332,8 @@ class Service:
 class Program:
     """The program in a home of its own, and the keys and clicks of its user."""
 
-    def __init__(self, build, desktop, folder, language):
+    def __init__(self, build, desktop, folder, language, announcements):
+        self.announcements = announcements
         self.home = folder
         for part in ('home', 'config/Zentaloop', 'data', 'cache'):
             os.makedirs(os.path.join(folder, part), exist_ok=True)
@@ -369,6 +400,21 @@ class Program:
                 shown = sorted({str(n) for n in nodes if n.name})[:30]
                 raise Failed('waited %d s for %s; the window shows %s' % (seconds, what, ', '.join(shown)))
             time.sleep(0.2)
+
+    def listen(self):
+        """Forgets what was said so far."""
+        self.announcements.pump()
+        self.announcements.said.clear()
+
+    def said(self, names, seconds=STEP_SECONDS):
+        """Waits until an alert named one of names was said since listen(); False if none was."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.announcements.pump()
+            if any(name in names for name in self.announcements.said):
+                return True
+            time.sleep(0.1)
+        return False
 
     def find(self, name, roles=None, prefix=False, seconds=STEP_SECONDS):
         """The showing node of that name (a control first)."""
@@ -533,7 +579,8 @@ def session(build, work, language, report):
     email = 'a11y-%s@zentaloop.test' % tag
     password = 'pw-a11y-%s' % tag
     service.post('accounts', {'email': email, 'password': password, 'balance': 12.5, 'currency': 'EUR'})
-    program = Program(build, work.desktop, os.path.join(work.folder, language), language)
+    program = Program(build, work.desktop, os.path.join(work.folder, language), language,
+                      work.announcements)
     try:
         walk(program, service, tr, page, email, password, report)
     finally:
@@ -562,11 +609,14 @@ def walk(program, service, tr, page, email, password, report):
                  beneath=signed_out)
     # An address the service does not know is refused inside the dialog, as an alert.
     program.type_into(tr('LoginPage', 'Email'), 'nobody-%d@zentaloop.test' % os.getpid())
+    program.listen()
     program.keys('Return')
     refused = tr('ztl::PasswordResetVM', "We couldn't find a reset target for this address.")
     nodes = program.wait(lambda nodes: any(n.role == 'alert' and n.name == refused for n in nodes),
                          'the refusal said as an alert in the reset dialog')
     report.check(page('password reset, refused'), nodes, beneath=signed_out)
+    if not program.said([refused]):
+        report.add(page('password reset, refused'), 'the refusal was not said')
     program.dismiss(tr('LoginPage', 'Reset your password'))
 
     program.click(tr('LoginPage', 'Create an account'), {'link'})
@@ -595,10 +645,14 @@ def walk(program, service, tr, page, email, password, report):
 
     # A call going out, with its keypad and statistics; then one coming in.
     program.type_into(tr('DialerPage', 'Number to call'), '1001')
+    program.listen()
     program.click(call, {'push button'})
     hang_up = tr('CallPage', 'Hang up')
     program.find(tr('CallPage', 'Stats'), {'push button'}, seconds=STEP_SECONDS)
     report.check(page('call going out'), tree(program.pid), beneath=shell)
+    states = [tr('CallPage', name) for name in ('Calling…', 'Ringing…', 'Connecting…', 'In call')]
+    if not program.said(states):
+        report.add(page('call going out'), 'its state was not said: %s' % program.announcements.said)
     program.click(tr('CallPage', 'Keypad'), {'push button'})
     program.click(tr('CallPage', 'Stats'), {'push button'})
     nodes = program.wait(lambda nodes: any(n.name.startswith(tr('CallPage', 'Quality %1 of 5').split('%1')[0])
@@ -613,9 +667,12 @@ def walk(program, service, tr, page, email, password, report):
     accept = tr('CallPage', 'Accept')
     program.find(accept, {'push button'})
     report.check(page('call ringing'), tree(program.pid), beneath=shell)
+    program.listen()
     program.click(accept, {'push button'})
     nodes = program.wait(lambda nodes: any(n.name == hang_up for n in nodes), 'the call answered')
     report.check(page('call answered'), nodes, beneath=shell)
+    if not program.said([tr('CallPage', 'In call')]):
+        report.add(page('call answered'), '"In call" was not said: %s' % program.announcements.said)
     program.click(hang_up, {'push button'})
     program.gone(hang_up)
 
@@ -746,6 +803,7 @@ class Work:
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix='ztl-a11y-')
         self.desktop = None
+        self.announcements = None
 
     def close(self):
         if self.desktop:
@@ -767,6 +825,7 @@ def main(argv):
     report = Report()
     try:
         work.desktop = Desktop(work.folder)
+        work.announcements = Announcements()
         for language in languages:
             note('walking the window in %s' % language)
             session(build, work, language, report)

@@ -18,6 +18,8 @@ QtObject {
     readonly property int mediaTimeoutSec: 30
     property bool askingFarEnd: false
     property bool answerResult: true
+    // What setMuted answers: false leaves the microphone as it was.
+    property bool muteResult: true
     property int answers: 0
     property int hangups: 0
     property int holds: 0
@@ -43,8 +45,9 @@ QtObject {
         return true
     }
     function setMuted(value) {
-        muted = value
-        return true
+        if (muteResult)
+            muted = value
+        return muteResult
     }
     function adjustVolume(delta) {
         volume = Math.max(0, Math.min(200, volume + delta))

@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "app/QuickAccessibility.h"
 #include "app/WindowKeys.h"
 #include "qml/NativeTypes.h"
 #include "tests/api/ServiceDouble.h"
@@ -10,6 +11,9 @@
 #include "tests/sip/RigPeer.h"
 
 #include <QAccessible>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -87,6 +91,37 @@ void QmlTestSetup::recordMailDraft(const QUrl& url)
     Q_EMIT mailDraftsChanged();
 }
 
+namespace {
+
+QStringList& announced()
+{
+    static QStringList names;
+    return names;
+}
+
+QAccessible::UpdateHandler& platformHandler()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+// Notes each alert that comes to show, then passes the event on as Qt would: to a handler
+// installed before, or to the platform's bridge (on a display with one).
+void noteAnnouncement(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ObjectShow) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (iface && iface->role() == QAccessible::AlertMessage)
+            announced().append(iface->text(QAccessible::Name));
+    }
+    if (platformHandler())
+        platformHandler()(event);
+    else if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->notifyAccessibilityUpdate(event);
+}
+
+} // namespace
+
 void QmlTestSetup::applicationAvailable()
 {
     const QStringList args = QCoreApplication::arguments();
@@ -94,8 +129,10 @@ void QmlTestSetup::applicationAvailable()
     if (input >= 0 && input + 1 < args.size())
         m_testName = QFileInfo(args.at(input + 1)).completeBaseName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zentaloop"));
-    // The window's keyboard rules, as the program has them.
+    // The window's keyboard rules and what a screen reader is told, as the program has them.
     ztl::WindowKeys::install();
+    ztl::QuickAccessibility::install();
+    platformHandler() = QAccessible::installUpdateHandler(noteAnnouncement);
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
@@ -266,7 +303,37 @@ QVariantMap QmlTestSetup::accessible(QQuickItem* item) const
     return {{QStringLiteral("role"), int(iface->role())},
             {QStringLiteral("name"), iface->text(QAccessible::Name)},
             {QStringLiteral("description"), iface->text(QAccessible::Description)},
+            // As the AT-SPI bridge reads the state.
+            {QStringLiteral("showing"), !iface->state().invisible && !iface->state().offscreen},
             {QStringLiteral("ancestors"), ancestors}};
+}
+
+QStringList QmlTestSetup::announcements() const
+{
+    return announced();
+}
+
+namespace {
+
+// Qt asks the platform whether a reader listens before it passes an event on.
+void setAccessibilityActive(bool active)
+{
+    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(active);
+    QAccessible::setActive(active);
+}
+
+} // namespace
+
+void QmlTestSetup::listenForAnnouncements()
+{
+    announced().clear();
+    setAccessibilityActive(true);
+}
+
+void QmlTestSetup::stopListening()
+{
+    setAccessibilityActive(false);
 }
 
 QVariant QmlTestSetup::storedValue(const QString& key) const

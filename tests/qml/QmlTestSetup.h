@@ -68,11 +68,19 @@ public:
     // Whether the window's default font, with the fonts the system falls back on, has a glyph
     // for every character of the text (none would be drawn as a box).
     Q_INVOKABLE bool drawable(const QString& text) const;
-    // What a screen reader is told of an item: { role, name, description, ancestors }, the role
+    // What a screen reader is told of an item: { role, name, description, showing, ancestors }, the role
     // a QAccessible::Role (Accessible.AlertMessage, …) and the ancestors { role, name } from the
     // item's accessible parent up to the window. Accessibility is switched on for the process
     // as when a reader connects.
     Q_INVOKABLE QVariantMap accessible(QQuickItem* item) const;
+    // What a screen reader was told to say while listenForAnnouncements() listened, oldest
+    // first: the names of the alerts that came to show (the event Qt 6.4's bridge passes on as
+    // AT-SPI "object:state-changed:showing"), each time one did. Listening switches
+    // accessibility on for the process as a reader's connection does; stopListening() switches it
+    // off again, so the tests after it meet the window as before.
+    Q_INVOKABLE void listenForAnnouncements();
+    Q_INVOKABLE QStringList announcements() const;
+    Q_INVOKABLE void stopListening();
     // Switches the interface language ("en", "fr", …) and retranslates the engine.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The application's default settings store, as the program's own settings objects see it.

@@ -16,6 +16,9 @@
 //   waitForFrame(item) (a frame with the current layouts; waitForRendering would sit out its
 //   whole timeout when nothing changed), setLanguage(code),
 //   realApp, storedValue/setStoredValue/removeStoredValue on the settings store,
+//   accessible(item) (what a screen reader is told of it, whether it shows included; the
+//   program's own accessibility layer is installed) and listenForAnnouncements/announcements/
+//   stopListening (the alerts said while listening),
 //   libraryLoaded(fileName) on the shared objects of the process, and, for the real App,
 //   createAccount/serviceAccount/forceReply/pushEvent/requestedScripts on the shared service
 //   double.

@@ -226,6 +226,26 @@ Item {
             compare(call.hangups, data.hangups)
         }
 
+        // With a screen reader already listening when the call screen is made, Mute still reads
+        // as a toggle whose state is the microphone's.
+        function test_muteToggleWithAReaderListening() {
+            Harness.listenForAnnouncements()
+            const call = makeCall({ state: 4 })
+            const page = makePage(call)
+            const mute = child(page, "muteBtn")
+            const read = [mute.Accessible.checkable, mute.Accessible.checked]
+            call.muted = true
+            read.push(mute.Accessible.checked)
+            mouseClick(mute)
+            read.push(mute.Accessible.checked, call.muted)
+            // A microphone that cannot be muted: the toggle stays as the microphone is.
+            call.muteResult = false
+            mouseClick(mute)
+            read.push(mute.checked, mute.Accessible.checked, call.muted)
+            Harness.stopListening()
+            compare(read, [true, false, true, false, false, false, false, false])
+        }
+
         function test_toggles() {
             const call = makeCall({ state: 4 })
             const page = makePage(call)
@@ -427,6 +447,40 @@ Item {
                 { tag: "resume refused", failure: 2, onHold: true, shown: true,
                   text: "The call could not be resumed.", button: "Resume", state: "On hold" }
             ]
+        }
+
+        // A screen reader is told each change of the call's state and each failure as it comes,
+        // wherever the focus is, once, in the window's language.
+        function test_announced_data() {
+            return [
+                { tag: "going out, answered, held, resumed", language: "en", incoming: false,
+                  steps: [{ state: 2 }, { state: 3 }, { state: 4 }, { onHold: true }, { onHold: false },
+                          { state: 5 }],
+                  said: ["Calling…", "Ringing…", "Connecting…", "In call", "On hold", "In call", "Disconnected"] },
+                { tag: "hold and resume refused, the far end asked", language: "en", incoming: false,
+                  steps: [{ state: 4 }, { holdFailure: 1 }, { holdFailure: 0 }, { askingFarEnd: true },
+                          { holdFailure: 2 }],
+                  said: ["Calling…", "In call", "The call could not be put on hold.", "Checking the connection…",
+                         "The call could not be resumed."] },
+                { tag: "coming in, in French", language: "fr", incoming: true,
+                  steps: [{ state: 3 }, { state: 4 }, { onHold: true }],
+                  said: ["Appel entrant", "En communication", "Appel en attente"] }
+            ]
+        }
+
+        function test_announced(data) {
+            Harness.setLanguage(data.language)
+            Harness.listenForAnnouncements()
+            const call = makeCall({ state: data.incoming ? 2 : 1 })
+            makePage(call)
+            for (const step of data.steps) {
+                for (const key in step)
+                    call[key] = step[key]
+            }
+            const said = Harness.announcements()
+            Harness.stopListening()
+            Harness.setLanguage("en")
+            compare(said, data.said)
         }
 
         function test_holdFailure(data) {

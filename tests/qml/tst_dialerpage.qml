@@ -312,6 +312,21 @@ Item {
             verify(child("key9").activeFocus)
         }
 
+        // The refusal is said at once, though the focus stays in the number field: each time it
+        // comes, and a new refusal in its place too.
+        function test_refusalAnnounced() {
+            Harness.listenForAnnouncements()
+            App.call.callError = "Not enough credit."
+            App.call.callError = ""
+            App.call.callError = "Not enough credit."
+            App.call.callError = "Only numbers and addresses of rig.test can be called."
+            const said = Harness.announcements()
+            Harness.stopListening()
+            App.call.callError = ""
+            compare(said, ["Not enough credit.", "Not enough credit.",
+                           "Only numbers and addresses of rig.test can be called."])
+        }
+
         function test_refusedCallShowsWhy() {
             const line = child("callError")
             verify(!line.visible)

@@ -335,6 +335,62 @@ Rectangle {
             compare(child("passwordHint").text, "Le mot de passe doit comporter au moins 8 caractères.")
         }
 
+        // The page walked in French by keyboard, as a screen reader reads it, in both looks and at
+        // the window's two sizes: each step's field has the focus and its French name, the page
+        // fits, and a refused code is said at once, as an alert, with the focus back in its field.
+        function test_frenchWalk_data() {
+            return [
+                { tag: "720 light", size: 720, mode: "light" },
+                { tag: "480 dark", size: 480, mode: "dark" }
+            ]
+        }
+
+        function test_frenchWalk(data) {
+            Theme.mode = data.mode
+            Harness.setLanguage("fr")
+            page.width = data.size
+            page.height = data.size
+            const steps = [{ field: "emailField", name: "Email", keys: "walk-" + Date.now() + "@zentaloop.test" },
+                           { field: "passwordField", name: "Mot de passe", keys: "longenough" },
+                           { field: "phoneField", name: "Numéro de téléphone", keys: uniquePhone() },
+                           { field: "codeField", name: "Code de vérification", keys: "9999" }]
+            page.forceActiveFocus()
+            for (const step of steps) {
+                const field = child(step.field)
+                tryVerify(() => field.activeFocus, 5000, step.field + " has the focus")
+                compare(Harness.accessible(field).name, step.name)
+                for (const c of step.keys)
+                    keyClick(c)
+                waitForItemPolished(page)
+                compare(Harness.layoutFaults(page), [], step.field)
+                // Once the buttons have faded to what the step's input enables.
+                wait(Theme.animMedium * 2)
+                verify(Harness.screenshot(page, "french-" + data.size + "-" + step.field) !== "")
+                if (step.field === "emailField")
+                    keyClick(Qt.Key_Tab)
+                else if (step.field !== "codeField")
+                    keyClick(Qt.Key_Return)
+            }
+            Harness.listenForAnnouncements()
+            keyClick(Qt.Key_Return)
+            const error = child("errorRow")
+            tryVerify(() => error.visible, 10000, "the refusal shows")
+            const said = Harness.announcements()
+            const read = Harness.accessible(error)
+            Harness.stopListening()
+            const refusal = "Code incorrect. Vérifiez le SMS et réessayez."
+            compare(said, [refusal])
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, refusal)
+            // Selected for retyping too, once the window's layers hand the page the keyboard
+            // back (tst_focusafter); the page alone gets its field's focus back.
+            tryVerify(() => child("codeField").activeFocus, 5000, "the focus is back in the code field")
+            waitForItemPolished(page)
+            compare(Harness.layoutFaults(page), [], "with the refusal")
+            wait(Theme.animMedium * 2)
+            verify(Harness.screenshot(page, "french-" + data.size + "-refused") !== "")
+        }
+
         function test_screenshots_data() {
             return [
                 { tag: "light", mode: "light", language: "en" },
