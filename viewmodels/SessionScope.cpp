@@ -38,4 +38,14 @@ void SessionScope::end()
     }
 }
 
+QStringList SessionScope::membersHoldingAnAccount() const
+{
+    QStringList names;
+    for (const Member& member : m_members) {
+        if (member.object && member.fresh && !member.fresh())
+            names << QString::fromLatin1(member.object->metaObject()->className());
+    }
+    return names;
+}
+
 } // namespace ztl

@@ -25,6 +25,8 @@ struct SmsItem
     QString direction;
     QString date;
     QString price;
+
+    bool operator==(const SmsItem& other) const;
 };
 
 // The account's sent SMS as a list model, the sending and deletion of SMS, and the hand-off
@@ -56,12 +58,12 @@ public:
     SmsVM(App* app, QObject* parent);
     ~SmsVM() override;
 
-    bool loading() const { return m_loading; }
-    bool sending() const { return m_sending; }
-    QString lastError() const { return m_lastError.text(); }
-    QString draftDestination() const { return m_draftDestination; }
+    bool loading() const { return m_account.loading; }
+    bool sending() const { return m_account.sending; }
+    QString lastError() const { return m_account.lastError.text(); }
+    QString draftDestination() const { return m_account.draftDestination; }
     void setDraftDestination(const QString& value);
-    QString heldQuestion() const { return m_heldQuestion.text(); }
+    QString heldQuestion() const { return m_account.heldQuestion.text(); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void send(const QString& destination, const QString& message);
@@ -89,6 +91,26 @@ Q_SIGNALS:
     void sendCompleted(bool ok);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
+    struct AccountState
+    {
+        QList<SmsItem> items;
+        bool loading = false;
+        bool sending = false;
+        LocalText lastError;
+        // The number another page handed over for the next SMS.
+        QString draftDestination;
+        // The SMS last sent, kept for a send over the earlier one heldQuestion names.
+        QString sendingTo;
+        QString sendingMessage;
+        SentCharge held;
+        LocalText heldQuestion;
+        // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
+        bool warningStands = false;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
@@ -102,18 +124,7 @@ private:
     void endSession();
 
     App* app;
-    QList<SmsItem> items;
-    bool m_loading = false;
-    bool m_sending = false;
-    LocalText m_lastError;
-    QString m_draftDestination;
-    // The SMS last sent, kept for a send over the earlier one heldQuestion names.
-    QString m_sendingTo;
-    QString m_sendingMessage;
-    SentCharge m_held;
-    LocalText m_heldQuestion;
-    // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
-    bool m_warningStands = false;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

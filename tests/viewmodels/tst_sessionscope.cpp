@@ -127,6 +127,13 @@ const std::vector<Request>& requests()
 
 const QString kPassword = QStringLiteral("pw-scope");
 
+// The members that hold what belongs to the account in one value the scope can compare: all but
+// the address book, which keeps its own file.
+bool holdsTheAccountInOneValue(const QString& member)
+{
+    return member == QLatin1String("sms");
+}
+
 // What the sign-in page says of a session the service no longer takes.
 const QString kRefusedText = QStringLiteral(
     "The service no longer accepts the password saved on this computer (it may have been "
@@ -259,6 +266,11 @@ private Q_SLOTS:
             start(app);
             QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
         }
+        // What the first user was told is in the member's value of the account.
+        if (holdsTheAccountInOneValue(member)) {
+            QVERIFY(app.sessionScope()->membersHoldingAnAccount().contains(
+                QString::fromLatin1(vm->metaObject()->className())));
+        }
 
         switch (ending) {
         case Ending::SignOut:
@@ -272,6 +284,8 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(!app.session()->isAuthenticated());
+        // Every member's value of the account is a fresh one, whatever it holds.
+        QCOMPARE(app.sessionScope()->membersHoldingAnAccount(), QStringList());
         app.session()->save(sessionOf(next, kPassword));
         const auto spies = spyOn(vm);
         QCOMPARE(stateOf(vm), fresh);
