@@ -194,7 +194,8 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 bool AirtimeVM::holds(const QString& phone) const
 {
     return m_account.outcomeUnknown
-           && (ChargedGate::sameNumber(phone, m_account.phone) || ChargedGate::sameNumber(phone, m_account.lookedUp));
+        && (ChargedGate::sameNumber(phone, m_account.phone)
+            || ChargedGate::sameNumber(phone, m_account.lookedUp));
 }
 
 // A reply that should hold a step's figures and does not: the service's words where it gave
@@ -250,11 +251,11 @@ void AirtimeVM::lookup(const QString& phone)
     setInFlight(true);
     const SessionData& session = app->session()->data();
     if (m_account.kind == DataBundle)
-        app->api()->dataBundleTopups(session.email, session.password, m_account.phone, requestCurrency(),
-                                     replyTo(&AirtimeVM::onDataBundleListReply));
+        app->api()->dataBundleTopups(session.email, session.password, m_account.phone,
+                                     requestCurrency(), replyTo(&AirtimeVM::onDataBundleListReply));
     else
-        app->api()->airtimeTopups(session.email, session.password, m_account.phone, requestCurrency(),
-                                  replyTo(&AirtimeVM::onAirtimeListReply));
+        app->api()->airtimeTopups(session.email, session.password, m_account.phone,
+                                  requestCurrency(), replyTo(&AirtimeVM::onAirtimeListReply));
 }
 
 void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
@@ -273,7 +274,8 @@ void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
     for (const QJsonValue& value : reply.value(QLatin1String("descr_topups_list")).toArray())
         m_account.topupDescriptions.append(textOf(value));
     while (m_account.topupDescriptions.size() < m_account.topupAmounts.size())
-        m_account.topupDescriptions.append(m_account.topupAmounts.at(m_account.topupDescriptions.size()));
+        m_account.topupDescriptions.append(
+            m_account.topupAmounts.at(m_account.topupDescriptions.size()));
     qCInfo(lcAirtime) << "airtime list:" << m_account.topupAmounts.size() << "options";
     Q_EMIT listingReady();
 }
@@ -318,8 +320,8 @@ void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
     // Once the purchase is on its way, done or of unknown outcome, only a new dialogue buys again.
-    if (m_account.phone.isEmpty() || trimmed.isEmpty() || m_account.phase == Sending || m_account.phase == Sent
-        || m_account.outcomeUnknown)
+    if (m_account.phone.isEmpty() || trimmed.isEmpty() || m_account.phase == Sending
+        || m_account.phase == Sent || m_account.outcomeUnknown)
         return;
     if (m_account.kind == DataBundle) {
         m_account.productId = trimmed;
@@ -333,11 +335,11 @@ void AirtimeVM::estimate(const QString& value, const QString& price)
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onEstimateReply);
     if (m_account.kind == DataBundle)
-        app->api()->dataBundleEstimate(session.email, session.password, m_account.phone, m_account.productId,
-                                       requestCurrency(), callback);
+        app->api()->dataBundleEstimate(session.email, session.password, m_account.phone,
+                                       m_account.productId, requestCurrency(), callback);
     else
-        app->api()->airtimeEstimate(session.email, session.password, m_account.phone, m_account.amount,
-                                    requestCurrency(), callback);
+        app->api()->airtimeEstimate(session.email, session.password, m_account.phone,
+                                    m_account.amount, requestCurrency(), callback);
 }
 
 void AirtimeVM::onEstimateReply(const ZtlResult& result)
@@ -377,8 +379,9 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
     const QString normalised = stringOf(reply, "phonenumber");
     if (!normalised.isEmpty())
         m_account.phone = normalised;
-    qCInfo(lcAirtime) << "estimate: deliver" << m_account.deliveredAmount << m_account.deliveredCurrency << "fees="
-                      << m_account.fees << m_account.feesCurrency << "carrier=" << m_account.carrier;
+    qCInfo(lcAirtime) << "estimate: deliver" << m_account.deliveredAmount
+                      << m_account.deliveredCurrency << "fees=" << m_account.fees
+                      << m_account.feesCurrency << "carrier=" << m_account.carrier;
     // The question at Confirm & send names an earlier SMS to the number; a purchase is
     // reminded of here too.
     SentCharge held = app->unconfirmed()->heldFor(m_account.phone);
@@ -435,8 +438,9 @@ void AirtimeVM::send(quint64 overHeld)
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onSentReply);
     if (m_account.kind == DataBundle)
-        app->api()->dataBundleSend(session.email, session.password, m_account.phone, m_account.productId, m_account.amount,
-                                   requestCurrency(), deviceId, callback, overHeld);
+        app->api()->dataBundleSend(session.email, session.password, m_account.phone,
+                                   m_account.productId, m_account.amount, requestCurrency(),
+                                   deviceId, callback, overHeld);
     else
         app->api()->airtimeSend(session.email, session.password, m_account.phone, m_account.amount,
                                 requestCurrency(), deviceId, callback, overHeld);
@@ -468,11 +472,12 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     m_account.recipient = textOf(reply, "recipient");
     m_account.pinCode = textOf(reply, "pin_code");
     if (m_account.pinCode.isEmpty())
-        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount << m_account.deliveredCurrency
-                          << "to" << m_account.recipient;
+        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
+                          << m_account.deliveredCurrency << "to" << m_account.recipient;
     else
-        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount << m_account.deliveredCurrency
-                          << "to" << m_account.recipient << "pin=***";
+        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
+                          << m_account.deliveredCurrency << "to" << m_account.recipient
+                          << "pin=***";
     Q_EMIT confirmationReady();
     setPhase(Sent, QString());
 }

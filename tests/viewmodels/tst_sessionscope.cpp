@@ -131,7 +131,8 @@ const QString kPassword = QStringLiteral("pw-scope");
 // the address book, which keeps its own file.
 bool holdsTheAccountInOneValue(const QString& member)
 {
-    return member == QLatin1String("sms") || member == QLatin1String("airtime");
+    return member != QLatin1String("contacts") && member != QLatin1String("price")
+        && member != QLatin1String("settings");
 }
 
 // What the sign-in page says of a session the service no longer takes.
