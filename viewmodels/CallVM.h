@@ -28,7 +28,7 @@ public:
     ~CallVM() override;
 
     SipCall* currentCall() const { return m_currentCall; }
-    QString callError() const { return m_callError.text(); }
+    QString callError() const { return m_account.callError.text(); }
 
     Q_INVOKABLE void placeCall(const QString& destination);
 
@@ -48,6 +48,15 @@ private Q_SLOTS:
     void onCallDisconnected(int sipStatus, const QString& reason);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole. The
+    // call itself ends with the SIP account it belongs to (useAccount).
+    struct AccountState
+    {
+        LocalText callError;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void endSession();
     // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
     QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
@@ -56,10 +65,10 @@ private:
     void setCallError(const LocalText& text);
 
     App* app;
-    QPointer<SipAccount> m_account;
+    QPointer<SipAccount> m_sipAccount;
     SipCall* m_currentCall = nullptr;
     bool m_currentCallPlaced = false;
-    LocalText m_callError;
+    AccountState m_account;
 };
 
 } // namespace ztl

@@ -41,13 +41,13 @@ public:
     QVariantList audioDevices() const { return m_audioDevices; }
     int inputDeviceId() const { return m_inputDeviceId; }
     int outputDeviceId() const { return m_outputDeviceId; }
-    QString callerId() const { return m_callerId; }
-    CallerIdState callerIdState() const { return m_callerIdState; }
-    QString pendingCallerId() const { return m_pendingCallerId; }
-    QString callerIdMessage() const { return m_callerIdMessage.text(); }
-    bool callerIdOk() const { return m_callerIdOk; }
-    bool deletingAccount() const { return m_deletingAccount; }
-    QString deleteResult() const { return m_deleteResult.text(); }
+    QString callerId() const { return m_account.callerId; }
+    CallerIdState callerIdState() const { return m_account.callerIdState; }
+    QString pendingCallerId() const { return m_account.pendingCallerId; }
+    QString callerIdMessage() const { return m_account.callerIdMessage.text(); }
+    bool callerIdOk() const { return m_account.callerIdOk; }
+    bool deletingAccount() const { return m_account.deletingAccount; }
+    QString deleteResult() const { return m_account.deleteResult.text(); }
     QString appVersion() const;
 
     Q_INVOKABLE void refreshAudioDevices();
@@ -77,6 +77,21 @@ Q_SIGNALS:
     void accountDeleted();
 
 private:
+    // All the view model holds of the signed-in account (the devices are this computer's): the
+    // session's end replaces it whole.
+    struct AccountState
+    {
+        QString callerId;
+        CallerIdState callerIdState = Idle;
+        QString pendingCallerId;
+        LocalText callerIdMessage;
+        bool callerIdOk = false;
+        bool deletingAccount = false;
+        LocalText deleteResult;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void onCallerIdReply(const ZtlResult& result);
     void onRequestCallerIdReply(const ZtlResult& result, const QString& number);
     void onConfirmCallerIdReply(const ZtlResult& result, const QString& number);
@@ -96,13 +111,7 @@ private:
     QVariantList m_audioDevices;
     int m_inputDeviceId = -1;
     int m_outputDeviceId = -1;
-    QString m_callerId;
-    CallerIdState m_callerIdState = Idle;
-    QString m_pendingCallerId;
-    LocalText m_callerIdMessage;
-    bool m_callerIdOk = false;
-    bool m_deletingAccount = false;
-    LocalText m_deleteResult;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

@@ -89,8 +89,8 @@ ztl::SessionData sessionOf(const QString& email, const QString& password)
     return data;
 }
 
-// A request of each member to the service (its script), or what a member keeps on this computer
-// and asks of nobody (no script).
+// A request of each member to the service (its script), or what a member is told or keeps on
+// this computer without asking (no script).
 struct Request
 {
     const char* member;
@@ -115,6 +115,10 @@ const std::vector<Request>& requests()
         {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
         {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
         {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
+        // Pushed by the service: the balance and the pass.
+        {"balance", "", [](ztl::App& a) {
+             Q_EMIT a.socket()->balanceUpdated(12.5, QStringLiteral("EUR"), true, 20, 60);
+         }},
         // Kept on this computer, asked of nobody: a contact, the search typed, and the
         // refusal of the same number added twice.
         {"contacts", "", [](ztl::App& a) {
@@ -131,8 +135,7 @@ const QString kPassword = QStringLiteral("pw-scope");
 // the address book, which keeps its own file.
 bool holdsTheAccountInOneValue(const QString& member)
 {
-    return member != QLatin1String("contacts") && member != QLatin1String("price")
-        && member != QLatin1String("settings");
+    return member != QLatin1String("contacts");
 }
 
 // What the sign-in page says of a session the service no longer takes.
@@ -225,7 +228,7 @@ private Q_SLOTS:
         for (const Request& request : requests()) {
             for (const auto& ending : endings) {
                 QTest::addRow("%s %s, %s", request.member,
-                              *request.script ? request.script : "address book", ending.name)
+                              *request.script ? request.script : "unasked", ending.name)
                     << QString::fromLatin1(request.member) << QString::fromLatin1(request.script)
                     << request.start << ending.ending;
             }
@@ -267,8 +270,8 @@ private Q_SLOTS:
             start(app);
             QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
         }
-        // What the first user was told is in the member's value of the account.
-        if (holdsTheAccountInOneValue(member)) {
+        // What the member shows the first user comes from its value of the account.
+        if (holdsTheAccountInOneValue(member) && stateOf(vm) != fresh) {
             QVERIFY(app.sessionScope()->membersHoldingAnAccount().contains(
                 QString::fromLatin1(vm->metaObject()->className())));
         }
