@@ -46,16 +46,28 @@ public:
         m_members.push_back({member, [member, reset] { (member->*reset)(); }, {}});
         return guard();
     }
+    // `typed` is what the user typed on the member's page for the account: it outlives a sign-out
+    // for the same account, and `forget` replaces it with a fresh one when another account signs
+    // in.
+    template <typename T, typename Typed>
+    void keepTyped(T* member, Typed T::*typed, void (T::*forget)())
+    {
+        m_typed.push_back({member, [member, forget] { (member->*forget)(); },
+                           [member, typed] { return member->*typed == Typed(); }});
+    }
     // A further guard for a member with more than one thread of requests.
     StaleReplyGuard guard() const { return StaleReplyGuard(m_ended); }
 
     // The class names of the members whose account value is not a fresh one: after a session's
     // end, none.
     QStringList membersHoldingAnAccount() const;
+    // The same for what the members keep of what was typed: after another account has signed
+    // in, none.
+    QStringList membersHoldingTypedText() const;
 
 Q_SIGNALS:
-    // An account other than the one whose session ran last has signed in: what the window kept
-    // of the last one across its sign-out (typed numbers and messages) goes.
+    // An account other than the one whose session ran last has signed in, and what the members
+    // kept of the last one's typed text across its sign-out has gone.
     void anotherAccountSignedIn();
 
 private:
@@ -69,6 +81,7 @@ private:
 
     void onSessionChanged();
     void end();
+    static QStringList notFresh(const std::vector<Member>& members);
 
     ZtlSession* m_session;
     // The account whose session runs (empty while none does), and the one whose session ran last.
@@ -76,6 +89,7 @@ private:
     QString m_lastAccount;
     std::shared_ptr<quint64> m_ended = std::make_shared<quint64>(0);
     std::vector<Member> m_members;
+    std::vector<Member> m_typed;
 };
 
 } // namespace ztl

@@ -69,6 +69,35 @@ SmsVM::SmsVM(App* app, QObject* parent)
     , app(app)
     , m_replies(app->sessionScope()->join(this, &SmsVM::m_account, &SmsVM::endSession))
 {
+    app->sessionScope()->keepTyped(this, &SmsVM::m_typed, &SmsVM::forgetTyped);
+}
+
+bool SmsVM::Typed::operator==(const Typed& other) const
+{
+    return destination == other.destination && message == other.message;
+}
+
+void SmsVM::setTypedDestination(const QString& value)
+{
+    if (m_typed.destination == value)
+        return;
+    m_typed.destination = value;
+    Q_EMIT typedChanged();
+}
+
+void SmsVM::setTypedMessage(const QString& value)
+{
+    if (m_typed.message == value)
+        return;
+    m_typed.message = value;
+    Q_EMIT typedChanged();
+}
+
+void SmsVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedChanged();
 }
 
 SmsVM::~SmsVM() = default;
@@ -216,6 +245,8 @@ void SmsVM::onSendReply(const ZtlResult& result)
         return;
     }
     if (result.ok) {
+        // The message has served; the recipient stays for the next one.
+        setTypedMessage(QString());
         Q_EMIT sendCompleted(true);
         if (!m_account.loading)
             startReload();

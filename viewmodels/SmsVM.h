@@ -39,6 +39,10 @@ class SmsVM : public QAbstractListModel
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString draftDestination READ draftDestination WRITE setDraftDestination
                    NOTIFY draftDestinationChanged)
+    // The recipient and the message as the page's fields hold them.
+    Q_PROPERTY(QString typedDestination READ typedDestination WRITE setTypedDestination
+                   NOTIFY typedChanged)
+    Q_PROPERTY(QString typedMessage READ typedMessage WRITE setTypedMessage NOTIFY typedChanged)
     // Send found an earlier SMS (or purchase) to this number of unknown outcome: the question,
     // naming it, that the page asks before the SMS goes out (confirmHeld) or not (declineHeld);
     // empty otherwise.
@@ -64,6 +68,10 @@ public:
     QString draftDestination() const { return m_account.draftDestination; }
     void setDraftDestination(const QString& value);
     QString heldQuestion() const { return m_account.heldQuestion.text(); }
+    QString typedDestination() const { return m_typed.destination; }
+    void setTypedDestination(const QString& value);
+    QString typedMessage() const { return m_typed.message; }
+    void setTypedMessage(const QString& value);
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void send(const QString& destination, const QString& message);
@@ -88,6 +96,7 @@ Q_SIGNALS:
     void lastErrorChanged();
     void draftDestinationChanged();
     void heldQuestionChanged();
+    void typedChanged();
     void sendCompleted(bool ok);
 
 private:
@@ -111,6 +120,15 @@ private:
         bool operator==(const AccountState& other) const;
     };
 
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString destination;
+        QString message;
+
+        bool operator==(const Typed& other) const;
+    };
+
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
@@ -122,9 +140,11 @@ private:
     void onSendReply(const ZtlResult& result);
     void onRemoveReply(const ZtlResult& result, const QString& id);
     void endSession();
+    void forgetTyped();
 
     App* app;
     AccountState m_account;
+    Typed m_typed;
     const StaleReplyGuard m_replies;
 };
 
