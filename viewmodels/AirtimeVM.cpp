@@ -54,6 +54,22 @@ AirtimeVM::AirtimeVM(App* app, QObject* parent)
     , app(app)
     , m_replies(app->sessionScope()->join(this, &AirtimeVM::m_account, &AirtimeVM::endSession))
 {
+    app->sessionScope()->keepTyped(this, &AirtimeVM::m_typed, &AirtimeVM::forgetTyped);
+}
+
+void AirtimeVM::setTypedPhone(const QString& value)
+{
+    if (m_typed.phone == value)
+        return;
+    m_typed.phone = value;
+    Q_EMIT typedPhoneChanged();
+}
+
+void AirtimeVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedPhoneChanged();
 }
 
 bool AirtimeVM::AccountState::operator==(const AccountState& other) const

@@ -46,6 +46,8 @@ class AirtimeVM : public QObject
     // (declineHeld); empty otherwise.
     Q_PROPERTY(QString heldQuestion READ heldQuestion NOTIFY heldQuestionChanged)
     Q_PROPERTY(QString draftPhone READ draftPhone WRITE setDraftPhone NOTIFY draftPhoneChanged)
+    // The number as the page's field holds it.
+    Q_PROPERTY(QString typedPhone READ typedPhone WRITE setTypedPhone NOTIFY typedPhoneChanged)
 
 public:
     enum Kind { Airtime = 0, DataBundle = 1 };
@@ -84,6 +86,8 @@ public:
     QString heldQuestion() const { return m_account.heldQuestion.text(); }
     QString draftPhone() const { return m_account.draftPhone; }
     void setDraftPhone(const QString& value);
+    QString typedPhone() const { return m_typed.phone; }
+    void setTypedPhone(const QString& value);
 
     // Whether a lookup of `phone` is refused: the dialogue on screen bought it with an unknown
     // outcome (the number compared in one form, as typed or as the service wrote it back).
@@ -109,6 +113,7 @@ Q_SIGNALS:
     void estimateReady();
     void confirmationReady();
     void draftPhoneChanged();
+    void typedPhoneChanged();
     void heldQuestionChanged();
 
 private:
@@ -149,6 +154,14 @@ private:
         bool operator==(const AccountState& other) const;
     };
 
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString phone;
+
+        bool operator==(const Typed& other) const { return phone == other.phone; }
+    };
+
     void setPhase(Phase p, const LocalText& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
@@ -167,11 +180,13 @@ private:
     void onEstimateReply(const ZtlResult& result);
     void onSentReply(const ZtlResult& result);
     void endSession();
+    void forgetTyped();
 
     App* app;
     // Only the reply to the newest step of the dialogue on screen is applied.
     StaleReplyGuard m_replies;
     AccountState m_account;
+    Typed m_typed;
 };
 
 } // namespace ztl

@@ -46,6 +46,7 @@ CallVM::CallVM(App* app, QObject* parent)
 {
     // No request of its own goes to the service: the scope only says when the session ends.
     app->sessionScope()->join(this, &CallVM::m_account, &CallVM::endSession);
+    app->sessionScope()->keepTyped(this, &CallVM::m_typed, &CallVM::forgetTyped);
 }
 
 CallVM::~CallVM() = default;
@@ -72,6 +73,21 @@ void CallVM::endSession()
     const AccountState before = std::exchange(m_account, AccountState());
     if (!before.callError.isEmpty())
         Q_EMIT callErrorChanged();
+}
+
+void CallVM::setTypedNumber(const QString& value)
+{
+    if (m_typed.number == value)
+        return;
+    m_typed.number = value;
+    Q_EMIT typedNumberChanged();
+}
+
+void CallVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedNumberChanged();
 }
 
 void CallVM::placeCall(const QString& destination)

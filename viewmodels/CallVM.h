@@ -22,6 +22,8 @@ class CallVM : public QObject
     // Why the last call the user placed did not go through, or why a call ended by itself;
     // empty once a new one is placed.
     Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
+    // The number as the dialler's field holds it.
+    Q_PROPERTY(QString typedNumber READ typedNumber WRITE setTypedNumber NOTIFY typedNumberChanged)
 
 public:
     CallVM(App* app, QObject* parent);
@@ -29,6 +31,8 @@ public:
 
     SipCall* currentCall() const { return m_currentCall; }
     QString callError() const { return m_account.callError.text(); }
+    QString typedNumber() const { return m_typed.number; }
+    void setTypedNumber(const QString& value);
 
     Q_INVOKABLE void placeCall(const QString& destination);
 
@@ -41,6 +45,7 @@ public:
 Q_SIGNALS:
     void currentCallChanged();
     void callErrorChanged();
+    void typedNumberChanged();
     void callStarted();
 
 private Q_SLOTS:
@@ -57,7 +62,16 @@ private:
         bool operator==(const AccountState& other) const;
     };
 
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString number;
+
+        bool operator==(const Typed& other) const { return number == other.number; }
+    };
+
     void endSession();
+    void forgetTyped();
     // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
     QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
     void adoptCall(SipCall* call, bool placed = false);
@@ -69,6 +83,7 @@ private:
     SipCall* m_currentCall = nullptr;
     bool m_currentCallPlaced = false;
     AccountState m_account;
+    Typed m_typed;
 };
 
 } // namespace ztl

@@ -17,8 +17,8 @@ FAULTS = [
      r'',
      ["tst_authvm"]),
     ("another account finds the last user's number in the dialler",
-     "qml/pages/DialerPage.qml",
-     r'(onAnotherAccountSignedIn\(\) \{\n\s*)numberField\.clear\(\)',
-     r'\1numberField.text = numberField.text',
-     ["qml_dialerpage"]),
+     "viewmodels/CallVM.cpp",
+     r'if \(std::exchange\(m_typed, Typed\(\)\) == Typed\(\)\)',
+     r'if (m_typed == m_typed)',
+     ["tst_sessionscope"]),
 ]

@@ -5,6 +5,7 @@
 #include "viewmodels/AirtimeVM.h"
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/CallVM.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
@@ -205,6 +206,44 @@ private Q_SLOTS:
         QCOMPARE(another.size(), 1);
         reply()({});
         QCOMPARE(applied, 2);
+    }
+
+    // What the user typed on a page (the dialler's number, the top-up's number, the SMS's
+    // recipient and message) stays across a sign-out for the same account, and goes, in every
+    // member at once, when another account signs in.
+    void typedTextStaysForTheSameAccountOnly()
+    {
+        ztl::App app;
+        ztl::SessionScope& scope = *app.sessionScope();
+        const QStringList typists = {QStringLiteral("ztl::AirtimeVM"), QStringLiteral("ztl::CallVM"),
+                                     QStringLiteral("ztl::SmsVM")};
+        const auto type = [&app] {
+            app.call()->setTypedNumber(QStringLiteral("+33612345678"));
+            app.airtime()->setTypedPhone(QStringLiteral("+2250712345678"));
+            app.sms()->setTypedDestination(QStringLiteral("+33611223344"));
+            app.sms()->setTypedMessage(QStringLiteral("for my eyes"));
+        };
+        app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        type();
+        QStringList holding = scope.membersHoldingTypedText();
+        holding.sort();
+        QCOMPARE(holding, typists);
+
+        app.auth()->logout();
+        QCOMPARE(scope.membersHoldingAnAccount(), QStringList());
+        app.session()->save(sessionOf(QStringLiteral(" One@Scope.test "), kPassword));
+        holding = scope.membersHoldingTypedText();
+        holding.sort();
+        QCOMPARE(holding, typists);
+        QCOMPARE(app.sms()->typedMessage(), QStringLiteral("for my eyes"));
+
+        app.auth()->logout();
+        app.session()->save(sessionOf(QStringLiteral("two@scope.test"), kPassword));
+        QCOMPARE(scope.membersHoldingTypedText(), QStringList());
+        QCOMPARE(app.call()->typedNumber(), QString());
+        QCOMPARE(app.airtime()->typedPhone(), QString());
+        QCOMPARE(app.sms()->typedDestination(), QString());
+        QCOMPARE(app.sms()->typedMessage(), QString());
     }
 
     // One user's request on its way when their session ends: sign-out, a sign-out forced by the
