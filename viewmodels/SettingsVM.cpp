@@ -27,10 +27,10 @@ QJsonObject replyObject(const ZtlResult& result)
 bool SettingsVM::AccountState::operator==(const AccountState& other) const
 {
     return std::tie(callerId, callerIdState, pendingCallerId, callerIdMessage, callerIdOk,
-                    deletingAccount, deleteResult)
+                    deletingAccount, deleteResult, typedCallerId, typedCode)
         == std::tie(other.callerId, other.callerIdState, other.pendingCallerId,
                     other.callerIdMessage, other.callerIdOk, other.deletingAccount,
-                    other.deleteResult);
+                    other.deleteResult, other.typedCallerId, other.typedCode);
 }
 
 SettingsVM::SettingsVM(App* app, QObject* parent)
@@ -119,8 +119,26 @@ void SettingsVM::confirmCallerIdCode(const QString& code)
         }));
 }
 
+void SettingsVM::setTypedCallerId(const QString& value)
+{
+    if (m_account.typedCallerId == value)
+        return;
+    m_account.typedCallerId = value;
+    Q_EMIT typedChanged();
+}
+
+void SettingsVM::setTypedCode(const QString& value)
+{
+    if (m_account.typedCode == value)
+        return;
+    m_account.typedCode = value;
+    Q_EMIT typedChanged();
+}
+
+// The code typed for the change goes with it; the number stays to be corrected.
 void SettingsVM::cancelCallerIdChange()
 {
+    setTypedCode(QString());
     setPendingCallerId(QString());
     enterCallerIdState(Idle);
     setCallerIdMessage(QString(), false);
@@ -216,6 +234,9 @@ void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& 
         setPendingCallerId(QString());
         enterCallerIdState(Idle);
         setCallerIdMessage([] { return tr("Caller ID confirmed. New calls will use this number."); }, true);
+        // The next change starts clean: no number to request again, no code of the last one.
+        setTypedCallerId(QString());
+        setTypedCode(QString());
         Q_EMIT callerIdConfirmed();
         return;
     }
@@ -350,6 +371,8 @@ void SettingsVM::endSession()
         Q_EMIT deletingAccountChanged();
     if (!before.deleteResult.isEmpty())
         Q_EMIT deleteResultChanged();
+    if (!before.typedCallerId.isEmpty() || !before.typedCode.isEmpty())
+        Q_EMIT typedChanged();
 }
 
 } // namespace ztl

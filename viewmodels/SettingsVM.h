@@ -29,6 +29,9 @@ class SettingsVM : public QObject
     Q_PROPERTY(bool callerIdOk READ callerIdOk NOTIFY callerIdMessageChanged)
     Q_PROPERTY(bool deletingAccount READ deletingAccount NOTIFY deletingAccountChanged)
     Q_PROPERTY(QString deleteResult READ deleteResult NOTIFY deleteResultChanged)
+    // The new number and the code as the page's fields hold them.
+    Q_PROPERTY(QString typedCallerId READ typedCallerId WRITE setTypedCallerId NOTIFY typedChanged)
+    Q_PROPERTY(QString typedCode READ typedCode WRITE setTypedCode NOTIFY typedChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:
@@ -48,6 +51,10 @@ public:
     bool callerIdOk() const { return m_account.callerIdOk; }
     bool deletingAccount() const { return m_account.deletingAccount; }
     QString deleteResult() const { return m_account.deleteResult.text(); }
+    QString typedCallerId() const { return m_account.typedCallerId; }
+    void setTypedCallerId(const QString& value);
+    QString typedCode() const { return m_account.typedCode; }
+    void setTypedCode(const QString& value);
     QString appVersion() const;
 
     Q_INVOKABLE void refreshAudioDevices();
@@ -74,6 +81,7 @@ Q_SIGNALS:
     void callerIdConfirmed();
     void deletingAccountChanged();
     void deleteResultChanged();
+    void typedChanged();
     void accountDeleted();
 
 private:
@@ -88,6 +96,9 @@ private:
         bool callerIdOk = false;
         bool deletingAccount = false;
         LocalText deleteResult;
+        // What the user typed for a change: it goes with the session, as a code must.
+        QString typedCallerId;
+        QString typedCode;
 
         bool operator==(const AccountState& other) const;
     };

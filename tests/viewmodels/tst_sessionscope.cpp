@@ -210,18 +210,21 @@ private Q_SLOTS:
 
     // What the user typed on a page (the dialler's number, the top-up's number, the SMS's
     // recipient and message) stays across a sign-out for the same account, and goes, in every
-    // member at once, when another account signs in.
+    // member at once, when another account signs in. A caller-ID change's number and code go
+    // with the session.
     void typedTextStaysForTheSameAccountOnly()
     {
         ztl::App app;
         ztl::SessionScope& scope = *app.sessionScope();
-        const QStringList typists = {QStringLiteral("ztl::AirtimeVM"), QStringLiteral("ztl::CallVM"),
-                                     QStringLiteral("ztl::SmsVM")};
+        const QStringList typists = {QStringLiteral("ztl::AirtimeVM"),
+                                     QStringLiteral("ztl::CallVM"), QStringLiteral("ztl::SmsVM")};
         const auto type = [&app] {
             app.call()->setTypedNumber(QStringLiteral("+33612345678"));
             app.airtime()->setTypedPhone(QStringLiteral("+2250712345678"));
             app.sms()->setTypedDestination(QStringLiteral("+33611223344"));
             app.sms()->setTypedMessage(QStringLiteral("for my eyes"));
+            app.settings()->setTypedCallerId(QStringLiteral("+33612340099"));
+            app.settings()->setTypedCode(QStringLiteral("1234"));
         };
         app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
         type();
@@ -231,6 +234,7 @@ private Q_SLOTS:
 
         app.auth()->logout();
         QCOMPARE(scope.membersHoldingAnAccount(), QStringList());
+        QCOMPARE(app.settings()->typedCode(), QString());
         app.session()->save(sessionOf(QStringLiteral(" One@Scope.test "), kPassword));
         holding = scope.membersHoldingTypedText();
         holding.sort();
