@@ -522,7 +522,8 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QCOMPARE(signals_.take(), QStringList());
         f.app.session()->clear();
-        QCOMPARE(signals_.take(), QStringList({"phase", "listing", "estimate", "confirmation", "draft"}));
+        QCOMPARE(signals_.take(),
+                 QStringList({"phase", "listing", "estimate", "confirmation", "draft"}));
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
         QCOMPARE(f.vm.phone(), QString());
         QCOMPARE(f.vm.deliveredAmount(), QString());

@@ -593,7 +593,8 @@ private Q_SLOTS:
         QCOMPARE(f.vm.lastError(), QString::fromUtf8(unconfirmedText));
         f.app.session()->clear();
 
-        const QString next = anotherAccount ? f.service.createAccount(QStringLiteral("sms")) : f.email;
+        const QString next =
+            anotherAccount ? f.service.createAccount(QStringLiteral("sms")) : f.email;
         f.service.force(next, QStringLiteral("get_sms.php"), {{"body", "KO"}});
         f.signIn(next);
         f.reload();
