@@ -31,6 +31,9 @@ public:
 
     const QString& text() const { return m_text; }
     bool isEmpty() const { return m_text.isEmpty(); }
+    // Two texts are the same when they read the same now.
+    bool operator==(const LocalText& other) const { return m_text == other.m_text; }
+    bool operator!=(const LocalText& other) const { return !(*this == other); }
 
     // Takes the other's text and the way it is made; true when the text reads differently.
     bool replaceWith(const LocalText& other);

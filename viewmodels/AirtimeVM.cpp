@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace ztl {
 namespace {
@@ -50,23 +52,55 @@ QString textOf(const QJsonObject& object, const char* key)
 AirtimeVM::AirtimeVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &AirtimeVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &AirtimeVM::m_account, &AirtimeVM::endSession))
 {
+    app->sessionScope()->keepTyped(this, &AirtimeVM::m_typed, &AirtimeVM::forgetTyped);
+}
+
+void AirtimeVM::setTypedPhone(const QString& value)
+{
+    if (m_typed.phone == value)
+        return;
+    m_typed.phone = value;
+    Q_EMIT typedPhoneChanged();
+}
+
+void AirtimeVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedPhoneChanged();
+}
+
+bool AirtimeVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(kind, phase, inFlight, phone, lookedUp, amount, productId, topupAmounts,
+                    topupDescriptions, dataBundleProducts, deliveredAmount, deliveredCurrency,
+                    fees, feesCurrency, carrier, country, commissionPercent, recipient,
+                    deliveredFinalAmount, pinCode, lastError, draftPhone, outcomeUnknown,
+                    reminder, held, heldQuestion)
+        == std::tie(other.kind, other.phase, other.inFlight, other.phone, other.lookedUp,
+                    other.amount, other.productId, other.topupAmounts, other.topupDescriptions,
+                    other.dataBundleProducts, other.deliveredAmount, other.deliveredCurrency,
+                    other.fees, other.feesCurrency, other.carrier, other.country,
+                    other.commissionPercent, other.recipient, other.deliveredFinalAmount,
+                    other.pinCode, other.lastError, other.draftPhone, other.outcomeUnknown,
+                    other.reminder, other.held, other.heldQuestion);
 }
 
 void AirtimeVM::setDraftPhone(const QString& value)
 {
-    if (m_draftPhone == value)
+    if (m_account.draftPhone == value)
         return;
-    m_draftPhone = value;
+    m_account.draftPhone = value;
     Q_EMIT draftPhoneChanged();
 }
 
 void AirtimeVM::setPhase(Phase p, const LocalText& error)
 {
-    m_lastError = error;
-    if (m_phase != p) {
-        m_phase = p;
+    m_account.lastError = error;
+    if (m_account.phase != p) {
+        m_account.phase = p;
         Q_EMIT phaseChanged();
     } else if (!error.isEmpty()) {
         Q_EMIT phaseChanged();
@@ -75,19 +109,19 @@ void AirtimeVM::setPhase(Phase p, const LocalText& error)
 
 void AirtimeVM::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT phaseChanged();
-    if (m_reminder.retranslate())
+    if (m_account.reminder.retranslate())
         Q_EMIT estimateReady();
-    if (m_heldQuestion.retranslate())
+    if (m_account.heldQuestion.retranslate())
         Q_EMIT heldQuestionChanged();
 }
 
 void AirtimeVM::setInFlight(bool value)
 {
-    if (m_inFlight == value)
+    if (m_account.inFlight == value)
         return;
-    m_inFlight = value;
+    m_account.inFlight = value;
     Q_EMIT inFlightChanged();
 }
 
@@ -114,7 +148,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
     // The purchase went out and no reply came: it may have gone through.
     if (result.error == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0) {
-        if (m_kind == DataBundle) {
+        if (m_account.kind == DataBundle) {
             return [] {
                 return QCoreApplication::translate(
                     "QObject", "No reply came from the service, so this data plan may have been "
@@ -130,7 +164,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     // A reply came and did not say how it went (an error page, a cut-off body, no verdict): it
     // may have gone through as well. The service's words, if it had some, come first.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        const bool dataPlan = m_kind == DataBundle;
+        const bool dataPlan = m_account.kind == DataBundle;
         return [result, dataPlan] {
             const QString warning =
                 dataPlan ? QCoreApplication::translate(
@@ -175,8 +209,9 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 
 bool AirtimeVM::holds(const QString& phone) const
 {
-    return m_outcomeUnknown
-           && (ChargedGate::sameNumber(phone, m_phone) || ChargedGate::sameNumber(phone, m_lookedUp));
+    return m_account.outcomeUnknown
+        && (ChargedGate::sameNumber(phone, m_account.phone)
+            || ChargedGate::sameNumber(phone, m_account.lookedUp));
 }
 
 // A reply that should hold a step's figures and does not: the service's words where it gave
@@ -200,7 +235,7 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
         // The purchase may have gone through: the same top-up is not one key away (the gate
         // has held its number for the account).
         if (result.error == QLatin1String(kOutcomeUnknown))
-            m_outcomeUnknown = true;
+            m_account.outcomeUnknown = true;
         setPhase(Failed, errorText(result));
         return false;
     }
@@ -219,24 +254,24 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
-    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_phase == Sending)
+    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_account.phase == Sending)
         return;
     // After a purchase of unknown outcome, another number starts a new top-up; the same one
     // waits until the user starts over on purpose.
     if (holds(trimmed))
         return;
     clearDialogue();
-    m_phone = trimmed;
-    m_lookedUp = trimmed;
+    m_account.phone = trimmed;
+    m_account.lookedUp = trimmed;
     setPhase(Listing, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
-    if (m_kind == DataBundle)
-        app->api()->dataBundleTopups(session.email, session.password, m_phone, requestCurrency(),
-                                     replyTo(&AirtimeVM::onDataBundleListReply));
+    if (m_account.kind == DataBundle)
+        app->api()->dataBundleTopups(session.email, session.password, m_account.phone,
+                                     requestCurrency(), replyTo(&AirtimeVM::onDataBundleListReply));
     else
-        app->api()->airtimeTopups(session.email, session.password, m_phone, requestCurrency(),
-                                  replyTo(&AirtimeVM::onAirtimeListReply));
+        app->api()->airtimeTopups(session.email, session.password, m_account.phone,
+                                  requestCurrency(), replyTo(&AirtimeVM::onAirtimeListReply));
 }
 
 void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
@@ -248,15 +283,16 @@ void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
         failWithout(reply);
         return;
     }
-    m_topupAmounts.clear();
-    m_topupDescriptions.clear();
+    m_account.topupAmounts.clear();
+    m_account.topupDescriptions.clear();
     for (const QJsonValue& value : reply.value(QLatin1String("topups_list")).toArray())
-        m_topupAmounts.append(textOf(value));
+        m_account.topupAmounts.append(textOf(value));
     for (const QJsonValue& value : reply.value(QLatin1String("descr_topups_list")).toArray())
-        m_topupDescriptions.append(textOf(value));
-    while (m_topupDescriptions.size() < m_topupAmounts.size())
-        m_topupDescriptions.append(m_topupAmounts.at(m_topupDescriptions.size()));
-    qCInfo(lcAirtime) << "airtime list:" << m_topupAmounts.size() << "options";
+        m_account.topupDescriptions.append(textOf(value));
+    while (m_account.topupDescriptions.size() < m_account.topupAmounts.size())
+        m_account.topupDescriptions.append(
+            m_account.topupAmounts.at(m_account.topupDescriptions.size()));
+    qCInfo(lcAirtime) << "airtime list:" << m_account.topupAmounts.size() << "options";
     Q_EMIT listingReady();
 }
 
@@ -265,7 +301,7 @@ void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
-    m_dataBundleProducts.clear();
+    m_account.dataBundleProducts.clear();
     QVariantList products;
     for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
         if (it.key() == QLatin1String("status") || it.key() == QLatin1String("message")
@@ -286,8 +322,8 @@ void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
         return a.toMap().value(QStringLiteral("price")).toDouble()
                < b.toMap().value(QStringLiteral("price")).toDouble();
     });
-    m_dataBundleProducts = products;
-    qCInfo(lcAirtime) << "data bundle list:" << m_dataBundleProducts.size() << "products";
+    m_account.dataBundleProducts = products;
+    qCInfo(lcAirtime) << "data bundle list:" << m_account.dataBundleProducts.size() << "products";
     Q_EMIT listingReady();
 }
 
@@ -300,26 +336,26 @@ void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
     // Once the purchase is on its way, done or of unknown outcome, only a new dialogue buys again.
-    if (m_phone.isEmpty() || trimmed.isEmpty() || m_phase == Sending || m_phase == Sent
-        || m_outcomeUnknown)
+    if (m_account.phone.isEmpty() || trimmed.isEmpty() || m_account.phase == Sending
+        || m_account.phase == Sent || m_account.outcomeUnknown)
         return;
-    if (m_kind == DataBundle) {
-        productId = trimmed;
-        amount = price.trimmed();
+    if (m_account.kind == DataBundle) {
+        m_account.productId = trimmed;
+        m_account.amount = price.trimmed();
     } else {
-        amount = trimmed;
-        productId.clear();
+        m_account.amount = trimmed;
+        m_account.productId.clear();
     }
     setPhase(Estimating, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onEstimateReply);
-    if (m_kind == DataBundle)
-        app->api()->dataBundleEstimate(session.email, session.password, m_phone, productId,
-                                       requestCurrency(), callback);
+    if (m_account.kind == DataBundle)
+        app->api()->dataBundleEstimate(session.email, session.password, m_account.phone,
+                                       m_account.productId, requestCurrency(), callback);
     else
-        app->api()->airtimeEstimate(session.email, session.password, m_phone, amount,
-                                    requestCurrency(), callback);
+        app->api()->airtimeEstimate(session.email, session.password, m_account.phone,
+                                    m_account.amount, requestCurrency(), callback);
 }
 
 void AirtimeVM::onEstimateReply(const ZtlResult& result)
@@ -328,52 +364,53 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
     if (!acceptReply(result, reply))
         return;
     // A confirmation is never shown without what it confirms.
-    const QString figures = m_kind == DataBundle
+    const QString figures = m_account.kind == DataBundle
                                 ? textOf(reply, "product_name") + textOf(reply, "validity")
                                 : textOf(reply, "estimate_amount_delivered");
     if (figures.trimmed().isEmpty()) {
         failWithout(reply);
         return;
     }
-    m_country = textOf(reply, "country");
-    if (m_kind == DataBundle) {
-        m_carrier = textOf(reply, "operator");
+    m_account.country = textOf(reply, "country");
+    if (m_account.kind == DataBundle) {
+        m_account.carrier = textOf(reply, "operator");
         const QString name = textOf(reply, "product_name").simplified();
         const QString validity = textOf(reply, "validity").simplified();
         if (!name.isEmpty() && !validity.isEmpty())
-            m_deliveredAmount = QStringLiteral("%1 (%2)").arg(name, validity);
+            m_account.deliveredAmount = QStringLiteral("%1 (%2)").arg(name, validity);
         else
-            m_deliveredAmount = name.isEmpty() ? validity : name;
-        m_deliveredCurrency.clear();
-        m_fees.clear();
-        m_feesCurrency.clear();
-        m_commissionPercent.clear();
+            m_account.deliveredAmount = name.isEmpty() ? validity : name;
+        m_account.deliveredCurrency.clear();
+        m_account.fees.clear();
+        m_account.feesCurrency.clear();
+        m_account.commissionPercent.clear();
     } else {
-        m_deliveredAmount = textOf(reply, "estimate_amount_delivered");
-        m_deliveredCurrency = textOf(reply, "estimate_amount_delivered_currency");
-        m_fees = textOf(reply, "regulatory_fees");
-        m_feesCurrency = textOf(reply, "regulatory_fees_currency");
-        m_carrier = textOf(reply, "carrier");
-        m_commissionPercent = textOf(reply, "percentage_commission");
+        m_account.deliveredAmount = textOf(reply, "estimate_amount_delivered");
+        m_account.deliveredCurrency = textOf(reply, "estimate_amount_delivered_currency");
+        m_account.fees = textOf(reply, "regulatory_fees");
+        m_account.feesCurrency = textOf(reply, "regulatory_fees_currency");
+        m_account.carrier = textOf(reply, "carrier");
+        m_account.commissionPercent = textOf(reply, "percentage_commission");
     }
     const QString normalised = stringOf(reply, "phonenumber");
     if (!normalised.isEmpty())
-        m_phone = normalised;
-    qCInfo(lcAirtime) << "estimate: deliver" << m_deliveredAmount << m_deliveredCurrency << "fees="
-                      << m_fees << m_feesCurrency << "carrier=" << m_carrier;
+        m_account.phone = normalised;
+    qCInfo(lcAirtime) << "estimate: deliver" << m_account.deliveredAmount
+                      << m_account.deliveredCurrency << "fees=" << m_account.fees
+                      << m_account.feesCurrency << "carrier=" << m_account.carrier;
     // The question at Confirm & send names an earlier SMS to the number; a purchase is
     // reminded of here too.
-    SentCharge held = app->unconfirmed()->heldFor(m_phone);
+    SentCharge held = app->unconfirmed()->heldFor(m_account.phone);
     if (held.id == 0)
-        held = app->unconfirmed()->heldFor(m_lookedUp);
+        held = app->unconfirmed()->heldFor(m_account.lookedUp);
     if (held.id != 0 && held.kind != ChargeKind::Sms) {
-        m_reminder = [] {
+        m_account.reminder = [] {
             return QCoreApplication::translate(
                 "QObject", "An earlier top-up to this number may have gone through. Check History "
                            "before you confirm.");
         };
     } else {
-        m_reminder = LocalText();
+        m_account.reminder = LocalText();
     }
     Q_EMIT estimateReady();
     setPhase(Confirming, QString());
@@ -386,22 +423,22 @@ void AirtimeVM::confirm()
 
 void AirtimeVM::confirmHeld()
 {
-    if (m_heldQuestion.isEmpty())
+    if (m_account.heldQuestion.isEmpty())
         return;
-    const quint64 over = m_held.id;
+    const quint64 over = m_account.held.id;
     setHeldQuestion(LocalText());
     send(over);
 }
 
 void AirtimeVM::declineHeld()
 {
-    m_held = {};
+    m_account.held = {};
     setHeldQuestion(LocalText());
 }
 
 void AirtimeVM::setHeldQuestion(const LocalText& question)
 {
-    if (m_heldQuestion.replaceWith(question))
+    if (m_account.heldQuestion.replaceWith(question))
         Q_EMIT heldQuestionChanged();
 }
 
@@ -409,18 +446,19 @@ void AirtimeVM::setHeldQuestion(const LocalText& question)
 // an unknown outcome and `overHeld` is not that one.
 void AirtimeVM::send(quint64 overHeld)
 {
-    if (m_phase != Confirming || m_phone.isEmpty() || amount.isEmpty())
+    if (m_account.phase != Confirming || m_account.phone.isEmpty() || m_account.amount.isEmpty())
         return;
     setPhase(Sending, QString());
     setInFlight(true);
     const QString deviceId = app->session()->deviceId();
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onSentReply);
-    if (m_kind == DataBundle)
-        app->api()->dataBundleSend(session.email, session.password, m_phone, productId, amount,
-                                   requestCurrency(), deviceId, callback, overHeld);
+    if (m_account.kind == DataBundle)
+        app->api()->dataBundleSend(session.email, session.password, m_account.phone,
+                                   m_account.productId, m_account.amount, requestCurrency(),
+                                   deviceId, callback, overHeld);
     else
-        app->api()->airtimeSend(session.email, session.password, m_phone, amount,
+        app->api()->airtimeSend(session.email, session.password, m_account.phone, m_account.amount,
                                 requestCurrency(), deviceId, callback, overHeld);
 }
 
@@ -429,10 +467,10 @@ void AirtimeVM::send(quint64 overHeld)
 void AirtimeVM::askOverHeld()
 {
     setInFlight(false);
-    m_held = app->unconfirmed()->heldFor(m_phone);
+    m_account.held = app->unconfirmed()->heldFor(m_account.phone);
     setPhase(Confirming, QString());
-    if (m_held.id != 0)
-        setHeldQuestion(UnconfirmedPurchases::questionOver(m_held));
+    if (m_account.held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account.held));
 }
 
 void AirtimeVM::onSentReply(const ZtlResult& result)
@@ -444,17 +482,18 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
-    m_deliveredFinalAmount = textOf(reply, "topup_delivered_amount");
-    m_deliveredCurrency = textOf(reply, "currency_topup_delivered_amount");
+    m_account.deliveredFinalAmount = textOf(reply, "topup_delivered_amount");
+    m_account.deliveredCurrency = textOf(reply, "currency_topup_delivered_amount");
     // Some operators' replies give the number and the PIN as JSON numbers.
-    m_recipient = textOf(reply, "recipient");
-    m_pinCode = textOf(reply, "pin_code");
-    if (m_pinCode.isEmpty())
-        qCInfo(lcAirtime) << "sent: delivered" << m_deliveredFinalAmount << m_deliveredCurrency
-                          << "to" << m_recipient;
+    m_account.recipient = textOf(reply, "recipient");
+    m_account.pinCode = textOf(reply, "pin_code");
+    if (m_account.pinCode.isEmpty())
+        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
+                          << m_account.deliveredCurrency << "to" << m_account.recipient;
     else
-        qCInfo(lcAirtime) << "sent: delivered" << m_deliveredFinalAmount << m_deliveredCurrency
-                          << "to" << m_recipient << "pin=***";
+        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
+                          << m_account.deliveredCurrency << "to" << m_account.recipient
+                          << "pin=***";
     Q_EMIT confirmationReady();
     setPhase(Sent, QString());
 }
@@ -464,60 +503,57 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
 // left: its reply (a PIN code, or why it failed) is what the user waits for.
 void AirtimeVM::reset()
 {
-    if (m_phase == Sending)
+    if (m_account.phase == Sending)
         return;
     clearDialogue();
 }
 
-// Ends the dialogue: nothing of it is awaited any more, and its values are gone.
+// Ends the dialogue: nothing of it is awaited any more, and its values are gone; the kind chosen
+// and a number handed over stay.
 void AirtimeVM::clearDialogue()
 {
+    AccountState fresh;
+    fresh.kind = m_account.kind;
+    fresh.draftPhone = m_account.draftPhone;
+    replaceAccount(std::move(fresh));
+}
+
+// Takes `fresh` for all the account's value at once, and says what changed.
+void AirtimeVM::replaceAccount(AccountState fresh)
+{
     m_replies.dropPending();
-    m_outcomeUnknown = false;
-    m_reminder = LocalText();
-    declineHeld();
-    setInFlight(false);
-    m_phone.clear();
-    m_lookedUp.clear();
-    amount.clear();
-    productId.clear();
-    m_topupAmounts.clear();
-    m_topupDescriptions.clear();
-    m_dataBundleProducts.clear();
-    m_deliveredAmount.clear();
-    m_deliveredCurrency.clear();
-    m_fees.clear();
-    m_feesCurrency.clear();
-    m_carrier.clear();
-    m_country.clear();
-    m_commissionPercent.clear();
-    m_recipient.clear();
-    m_deliveredFinalAmount.clear();
-    m_pinCode.clear();
-    m_lastError = LocalText();
-    setPhase(Idle, QString());
+    const AccountState before = std::exchange(m_account, std::move(fresh));
+    if (before.heldQuestion != m_account.heldQuestion)
+        Q_EMIT heldQuestionChanged();
+    if (before.inFlight != m_account.inFlight)
+        Q_EMIT inFlightChanged();
+    if (before.phase != m_account.phase || before.phone != m_account.phone
+        || before.lastError != m_account.lastError
+        || before.outcomeUnknown != m_account.outcomeUnknown)
+        Q_EMIT phaseChanged();
     Q_EMIT listingReady();
     Q_EMIT estimateReady();
     Q_EMIT confirmationReady();
+    if (before.draftPhone != m_account.draftPhone)
+        Q_EMIT draftPhoneChanged();
+    if (before.kind != m_account.kind)
+        Q_EMIT kindChanged();
 }
 
 void AirtimeVM::setKind(Kind k)
 {
-    if (k == m_kind || m_phase == Sending || m_outcomeUnknown)
+    if (k == m_account.kind || m_account.phase == Sending || m_account.outcomeUnknown)
         return;
-    m_kind = k;
-    clearDialogue();
-    Q_EMIT kindChanged();
+    AccountState fresh;
+    fresh.kind = k;
+    fresh.draftPhone = m_account.draftPhone;
+    replaceAccount(std::move(fresh));
 }
 
 // The next user starts with nothing of the last one, airtime selected and no request waiting.
 void AirtimeVM::endSession()
 {
-    clearDialogue();
-    if (m_kind != Airtime) {
-        m_kind = Airtime;
-        Q_EMIT kindChanged();
-    }
+    replaceAccount(AccountState());
 }
 
 } // namespace ztl

@@ -46,6 +46,8 @@ class AirtimeVM : public QObject
     // (declineHeld); empty otherwise.
     Q_PROPERTY(QString heldQuestion READ heldQuestion NOTIFY heldQuestionChanged)
     Q_PROPERTY(QString draftPhone READ draftPhone WRITE setDraftPhone NOTIFY draftPhoneChanged)
+    // The number as the page's field holds it.
+    Q_PROPERTY(QString typedPhone READ typedPhone WRITE setTypedPhone NOTIFY typedPhoneChanged)
 
 public:
     enum Kind { Airtime = 0, DataBundle = 1 };
@@ -56,34 +58,36 @@ public:
 
     AirtimeVM(App* app, QObject* parent);
 
-    Kind kind() const { return m_kind; }
-    Phase phase() const { return m_phase; }
-    bool inFlight() const { return m_inFlight; }
-    QString phone() const { return m_phone; }
-    QStringList topupAmounts() const { return m_topupAmounts; }
-    QStringList topupDescriptions() const { return m_topupDescriptions; }
-    QVariantList dataBundleProducts() const { return m_dataBundleProducts; }
-    QString deliveredAmount() const { return m_deliveredAmount; }
-    QString deliveredCurrency() const { return m_deliveredCurrency; }
-    QString fees() const { return m_fees; }
-    QString feesCurrency() const { return m_feesCurrency; }
-    QString carrier() const { return m_carrier; }
-    QString country() const { return m_country; }
-    QString commissionPercent() const { return m_commissionPercent; }
-    QString recipient() const { return m_recipient; }
-    QString deliveredFinalAmount() const { return m_deliveredFinalAmount; }
-    QString pinCode() const { return m_pinCode; }
-    QString lastError() const { return m_lastError.text(); }
+    Kind kind() const { return m_account.kind; }
+    Phase phase() const { return m_account.phase; }
+    bool inFlight() const { return m_account.inFlight; }
+    QString phone() const { return m_account.phone; }
+    QStringList topupAmounts() const { return m_account.topupAmounts; }
+    QStringList topupDescriptions() const { return m_account.topupDescriptions; }
+    QVariantList dataBundleProducts() const { return m_account.dataBundleProducts; }
+    QString deliveredAmount() const { return m_account.deliveredAmount; }
+    QString deliveredCurrency() const { return m_account.deliveredCurrency; }
+    QString fees() const { return m_account.fees; }
+    QString feesCurrency() const { return m_account.feesCurrency; }
+    QString carrier() const { return m_account.carrier; }
+    QString country() const { return m_account.country; }
+    QString commissionPercent() const { return m_account.commissionPercent; }
+    QString recipient() const { return m_account.recipient; }
+    QString deliveredFinalAmount() const { return m_account.deliveredFinalAmount; }
+    QString pinCode() const { return m_account.pinCode; }
+    QString lastError() const { return m_account.lastError.text(); }
     // A purchase went out and its reply did not say how it went: until the user starts a new
     // top-up on purpose (reset(), or a lookup for another number), nothing is looked up,
     // estimated or bought again, and the warning stays.
-    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    bool outcomeUnknown() const { return m_account.outcomeUnknown; }
     // At a confirmation for a number whose purchase had an unknown outcome earlier in the
     // session: the reminder to check History first.
-    QString reminder() const { return m_reminder.text(); }
-    QString heldQuestion() const { return m_heldQuestion.text(); }
-    QString draftPhone() const { return m_draftPhone; }
+    QString reminder() const { return m_account.reminder.text(); }
+    QString heldQuestion() const { return m_account.heldQuestion.text(); }
+    QString draftPhone() const { return m_account.draftPhone; }
     void setDraftPhone(const QString& value);
+    QString typedPhone() const { return m_typed.phone; }
+    void setTypedPhone(const QString& value);
 
     // Whether a lookup of `phone` is refused: the dialogue on screen bought it with an unknown
     // outcome (the number compared in one form, as typed or as the service wrote it back).
@@ -109,9 +113,55 @@ Q_SIGNALS:
     void estimateReady();
     void confirmationReady();
     void draftPhoneChanged();
+    void typedPhoneChanged();
     void heldQuestionChanged();
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole, a
+    // new dialogue all of it but the kind chosen and the number handed over.
+    struct AccountState
+    {
+        Kind kind = Airtime;
+        Phase phase = Idle;
+        bool inFlight = false;
+        QString phone;
+        // The number as the user looked it up; phone becomes the service's form of it.
+        QString lookedUp;
+        QString amount;
+        QString productId;
+        QStringList topupAmounts;
+        QStringList topupDescriptions;
+        QVariantList dataBundleProducts;
+        QString deliveredAmount;
+        QString deliveredCurrency;
+        QString fees;
+        QString feesCurrency;
+        QString carrier;
+        QString country;
+        QString commissionPercent;
+        QString recipient;
+        QString deliveredFinalAmount;
+        QString pinCode;
+        LocalText lastError;
+        // The number another page handed over for the next top-up.
+        QString draftPhone;
+        bool outcomeUnknown = false;
+        LocalText reminder;
+        // The earlier purchase heldQuestion names.
+        SentCharge held;
+        LocalText heldQuestion;
+
+        bool operator==(const AccountState& other) const;
+    };
+
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString phone;
+
+        bool operator==(const Typed& other) const { return phone == other.phone; }
+    };
+
     void setPhase(Phase p, const LocalText& error);
     void setInFlight(bool value);
     QString requestCurrency() const;
@@ -119,6 +169,7 @@ private:
     static QString cleanServerMessage(const QString& text);
     ResultCallback replyTo(void (AirtimeVM::*handler)(const ZtlResult&));
     void clearDialogue();
+    void replaceAccount(AccountState fresh);
     void send(quint64 overHeld);
     void askOverHeld();
     void setHeldQuestion(const LocalText& question);
@@ -129,38 +180,13 @@ private:
     void onEstimateReply(const ZtlResult& result);
     void onSentReply(const ZtlResult& result);
     void endSession();
+    void forgetTyped();
 
     App* app;
     // Only the reply to the newest step of the dialogue on screen is applied.
     StaleReplyGuard m_replies;
-    Kind m_kind = Airtime;
-    Phase m_phase = Idle;
-    bool m_inFlight = false;
-    QString m_phone;
-    // The number as the user looked it up; m_phone becomes the service's form of it.
-    QString m_lookedUp;
-    QString amount;
-    QString productId;
-    QStringList m_topupAmounts;
-    QStringList m_topupDescriptions;
-    QVariantList m_dataBundleProducts;
-    QString m_deliveredAmount;
-    QString m_deliveredCurrency;
-    QString m_fees;
-    QString m_feesCurrency;
-    QString m_carrier;
-    QString m_country;
-    QString m_commissionPercent;
-    QString m_recipient;
-    QString m_deliveredFinalAmount;
-    QString m_pinCode;
-    LocalText m_lastError;
-    QString m_draftPhone;
-    bool m_outcomeUnknown = false;
-    LocalText m_reminder;
-    // The earlier purchase heldQuestion names.
-    SentCharge m_held;
-    LocalText m_heldQuestion;
+    AccountState m_account;
+    Typed m_typed;
 };
 
 } // namespace ztl

@@ -7,9 +7,18 @@
 
 #include <QLoggingCategory>
 
+#include <tuple>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcBalance, "ztl.balance")
+}
+
+bool BalanceVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(balance, currency, pass, minUsed, maxUsed, colorStatus)
+        == std::tie(other.balance, other.currency, other.pass, other.minUsed, other.maxUsed,
+                    other.colorStatus);
 }
 
 BalanceVM::BalanceVM(App* app, QObject* parent)
@@ -18,7 +27,7 @@ BalanceVM::BalanceVM(App* app, QObject* parent)
 {
     connect(app->socket(), &SocketIoClient::balanceUpdated, this,
             &BalanceVM::onSocketBalanceUpdated);
-    app->sessionScope()->join(this, &BalanceVM::endSession);
+    app->sessionScope()->join(this, &BalanceVM::m_account, &BalanceVM::endSession);
     connect(app->session(), &ZtlSession::changed, this, [this, app] {
         if (app->session()->isAuthenticated())
             syncFromSession();
@@ -30,7 +39,7 @@ BalanceVM::~BalanceVM() = default;
 
 QString BalanceVM::formatted() const
 {
-    return format(m_balance, m_currency, QLocale::system());
+    return format(m_account.balance, m_account.currency, QLocale::system());
 }
 
 QString BalanceVM::format(double balance, const QString& currency, const QLocale& locale)
@@ -64,13 +73,13 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
 {
     qCInfo(lcBalance) << "update_balance =" << balance << currency << "pass=" << pass
                       << "min/max used=" << minUsed << maxUsed;
-    m_balance = balance;
+    m_account.balance = balance;
     if (!currency.isEmpty())
-        m_currency = currency;
-    m_pass = pass;
-    m_minUsed = minUsed;
-    m_maxUsed = maxUsed;
-    m_colorStatus = colorFor(m_balance, m_pass, m_minUsed);
+        m_account.currency = currency;
+    m_account.pass = pass;
+    m_account.minUsed = minUsed;
+    m_account.maxUsed = maxUsed;
+    m_account.colorStatus = colorFor(m_account.balance, m_account.pass, m_account.minUsed);
 
     SessionData record = app->session()->data();
     record.balance = balance;
@@ -83,23 +92,19 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
 
 void BalanceVM::endSession()
 {
-    m_balance = 0;
-    m_currency.clear();
-    m_pass = false;
-    m_minUsed = 0;
-    m_maxUsed = 0;
-    m_colorStatus = Green;
+    m_account = {};
     Q_EMIT changed();
 }
 
 void BalanceVM::syncFromSession()
 {
     const SessionData& record = app->session()->data();
-    if (qFuzzyCompare(m_balance + 1, record.balance + 1) && m_currency == record.currency)
+    if (qFuzzyCompare(m_account.balance + 1, record.balance + 1)
+        && m_account.currency == record.currency)
         return;
-    m_balance = record.balance;
-    m_currency = record.currency;
-    m_colorStatus = colorFor(m_balance, m_pass, m_minUsed);
+    m_account.balance = record.balance;
+    m_account.currency = record.currency;
+    m_account.colorStatus = colorFor(m_account.balance, m_account.pass, m_account.minUsed);
     Q_EMIT changed();
 }
 

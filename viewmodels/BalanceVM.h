@@ -28,13 +28,13 @@ public:
     BalanceVM(App* app, QObject* parent);
     ~BalanceVM() override;
 
-    double balance() const { return m_balance; }
-    QString currency() const { return m_currency; }
+    double balance() const { return m_account.balance; }
+    QString currency() const { return m_account.currency; }
     QString formatted() const;
-    ColorStatus colorStatus() const { return m_colorStatus; }
-    bool pass() const { return m_pass; }
-    int minUsed() const { return m_minUsed; }
-    int maxUsed() const { return m_maxUsed; }
+    ColorStatus colorStatus() const { return m_account.colorStatus; }
+    bool pass() const { return m_account.pass; }
+    int minUsed() const { return m_account.minUsed; }
+    int maxUsed() const { return m_account.maxUsed; }
 
     // The display text of an amount in a currency, with the number written in `locale`.
     static QString format(double balance, const QString& currency, const QLocale& locale);
@@ -49,16 +49,24 @@ private Q_SLOTS:
                                 int maxUsed);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
+    struct AccountState
+    {
+        double balance = 0;
+        QString currency;
+        bool pass = false;
+        int minUsed = 0;
+        int maxUsed = 0;
+        ColorStatus colorStatus = Green;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void endSession();
     void syncFromSession();
 
     App* app;
-    double m_balance = 0;
-    QString m_currency;
-    bool m_pass = false;
-    int m_minUsed = 0;
-    int m_maxUsed = 0;
-    ColorStatus m_colorStatus = Green;
+    AccountState m_account;
 };
 
 } // namespace ztl

@@ -11,15 +11,23 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <tuple>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcBuyCredit, "ztl.buycredit")
 }
 
+bool BuyCreditVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(loading, lastError)
+        == std::tie(other.loading, other.lastError);
+}
+
 BuyCreditVM::BuyCreditVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &BuyCreditVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &BuyCreditVM::m_account, &BuyCreditVM::endSession))
 {
 }
 
@@ -33,9 +41,9 @@ QString BuyCreditVM::webUrl()
 void BuyCreditVM::requestCreditUrl()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || m_loading)
+    if (!app->session()->isAuthenticated() || m_account.loading)
         return;
-    m_loading = true;
+    m_account.loading = true;
     Q_EMIT loadingChanged();
     setLastError(QString());
     app->api()->buyCreditSendUrl(
@@ -47,8 +55,8 @@ void BuyCreditVM::requestCreditUrl()
 
 void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
 {
-    if (m_loading) {
-        m_loading = false;
+    if (m_account.loading) {
+        m_account.loading = false;
         Q_EMIT loadingChanged();
     }
     if (!result.ok) {
@@ -81,21 +89,20 @@ void BuyCreditVM::endSession()
     // The user who asked has signed out: their payment page must not open for whoever uses the
     // window now (the scope has dropped the reply), and `loading` belongs to the requests made
     // after the sign-out.
-    m_loading = false;
-    m_lastError = LocalText();
+    m_account = {};
     Q_EMIT loadingChanged();
     Q_EMIT lastErrorChanged();
 }
 
 void BuyCreditVM::setLastError(const LocalText& text)
 {
-    if (m_lastError.replaceWith(text))
+    if (m_account.lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void BuyCreditVM::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT lastErrorChanged();
 }
 

@@ -24,8 +24,8 @@ public:
     BuyCreditVM(App* app, QObject* parent);
     ~BuyCreditVM() override;
 
-    bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError.text(); }
+    bool loading() const { return m_account.loading; }
+    QString lastError() const { return m_account.lastError.text(); }
     // The service's public web site, a deployment setting: where a user who cannot pay is sent.
     static QString webUrl();
 
@@ -40,13 +40,21 @@ Q_SIGNALS:
     void creditUrlReady(const QString& url);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
+    struct AccountState
+    {
+        bool loading = false;
+        LocalText lastError;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void onCreditUrlReply(const ZtlResult& result);
     void endSession();
     void setLastError(const LocalText& text);
 
     App* app;
-    bool m_loading = false;
-    LocalText m_lastError;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

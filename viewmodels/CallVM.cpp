@@ -9,6 +9,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcCall, "ztl.auth")
@@ -33,19 +35,25 @@ QString hostOf(const QString& address)
 
 } // namespace
 
+bool CallVM::AccountState::operator==(const AccountState& other) const
+{
+    return callError == other.callError;
+}
+
 CallVM::CallVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
 {
     // No request of its own goes to the service: the scope only says when the session ends.
-    app->sessionScope()->join(this, &CallVM::endSession);
+    app->sessionScope()->join(this, &CallVM::m_account, &CallVM::endSession);
+    app->sessionScope()->keepTyped(this, &CallVM::m_typed, &CallVM::forgetTyped);
 }
 
 CallVM::~CallVM() = default;
 
 void CallVM::useAccount(SipAccount* account)
 {
-    if (account == m_account)
+    if (account == m_sipAccount)
         return;
     if (m_currentCall) {
         m_currentCall->hangup();
@@ -53,21 +61,38 @@ void CallVM::useAccount(SipAccount* account)
         if (m_currentCall)
             releaseCall();
     }
-    if (m_account)
-        disconnect(m_account, nullptr, this, nullptr);
-    m_account = account;
+    if (m_sipAccount)
+        disconnect(m_sipAccount, nullptr, this, nullptr);
+    m_sipAccount = account;
     if (account)
         connect(account, &SipAccount::incomingCall, this, &CallVM::onIncomingCall);
 }
 
 void CallVM::endSession()
 {
-    setCallError(QString());
+    const AccountState before = std::exchange(m_account, AccountState());
+    if (!before.callError.isEmpty())
+        Q_EMIT callErrorChanged();
+}
+
+void CallVM::setTypedNumber(const QString& value)
+{
+    if (m_typed.number == value)
+        return;
+    m_typed.number = value;
+    Q_EMIT typedNumberChanged();
+}
+
+void CallVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedNumberChanged();
 }
 
 void CallVM::placeCall(const QString& destination)
 {
-    if (!m_account || m_account->registrationState() != SipAccount::Registered) {
+    if (!m_sipAccount || m_sipAccount->registrationState() != SipAccount::Registered) {
         qCWarning(lcCall) << "placeCall: not registered, ignoring";
         return;
     }
@@ -89,7 +114,7 @@ void CallVM::placeCall(const QString& destination)
         return;
     }
     qCInfo(lcCall) << "placing call to" << uri;
-    adoptCall(m_account->makeCall(uri), true);
+    adoptCall(m_sipAccount->makeCall(uri), true);
 }
 
 QString CallVM::buildDestinationUri(const QString& destination, bool* foreign) const
@@ -185,13 +210,13 @@ void CallVM::releaseCall()
 
 void CallVM::setCallError(const LocalText& text)
 {
-    if (m_callError.replaceWith(text))
+    if (m_account.callError.replaceWith(text))
         Q_EMIT callErrorChanged();
 }
 
 void CallVM::retranslate()
 {
-    if (m_callError.retranslate())
+    if (m_account.callError.retranslate())
         Q_EMIT callErrorChanged();
 }
 

@@ -22,13 +22,17 @@ class CallVM : public QObject
     // Why the last call the user placed did not go through, or why a call ended by itself;
     // empty once a new one is placed.
     Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
+    // The number as the dialler's field holds it.
+    Q_PROPERTY(QString typedNumber READ typedNumber WRITE setTypedNumber NOTIFY typedNumberChanged)
 
 public:
     CallVM(App* app, QObject* parent);
     ~CallVM() override;
 
     SipCall* currentCall() const { return m_currentCall; }
-    QString callError() const { return m_callError.text(); }
+    QString callError() const { return m_account.callError.text(); }
+    QString typedNumber() const { return m_typed.number; }
+    void setTypedNumber(const QString& value);
 
     Q_INVOKABLE void placeCall(const QString& destination);
 
@@ -41,6 +45,7 @@ public:
 Q_SIGNALS:
     void currentCallChanged();
     void callErrorChanged();
+    void typedNumberChanged();
     void callStarted();
 
 private Q_SLOTS:
@@ -48,7 +53,25 @@ private Q_SLOTS:
     void onCallDisconnected(int sipStatus, const QString& reason);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole. The
+    // call itself ends with the SIP account it belongs to (useAccount).
+    struct AccountState
+    {
+        LocalText callError;
+
+        bool operator==(const AccountState& other) const;
+    };
+
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString number;
+
+        bool operator==(const Typed& other) const { return number == other.number; }
+    };
+
     void endSession();
+    void forgetTyped();
     // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
     QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
     void adoptCall(SipCall* call, bool placed = false);
@@ -56,10 +79,11 @@ private:
     void setCallError(const LocalText& text);
 
     App* app;
-    QPointer<SipAccount> m_account;
+    QPointer<SipAccount> m_sipAccount;
     SipCall* m_currentCall = nullptr;
     bool m_currentCallPlaced = false;
-    LocalText m_callError;
+    AccountState m_account;
+    Typed m_typed;
 };
 
 } // namespace ztl

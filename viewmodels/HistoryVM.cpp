@@ -9,6 +9,9 @@
 
 #include <QLoggingCategory>
 
+#include <tuple>
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcHistory, "ztl.history")
@@ -22,12 +25,18 @@ LocalText failureText(const ZtlResult& result)
 }
 } // namespace
 
+bool HistoryVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(loadingCalls, loadingAirtime, lastError)
+        == std::tie(other.loadingCalls, other.loadingAirtime, other.lastError);
+}
+
 HistoryVM::HistoryVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
     , m_callsModel(new Model(this))
     , m_airtimeModel(new Model(this))
-    , m_replies(app->sessionScope()->join(this, &HistoryVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &HistoryVM::m_account, &HistoryVM::endSession))
 {
 }
 
@@ -43,35 +52,35 @@ QAbstractListModel* HistoryVM::airtimeModel() const
 
 void HistoryVM::setLastError(const LocalText& text)
 {
-    if (m_lastError.replaceWith(text))
+    if (m_account.lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void HistoryVM::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT lastErrorChanged();
 }
 
 void HistoryVM::setLoadingCalls(bool value)
 {
-    if (m_loadingCalls == value)
+    if (m_account.loadingCalls == value)
         return;
-    m_loadingCalls = value;
+    m_account.loadingCalls = value;
     Q_EMIT loadingCallsChanged();
 }
 
 void HistoryVM::setLoadingAirtime(bool value)
 {
-    if (m_loadingAirtime == value)
+    if (m_account.loadingAirtime == value)
         return;
-    m_loadingAirtime = value;
+    m_account.loadingAirtime = value;
     Q_EMIT loadingAirtimeChanged();
 }
 
 void HistoryVM::loadCalls()
 {
-    if (!app->session()->isAuthenticated() || m_loadingCalls)
+    if (!app->session()->isAuthenticated() || m_account.loadingCalls)
         return;
     setLoadingCalls(true);
     setLastError(QString());
@@ -82,7 +91,7 @@ void HistoryVM::loadCalls()
 
 void HistoryVM::loadAirtime()
 {
-    if (!app->session()->isAuthenticated() || m_loadingAirtime)
+    if (!app->session()->isAuthenticated() || m_account.loadingAirtime)
         return;
     setLoadingAirtime(true);
     setLastError(QString());
@@ -119,9 +128,13 @@ void HistoryVM::onAirtimeReply(const ZtlResult& result)
 // still on their way, and the next user's own loads may start at once.
 void HistoryVM::endSession()
 {
-    setLoadingCalls(false);
-    setLoadingAirtime(false);
-    setLastError(QString());
+    const AccountState before = std::exchange(m_account, AccountState());
+    if (before.loadingCalls)
+        Q_EMIT loadingCallsChanged();
+    if (before.loadingAirtime)
+        Q_EMIT loadingAirtimeChanged();
+    if (!before.lastError.isEmpty())
+        Q_EMIT lastErrorChanged();
     m_callsModel->fill(QJsonArray(), Model::Kind::Calls);
     m_airtimeModel->fill(QJsonArray(), Model::Kind::Airtime);
 }

@@ -29,9 +29,9 @@ public:
 
     QAbstractListModel* callsModel() const;
     QAbstractListModel* airtimeModel() const;
-    bool loadingCalls() const { return m_loadingCalls; }
-    bool loadingAirtime() const { return m_loadingAirtime; }
-    QString lastError() const { return m_lastError.text(); }
+    bool loadingCalls() const { return m_account.loadingCalls; }
+    bool loadingAirtime() const { return m_account.loadingAirtime; }
+    QString lastError() const { return m_account.lastError.text(); }
 
     Q_INVOKABLE void loadCalls();
     Q_INVOKABLE void loadAirtime();
@@ -45,6 +45,17 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
+    // All the view model holds of the signed-in account beside the rows of its two lists: the
+    // session's end replaces it whole, and empties the lists.
+    struct AccountState
+    {
+        bool loadingCalls = false;
+        bool loadingAirtime = false;
+        LocalText lastError;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void setLastError(const LocalText& text);
     void setLoadingCalls(bool value);
     void setLoadingAirtime(bool value);
@@ -55,9 +66,7 @@ private:
     App* app;
     Model* m_callsModel = nullptr;
     Model* m_airtimeModel = nullptr;
-    bool m_loadingCalls = false;
-    bool m_loadingAirtime = false;
-    LocalText m_lastError;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

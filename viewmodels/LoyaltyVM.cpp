@@ -10,6 +10,9 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 
+#include <tuple>
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcLoyalty, "ztl.loyalty")
@@ -86,11 +89,20 @@ void LoyaltyVM::LogsModel::fill(const QJsonArray& array)
     endResetModel();
 }
 
+bool LoyaltyVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(points, expirationDate, infoInFlight, logsInFlight, submittingReferral,
+                    referralResult, referralOk, lastError)
+        == std::tie(other.points, other.expirationDate, other.infoInFlight, other.logsInFlight,
+                    other.submittingReferral, other.referralResult, other.referralOk,
+                    other.lastError);
+}
+
 LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
     , m_logsModel(new LogsModel(this))
-    , m_replies(app->sessionScope()->join(this, &LoyaltyVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &LoyaltyVM::m_account, &LoyaltyVM::endSession))
 {
 }
 
@@ -99,9 +111,9 @@ LoyaltyVM::~LoyaltyVM() = default;
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || infoInFlight)
+    if (!app->session()->isAuthenticated() || m_account.infoInFlight)
         return;
-    setInFlight(infoInFlight, true);
+    setInFlight(m_account.infoInFlight, true);
     setLastError(QString());
     app->api()->getLoyalty(session.email, session.password,
                            m_replies.current(this, [this](const ZtlResult& r) { onInfoReply(r); }));
@@ -110,9 +122,9 @@ void LoyaltyVM::loadInfo()
 void LoyaltyVM::loadLogs()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || logsInFlight)
+    if (!app->session()->isAuthenticated() || m_account.logsInFlight)
         return;
-    setInFlight(logsInFlight, true);
+    setInFlight(m_account.logsInFlight, true);
     setLastError(QString());
     app->api()->getLoyaltyLogs(session.email, session.password,
                                m_replies.current(this, [this](const ZtlResult& r) { onLogsReply(r); }));
@@ -120,22 +132,22 @@ void LoyaltyVM::loadLogs()
 
 void LoyaltyVM::onInfoReply(const ZtlResult& result)
 {
-    setInFlight(infoInFlight, false);
+    setInFlight(m_account.infoInFlight, false);
     if (!result.ok) {
         setFailure(result);
         return;
     }
     const QJsonObject obj = result.data.object();
-    m_points = obj.value(QLatin1String("points")).toVariant().toString();
-    m_expirationDate = obj.value(QLatin1String("expirationdate")).toString();
-    if (m_points.isEmpty())
-        m_points = QStringLiteral("0");
+    m_account.points = obj.value(QLatin1String("points")).toVariant().toString();
+    m_account.expirationDate = obj.value(QLatin1String("expirationdate")).toString();
+    if (m_account.points.isEmpty())
+        m_account.points = QStringLiteral("0");
     Q_EMIT infoChanged();
 }
 
 void LoyaltyVM::onLogsReply(const ZtlResult& result)
 {
-    setInFlight(logsInFlight, false);
+    setInFlight(m_account.logsInFlight, false);
     if (!result.ok) {
         setFailure(result);
         return;
@@ -149,7 +161,7 @@ void LoyaltyVM::submitReferral(const QString& sponsorEmail)
 {
     const SessionData& session = app->session()->data();
     const QString sponsor = sponsorEmail.trimmed();
-    if (!app->session()->isAuthenticated() || m_submittingReferral || sponsor.isEmpty())
+    if (!app->session()->isAuthenticated() || m_account.submittingReferral || sponsor.isEmpty())
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);
@@ -201,14 +213,16 @@ void LoyaltyVM::clearReferralResult()
 // dropped the replies still on their way).
 void LoyaltyVM::endSession()
 {
-    setInFlight(infoInFlight, false);
-    setInFlight(logsInFlight, false);
-    setSubmittingReferral(false);
-    setReferralResult(QString(), false);
-    setLastError(QString());
-    m_points.clear();
-    m_expirationDate.clear();
+    const AccountState before = std::exchange(m_account, AccountState());
     m_logsModel->fill(QJsonArray());
+    if (before.infoInFlight || before.logsInFlight)
+        Q_EMIT loadingChanged();
+    if (before.submittingReferral)
+        Q_EMIT submittingReferralChanged();
+    if (!before.referralResult.isEmpty() || before.referralOk)
+        Q_EMIT referralResultChanged();
+    if (!before.lastError.isEmpty())
+        Q_EMIT lastErrorChanged();
     Q_EMIT infoChanged();
 }
 
@@ -222,23 +236,23 @@ void LoyaltyVM::setInFlight(bool& flag, bool value)
 
 void LoyaltyVM::setSubmittingReferral(bool value)
 {
-    if (m_submittingReferral == value)
+    if (m_account.submittingReferral == value)
         return;
-    m_submittingReferral = value;
+    m_account.submittingReferral = value;
     Q_EMIT submittingReferralChanged();
 }
 
 void LoyaltyVM::setReferralResult(const LocalText& text, bool ok)
 {
-    const bool okChanged = m_referralOk != ok;
-    m_referralOk = ok;
-    if (m_referralResult.replaceWith(text) || okChanged)
+    const bool okChanged = m_account.referralOk != ok;
+    m_account.referralOk = ok;
+    if (m_account.referralResult.replaceWith(text) || okChanged)
         Q_EMIT referralResultChanged();
 }
 
 void LoyaltyVM::setLastError(const LocalText& text)
 {
-    if (m_lastError.replaceWith(text))
+    if (m_account.lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
@@ -252,9 +266,9 @@ void LoyaltyVM::setFailure(const ZtlResult& result)
 
 void LoyaltyVM::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_referralResult.retranslate())
+    if (m_account.referralResult.retranslate())
         Q_EMIT referralResultChanged();
 }
 

@@ -62,14 +62,14 @@ public:
     LoyaltyVM(App* app, QObject* parent);
     ~LoyaltyVM() override;
 
-    QString points() const { return m_points; }
-    QString expirationDate() const { return m_expirationDate; }
+    QString points() const { return m_account.points; }
+    QString expirationDate() const { return m_account.expirationDate; }
     QAbstractListModel* logsModel() const { return m_logsModel; }
-    bool loading() const { return infoInFlight || logsInFlight; }
-    bool submittingReferral() const { return m_submittingReferral; }
-    QString referralResult() const { return m_referralResult.text(); }
-    bool referralOk() const { return m_referralOk; }
-    QString lastError() const { return m_lastError.text(); }
+    bool loading() const { return m_account.infoInFlight || m_account.logsInFlight; }
+    bool submittingReferral() const { return m_account.submittingReferral; }
+    QString referralResult() const { return m_account.referralResult.text(); }
+    bool referralOk() const { return m_account.referralOk; }
+    QString lastError() const { return m_account.lastError.text(); }
 
     Q_INVOKABLE void loadInfo();
     Q_INVOKABLE void loadLogs();
@@ -87,6 +87,23 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
+    // All the view model holds of the signed-in account beside the rows of its history: the
+    // session's end replaces it whole, and empties the history.
+    struct AccountState
+    {
+        QString points;
+        QString expirationDate;
+        // The total and the history load independently; `loading` is true while either runs.
+        bool infoInFlight = false;
+        bool logsInFlight = false;
+        bool submittingReferral = false;
+        LocalText referralResult;
+        bool referralOk = false;
+        LocalText lastError;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void onInfoReply(const ZtlResult& result);
     void onLogsReply(const ZtlResult& result);
     void onReferralReply(const ZtlResult& result);
@@ -100,15 +117,7 @@ private:
 
     App* app;
     LogsModel* m_logsModel = nullptr;
-    QString m_points;
-    QString m_expirationDate;
-    // The total and the history load independently; `loading` is true while either runs.
-    bool infoInFlight = false;
-    bool logsInFlight = false;
-    bool m_submittingReferral = false;
-    LocalText m_referralResult;
-    bool m_referralOk = false;
-    LocalText m_lastError;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

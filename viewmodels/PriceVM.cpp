@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <tuple>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcPrice, "ztl.price")
@@ -23,10 +25,19 @@ QString priceText(const QJsonValue& value)
 }
 }
 
+bool PriceVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(query, lookupKey, lastKey, loading, hasResult, country, priceCall, priceSms,
+                    passEnabled, passPrice, flagAlpha2)
+        == std::tie(other.query, other.lookupKey, other.lastKey, other.loading, other.hasResult,
+                    other.country, other.priceCall, other.priceSms, other.passEnabled,
+                    other.passPrice, other.flagAlpha2);
+}
+
 PriceVM::PriceVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &PriceVM::clear))
+    , m_replies(app->sessionScope()->join(this, &PriceVM::m_account, &PriceVM::clear))
 {
     debounce.setSingleShot(true);
     debounce.setInterval(kDebounceMs);
@@ -37,34 +48,28 @@ PriceVM::~PriceVM() = default;
 
 void PriceVM::setQuery(const QString& phoneNumber)
 {
-    query = phoneNumber;
+    m_account.query = phoneNumber;
     const QString key = countryForNumber(phoneNumber);
-    if (key != lookupKey) {
+    if (key != m_account.lookupKey) {
         // An answer on its way is for a country the number no longer belongs to.
         m_replies.dropPending();
-        if (m_loading) {
-            m_loading = false;
+        if (m_account.loading) {
+            m_account.loading = false;
             Q_EMIT changed();
         }
     }
-    lookupKey = key;
-    if (lookupKey.isEmpty()) {
+    m_account.lookupKey = key;
+    if (m_account.lookupKey.isEmpty()) {
         debounce.stop();
-        if (!m_hasResult && !m_loading)
+        if (!m_account.hasResult && !m_account.loading)
             return;
-        m_loading = false;
-        m_hasResult = false;
-        m_country.clear();
-        m_priceCall.clear();
-        m_priceSms.clear();
-        m_passPrice.clear();
-        m_flagAlpha2.clear();
-        lastKey.clear();
-        m_passEnabled = false;
+        AccountState fresh;
+        fresh.query = m_account.query;
+        m_account = fresh;
         Q_EMIT changed();
         return;
     }
-    if (lookupKey == lastKey)
+    if (m_account.lookupKey == m_account.lastKey)
         return;
     debounce.start();
 }
@@ -73,29 +78,19 @@ void PriceVM::clear()
 {
     m_replies.dropPending();
     debounce.stop();
-    query.clear();
-    lookupKey.clear();
-    lastKey.clear();
-    m_loading = false;
-    m_hasResult = false;
-    m_country.clear();
-    m_priceCall.clear();
-    m_priceSms.clear();
-    m_passPrice.clear();
-    m_flagAlpha2.clear();
-    m_passEnabled = false;
+    m_account = {};
     Q_EMIT changed();
 }
 
 void PriceVM::fire()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || lookupKey.isEmpty())
+    if (!app->session()->isAuthenticated() || m_account.lookupKey.isEmpty())
         return;
-    const QString key = lookupKey;
+    const QString key = m_account.lookupKey;
     m_replies.dropPending();
-    if (!m_loading) {
-        m_loading = true;
+    if (!m_account.loading) {
+        m_account.loading = true;
         Q_EMIT changed();
     }
     const QString language = QLocale::system().bcp47Name().left(2);
@@ -110,37 +105,37 @@ void PriceVM::fire()
 
 void PriceVM::onPricesReply(const QString& key, const ZtlResult& result)
 {
-    if (m_loading) {
-        m_loading = false;
+    if (m_account.loading) {
+        m_account.loading = false;
         Q_EMIT changed();
     }
     if (!result.ok) {
         qCWarning(lcPrice) << "lookup failed:" << result.error << result.message;
-        if (m_hasResult) {
-            m_hasResult = false;
+        if (m_account.hasResult) {
+            m_account.hasResult = false;
             Q_EMIT changed();
         }
         return;
     }
 
     const QJsonObject obj = result.data.object();
-    m_country = obj.value(QLatin1String("countryName")).toString();
-    if (m_country.isEmpty())
-        m_country = obj.value(QLatin1String("country_name")).toString();
-    m_priceCall = priceText(obj.value(QLatin1String("price")));
-    m_priceSms = priceText(obj.value(QLatin1String("sms")));
+    m_account.country = obj.value(QLatin1String("countryName")).toString();
+    if (m_account.country.isEmpty())
+        m_account.country = obj.value(QLatin1String("country_name")).toString();
+    m_account.priceCall = priceText(obj.value(QLatin1String("price")));
+    m_account.priceSms = priceText(obj.value(QLatin1String("sms")));
     const QJsonValue passFlag = obj.value(QLatin1String("pass_is_enabled"));
-    m_passEnabled = passFlag.isDouble() ? passFlag.toInt(0) == 1
+    m_account.passEnabled = passFlag.isDouble() ? passFlag.toInt(0) == 1
                                         : passFlag.toString() == QLatin1String("1");
-    m_passPrice = priceText(obj.value(QLatin1String("pass_price")));
+    m_account.passPrice = priceText(obj.value(QLatin1String("pass_price")));
     QString flag = obj.value(QLatin1String("filename")).toString().trimmed();
     if (flag.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         flag.chop(4);
-    m_flagAlpha2 = flag.toUpper();
-    lastKey = key;
-    qCInfo(lcPrice) << key << "→" << m_country << "call=" << m_priceCall << "sms=" << m_priceSms
-                    << "pass=" << m_passEnabled;
-    m_hasResult = true;
+    m_account.flagAlpha2 = flag.toUpper();
+    m_account.lastKey = key;
+    qCInfo(lcPrice) << key << "→" << m_account.country << "call=" << m_account.priceCall
+                    << "sms=" << m_account.priceSms << "pass=" << m_account.passEnabled;
+    m_account.hasResult = true;
     Q_EMIT changed();
 }
 

@@ -29,14 +29,14 @@ public:
     PriceVM(App* app, QObject* parent);
     ~PriceVM() override;
 
-    bool loading() const { return m_loading; }
-    bool hasResult() const { return m_hasResult; }
-    QString country() const { return m_country; }
-    QString priceCall() const { return m_priceCall; }
-    QString priceSms() const { return m_priceSms; }
-    bool passEnabled() const { return m_passEnabled; }
-    QString passPrice() const { return m_passPrice; }
-    QString flagAlpha2() const { return m_flagAlpha2; }
+    bool loading() const { return m_account.loading; }
+    bool hasResult() const { return m_account.hasResult; }
+    QString country() const { return m_account.country; }
+    QString priceCall() const { return m_account.priceCall; }
+    QString priceSms() const { return m_account.priceSms; }
+    bool passEnabled() const { return m_account.passEnabled; }
+    QString passPrice() const { return m_account.passPrice; }
+    QString flagAlpha2() const { return m_account.flagAlpha2; }
 
     // Called by the dialler with the field's text on every change.
     Q_INVOKABLE void setQuery(const QString& phoneNumber);
@@ -53,21 +53,30 @@ private:
     void fire();
     void onPricesReply(const QString& key, const ZtlResult& result);
 
+    // All the view model holds of the signed-in account: the session's end replaces it whole, a
+    // number of no country all of it but the number.
+    struct AccountState
+    {
+        QString query;
+        QString lookupKey;
+        QString lastKey;
+        bool loading = false;
+        bool hasResult = false;
+        QString country;
+        QString priceCall;
+        QString priceSms;
+        bool passEnabled = false;
+        QString passPrice;
+        QString flagAlpha2;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     App* app;
     QTimer debounce;
-    QString query;
-    QString lookupKey;
-    QString lastKey;
+    AccountState m_account;
     // Only the answer for the country the number belongs to now is applied.
     StaleReplyGuard m_replies;
-    bool m_loading = false;
-    bool m_hasResult = false;
-    QString m_country;
-    QString m_priceCall;
-    QString m_priceSms;
-    bool m_passEnabled = false;
-    QString m_passPrice;
-    QString m_flagAlpha2;
 };
 
 } // namespace ztl

@@ -25,8 +25,13 @@ void SessionScope::onSessionChanged()
         return;
     const bool another = !m_lastAccount.isEmpty() && m_lastAccount != account;
     m_lastAccount = account;
-    if (another)
-        Q_EMIT anotherAccountSignedIn();
+    if (!another)
+        return;
+    for (const Member& member : m_typed) {
+        if (member.object)
+            member.reset();
+    }
+    Q_EMIT anotherAccountSignedIn();
 }
 
 void SessionScope::end()
@@ -36,6 +41,26 @@ void SessionScope::end()
         if (member.object)
             member.reset();
     }
+}
+
+QStringList SessionScope::membersHoldingAnAccount() const
+{
+    return notFresh(m_members);
+}
+
+QStringList SessionScope::membersHoldingTypedText() const
+{
+    return notFresh(m_typed);
+}
+
+QStringList SessionScope::notFresh(const std::vector<Member>& members)
+{
+    QStringList names;
+    for (const Member& member : members) {
+        if (member.object && member.fresh && !member.fresh())
+            names << QString::fromLatin1(member.object->metaObject()->className());
+    }
+    return names;
 }
 
 } // namespace ztl

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <tuple>
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcSettings, "ztl.settings")
@@ -21,16 +24,25 @@ QJsonObject replyObject(const ZtlResult& result)
 
 } // namespace
 
+bool SettingsVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(callerId, callerIdState, pendingCallerId, callerIdMessage, callerIdOk,
+                    deletingAccount, deleteResult, typedCallerId, typedCode)
+        == std::tie(other.callerId, other.callerIdState, other.pendingCallerId,
+                    other.callerIdMessage, other.callerIdOk, other.deletingAccount,
+                    other.deleteResult, other.typedCallerId, other.typedCode);
+}
+
 SettingsVM::SettingsVM(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
-    , m_replies(app->sessionScope()->join(this, &SettingsVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &SettingsVM::m_account, &SettingsVM::endSession))
 {
     readAudioDevices();
     Q_EMIT audioDevicesChanged();
     ZtlSession* session = m_app->session();
     connect(session, &ZtlSession::changed, this, &SettingsVM::followCallerId);
-    m_callerId = session->data().callerId;
+    m_account.callerId = session->data().callerId;
 }
 
 QString SettingsVM::appVersion() const
@@ -74,7 +86,7 @@ void SettingsVM::refreshCallerId()
 
 void SettingsVM::requestCallerIdChange(const QString& newCallerId)
 {
-    if (!m_app->session()->isAuthenticated() || m_callerIdState != Idle)
+    if (!m_app->session()->isAuthenticated() || m_account.callerIdState != Idle)
         return;
     const QString number = newCallerId.trimmed();
     if (number.isEmpty())
@@ -93,13 +105,13 @@ void SettingsVM::requestCallerIdChange(const QString& newCallerId)
 void SettingsVM::confirmCallerIdCode(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (m_callerIdState != AwaitingCode || trimmed.isEmpty())
+    if (m_account.callerIdState != AwaitingCode || trimmed.isEmpty())
         return;
     enterCallerIdState(Confirming);
     setCallerIdMessage(QString(), false);
     // The number being confirmed is the one pending now, whatever happens to the pending number
     // before the reply arrives.
-    const QString number = m_pendingCallerId;
+    const QString number = m_account.pendingCallerId;
     m_app->api()->confirmCallerId(
         m_app->session()->data().email, trimmed,
         m_replies.current(this, [this, number](const ZtlResult& r) {
@@ -107,8 +119,26 @@ void SettingsVM::confirmCallerIdCode(const QString& code)
         }));
 }
 
+void SettingsVM::setTypedCallerId(const QString& value)
+{
+    if (m_account.typedCallerId == value)
+        return;
+    m_account.typedCallerId = value;
+    Q_EMIT typedChanged();
+}
+
+void SettingsVM::setTypedCode(const QString& value)
+{
+    if (m_account.typedCode == value)
+        return;
+    m_account.typedCode = value;
+    Q_EMIT typedChanged();
+}
+
+// The code typed for the change goes with it; the number stays to be corrected.
 void SettingsVM::cancelCallerIdChange()
 {
+    setTypedCode(QString());
     setPendingCallerId(QString());
     enterCallerIdState(Idle);
     setCallerIdMessage(QString(), false);
@@ -116,13 +146,13 @@ void SettingsVM::cancelCallerIdChange()
 
 void SettingsVM::dismissCallerIdMessage()
 {
-    if (m_callerIdState == Idle)
+    if (m_account.callerIdState == Idle)
         setCallerIdMessage(QString(), false);
 }
 
 void SettingsVM::deleteAccount()
 {
-    if (!m_app->session()->isAuthenticated() || m_deletingAccount)
+    if (!m_app->session()->isAuthenticated() || m_account.deletingAccount)
         return;
     setDeletingAccount(true);
     setDeleteResult(QString());
@@ -135,8 +165,8 @@ void SettingsVM::deleteAccount()
 void SettingsVM::followCallerId()
 {
     const QString callerId = m_app->session()->callerId();
-    if (callerId != m_callerId) {
-        m_callerId = callerId;
+    if (callerId != m_account.callerId) {
+        m_account.callerId = callerId;
         Q_EMIT callerIdChanged();
     }
 }
@@ -146,7 +176,7 @@ void SettingsVM::onCallerIdReply(const ZtlResult& result)
     if (!result.ok)
         return;
     const QString cid = replyObject(result).value(QLatin1String("cid")).toString();
-    if (cid != m_callerId)
+    if (cid != m_account.callerId)
         storeCallerId(cid);
 }
 
@@ -199,11 +229,14 @@ void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& 
 void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& number)
 {
     if (result.ok) {
-        if (number != m_callerId)
+        if (number != m_account.callerId)
             storeCallerId(number);
         setPendingCallerId(QString());
         enterCallerIdState(Idle);
         setCallerIdMessage([] { return tr("Caller ID confirmed. New calls will use this number."); }, true);
+        // The next change starts clean: no number to request again, no code of the last one.
+        setTypedCallerId(QString());
+        setTypedCode(QString());
         Q_EMIT callerIdConfirmed();
         return;
     }
@@ -269,31 +302,31 @@ void SettingsVM::readAudioDevices()
 
 void SettingsVM::enterCallerIdState(CallerIdState state)
 {
-    if (state == m_callerIdState)
+    if (state == m_account.callerIdState)
         return;
-    m_callerIdState = state;
+    m_account.callerIdState = state;
     Q_EMIT callerIdStateChanged();
 }
 
 void SettingsVM::setPendingCallerId(const QString& number)
 {
-    if (number == m_pendingCallerId)
+    if (number == m_account.pendingCallerId)
         return;
-    m_pendingCallerId = number;
+    m_account.pendingCallerId = number;
     Q_EMIT callerIdStateChanged();
 }
 
 void SettingsVM::setCallerIdMessage(const LocalText& text, bool ok)
 {
-    const bool okChanged = ok != m_callerIdOk;
-    m_callerIdOk = ok;
-    if (m_callerIdMessage.replaceWith(text) || okChanged)
+    const bool okChanged = ok != m_account.callerIdOk;
+    m_account.callerIdOk = ok;
+    if (m_account.callerIdMessage.replaceWith(text) || okChanged)
         Q_EMIT callerIdMessageChanged();
 }
 
 void SettingsVM::storeCallerId(const QString& callerId)
 {
-    m_callerId = callerId;
+    m_account.callerId = callerId;
     ZtlSession* session = m_app->session();
     SessionData record = session->data();
     record.callerId = callerId;
@@ -303,23 +336,23 @@ void SettingsVM::storeCallerId(const QString& callerId)
 
 void SettingsVM::setDeletingAccount(bool deleting)
 {
-    if (deleting == m_deletingAccount)
+    if (deleting == m_account.deletingAccount)
         return;
-    m_deletingAccount = deleting;
+    m_account.deletingAccount = deleting;
     Q_EMIT deletingAccountChanged();
 }
 
 void SettingsVM::setDeleteResult(const LocalText& text)
 {
-    if (m_deleteResult.replaceWith(text))
+    if (m_account.deleteResult.replaceWith(text))
         Q_EMIT deleteResultChanged();
 }
 
 void SettingsVM::retranslate()
 {
-    if (m_callerIdMessage.retranslate())
+    if (m_account.callerIdMessage.retranslate())
         Q_EMIT callerIdMessageChanged();
-    if (m_deleteResult.retranslate())
+    if (m_account.deleteResult.retranslate())
         Q_EMIT deleteResultChanged();
 }
 
@@ -327,11 +360,19 @@ void SettingsVM::retranslate()
 // has dropped the replies still on their way).
 void SettingsVM::endSession()
 {
-    setPendingCallerId(QString());
-    enterCallerIdState(Idle);
-    setCallerIdMessage(QString(), false);
-    setDeletingAccount(false);
-    setDeleteResult(QString());
+    const AccountState before = std::exchange(m_account, AccountState());
+    if (!before.callerId.isEmpty())
+        Q_EMIT callerIdChanged();
+    if (before.callerIdState != Idle || !before.pendingCallerId.isEmpty())
+        Q_EMIT callerIdStateChanged();
+    if (!before.callerIdMessage.isEmpty() || before.callerIdOk)
+        Q_EMIT callerIdMessageChanged();
+    if (before.deletingAccount)
+        Q_EMIT deletingAccountChanged();
+    if (!before.deleteResult.isEmpty())
+        Q_EMIT deleteResultChanged();
+    if (!before.typedCallerId.isEmpty() || !before.typedCode.isEmpty())
+        Q_EMIT typedChanged();
 }
 
 } // namespace ztl

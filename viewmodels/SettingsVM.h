@@ -29,6 +29,9 @@ class SettingsVM : public QObject
     Q_PROPERTY(bool callerIdOk READ callerIdOk NOTIFY callerIdMessageChanged)
     Q_PROPERTY(bool deletingAccount READ deletingAccount NOTIFY deletingAccountChanged)
     Q_PROPERTY(QString deleteResult READ deleteResult NOTIFY deleteResultChanged)
+    // The new number and the code as the page's fields hold them.
+    Q_PROPERTY(QString typedCallerId READ typedCallerId WRITE setTypedCallerId NOTIFY typedChanged)
+    Q_PROPERTY(QString typedCode READ typedCode WRITE setTypedCode NOTIFY typedChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:
@@ -41,13 +44,17 @@ public:
     QVariantList audioDevices() const { return m_audioDevices; }
     int inputDeviceId() const { return m_inputDeviceId; }
     int outputDeviceId() const { return m_outputDeviceId; }
-    QString callerId() const { return m_callerId; }
-    CallerIdState callerIdState() const { return m_callerIdState; }
-    QString pendingCallerId() const { return m_pendingCallerId; }
-    QString callerIdMessage() const { return m_callerIdMessage.text(); }
-    bool callerIdOk() const { return m_callerIdOk; }
-    bool deletingAccount() const { return m_deletingAccount; }
-    QString deleteResult() const { return m_deleteResult.text(); }
+    QString callerId() const { return m_account.callerId; }
+    CallerIdState callerIdState() const { return m_account.callerIdState; }
+    QString pendingCallerId() const { return m_account.pendingCallerId; }
+    QString callerIdMessage() const { return m_account.callerIdMessage.text(); }
+    bool callerIdOk() const { return m_account.callerIdOk; }
+    bool deletingAccount() const { return m_account.deletingAccount; }
+    QString deleteResult() const { return m_account.deleteResult.text(); }
+    QString typedCallerId() const { return m_account.typedCallerId; }
+    void setTypedCallerId(const QString& value);
+    QString typedCode() const { return m_account.typedCode; }
+    void setTypedCode(const QString& value);
     QString appVersion() const;
 
     Q_INVOKABLE void refreshAudioDevices();
@@ -74,9 +81,28 @@ Q_SIGNALS:
     void callerIdConfirmed();
     void deletingAccountChanged();
     void deleteResultChanged();
+    void typedChanged();
     void accountDeleted();
 
 private:
+    // All the view model holds of the signed-in account (the devices are this computer's): the
+    // session's end replaces it whole.
+    struct AccountState
+    {
+        QString callerId;
+        CallerIdState callerIdState = Idle;
+        QString pendingCallerId;
+        LocalText callerIdMessage;
+        bool callerIdOk = false;
+        bool deletingAccount = false;
+        LocalText deleteResult;
+        // What the user typed for a change: it goes with the session, as a code must.
+        QString typedCallerId;
+        QString typedCode;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void onCallerIdReply(const ZtlResult& result);
     void onRequestCallerIdReply(const ZtlResult& result, const QString& number);
     void onConfirmCallerIdReply(const ZtlResult& result, const QString& number);
@@ -96,13 +122,7 @@ private:
     QVariantList m_audioDevices;
     int m_inputDeviceId = -1;
     int m_outputDeviceId = -1;
-    QString m_callerId;
-    CallerIdState m_callerIdState = Idle;
-    QString m_pendingCallerId;
-    LocalText m_callerIdMessage;
-    bool m_callerIdOk = false;
-    bool m_deletingAccount = false;
-    LocalText m_deleteResult;
+    AccountState m_account;
     const StaleReplyGuard m_replies;
 };
 

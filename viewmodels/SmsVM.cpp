@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <tuple>
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcSms, "ztl.sms")
@@ -45,28 +48,73 @@ QJsonArray recordsOf(const QJsonDocument& document)
 }
 } // namespace
 
+bool SmsItem::operator==(const SmsItem& other) const
+{
+    return std::tie(id, destination, body, status, direction, date, price)
+        == std::tie(other.id, other.destination, other.body, other.status, other.direction,
+                    other.date, other.price);
+}
+
+bool SmsVM::AccountState::operator==(const AccountState& other) const
+{
+    return std::tie(items, loading, sending, lastError, draftDestination, sendingTo,
+                    sendingMessage, held, heldQuestion, warningStands)
+        == std::tie(other.items, other.loading, other.sending, other.lastError,
+                    other.draftDestination, other.sendingTo, other.sendingMessage, other.held,
+                    other.heldQuestion, other.warningStands);
+}
+
 SmsVM::SmsVM(App* app, QObject* parent)
     : QAbstractListModel(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &SmsVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &SmsVM::m_account, &SmsVM::endSession))
 {
+    app->sessionScope()->keepTyped(this, &SmsVM::m_typed, &SmsVM::forgetTyped);
+}
+
+bool SmsVM::Typed::operator==(const Typed& other) const
+{
+    return destination == other.destination && message == other.message;
+}
+
+void SmsVM::setTypedDestination(const QString& value)
+{
+    if (m_typed.destination == value)
+        return;
+    m_typed.destination = value;
+    Q_EMIT typedChanged();
+}
+
+void SmsVM::setTypedMessage(const QString& value)
+{
+    if (m_typed.message == value)
+        return;
+    m_typed.message = value;
+    Q_EMIT typedChanged();
+}
+
+void SmsVM::forgetTyped()
+{
+    if (std::exchange(m_typed, Typed()) == Typed())
+        return;
+    Q_EMIT typedChanged();
 }
 
 SmsVM::~SmsVM() = default;
 
 void SmsVM::setLoading(bool value)
 {
-    if (m_loading == value)
+    if (m_account.loading == value)
         return;
-    m_loading = value;
+    m_account.loading = value;
     Q_EMIT loadingChanged();
 }
 
 void SmsVM::setSending(bool value)
 {
-    if (m_sending == value)
+    if (m_account.sending == value)
         return;
-    m_sending = value;
+    m_account.sending = value;
     Q_EMIT sendingChanged();
 }
 
@@ -82,35 +130,35 @@ QList<SmsItem> SmsVM::itemsOf(const QJsonDocument& reply)
 
 void SmsVM::setLastError(const LocalText& text)
 {
-    if (m_lastError.replaceWith(text))
+    if (m_account.lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void SmsVM::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_heldQuestion.retranslate())
+    if (m_account.heldQuestion.retranslate())
         Q_EMIT heldQuestionChanged();
 }
 
 void SmsVM::setHeldQuestion(const LocalText& question)
 {
-    if (m_heldQuestion.replaceWith(question))
+    if (m_account.heldQuestion.replaceWith(question))
         Q_EMIT heldQuestionChanged();
 }
 
 void SmsVM::setDraftDestination(const QString& value)
 {
-    if (m_draftDestination == value)
+    if (m_account.draftDestination == value)
         return;
-    m_draftDestination = value;
+    m_account.draftDestination = value;
     Q_EMIT draftDestinationChanged();
 }
 
 void SmsVM::reload()
 {
-    if (!app->session()->isAuthenticated() || m_loading)
+    if (!app->session()->isAuthenticated() || m_account.loading)
         return;
     startReload();
 }
@@ -118,7 +166,7 @@ void SmsVM::reload()
 void SmsVM::startReload()
 {
     setLoading(true);
-    if (!m_warningStands)
+    if (!m_account.warningStands)
         setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->getSms(session.email, session.password,
@@ -129,7 +177,7 @@ void SmsVM::onReloadReply(const ZtlResult& result)
 {
     setLoading(false);
     if (!result.ok) {
-        if (m_warningStands)
+        if (m_account.warningStands)
             return;
         setLastError([result] {
             return FailureText::of(result,
@@ -138,9 +186,9 @@ void SmsVM::onReloadReply(const ZtlResult& result)
         return;
     }
     beginResetModel();
-    items = itemsOf(result.data);
+    m_account.items = itemsOf(result.data);
     endResetModel();
-    qCInfo(lcSms) << "loaded" << items.size() << "SMS";
+    qCInfo(lcSms) << "loaded" << m_account.items.size() << "SMS";
 }
 
 void SmsVM::send(const QString& destination, const QString& message)
@@ -150,16 +198,16 @@ void SmsVM::send(const QString& destination, const QString& message)
 
 void SmsVM::confirmHeld()
 {
-    if (m_heldQuestion.isEmpty())
+    if (m_account.heldQuestion.isEmpty())
         return;
-    const quint64 over = m_held.id;
+    const quint64 over = m_account.held.id;
     setHeldQuestion(LocalText());
-    sendOver(m_sendingTo, m_sendingMessage, over);
+    sendOver(m_account.sendingTo, m_account.sendingMessage, over);
 }
 
 void SmsVM::declineHeld()
 {
-    m_held = {};
+    m_account.held = {};
     setHeldQuestion(LocalText());
 }
 
@@ -167,12 +215,12 @@ void SmsVM::declineHeld()
 // unknown outcome and `overHeld` is not that one.
 void SmsVM::sendOver(const QString& destination, const QString& message, quint64 overHeld)
 {
-    if (!app->session()->isAuthenticated() || m_sending)
+    if (!app->session()->isAuthenticated() || m_account.sending)
         return;
     setSending(true);
-    m_sendingTo = destination;
-    m_sendingMessage = message;
-    m_warningStands = false;
+    m_account.sendingTo = destination;
+    m_account.sendingMessage = message;
+    m_account.warningStands = false;
     setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->sendSms(session.email, session.password, destination, message,
@@ -184,9 +232,9 @@ void SmsVM::sendOver(const QString& destination, const QString& message, quint64
 // the earlier send, which the question names.
 void SmsVM::askOverHeld()
 {
-    m_held = app->unconfirmed()->heldFor(m_sendingTo);
-    if (m_held.id != 0)
-        setHeldQuestion(UnconfirmedPurchases::questionOver(m_held));
+    m_account.held = app->unconfirmed()->heldFor(m_account.sendingTo);
+    if (m_account.held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account.held));
 }
 
 void SmsVM::onSendReply(const ZtlResult& result)
@@ -197,17 +245,19 @@ void SmsVM::onSendReply(const ZtlResult& result)
         return;
     }
     if (result.ok) {
+        // The message has served; the recipient stays for the next one.
+        setTypedMessage(QString());
         Q_EMIT sendCompleted(true);
-        if (!m_loading)
+        if (!m_account.loading)
             startReload();
         return;
     }
     // The SMS may have been sent (the gate has held its number for the account): the list the
     // warning points to is read again, and the error it may bring does not hide the warning.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        if (!m_loading)
+        if (!m_account.loading)
             startReload();
-        m_warningStands = true;
+        m_account.warningStands = true;
     }
     setLastError([result] {
         const QString code = result.error.toLower();
@@ -250,10 +300,10 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
         });
         return;
     }
-    for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).id == id) {
+    for (int i = 0; i < m_account.items.size(); ++i) {
+        if (m_account.items.at(i).id == id) {
             beginRemoveRows(QModelIndex(), i, i);
-            items.removeAt(i);
+            m_account.items.removeAt(i);
             endRemoveRows();
             return;
         }
@@ -261,30 +311,34 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 }
 
 // One user's messages and results never reach whoever signs in next (the scope has dropped the
-// replies still on their way).
+// replies still on their way): all the account's value is replaced at once.
 void SmsVM::endSession()
 {
-    setLoading(false);
-    setSending(false);
-    setLastError(QString());
-    declineHeld();
-    m_sendingTo.clear();
-    m_sendingMessage.clear();
     beginResetModel();
-    items.clear();
+    const AccountState before = std::exchange(m_account, AccountState());
     endResetModel();
+    if (before.loading)
+        Q_EMIT loadingChanged();
+    if (before.sending)
+        Q_EMIT sendingChanged();
+    if (!before.lastError.isEmpty())
+        Q_EMIT lastErrorChanged();
+    if (!before.draftDestination.isEmpty())
+        Q_EMIT draftDestinationChanged();
+    if (!before.heldQuestion.isEmpty())
+        Q_EMIT heldQuestionChanged();
 }
 
 int SmsVM::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(items.size());
+    return parent.isValid() ? 0 : int(m_account.items.size());
 }
 
 QVariant SmsVM::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= items.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_account.items.size())
         return {};
-    const SmsItem& item = items.at(index.row());
+    const SmsItem& item = m_account.items.at(index.row());
     switch (role) {
     case SmsIdRole: return item.id;
     case DestinationRole: return item.destination;

@@ -25,6 +25,8 @@ struct SmsItem
     QString direction;
     QString date;
     QString price;
+
+    bool operator==(const SmsItem& other) const;
 };
 
 // The account's sent SMS as a list model, the sending and deletion of SMS, and the hand-off
@@ -37,6 +39,10 @@ class SmsVM : public QAbstractListModel
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString draftDestination READ draftDestination WRITE setDraftDestination
                    NOTIFY draftDestinationChanged)
+    // The recipient and the message as the page's fields hold them.
+    Q_PROPERTY(QString typedDestination READ typedDestination WRITE setTypedDestination
+                   NOTIFY typedChanged)
+    Q_PROPERTY(QString typedMessage READ typedMessage WRITE setTypedMessage NOTIFY typedChanged)
     // Send found an earlier SMS (or purchase) to this number of unknown outcome: the question,
     // naming it, that the page asks before the SMS goes out (confirmHeld) or not (declineHeld);
     // empty otherwise.
@@ -56,12 +62,16 @@ public:
     SmsVM(App* app, QObject* parent);
     ~SmsVM() override;
 
-    bool loading() const { return m_loading; }
-    bool sending() const { return m_sending; }
-    QString lastError() const { return m_lastError.text(); }
-    QString draftDestination() const { return m_draftDestination; }
+    bool loading() const { return m_account.loading; }
+    bool sending() const { return m_account.sending; }
+    QString lastError() const { return m_account.lastError.text(); }
+    QString draftDestination() const { return m_account.draftDestination; }
     void setDraftDestination(const QString& value);
-    QString heldQuestion() const { return m_heldQuestion.text(); }
+    QString heldQuestion() const { return m_account.heldQuestion.text(); }
+    QString typedDestination() const { return m_typed.destination; }
+    void setTypedDestination(const QString& value);
+    QString typedMessage() const { return m_typed.message; }
+    void setTypedMessage(const QString& value);
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void send(const QString& destination, const QString& message);
@@ -86,9 +96,39 @@ Q_SIGNALS:
     void lastErrorChanged();
     void draftDestinationChanged();
     void heldQuestionChanged();
+    void typedChanged();
     void sendCompleted(bool ok);
 
 private:
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
+    struct AccountState
+    {
+        QList<SmsItem> items;
+        bool loading = false;
+        bool sending = false;
+        LocalText lastError;
+        // The number another page handed over for the next SMS.
+        QString draftDestination;
+        // The SMS last sent, kept for a send over the earlier one heldQuestion names.
+        QString sendingTo;
+        QString sendingMessage;
+        SentCharge held;
+        LocalText heldQuestion;
+        // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
+        bool warningStands = false;
+
+        bool operator==(const AccountState& other) const;
+    };
+
+    // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
+    struct Typed
+    {
+        QString destination;
+        QString message;
+
+        bool operator==(const Typed& other) const;
+    };
+
     void setLoading(bool value);
     void setSending(bool value);
     void startReload();
@@ -100,20 +140,11 @@ private:
     void onSendReply(const ZtlResult& result);
     void onRemoveReply(const ZtlResult& result, const QString& id);
     void endSession();
+    void forgetTyped();
 
     App* app;
-    QList<SmsItem> items;
-    bool m_loading = false;
-    bool m_sending = false;
-    LocalText m_lastError;
-    QString m_draftDestination;
-    // The SMS last sent, kept for a send over the earlier one heldQuestion names.
-    QString m_sendingTo;
-    QString m_sendingMessage;
-    SentCharge m_held;
-    LocalText m_heldQuestion;
-    // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
-    bool m_warningStands = false;
+    AccountState m_account;
+    Typed m_typed;
     const StaleReplyGuard m_replies;
 };
 

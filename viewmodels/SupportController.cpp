@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcSupport, "ztl.support")
@@ -72,11 +74,17 @@ bool isHighlight(const QString& line)
 }
 } // namespace
 
+bool SupportController::AccountState::operator==(const AccountState& other) const
+{
+    return lastError == other.lastError && mailOpened == other.mailOpened;
+}
+
 SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
-    app->sessionScope()->join(this, &SupportController::endSession);
+    app->sessionScope()->join(this, &SupportController::m_account,
+                              &SupportController::endSession);
 }
 
 QString SupportController::supportEmail() const
@@ -272,27 +280,29 @@ QString SupportController::composeSupportEmail()
 
 void SupportController::setOutcome(const LocalText& error, bool mailOpened)
 {
-    const bool mailChanged = mailOpened != m_mailOpened;
-    m_mailOpened = mailOpened;
-    if (m_lastError.replaceWith(error) || mailChanged)
+    const bool mailChanged = mailOpened != m_account.mailOpened;
+    m_account.mailOpened = mailOpened;
+    if (m_account.lastError.replaceWith(error) || mailChanged)
         Q_EMIT outcomeChanged();
 }
 
 void SupportController::dismissError()
 {
-    setOutcome(LocalText(), m_mailOpened);
+    setOutcome(LocalText(), m_account.mailOpened);
 }
 
 void SupportController::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT outcomeChanged();
 }
 
 // What one user's support request came to is not left for the next one.
 void SupportController::endSession()
 {
-    setOutcome(LocalText(), false);
+    const AccountState before = std::exchange(m_account, AccountState());
+    if (!before.lastError.isEmpty() || before.mailOpened)
+        Q_EMIT outcomeChanged();
 }
 
 } // namespace ztl

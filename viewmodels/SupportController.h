@@ -28,8 +28,8 @@ public:
     SupportController(App* app, QObject* parent);
 
     QString supportEmail() const;
-    QString lastError() const { return m_lastError.text(); }
-    bool mailOpened() const { return m_mailOpened; }
+    QString lastError() const { return m_account.lastError.text(); }
+    bool mailOpened() const { return m_account.mailOpened; }
 
     // Returns the bundle's path, or an empty string when it could not be written.
     Q_INVOKABLE QString composeSupportEmail();
@@ -52,6 +52,16 @@ Q_SIGNALS:
     void outcomeChanged();
 
 private:
+    // What the window shows of the signed-in account's last support bundle: the session's end
+    // replaces it whole.
+    struct AccountState
+    {
+        LocalText lastError;
+        bool mailOpened = false;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     void setOutcome(const LocalText& error, bool mailOpened);
     void endSession();
     // The passwords of the session and of the media relay.
@@ -59,8 +69,7 @@ private:
     QString redactedTail(const QString& path, qint64 maxBytes) const;
 
     App* m_app;
-    LocalText m_lastError;
-    bool m_mailOpened = false;
+    AccountState m_account;
 };
 
 } // namespace ztl

@@ -93,15 +93,6 @@ Rectangle {
 
     Component.onCompleted: App.airtime.reset()
 
-    // The number stays across a sign-out for the same account only.
-    Connections {
-        target: App.sessionScope
-
-        function onAnotherAccountSignedIn() {
-            phoneField.clear()
-        }
-    }
-
     Connections {
         target: App.airtime
 
@@ -201,6 +192,13 @@ Rectangle {
                         font.pixelSize: Theme.fontSizeM
                         onTextChanged: root._dropStaleFlow()
                         Keys.onReturnPressed: root._lookUp()
+
+                        // The number stays across a sign-out for the same account only.
+                        AccountText {
+                            field: phoneField
+                            value: App.airtime.typedPhone
+                            onEdited: text => App.airtime.typedPhone = text
+                        }
                     }
 
                     PrimaryButton {

@@ -28,15 +28,6 @@ Rectangle {
             numberField.forceActiveFocus()
     }
 
-    // The number stays across a sign-out for the same account only.
-    Connections {
-        target: App.sessionScope
-
-        function onAnotherAccountSignedIn() {
-            numberField.clear()
-        }
-    }
-
     ColumnLayout {
         id: content
 
@@ -121,6 +112,13 @@ Rectangle {
 
                     onTextChanged: App.price.setQuery(text)
                     Keys.onReturnPressed: content.placeCall()
+
+                    // The number stays across a sign-out for the same account only.
+                    AccountText {
+                        field: numberField
+                        value: App.call.typedNumber
+                        onEdited: text => App.call.typedNumber = text
+                    }
 
                     TextMetrics {
                         id: numberMetrics

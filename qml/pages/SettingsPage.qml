@@ -86,25 +86,15 @@ Item {
                 field.forceActiveFocus()
             }
         }
-
-        // The next change starts clean: no number to request again, no code of the last one.
-        function onCallerIdConfirmed() {
-            cidField.clear()
-            codeField.clear()
-        }
     }
 
-    // What one user typed in the caller-ID steps, and where their support bundle went, is not
-    // left for the next one to see.
+    // Where one user's support bundle went is not left for the next one to see.
     Connections {
         target: App.session
 
         function onChanged() {
-            if (!App.session.authenticated) {
-                cidField.clear()
-                codeField.clear()
+            if (!App.session.authenticated)
                 supportToast.visible = false
-            }
         }
     }
 
@@ -335,6 +325,13 @@ Item {
                             if (requestButton.enabled)
                                 requestButton.clicked()
                         }
+
+                        // What one user typed in the caller-ID steps goes with their session.
+                        AccountText {
+                            field: cidField
+                            value: App.settings.typedCallerId
+                            onEdited: text => App.settings.typedCallerId = text
+                        }
                     }
 
                     PrimaryButton {
@@ -391,6 +388,12 @@ Item {
                                 if (confirmButton.enabled)
                                     confirmButton.clicked()
                             }
+
+                            AccountText {
+                                field: codeField
+                                value: App.settings.typedCode
+                                onEdited: text => App.settings.typedCode = text
+                            }
                         }
 
                         PrimaryButton {
@@ -410,10 +413,7 @@ Item {
                             Layout.fillWidth: parent.columns < 3
                             text: qsTr("Cancel")
                             enabled: App.settings.callerIdState !== SettingsVM.Confirming
-                            onClicked: {
-                                codeField.clear()
-                                App.settings.cancelCallerIdChange()
-                            }
+                            onClicked: App.settings.cancelCallerIdChange()
                         }
                     }
                 }

@@ -74,23 +74,8 @@ Rectangle {
             App.sms.reload()
     }
 
-    // The recipient and the message stay across a sign-out for the same account only.
-    Connections {
-        target: App.sessionScope
-
-        function onAnotherAccountSignedIn() {
-            destField.clear()
-            bodyField.clear()
-        }
-    }
-
     Connections {
         target: App.sms
-
-        function onSendCompleted(ok) {
-            if (ok)
-                bodyField.clear()
-        }
 
         // A send to a number whose earlier send may have gone out waits for the user's answer.
         function onHeldQuestionChanged() {
@@ -171,6 +156,13 @@ Rectangle {
                 placeholderText: qsTr("+33 6 12 34 56 78")
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 Accessible.name: qsTr("To")
+
+                // The recipient and the message stay across a sign-out for the same account only.
+                AccountText {
+                    field: destField
+                    value: App.sms.typedDestination
+                    onEdited: text => App.sms.typedDestination = text
+                }
             }
 
             Label {
@@ -242,6 +234,13 @@ Rectangle {
                                                                               : Qt.TabFocusReason)
                         }
                         Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+
+                        // Emptied once the message is sent.
+                        AccountText {
+                            field: bodyField
+                            value: App.sms.typedMessage
+                            onEdited: text => App.sms.typedMessage = text
+                        }
                     }
                 }
             }

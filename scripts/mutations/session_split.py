@@ -3,7 +3,7 @@
 FAULTS = [
     ("signing out leaves the current call up on the retired account",
      "viewmodels/CallVM.cpp",
-     r'(if \(account == m_account\)\n        return;\n    if \()m_currentCall\)',
+     r'(if \(account == m_sipAccount\)\n        return;\n    if \()m_currentCall\)',
      r'\1false)',
      ["tst_authvm"]),
     ("a cancelled sign-up's late confirmed code still signs in",

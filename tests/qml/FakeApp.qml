@@ -40,6 +40,7 @@ QtObject {
 
     property QtObject call: QtObject {
         property string callError: ""
+        property string typedNumber: ""
         property QtObject currentCall: null
         property var placedCalls: []
 

@@ -275,6 +275,8 @@ Item {
                 return { button: child(popup.contentItem, tile ? "smsAction" : "editAction"), acted: () => asked.count }
             }
             case "dialler's key": {
+                // The number typed is the account's, kept by the view model across pages.
+                App.call.typedNumber = ""
                 const dialer = page(dialerPage)
                 const number = child(dialer, "numberField")
                 return { button: child(dialer, "key7"), acted: () => number.text.length }

@@ -100,6 +100,7 @@ Item {
             App.call.currentCall = null
             App.call.callError = ""
             App.call.placedCalls = []
+            App.call.typedNumber = ""
             fakeSip.tones = []
             fakePrice.queries = []
             fakePrice.loading = false
@@ -140,10 +141,11 @@ Item {
             compare(App.call.placedCalls, data.enabled ? [data.text, data.text] : [])
         }
 
-        // The number stays for the same account only.
-        function test_anotherAccountClearsTheNumber() {
+        // The field shows the view model's number, which goes when another account signs in.
+        function test_theNumberIsTheViewModels() {
             field().text = "+33612345678"
-            App.sessionScope.anotherAccountSignedIn()
+            compare(App.call.typedNumber, "+33612345678")
+            App.call.typedNumber = ""
             compare(field().text, "")
         }
 

@@ -505,7 +505,8 @@ private Q_SLOTS:
         QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
     }
 
-    void signOutResetsAndKeepsTheDraft()
+    // The number another page handed over goes with the session, as the dialogue does.
+    void signOutResetsTheDialogueAndTheDraft()
     {
         Fixture f;
         f.vm.lookup(QStringLiteral("+33612345678"));
@@ -521,13 +522,14 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QCOMPARE(signals_.take(), QStringList());
         f.app.session()->clear();
-        QCOMPARE(signals_.take(), QStringList({"phase", "listing", "estimate", "confirmation"}));
+        QCOMPARE(signals_.take(),
+                 QStringList({"phase", "listing", "estimate", "confirmation", "draft"}));
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
         QCOMPARE(f.vm.phone(), QString());
         QCOMPARE(f.vm.deliveredAmount(), QString());
         QCOMPARE(f.vm.carrier(), QString());
         QCOMPARE(f.vm.topupAmounts(), QStringList());
-        QCOMPARE(f.vm.draftPhone(), QStringLiteral("+221771234567"));
+        QCOMPARE(f.vm.draftPhone(), QString());
     }
 
     void aPurchaseReplyAfterSignOutShowsNothing()

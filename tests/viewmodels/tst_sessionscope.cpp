@@ -5,6 +5,7 @@
 #include "viewmodels/AirtimeVM.h"
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/BuyCreditVM.h"
+#include "viewmodels/CallVM.h"
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
@@ -89,8 +90,8 @@ ztl::SessionData sessionOf(const QString& email, const QString& password)
     return data;
 }
 
-// A request of each member to the service (its script), or what a member keeps on this computer
-// and asks of nobody (no script).
+// A request of each member to the service (its script), or what a member is told or keeps on
+// this computer without asking (no script).
 struct Request
 {
     const char* member;
@@ -115,6 +116,10 @@ const std::vector<Request>& requests()
         {"settings", "get_callerid.php", [](ztl::App& a) { a.settings()->refreshCallerId(); }},
         {"settings", "set_callerid.php", [](ztl::App& a) { a.settings()->requestCallerIdChange(QStringLiteral("+33612340099")); }},
         {"settings", "delete_account.php", [](ztl::App& a) { a.settings()->deleteAccount(); }},
+        // Pushed by the service: the balance and the pass.
+        {"balance", "", [](ztl::App& a) {
+             Q_EMIT a.socket()->balanceUpdated(12.5, QStringLiteral("EUR"), true, 20, 60);
+         }},
         // Kept on this computer, asked of nobody: a contact, the search typed, and the
         // refusal of the same number added twice.
         {"contacts", "", [](ztl::App& a) {
@@ -126,6 +131,13 @@ const std::vector<Request>& requests()
 }
 
 const QString kPassword = QStringLiteral("pw-scope");
+
+// The members that hold what belongs to the account in one value the scope can compare: all but
+// the address book, which keeps its own file.
+bool holdsTheAccountInOneValue(const QString& member)
+{
+    return member != QLatin1String("contacts");
+}
 
 // What the sign-in page says of a session the service no longer takes.
 const QString kRefusedText = QStringLiteral(
@@ -196,6 +208,48 @@ private Q_SLOTS:
         QCOMPARE(applied, 2);
     }
 
+    // What the user typed on a page (the dialler's number, the top-up's number, the SMS's
+    // recipient and message) stays across a sign-out for the same account, and goes, in every
+    // member at once, when another account signs in. A caller-ID change's number and code go
+    // with the session.
+    void typedTextStaysForTheSameAccountOnly()
+    {
+        ztl::App app;
+        ztl::SessionScope& scope = *app.sessionScope();
+        const QStringList typists = {QStringLiteral("ztl::AirtimeVM"),
+                                     QStringLiteral("ztl::CallVM"), QStringLiteral("ztl::SmsVM")};
+        const auto type = [&app] {
+            app.call()->setTypedNumber(QStringLiteral("+33612345678"));
+            app.airtime()->setTypedPhone(QStringLiteral("+2250712345678"));
+            app.sms()->setTypedDestination(QStringLiteral("+33611223344"));
+            app.sms()->setTypedMessage(QStringLiteral("for my eyes"));
+            app.settings()->setTypedCallerId(QStringLiteral("+33612340099"));
+            app.settings()->setTypedCode(QStringLiteral("1234"));
+        };
+        app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        type();
+        QStringList holding = scope.membersHoldingTypedText();
+        holding.sort();
+        QCOMPARE(holding, typists);
+
+        app.auth()->logout();
+        QCOMPARE(scope.membersHoldingAnAccount(), QStringList());
+        QCOMPARE(app.settings()->typedCode(), QString());
+        app.session()->save(sessionOf(QStringLiteral(" One@Scope.test "), kPassword));
+        holding = scope.membersHoldingTypedText();
+        holding.sort();
+        QCOMPARE(holding, typists);
+        QCOMPARE(app.sms()->typedMessage(), QStringLiteral("for my eyes"));
+
+        app.auth()->logout();
+        app.session()->save(sessionOf(QStringLiteral("two@scope.test"), kPassword));
+        QCOMPARE(scope.membersHoldingTypedText(), QStringList());
+        QCOMPARE(app.call()->typedNumber(), QString());
+        QCOMPARE(app.airtime()->typedPhone(), QString());
+        QCOMPARE(app.sms()->typedDestination(), QString());
+        QCOMPARE(app.sms()->typedMessage(), QString());
+    }
+
     // One user's request on its way when their session ends: sign-out, a sign-out forced by the
     // service, or the service refusing the session and another account signing in. Once the
     // next account is in and the reply has come, the member shows exactly what it showed that
@@ -217,7 +271,7 @@ private Q_SLOTS:
         for (const Request& request : requests()) {
             for (const auto& ending : endings) {
                 QTest::addRow("%s %s, %s", request.member,
-                              *request.script ? request.script : "address book", ending.name)
+                              *request.script ? request.script : "unasked", ending.name)
                     << QString::fromLatin1(request.member) << QString::fromLatin1(request.script)
                     << request.start << ending.ending;
             }
@@ -262,6 +316,11 @@ private Q_SLOTS:
             start(app);
             QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
         }
+        // What the member shows the first user comes from its value of the account.
+        if (holdsTheAccountInOneValue(member) && stateOf(vm) != fresh) {
+            QVERIFY(app.sessionScope()->membersHoldingAnAccount().contains(
+                QString::fromLatin1(vm->metaObject()->className())));
+        }
 
         switch (ending) {
         case Ending::SignOut:
@@ -275,6 +334,8 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(!app.session()->isAuthenticated());
+        // Every member's value of the account is a fresh one, whatever it holds.
+        QCOMPARE(app.sessionScope()->membersHoldingAnAccount(), QStringList());
         app.session()->save(sessionOf(next, kPassword));
         const auto spies = spyOn(vm);
         QCOMPARE(stateOf(vm), fresh);

@@ -551,7 +551,8 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
     }
 
-    // What the last user was told goes with their rows; the hand-off draft stays for the page.
+    // What the last user was told goes with their rows, and so does a number another page
+    // handed over for them.
     void signOutEmptiesTheRowsAndTheMessage()
     {
         Fixture f;
@@ -571,7 +572,34 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), 1);
         QCOMPARE(f.vm.rowCount(), 0);
         QCOMPARE(f.vm.lastError(), QString());
-        QCOMPARE(f.vm.draftDestination(), QStringLiteral("+221771234567"));
+        QCOMPARE(f.vm.draftDestination(), QString());
+    }
+
+    // The warning that an SMS may have been sent holds off a failed reload's error only while it
+    // is on screen: once the session has ended, the next one's failed list says so, whoever
+    // signs in.
+    void aWarningOfTheLastSessionHidesNoErrorOfTheNext_data()
+    {
+        QTest::addColumn<bool>("anotherAccount");
+        QTest::newRow("another account") << true;
+        QTest::newRow("the same account again") << false;
+    }
+    void aWarningOfTheLastSessionHidesNoErrorOfTheNext()
+    {
+        QFETCH(bool, anotherAccount);
+        Fixture f({{"balance", 5}});
+        f.service.force(f.email, QStringLiteral("sms.php"), {{"body", "<b>Fatal error</b>"}});
+        f.send(QStringLiteral("+33611223344"));
+        QCOMPARE(f.vm.lastError(), QString::fromUtf8(unconfirmedText));
+        f.app.session()->clear();
+
+        const QString next =
+            anotherAccount ? f.service.createAccount(QStringLiteral("sms")) : f.email;
+        f.service.force(next, QStringLiteral("get_sms.php"), {{"body", "KO"}});
+        f.signIn(next);
+        f.reload();
+        QCOMPARE(f.vm.lastError(),
+                 QStringLiteral("Your messages could not be loaded. Please try again later."));
     }
 
     // Sign-out ends the waits, so the next user's first reload goes out at once; the last
