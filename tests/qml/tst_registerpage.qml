@@ -385,7 +385,9 @@ Rectangle {
             // Selected for retyping too, once the window's layers hand the page the keyboard
             // back (tst_focusafter); the page alone gets its field's focus back.
             tryVerify(() => child("codeField").activeFocus, 5000, "the focus is back in the code field")
+            // The refusal scrolls into sight as the layout places it.
             waitForItemPolished(page)
+            tryVerify(() => Harness.layoutFaults(page).length === 0, 5000, "the refusal in sight")
             compare(Harness.layoutFaults(page), [], "with the refusal")
             wait(Theme.animMedium * 2)
             verify(Harness.screenshot(page, "french-" + data.size + "-refused") !== "")
