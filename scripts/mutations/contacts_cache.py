@@ -6,7 +6,7 @@ FAULTS = [
      r'(    : QAbstractListModel\(parent\)\n\{\n    startRead\(\);\n)',
      r'\1    settleRead();\n',
      ["tst_contactsmodel"]),
-    ("a read still under way at sign-out shows its contacts to whoever comes next",
+    ("a read still under way at sign-out is left running, and the list stays loading for whoever comes next",
      "viewmodels/ContactsModel.cpp",
      r'(void ContactsModel::startAfresh\(\)\n\{\n)    dropRead\(\);\n',
      r'\1',
