@@ -28,7 +28,7 @@ double balanceOf(const QJsonValue& value)
 AuthVM::AuthVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->guard())
+    , m_replies(app->sessionScope()->join(this, &AuthVM::m_form, &AuthVM::forgetForm))
 {
     connect(this, &AuthVM::stateChanged, this, &AuthVM::connectPushWhenRegistered);
     connect(app->socket(), &SocketIoClient::forceLogout, this, &AuthVM::onForceLogout);
@@ -38,6 +38,22 @@ AuthVM::AuthVM(App* app, QObject* parent)
 AuthVM::~AuthVM() = default;
 
 // ---- sign-in, registration, sign-out -------------------------------------------------------
+
+void AuthVM::setTypedPassword(const QString& value)
+{
+    if (value == m_form.typedPassword)
+        return;
+    m_form.typedPassword = value;
+    Q_EMIT typedPasswordChanged();
+}
+
+void AuthVM::forgetForm()
+{
+    const bool typed = !m_form.typedPassword.isEmpty();
+    m_form = SignInForm();
+    if (typed)
+        Q_EMIT typedPasswordChanged();
+}
 
 void AuthVM::login(const QString& email, const QString& password)
 {

@@ -22,6 +22,8 @@ class AuthVM : public QObject
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString sipStatusText READ sipStatusText NOTIFY sipStatusTextChanged)
+    // The password typed on the sign-in page; it goes at the session's end.
+    Q_PROPERTY(QString typedPassword READ typedPassword WRITE setTypedPassword NOTIFY typedPasswordChanged)
 
 public:
     enum State { Idle = 0, Authenticating = 1, Registering = 2, Registered = 3, Failed = 4, SigningUp = 5 };
@@ -33,6 +35,8 @@ public:
     State state() const { return m_state; }
     QString errorMessage() const { return m_errorMessage.text(); }
     QString sipStatusText() const { return m_sipStatusText.text(); }
+    QString typedPassword() const { return m_form.typedPassword; }
+    void setTypedPassword(const QString& value);
 
     Q_INVOKABLE void login(const QString& email, const QString& password);
     Q_INVOKABLE void resumeFromSession();
@@ -57,6 +61,7 @@ Q_SIGNALS:
     void stateChanged();
     void errorMessageChanged();
     void sipStatusTextChanged();
+    void typedPasswordChanged();
     void registrationCompleted();
     // The session's SIP account, new, or null once it goes (before it is retired).
     void accountChanged(ztl::SipAccount* account);
@@ -67,6 +72,18 @@ private Q_SLOTS:
     void onCredentialsRefused(const QString& login, const QString& password, bool certain);
 
 private:
+    // What was typed on the sign-in page for the account, a secret that ends with its session.
+    struct SignInForm
+    {
+        QString typedPassword;
+
+        bool operator==(const SignInForm& other) const
+        {
+            return typedPassword == other.typedPassword;
+        }
+    };
+
+    void forgetForm();
     void onLoginReply(const ZtlResult& result, const QString& email, const QString& password);
     void startSipRegistration();
     void connectPushWhenRegistered();
@@ -100,6 +117,7 @@ private:
     // The replies of the session: the sign-in, the check of its password.
     const StaleReplyGuard m_replies;
     bool m_checkingPassword = false;
+    SignInForm m_form;
 };
 
 } // namespace ztl

@@ -38,6 +38,13 @@ class ContactBook
         // The ends of its phones in the text, from m_phoneEnds[firstPhone] on.
         qsizetype firstPhone;
         qsizetype phoneCount;
+
+        bool operator==(const Entry& other) const
+        {
+            return start == other.start && nameSize == other.nameSize
+                   && emailSize == other.emailSize && firstPhone == other.firstPhone
+                   && phoneCount == other.phoneCount;
+        }
     };
 
 public:
@@ -62,6 +69,13 @@ public:
 
     ContactBook() = default;
     explicit ContactBook(const QList<Contact>& contacts);
+
+    // The same contacts, taken in the same order (the phone index follows from them).
+    bool operator==(const ContactBook& other) const
+    {
+        return m_text == other.m_text && m_phoneEnds == other.m_phoneEnds
+               && m_entries == other.m_entries;
+    }
 
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }

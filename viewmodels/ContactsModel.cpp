@@ -30,8 +30,9 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
     : ContactsModel(parent)
 {
     m_session = session;
-    // An address book asks nothing of the service: no reply can come late.
-    scope->join(this, &ContactsModel::endSession);
+    // An address book asks nothing of the service: no reply can come late, and a read of the
+    // cache that would is the value's, so it goes with it.
+    scope->join(this, &ContactsModel::m_account, &ContactsModel::endSession);
     // The cache just read belongs to the stored session: a start that does not resume it ends
     // it as far as the list goes.
     connect(
@@ -50,44 +51,56 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
 
 ContactsModel::~ContactsModel()
 {
-    if (m_read)
-        m_read->cancel();
+    if (m_account.read)
+        m_account.read->cancel();
 }
 
 void ContactsModel::setFilterText(const QString& text)
 {
-    if (text == m_filterText)
+    if (text == m_account.filterText)
         return;
-    m_filterText = text;
+    m_account.filterText = text;
     Q_EMIT filterTextChanged();
     rebuildVisible();
 }
 
+bool ContactsModel::AccountState::operator==(const AccountState& other) const
+{
+    return book == other.book && visible == other.visible && filterText == other.filterText
+           && lastError == other.lastError && cacheNotice == other.cacheNotice
+           && read == other.read;
+}
+
 void ContactsModel::resetAll()
 {
-    dropRead();
-    m_filterText.clear();
-    Q_EMIT filterTextChanged();
-    setLastError(QString());
-    setCacheNotice(QString());
+    startAfresh();
     m_ownersNotice = LocalText();
-    setBook({});
+}
+
+void ContactsModel::startAfresh()
+{
+    dropRead();
+    beginResetModel();
+    const AccountState left = std::exchange(m_account, AccountState());
+    endResetModel();
+    Q_EMIT countChanged();
+    Q_EMIT filterTextChanged();
+    if (!(left.lastError == m_account.lastError))
+        Q_EMIT lastErrorChanged();
+    if (!(left.cacheNotice == m_account.cacheNotice))
+        Q_EMIT cacheNoticeChanged();
 }
 
 void ContactsModel::endSession()
 {
-    if (m_session->unresumedEmail().isEmpty()) {
-        resetAll();
-        return;
-    }
-    const LocalText notice = m_cacheNotice;
-    resetAll();
-    m_ownersNotice = notice;
+    const LocalText notice = m_account.cacheNotice;
+    startAfresh();
+    m_ownersNotice = m_session->unresumedEmail().isEmpty() ? LocalText() : notice;
 }
 
 void ContactsModel::restoreFromCache()
 {
-    if (m_book.isEmpty() && !m_read)
+    if (m_account.book.isEmpty() && !m_account.read)
         startRead();
     if (!m_ownersNotice.isEmpty())
         setCacheNotice(std::exchange(m_ownersNotice, LocalText()));
@@ -101,7 +114,7 @@ void ContactsModel::reload()
         m_permissionState = QStringLiteral("unsupported");
         Q_EMIT permissionStateChanged();
     }
-    setLoading(m_read != nullptr);
+    setLoading(m_account.read != nullptr);
 }
 
 void ContactsModel::requestPermission()
@@ -163,11 +176,11 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
     }
     // The duplicate test and the saved file need the whole book.
     settleRead();
-    if (m_book.indexOfNumber(draft.contact.phones.first()) != -1) {
+    if (m_account.book.indexOfNumber(draft.contact.phones.first()) != -1) {
         setLastError([] { return tr("A contact with this number already exists."); });
         return false;
     }
-    if (!saveAndInstall(m_book.with(draft.contact)))
+    if (!saveAndInstall(m_account.book.with(draft.contact)))
         return false;
     qCInfo(lcContacts) << "added contact" << draft.contact.name << "(" << draft.contact.phones.size()
                        << "phones)";
@@ -187,7 +200,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
         return false;
     }
     const QStringView oldKey =
-        m_book.phoneCount(target) > 0 ? m_book.phone(target, 0) : QStringView();
+        m_account.book.phoneCount(target) > 0 ? m_account.book.phone(target, 0) : QStringView();
 
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -196,13 +209,13 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     }
     const QString newKey = draft.contact.phones.first();
     if (newKey != oldKey) {
-        const qsizetype holder = m_book.indexOfFirstPhone(newKey);
+        const qsizetype holder = m_account.book.indexOfFirstPhone(newKey);
         if (holder != -1 && holder != target) {
             setLastError([] { return tr("A contact with this number already exists."); });
             return false;
         }
     }
-    if (!saveAndInstall(m_book.replacing(target, draft.contact)))
+    if (!saveAndInstall(m_account.book.replacing(target, draft.contact)))
         return false;
     qCInfo(lcContacts) << "updated contact" << draft.contact.name << "("
                        << draft.contact.phones.size() << "phones)";
@@ -219,8 +232,8 @@ bool ContactsModel::removeContact(int visibleIndex)
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    const QString removedName = m_book.name(target).toString();
-    if (!saveAndInstall(m_book.without(target)))
+    const QString removedName = m_account.book.name(target).toString();
+    if (!saveAndInstall(m_account.book.without(target)))
         return false;
     qCInfo(lcContacts) << "removed contact" << removedName;
     return true;
@@ -230,7 +243,7 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 {
     if (!validRow(visibleIndex))
         return {};
-    const Contact contact = m_book.contact(m_visible.at(visibleIndex));
+    const Contact contact = m_account.book.contact(m_account.visible.at(visibleIndex));
     return {
         {QStringLiteral("name"), contact.name},
         {QStringLiteral("phones"), contact.phones},
@@ -240,10 +253,10 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 
 QString ContactsModel::displayNameFor(const QString& phone) const
 {
-    if (phone.isEmpty() || m_book.isEmpty())
+    if (phone.isEmpty() || m_account.book.isEmpty())
         return {};
-    const qsizetype index = m_book.indexOfNumber(phone);
-    return index == -1 ? QString() : m_book.name(index).toString();
+    const qsizetype index = m_account.book.indexOfNumber(phone);
+    return index == -1 ? QString() : m_account.book.name(index).toString();
 }
 
 void ContactsModel::dismissCacheNotice()
@@ -253,25 +266,25 @@ void ContactsModel::dismissCacheNotice()
 
 int ContactsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_visible.size());
+    return parent.isValid() ? 0 : int(m_account.visible.size());
 }
 
 QVariant ContactsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() < 0 || !validRow(index.row()))
         return {};
-    const int contact = m_visible.at(index.row());
+    const int contact = m_account.visible.at(index.row());
     switch (role) {
     case NameRole:
-        return m_book.name(contact).toString();
+        return m_account.book.name(contact).toString();
     case PhoneRole:
-        return m_book.phoneCount(contact) > 0 ? m_book.phone(contact, 0).toString() : QString();
+        return m_account.book.phoneCount(contact) > 0 ? m_account.book.phone(contact, 0).toString() : QString();
     case PhonesRole:
-        return m_book.phones(contact);
+        return m_account.book.phones(contact);
     case EmailRole:
-        return m_book.email(contact).toString();
+        return m_account.book.email(contact).toString();
     case InitialsRole:
-        return initialsOf(m_book.name(contact).toString());
+        return initialsOf(m_account.book.name(contact).toString());
     default:
         return {};
     }
@@ -342,35 +355,35 @@ bool ContactsModel::refusedWhileSignedOut(const char* change) const
 
 bool ContactsModel::validRow(int visibleIndex) const
 {
-    return visibleIndex >= 0 && visibleIndex < m_visible.size();
+    return visibleIndex >= 0 && visibleIndex < m_account.visible.size();
 }
 
 qsizetype ContactsModel::settledRow(int visibleIndex)
 {
     if (!validRow(visibleIndex))
         return -1;
-    const qsizetype row = m_visible.at(visibleIndex);
-    if (!m_read)
+    const qsizetype row = m_account.visible.at(visibleIndex);
+    if (!m_account.read)
         return row;
-    const qsizetype origin = m_book.origin(row);
+    const qsizetype origin = m_account.book.origin(row);
     settleRead();
-    return m_book.indexOfOrigin(origin);
+    return m_account.book.indexOfOrigin(origin);
 }
 
 void ContactsModel::setBook(ContactBook book)
 {
-    m_book = std::move(book);
+    m_account.book = std::move(book);
     rebuildVisible();
 }
 
 void ContactsModel::rebuildVisible()
 {
     beginResetModel();
-    m_visible.clear();
-    const QString key = m_filterText.trimmed().toLower();
-    for (int i = 0; i < m_book.size(); ++i) {
-        if (key.isEmpty() || m_book.passes(i, key))
-            m_visible << i;
+    m_account.visible.clear();
+    const QString key = m_account.filterText.trimmed().toLower();
+    for (int i = 0; i < m_account.book.size(); ++i) {
+        if (key.isEmpty() || m_account.book.passes(i, key))
+            m_account.visible << i;
     }
     endResetModel();
     Q_EMIT countChanged();
@@ -378,22 +391,22 @@ void ContactsModel::rebuildVisible()
 
 void ContactsModel::setLastError(const LocalText& text)
 {
-    if (m_lastError.replaceWith(text))
+    if (m_account.lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void ContactsModel::retranslate()
 {
-    if (m_lastError.retranslate())
+    if (m_account.lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_cacheNotice.retranslate())
+    if (m_account.cacheNotice.retranslate())
         Q_EMIT cacheNoticeChanged();
     m_ownersNotice.retranslate();
 }
 
 void ContactsModel::setCacheNotice(const LocalText& text)
 {
-    if (m_cacheNotice.replaceWith(text))
+    if (m_account.cacheNotice.replaceWith(text))
         Q_EMIT cacheNoticeChanged();
 }
 
@@ -408,7 +421,7 @@ void ContactsModel::setLoading(bool loading)
 void ContactsModel::startRead()
 {
     auto* read = new QFutureWatcher<ContactsCache::Read>(this);
-    m_read = read;
+    m_account.read = read;
     connect(read, &QFutureWatcherBase::finished, this, [this, read] {
         if (isCurrent(read))
             settleRead();
@@ -437,7 +450,7 @@ void ContactsModel::startRead()
 
 bool ContactsModel::isCurrent(const QFutureWatcherBase* read) const
 {
-    return read && read == m_read;
+    return read && read == m_account.read;
 }
 
 void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook& book)
@@ -448,9 +461,9 @@ void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook&
 
 void ContactsModel::settleRead()
 {
-    if (!m_read)
+    if (!m_account.read)
         return;
-    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_read, nullptr);
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account.read, nullptr);
     read->waitForFinished();
     const ContactsCache::Read found = read->future().takeResult();
     read->deleteLater();
@@ -465,9 +478,9 @@ void ContactsModel::settleRead()
 
 void ContactsModel::dropRead()
 {
-    if (!m_read)
+    if (!m_account.read)
         return;
-    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_read, nullptr);
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account.read, nullptr);
     read->cancel();
     read->deleteLater();
     setLoading(false);

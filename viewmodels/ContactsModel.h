@@ -59,14 +59,14 @@ public:
     ~ContactsModel() override;
 
     int count() const { return rowCount(); }
-    int total() const { return int(m_book.size()); }
+    int total() const { return int(m_account.book.size()); }
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_lastError.text(); }
+    QString lastError() const { return m_account.lastError.text(); }
     QString permissionState() const { return m_permissionState; }
     static bool importOnly() { return true; }
-    QString filterText() const { return m_filterText; }
+    QString filterText() const { return m_account.filterText; }
     void setFilterText(const QString& text);
-    QString cacheNotice() const { return m_cacheNotice.text(); }
+    QString cacheNotice() const { return m_account.cacheNotice.text(); }
 
     Q_INVOKABLE void resetAll();
     Q_INVOKABLE void reload();
@@ -103,6 +103,23 @@ Q_SIGNALS:
     void cacheNoticeChanged();
 
 private:
+    // All the list holds of the signed-in account's book; the session's end replaces it.
+    struct AccountState
+    {
+        ContactBook book;
+        // Positions in the book of the contacts that pass the filter, in order; these are the
+        // rows.
+        QList<int> visible;
+        QString filterText;
+        LocalText lastError;
+        // What became of a cache file that could not be read whole.
+        LocalText cacheNotice;
+        // The read of the account's cache under way, if any.
+        QFutureWatcher<ContactsCache::Read>* read = nullptr;
+
+        bool operator==(const AccountState& other) const;
+    };
+
     // A prepared add or update: the record, or the message that refuses it.
     struct Draft
     {
@@ -116,6 +133,9 @@ private:
     // moves once the read is over, so a change to it waits for the read and follows the contact.
     qsizetype settledRow(int visibleIndex);
     bool refusedWhileSignedOut(const char* change) const;
+    // A fresh value in place of the account's: its read is dropped, and nothing of the book,
+    // the search or the messages stays.
+    void startAfresh();
     // Nothing of the last user stays in the list. A session that ended without being resumed
     // (the service refused its stored password, or the start could not open it) keeps its
     // contacts, and what became of a damaged cache, for its owner's next sign-in.
@@ -148,19 +168,13 @@ private:
     // Saves the book as the cache and, only when that worked, installs it.
     bool saveAndInstall(const ContactBook& book);
 
-    ContactBook m_book;
-    // Positions in m_book of the contacts that pass the filter, in order; these are the rows.
-    QList<int> m_visible;
-    QString m_filterText;
+    AccountState m_account;
     bool m_loading = false;
-    // The read of the cache under way, if any.
-    QFutureWatcher<ContactsCache::Read>* m_read = nullptr;
     // The session the program's model follows; none for a model of its own.
     ZtlSession* m_session = nullptr;
-    LocalText m_lastError;
     QString m_permissionState = QStringLiteral("unsupported");
-    LocalText m_cacheNotice;
-    // The notice of a cache set aside for its owner, until they sign in again.
+    // The notice of a cache set aside for its owner, until they sign in again: kept across the
+    // session's end on purpose, and gone with the owner's files.
     LocalText m_ownersNotice;
 };
 

@@ -11,6 +11,8 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcReset, "ztl.auth")
@@ -28,7 +30,7 @@ PasswordResetVM::PasswordResetVM(App* app, AuthVM* auth, QObject* parent)
     : QObject(parent)
     , app(app)
     , auth(auth)
-    , m_replies(app->sessionScope()->join(this, &PasswordResetVM::forget))
+    , m_replies(app->sessionScope()->join(this, &PasswordResetVM::m_reset, &PasswordResetVM::forget))
 {
 }
 
@@ -36,8 +38,24 @@ PasswordResetVM::~PasswordResetVM() = default;
 
 void PasswordResetVM::forget()
 {
-    resetEmail.clear();
-    setBusy(false);
+    replace(Reset());
+}
+
+void PasswordResetVM::replace(Reset next)
+{
+    const Reset left = std::exchange(m_reset, std::move(next));
+    if (left.busy)
+        Q_EMIT passwordResetBusyChanged();
+    if (left.typedCode != m_reset.typedCode)
+        Q_EMIT typedCodeChanged();
+}
+
+void PasswordResetVM::setTypedCode(const QString& value)
+{
+    if (value == m_reset.typedCode)
+        return;
+    m_reset.typedCode = value;
+    Q_EMIT typedCodeChanged();
 }
 
 void PasswordResetVM::requestPasswordReset(const QString& email)
@@ -47,7 +65,7 @@ void PasswordResetVM::requestPasswordReset(const QString& email)
         Q_EMIT passwordResetSent(false, tr("Please enter your email address."));
         return;
     }
-    resetEmail = trimmed;
+    m_reset.email = trimmed;
     setBusy(true);
     app->api()->getResetPassword(trimmed, app->session()->deviceId(),
                                  m_replies.current(this, [this](const ZtlResult& r) {
@@ -69,12 +87,12 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
         Q_EMIT passwordResetSent(false, tr("This account hasn't been verified yet. Finish the "
                                            "sign-up flow (enter the SMS code) before resetting "
                                            "your password."));
-        resetEmail.clear();
+        m_reset.email.clear();
         return;
     }
     if (!result.ok) {
         Q_EMIT passwordResetSent(false, tr("We couldn't find a reset target for this address."));
-        resetEmail.clear();
+        m_reset.email.clear();
         return;
     }
     const QJsonObject o = ServiceReply::object(result);
@@ -83,7 +101,7 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
     if (maskedEmail.isEmpty() && maskedPhone.isEmpty()) {
         Q_EMIT passwordResetSent(false, tr("This account has no email or phone on file to send a "
                                            "reset code to. Please contact support."));
-        resetEmail.clear();
+        m_reset.email.clear();
         return;
     }
     qCInfo(lcReset) << "password reset step1 ok — channels:" << maskedEmail << "/" << maskedPhone;
@@ -92,7 +110,7 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
 
 void PasswordResetVM::sendPasswordResetCode(const QString& method, const QString& data)
 {
-    if (resetEmail.isEmpty()) {
+    if (m_reset.email.isEmpty()) {
         Q_EMIT passwordResetCodeSent(false, tr("Reset session expired. Please start over."));
         return;
     }
@@ -122,12 +140,12 @@ void PasswordResetVM::onResetCodeSentReply(const ZtlResult& result, const QStrin
 void PasswordResetVM::verifyPasswordResetCode(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (resetEmail.isEmpty() || trimmed.isEmpty()) {
+    if (m_reset.email.isEmpty() || trimmed.isEmpty()) {
         Q_EMIT passwordResetVerified(false, tr("Please enter the verification code."));
         return;
     }
     setBusy(true);
-    const QString email = resetEmail;
+    const QString email = m_reset.email;
     app->api()->checkAuthentication(
         email, trimmed, m_replies.current(this, [this, email, trimmed](const ZtlResult& r) {
             onResetVerifyReply(r, email, trimmed);
@@ -139,7 +157,7 @@ void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString&
     setBusy(false);
     if (result.ok) {
         qCInfo(lcReset) << "password reset step3 ok — auto-signing in";
-        resetEmail.clear();
+        m_reset.email.clear();
         Q_EMIT passwordResetVerified(true, QString());
         Q_EMIT passwordResetLoginReady(email, code);
         auth->login(email, code);
@@ -156,7 +174,10 @@ void PasswordResetVM::cancelPasswordReset()
 {
     // A late verification would still sign in the account the user gave up on.
     m_replies.dropPending();
-    forget();
+    // The code typed stays in the dialog, as its e-mail does, until the session's end.
+    Reset typed;
+    typed.typedCode = m_reset.typedCode;
+    replace(typed);
 }
 
 QString PasswordResetVM::maskOrEmpty(const QString& text)
@@ -170,9 +191,9 @@ QString PasswordResetVM::maskOrEmpty(const QString& text)
 
 void PasswordResetVM::setBusy(bool busy)
 {
-    if (m_busy == busy)
+    if (m_reset.busy == busy)
         return;
-    m_busy = busy;
+    m_reset.busy = busy;
     Q_EMIT passwordResetBusyChanged();
 }
 

@@ -18,12 +18,16 @@ class PasswordResetVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool passwordResetBusy READ passwordResetBusy NOTIFY passwordResetBusyChanged)
+    // The code typed in the reset dialog, at once a temporary password: it goes with the reset.
+    Q_PROPERTY(QString typedCode READ typedCode WRITE setTypedCode NOTIFY typedCodeChanged)
 
 public:
     PasswordResetVM(App* app, AuthVM* auth, QObject* parent);
     ~PasswordResetVM() override;
 
-    bool passwordResetBusy() const { return m_busy; }
+    bool passwordResetBusy() const { return m_reset.busy; }
+    QString typedCode() const { return m_reset.typedCode; }
+    void setTypedCode(const QString& value);
 
     Q_INVOKABLE void requestPasswordReset(const QString& email);
     Q_INVOKABLE void sendPasswordResetCode(const QString& method, const QString& data);
@@ -32,6 +36,7 @@ public:
 
 Q_SIGNALS:
     void passwordResetBusyChanged();
+    void typedCodeChanged();
     void passwordResetChoices(const QString& maskedEmail, const QString& maskedPhone);
     void passwordResetSent(bool ok, const QString& message);
     void passwordResetCodeSent(bool ok, const QString& message);
@@ -39,8 +44,23 @@ Q_SIGNALS:
     void passwordResetLoginReady(const QString& email, const QString& tempPassword);
 
 private:
-    // Nothing of the reset is left: the user left it, or the session ended.
+    // All the reset holds.
+    struct Reset
+    {
+        // The thread of the reset: the later steps refuse to run without it.
+        QString email;
+        bool busy = false;
+        QString typedCode;
+
+        bool operator==(const Reset& other) const
+        {
+            return email == other.email && busy == other.busy && typedCode == other.typedCode;
+        }
+    };
+
+    // Nothing of the reset is left: the session ended.
     void forget();
+    void replace(Reset next);
     void onResetRequestReply(const ZtlResult& result);
     void onResetCodeSentReply(const ZtlResult& result, const QString& method);
     void onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code);
@@ -49,9 +69,7 @@ private:
 
     App* app;
     AuthVM* auth;
-    // The thread of the reset: the later steps refuse to run without it.
-    QString resetEmail;
-    bool m_busy = false;
+    Reset m_reset;
     // A reset the user left has no say any more: a late verification signs nobody in.
     StaleReplyGuard m_replies;
 };

@@ -12,6 +12,8 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcSignUp, "ztl.auth")
@@ -21,31 +23,61 @@ SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
     : QObject(parent)
     , app(app)
     , auth(auth)
-    , m_replies(app->sessionScope()->join(this, &SignUpVM::forget))
+    , m_replies(app->sessionScope()->join(this, &SignUpVM::m_signUp, &SignUpVM::forget))
 {
 }
 
 SignUpVM::~SignUpVM() = default;
 
+bool SignUpVM::SignUp::operator==(const SignUp& other) const
+{
+    return step == other.step && email == other.email && password == other.password
+           && phone == other.phone && id == other.id && typedPassword == other.typedPassword
+           && typedCode == other.typedCode;
+}
+
 void SignUpVM::forget()
 {
-    signUpEmail.clear();
-    signUpPassword.clear();
-    signUpPhone.clear();
-    signUpId.clear();
-    setRegisterStep(NoStep);
+    replace(SignUp());
+}
+
+void SignUpVM::replace(SignUp next)
+{
+    const SignUp left = std::exchange(m_signUp, std::move(next));
+    if (left.step != m_signUp.step)
+        Q_EMIT registerStepChanged();
+    if (left.typedPassword != m_signUp.typedPassword)
+        Q_EMIT typedPasswordChanged();
+    if (left.typedCode != m_signUp.typedCode)
+        Q_EMIT typedCodeChanged();
+}
+
+void SignUpVM::setTypedPassword(const QString& value)
+{
+    if (value == m_signUp.typedPassword)
+        return;
+    m_signUp.typedPassword = value;
+    Q_EMIT typedPasswordChanged();
+}
+
+void SignUpVM::setTypedCode(const QString& value)
+{
+    if (value == m_signUp.typedCode)
+        return;
+    m_signUp.typedCode = value;
+    Q_EMIT typedCodeChanged();
 }
 
 void SignUpVM::startSignUp(const QString& email, const QString& password)
 {
     if (auth->state() == AuthVM::SigningUp)
         return;
-    signUpEmail = email.trimmed();
-    signUpPassword = password;
-    signUpPhone.clear();
-    signUpId.clear();
+    m_signUp.email = email.trimmed();
+    m_signUp.password = password;
+    m_signUp.phone.clear();
+    m_signUp.id.clear();
     auth->beginSignUpRequest([] { return tr("Creating your account…"); });
-    app->api()->simpleRegister(signUpEmail, signUpPassword, QString(), ServiceReply::country(),
+    app->api()->simpleRegister(m_signUp.email, m_signUp.password, QString(), ServiceReply::country(),
                                ServiceReply::language(),
                                m_replies.current(this, [this](const ZtlResult& r) {
                                    onSignUpReply(r);
@@ -69,7 +101,7 @@ void SignUpVM::onSignUpReply(const ZtlResult& result)
     const QJsonObject o = ServiceReply::object(result);
     const QString id = o.value(QStringLiteral("id")).toVariant().toString();
     if (!id.isEmpty()) {
-        signUpId = id;
+        m_signUp.id = id;
         qCInfo(lcSignUp) << "register step1 ok: id=" << id << "→ ask for phone";
         setRegisterStep(PhoneStep);
         return;
@@ -93,7 +125,7 @@ void SignUpVM::onSignUpReply(const ZtlResult& result)
 
 bool SignUpVM::expired()
 {
-    if (!signUpId.isEmpty())
+    if (!m_signUp.id.isEmpty())
         return false;
     auth->showSignUpError([] { return tr("Sign-up session expired. Please start over."); });
     setRegisterStep(EmailPasswordStep);
@@ -106,14 +138,14 @@ void SignUpVM::submitSignUpPhone(const QString& phone)
         return;
     if (auth->state() == AuthVM::SigningUp)
         return;
-    signUpPhone = phone.trimmed();
+    m_signUp.phone = phone.trimmed();
     sendCode([] { return tr("Sending verification code…"); }, &SignUpVM::onSendValidationCodeReply);
 }
 
 void SignUpVM::sendCode(const LocalText& statusText, void (SignUpVM::*onReply)(const ZtlResult&))
 {
     auth->beginSignUpRequest(statusText);
-    app->api()->sendValidationCode(signUpId, signUpPhone, app->session()->deviceId(),
+    app->api()->sendValidationCode(m_signUp.id, m_signUp.phone, app->session()->deviceId(),
                                    ServiceReply::language(),
                                    m_replies.current(this, [this, onReply](const ZtlResult& r) {
                                        (this->*onReply)(r);
@@ -148,7 +180,7 @@ void SignUpVM::submitSignUpCode(const QString& code)
     if (auth->state() == AuthVM::SigningUp)
         return;
     auth->beginSignUpRequest([] { return tr("Verifying code…"); });
-    app->api()->confirmValidationCode(signUpId, code.trimmed(), ServiceReply::language(),
+    app->api()->confirmValidationCode(m_signUp.id, code.trimmed(), ServiceReply::language(),
                                       m_replies.current(this, [this](const ZtlResult& r) {
                                           onConfirmValidationCodeReply(r);
                                       }));
@@ -183,7 +215,7 @@ void SignUpVM::onConfirmValidationCodeReply(const ZtlResult& result)
 
 void SignUpVM::resendSignUpCode()
 {
-    if (signUpId.isEmpty() || signUpPhone.isEmpty() || auth->state() == AuthVM::SigningUp)
+    if (m_signUp.id.isEmpty() || m_signUp.phone.isEmpty() || auth->state() == AuthVM::SigningUp)
         return;
     sendCode([] { return tr("Resending verification code…"); }, &SignUpVM::onResendCodeReply);
 }
@@ -203,14 +235,18 @@ void SignUpVM::cancelSignUp()
     // A reply still on its way would move the steps again, or sign in the account left behind.
     m_replies.dropPending();
     auth->leaveSignUp();
-    forget();
+    // What was typed stays in the fields for the user who comes back to it.
+    SignUp typed;
+    typed.typedPassword = m_signUp.typedPassword;
+    typed.typedCode = m_signUp.typedCode;
+    replace(typed);
 }
 
 void SignUpVM::setRegisterStep(RegisterStep step)
 {
-    if (m_registerStep == step)
+    if (m_signUp.step == step)
         return;
-    m_registerStep = step;
+    m_signUp.step = step;
     Q_EMIT registerStepChanged();
 }
 

@@ -19,6 +19,9 @@ class SignUpVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(RegisterStep registerStep READ registerStep NOTIFY registerStepChanged)
+    // The password and the SMS code typed on the sign-up page: they go with the sign-up.
+    Q_PROPERTY(QString typedPassword READ typedPassword WRITE setTypedPassword NOTIFY typedPasswordChanged)
+    Q_PROPERTY(QString typedCode READ typedCode WRITE setTypedCode NOTIFY typedCodeChanged)
 
 public:
     enum RegisterStep { NoStep = 0, EmailPasswordStep = 1, PhoneStep = 2, CodeStep = 3 };
@@ -27,7 +30,11 @@ public:
     SignUpVM(App* app, AuthVM* auth, QObject* parent);
     ~SignUpVM() override;
 
-    RegisterStep registerStep() const { return m_registerStep; }
+    RegisterStep registerStep() const { return m_signUp.step; }
+    QString typedPassword() const { return m_signUp.typedPassword; }
+    void setTypedPassword(const QString& value);
+    QString typedCode() const { return m_signUp.typedCode; }
+    void setTypedCode(const QString& value);
 
     Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
     Q_INVOKABLE void submitSignUpPhone(const QString& phone);
@@ -37,10 +44,27 @@ public:
 
 Q_SIGNALS:
     void registerStepChanged();
+    void typedPasswordChanged();
+    void typedCodeChanged();
 
 private:
-    // Nothing of the sign-up is left: the user left it, it ended in a sign-in, or the session ended.
+    // All the sign-up holds: what was typed, and what the service gave for it.
+    struct SignUp
+    {
+        RegisterStep step = NoStep;
+        QString email;
+        QString password;
+        QString phone;
+        QString id;
+        QString typedPassword;
+        QString typedCode;
+
+        bool operator==(const SignUp& other) const;
+    };
+
+    // Nothing of the sign-up is left: it ended in a sign-in, or the session ended.
     void forget();
+    void replace(SignUp next);
     // Without a sign-up id the later steps send the user back to the first one.
     bool expired();
     // The SMS code request of the phone step, first sent or sent again.
@@ -53,11 +77,7 @@ private:
 
     App* app;
     AuthVM* auth;
-    RegisterStep m_registerStep = NoStep;
-    QString signUpEmail;
-    QString signUpPassword;
-    QString signUpPhone;
-    QString signUpId;
+    SignUp m_signUp;
     // A sign-up the user left has no say any more.
     StaleReplyGuard m_replies;
 };

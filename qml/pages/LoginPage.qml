@@ -8,8 +8,6 @@ Item {
 
     readonly property bool busy: App.auth.state === AuthVM.Authenticating
                                  || App.auth.state === AuthVM.Registering
-    // A secret must not outlive the session that used it.
-    readonly property bool signedIn: App.session.authenticated
 
     signal signUpRequested()
 
@@ -41,12 +39,6 @@ Item {
     onBusyChanged: {
         if (!busy && activeFocus)
             formAgain.restart()
-    }
-    onSignedInChanged: {
-        if (!signedIn) {
-            passwordField.clear()
-            resetCodeField.clear()
-        }
     }
     // A stored session that could not be resumed, or that the service refused once resumed,
     // leaves its e-mail for the new sign-in.
@@ -230,6 +222,13 @@ Item {
                     enabled: !page.busy
 
                     Keys.onReturnPressed: page.signIn()
+
+                    // A secret: it goes at the session's end.
+                    AccountText {
+                        field: passwordField
+                        value: App.auth.typedPassword
+                        onEdited: text => App.auth.typedPassword = text
+                    }
                 }
             }
 
@@ -522,6 +521,13 @@ Item {
 
                     onTextChanged: resetDialog.lastMessage = ""
                     Keys.onReturnPressed: step3Btn.submit()
+
+                    // A temporary password: it goes with the reset, and at the session's end.
+                    AccountText {
+                        field: resetCodeField
+                        value: App.passwordReset.typedCode
+                        onEdited: text => App.passwordReset.typedCode = text
+                    }
                 }
                 FormError {
                     objectName: "step3Error"

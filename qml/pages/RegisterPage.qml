@@ -13,8 +13,6 @@ Item {
     readonly property bool busy: App.auth.state === AuthVM.SigningUp
                                  || App.auth.state === AuthVM.Authenticating
                                  || App.auth.state === AuthVM.Registering
-    // The password and the code are not kept past the sign-up they served.
-    readonly property bool signedIn: App.session.authenticated
 
     signal signInRequested()
 
@@ -60,10 +58,6 @@ Item {
             stepAgain.restart()
     }
 
-    onSignedInChanged: {
-        passwordField.clear()
-        codeField.clear()
-    }
     onVisibleChanged: {
         if (visible && App.signUp.registerStep === SignUpVM.NoStep)
             App.signUp.cancelSignUp()
@@ -212,6 +206,14 @@ Item {
                         enabled: !page.busy
 
                         Keys.onReturnPressed: nextStep1Btn.submit()
+
+                        // The password and the code are not kept past the sign-up they
+                        // served, nor past a session's end.
+                        AccountText {
+                            field: passwordField
+                            value: App.signUp.typedPassword
+                            onEdited: text => App.signUp.typedPassword = text
+                        }
                     }
                 }
 
@@ -319,6 +321,12 @@ Item {
                     enabled: !page.busy
 
                     Keys.onReturnPressed: verifyBtn.submit()
+
+                    AccountText {
+                        field: codeField
+                        value: App.signUp.typedCode
+                        onEdited: text => App.signUp.typedCode = text
+                    }
                 }
 
                 FormButton {

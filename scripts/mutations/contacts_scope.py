@@ -3,8 +3,8 @@
 FAULTS = [
     ("the next account signing in finds the last user's contacts, search and message",
      "viewmodels/ContactsModel.cpp",
-     r'(if \(m_session->unresumedEmail\(\)\.isEmpty\(\)\) \{)\n        resetAll\(\);\n',
-     r'\1\n',
+     r'(    const LocalText notice = m_account\.cacheNotice;\n)    startAfresh\(\);\n',
+     r'\1',
      ["tst_sessionscope"]),
     ("a start that does not resume the stored session shows its contacts on the sign-in side",
      "viewmodels/ContactsModel.cpp",

@@ -29,6 +29,7 @@ QtObject {
         // Failed = 4, SigningUp = 5.
         property int state: 0
         property string errorMessage: ""
+        property string typedPassword: ""
         property int logoutCalls: 0
 
         signal registrationCompleted()
@@ -52,6 +53,7 @@ QtObject {
 
     property QtObject passwordReset: QtObject {
         property bool passwordResetBusy: false
+        property string typedCode: ""
 
         signal passwordResetSent(bool ok, string message)
         signal passwordResetChoices(string maskedEmail, string maskedPhone)

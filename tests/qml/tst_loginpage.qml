@@ -179,15 +179,21 @@ Rectangle {
                                              + "read. Please try again later.")
         }
 
+        // The password and a reset code typed are the view models' to keep, and go at the
+        // session's end; the e-mail stays for the next sign-in.
         function test_signInThenSignOutClearsSecrets() {
             const email = Harness.createAccount("login")
             typeInto(child("emailField"), email)
             typeInto(child("passwordField"), "pw-login")
+            compare(App.auth.typedPassword, "pw-login")
             mouseClick(child("signInBtn"))
             tryCompare(App.session, "authenticated", true, 15000)
+            child("resetCodeField").text = "4321"
+            compare(App.passwordReset.typedCode, "4321")
             signOut()
             compare(child("emailField").text, email)
             compare(child("passwordField").text, "")
+            compare(child("resetCodeField").text, "")
         }
 
         // A sign-out while an SMS is on its way says so on the sign-in page, in the window's

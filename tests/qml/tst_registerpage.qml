@@ -260,6 +260,22 @@ Rectangle {
             compare(child("emailField").text, email)
         }
 
+        // The sign-up's password and code are the sign-up's to keep: a session's end takes them
+        // from the page, which clears nothing itself.
+        function test_sessionEndEmptiesTheSecrets() {
+            const email = Harness.createAccount("regsecret")
+            App.auth.login(email, "pw-regsecret")
+            tryCompare(App.session, "authenticated", true, 15000)
+            child("passwordField").text = "longenough"
+            child("codeField").text = "1234"
+            compare(App.signUp.typedPassword, "longenough")
+            compare(App.signUp.typedCode, "1234")
+            App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            compare(child("passwordField").text, "")
+            compare(child("codeField").text, "")
+        }
+
         // Each step's field takes the focus when the step shows, with the keyboard alone from the
         // first field to the code; Tab reaches every field, button and link of a step.
         function test_stepsByKeyboard() {

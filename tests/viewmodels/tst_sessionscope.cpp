@@ -9,9 +9,11 @@
 #include "viewmodels/ContactsModel.h"
 #include "viewmodels/HistoryVM.h"
 #include "viewmodels/LoyaltyVM.h"
+#include "viewmodels/PasswordResetVM.h"
 #include "viewmodels/PriceVM.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
+#include "viewmodels/SignUpVM.h"
 #include "viewmodels/SmsVM.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
@@ -132,11 +134,19 @@ const std::vector<Request>& requests()
 
 const QString kPassword = QStringLiteral("pw-scope");
 
-// The members that hold what belongs to the account in one value the scope can compare: all but
-// the address book, which keeps its own file.
-bool holdsTheAccountInOneValue(const QString& member)
+void endSession(ztl::App& app, Ending ending)
 {
-    return member != QLatin1String("contacts");
+    switch (ending) {
+    case Ending::SignOut:
+        app.auth()->logout();
+        break;
+    case Ending::ForcedSignOut:
+        Q_EMIT app.socket()->forceLogout();
+        break;
+    case Ending::RefusedThenAnotherAccount:
+        app.session()->setAsideRefused();
+        break;
+    }
 }
 
 // What the sign-in page says of a session the service no longer takes.
@@ -250,6 +260,44 @@ private Q_SLOTS:
         QCOMPARE(app.sms()->typedMessage(), QString());
     }
 
+    // The secrets typed on the sign-in and sign-up pages (a password, an SMS code, a reset code
+    // that is a temporary password) are the forms' values: whichever way the session ends, they
+    // go with it, and every member's value is a fresh one.
+    void typedSecretsGoWithTheSession_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::newRow("sign-out") << Ending::SignOut;
+        QTest::newRow("forced sign-out") << Ending::ForcedSignOut;
+        QTest::newRow("refused") << Ending::RefusedThenAnotherAccount;
+    }
+    void typedSecretsGoWithTheSession()
+    {
+        QFETCH(Ending, ending);
+        ztl::App app;
+        ztl::SessionScope& scope = *app.sessionScope();
+        app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        app.auth()->setTypedPassword(QStringLiteral("pw-typed"));
+        app.signUp()->setTypedPassword(QStringLiteral("pw-new-account"));
+        app.signUp()->setTypedCode(QStringLiteral("1234"));
+        app.passwordReset()->setTypedCode(QStringLiteral("5678"));
+        QStringList holding = scope.membersHoldingAnAccount();
+        for (const char* form : {"ztl::AuthVM", "ztl::SignUpVM", "ztl::PasswordResetVM"})
+            QVERIFY2(holding.contains(QLatin1String(form)), form);
+
+        QSignalSpy signInPassword(app.auth(), &ztl::AuthVM::typedPasswordChanged);
+        QSignalSpy resetCode(app.passwordReset(), &ztl::PasswordResetVM::typedCodeChanged);
+        endSession(app, ending);
+        QVERIFY(!app.session()->isAuthenticated());
+        QCOMPARE(scope.membersHoldingAnAccount(), QStringList());
+        QCOMPARE(app.auth()->typedPassword(), QString());
+        QCOMPARE(app.signUp()->typedPassword(), QString());
+        QCOMPARE(app.signUp()->typedCode(), QString());
+        QCOMPARE(app.passwordReset()->typedCode(), QString());
+        // The pages bound to them hear of it.
+        QCOMPARE(signInPassword.size(), 1);
+        QCOMPARE(resetCode.size(), 1);
+    }
+
     // One user's request on its way when their session ends: sign-out, a sign-out forced by the
     // service, or the service refusing the session and another account signing in. Once the
     // next account is in and the reply has come, the member shows exactly what it showed that
@@ -317,22 +365,12 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(service.requests(first, script).size(), 2, 10000);
         }
         // What the member shows the first user comes from its value of the account.
-        if (holdsTheAccountInOneValue(member) && stateOf(vm) != fresh) {
+        if (stateOf(vm) != fresh) {
             QVERIFY(app.sessionScope()->membersHoldingAnAccount().contains(
                 QString::fromLatin1(vm->metaObject()->className())));
         }
 
-        switch (ending) {
-        case Ending::SignOut:
-            app.auth()->logout();
-            break;
-        case Ending::ForcedSignOut:
-            Q_EMIT app.socket()->forceLogout();
-            break;
-        case Ending::RefusedThenAnotherAccount:
-            app.session()->setAsideRefused();
-            break;
-        }
+        endSession(app, ending);
         QVERIFY(!app.session()->isAuthenticated());
         // Every member's value of the account is a fresh one, whatever it holds.
         QCOMPARE(app.sessionScope()->membersHoldingAnAccount(), QStringList());
