@@ -25,6 +25,17 @@ SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
     , auth(auth)
     , m_replies(app->sessionScope()->join(this, &SignUpVM::m_signUp, &SignUpVM::forget))
 {
+    // A sign-up left by its sign-in link keeps what was typed in its fields for a return to it,
+    // but only until a session begins: that password is not kept beside another's session. The
+    // sign-up itself stays where it was until the session's end.
+    connect(app->session(), &ZtlSession::changed, this, [this, app] {
+        if (!app->session()->isAuthenticated())
+            return;
+        SignUp kept = m_signUp;
+        kept.typedPassword.clear();
+        kept.typedCode.clear();
+        replace(std::move(kept));
+    });
 }
 
 SignUpVM::~SignUpVM() = default;

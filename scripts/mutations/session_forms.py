@@ -26,4 +26,9 @@ FAULTS = [
      r'                    AccountText \{\n                        field: codeField\n                        value: App\.signUp\.typedCode\n                        onEdited: text => App\.signUp\.typedCode = text\n                    \}\n',
      r'',
      ["qml_registerpage"]),
+    ("a sign-up left by its sign-in link keeps its password through the next session",
+     "viewmodels/SignUpVM.cpp",
+     r'        kept\.typedPassword\.clear\(\);\n',
+     r'',
+     ["tst_sessionscope"]),
 ]

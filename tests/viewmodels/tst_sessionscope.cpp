@@ -298,6 +298,19 @@ private Q_SLOTS:
         QCOMPARE(resetCode.size(), 1);
     }
 
+    // A sign-up left by its sign-in link keeps what was typed until a session begins.
+    void aSignUpLeftForTheSignInGoesWhenASessionBegins()
+    {
+        ztl::App app;
+        app.signUp()->setTypedPassword(QStringLiteral("pw-new-account"));
+        app.signUp()->setTypedCode(QStringLiteral("1234"));
+        QSignalSpy password(app.signUp(), &ztl::SignUpVM::typedPasswordChanged);
+        app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        QCOMPARE(app.signUp()->typedPassword(), QString());
+        QCOMPARE(app.signUp()->typedCode(), QString());
+        QCOMPARE(password.size(), 1);
+    }
+
     // One user's request on its way when their session ends: sign-out, a sign-out forced by the
     // service, or the service refusing the session and another account signing in. Once the
     // next account is in and the reply has come, the member shows exactly what it showed that
