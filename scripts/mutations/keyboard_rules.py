@@ -72,5 +72,5 @@ FAULTS = [
      "qml/pages/AirtimePage.qml",
      r'follower\.show\(confirmSection, confirmButtons\)',
      r'follower.show(confirmSection)',
-     ["qml_windowfit"]),
+     ["qml_airtimepage"]),
 ]

@@ -603,6 +603,32 @@ PageStage {
             tryVerify(() => child(page, "confirmSection").activeFocus);
         }
 
+        // The carrier and country are the service's texts, of any length: where they make the
+        // confirmation taller than the view, it opens on its buttons, not on its title.
+        function test_aTallConfirmationOpensOnItsButtons() {
+            // The page's size in the smallest window.
+            stage.width = 280;
+            stage.height = 424;
+            const page = newPage();
+            lookUp(page, ivoryCoast);
+            const lengthy = words => words.repeat(9).trim();
+            Harness.forceReply({ login: email, script: "airtime.php", times: 1, json: {
+                status: "ok", country: lengthy("Côte d'Ivoire, "), carrier: lengthy("MTN Côte d'Ivoire prepaid "),
+                estimate_amount_delivered: "2952.00", estimate_amount_delivered_currency: "XOF",
+                regulatory_fees: "0.20", regulatory_fees_currency: "EUR", percentage_commission: "3",
+                phonenumber: "+2250712345678" } });
+            click(page, "amountTile0");
+            tryCompare(page, "phase", 3, 10000);
+            const section = child(page, "confirmSection");
+            waitForItemPolished(section);
+            Harness.waitForFrame(page);
+            verify(section.height > page.height, "the confirmation is " + section.height + " tall");
+            for (const name of ["cancelButton", "confirmButton"])
+                tryVerify(() => Harness.sightFault(child(page, name)) === "", 3000, name + " shows whole");
+            verify(child(page, "confirmSection").activeFocus);
+            verify(Harness.screenshot(page, "tall-confirmation") !== "");
+        }
+
         function test_screenshots() {
             const page = newPage();
             const shoot = state => {
