@@ -26,6 +26,7 @@
 #include <QQuickStyle>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -59,6 +60,10 @@ bool selfTestCanStart(const ztl::CommandLine& commandLine)
 int main(int argc, char* argv[])
 {
     ztl::CrashTrace::install();
+    // A write to a connection its peer has closed (an X display resetting as the window starts,
+    // a registrar gone, a pipe whose reader left) is an error for its writer, not the end of the
+    // program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     ztl::PrivateFiles::restrictNewFiles();
     QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(ztl::deployment::serviceDomain));

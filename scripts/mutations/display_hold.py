@@ -33,4 +33,10 @@ FAULTS = [
      r'if \(name && name->isEmpty\(\)\)',
      r'if (false)',
      ["tst_startup"]),
+    ("a write to a connection its peer closed (a display resetting as the window starts) ends "
+     "the program by SIGPIPE, without a word",
+     "app/main.cpp",
+     r'\n    std::signal\(SIGPIPE, SIG_IGN\);',
+     r'',
+     ["tst_startup"]),
 ]

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 AppProcess::AppProcess()
     : env(QProcessEnvironment::systemEnvironment())
@@ -52,9 +53,13 @@ std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
-    if (umask >= 0) {
-        const mode_t mask = mode_t(umask);
-        process->setChildProcessModifier([mask] { ::umask(mask); });
+    if (umask >= 0 || outputFd >= 0) {
+        process->setChildProcessModifier([mask = umask, fd = outputFd] {
+            if (mask >= 0)
+                ::umask(mode_t(mask));
+            if (fd >= 0)
+                ::dup2(fd, STDOUT_FILENO);
+        });
     }
     process->start(QStringLiteral(ZTL_APP_BINARY), args);
     process->waitForStarted();

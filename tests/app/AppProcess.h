@@ -26,6 +26,8 @@ public:
     QString homePath(const QString& relative) const { return home.filePath(relative); }
     // The file creation mask the program starts with (the caller's by default).
     void setUmask(int mask) { umask = mask; }
+    // A descriptor the program writes its standard output to, in place of the caller's pipe.
+    void setOutputDescriptor(int fd) { outputFd = fd; }
     // Every file and folder under the program's own folders (settings, data, cache) that is not
     // the user's alone (0600, 0700), as "path mode"; links are not followed.
     QStringList notPrivate() const;
@@ -45,4 +47,5 @@ private:
     QTemporaryDir home;
     QProcessEnvironment env;
     int umask = -1;
+    int outputFd = -1;
 };

@@ -61,6 +61,23 @@ private Q_SLOTS:
                  QStringLiteral("zentaloop-desktop 0.1.0"));
     }
 
+    // Its version printed to a pipe whose reader has gone: a write to a closed pipe or
+    // connection is an error the program handles (an X display that closes as the window
+    // starts is one), not a silent death by SIGPIPE.
+    void outlivesAWriteToAClosedPipe()
+    {
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        ::close(ends[0]);
+        AppProcess app;
+        app.setOutputDescriptor(ends[1]);
+        auto p = app.run({QStringLiteral("--version")});
+        ::close(ends[1]);
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("ended by signal %1").arg(p->exitCode())));
+        QCOMPARE(p->exitCode(), 0);
+    }
+
     void listsTheElevenOptionsInOrder()
     {
         AppProcess app;
