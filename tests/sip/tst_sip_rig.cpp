@@ -238,21 +238,10 @@ private:
 
     SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
     {
-        for (int attempt = 0;; ++attempt) {
-            SipCall* call = account->makeCall(uri);
-            QSignalSpy ended(call, &SipCall::disconnected);
-            if (!ztl::test::waitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
-                return nullptr;
-            if (call->state() == SipCall::Confirmed)
-                return call;
-            // 477: the registrar lost its way to the far end. On loopback a client of an earlier
-            // test may have connected from the far end's own port, and the registrar then gives
-            // that port's alias to the newer connection. A far end started again registers anew.
-            const bool lostWay = !ended.isEmpty() && ended.constFirst().constFirst().toInt() == 477;
-            const QString user = uri.section(u':', 1).section(u'@', 0, 0);
-            if (attempt > 0 || !lostWay || !RigPeer::restartFarEnd(user))
-                return nullptr;
-        }
+        SipCall* call = account->makeCall(uri);
+        if (!ztl::test::waitFor([&] { return call->state() >= SipCall::Confirmed; }, kQuickMs))
+            return nullptr;
+        return call->state() == SipCall::Confirmed ? call : nullptr;
     }
 
     // Rows for a hold by either side.

@@ -89,7 +89,7 @@ check "every rig process is running" "$RIGSH" status "$RUN"
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
 	-subj "/CN=unrelated CA" -keyout "$RUN/other-ca.key" -out "$RUN/other-ca.pem" >>"$LOG" 2>&1
-rigcheck --other-ca "$RUN/other-ca.pem" registrar call:1002:1001 turn dns
+rigcheck --other-ca "$RUN/other-ca.pem" registrar call:1002:1001 shared-port:1002:1001 turn dns
 if [ "$RIG_PULSE" = 1 ]; then
 	check "PulseAudio offers the rig's sinks and sources" pulse_devices
 	check "PulseAudio capture is paced in real time" pulse_paced

@@ -41,9 +41,11 @@ def frames(sock, deadline):
         buf += chunk
 
 
-def control(port, words, wanted=(), timeout=10.0, host="127.0.0.1"):
+def control(port, words, wanted=(), timeout=10.0, host="127.0.0.1", answered_then=None):
     """Sends the command WORDS (may be empty) and waits for its response and for one of
-    the WANTED events. Returns (exit status as documented above, output lines)."""
+    the WANTED events. ANSWERED_THEN, if given, runs once the command is answered: from
+    then on the far end sends this connection its events, so what it sets off is seen.
+    Returns (exit status as documented above, output lines)."""
     wanted = set(wanted)
     output = []
     deadline = time.monotonic() + timeout
@@ -61,6 +63,8 @@ def control(port, words, wanted=(), timeout=10.0, host="127.0.0.1"):
                     output.append(message.get("data", "").rstrip("\n"))
                     if not message.get("ok"):
                         return 1, output
+                    if answered_then:
+                        answered_then()
                 elif message.get("event") and message.get("type") in wanted:
                     output.append(json.dumps(message, sort_keys=True))
                     wanted.clear()

@@ -7,6 +7,8 @@ usage: rigcheck.py [--other-ca PEM] GROUP...
   registrar        TLS/TCP REGISTER with digest, 403 rules, certificate checks
   call:FROM:TO     SRTP call between far ends (established, SRTP, RTP flowing, hang-up)
   dial:FROM:TO     the same call, only established and hung up
+  shared-port:FROM:TO  a TLS client connected from TO's own local port does not take the
+                   calls for TO, neither while connected nor once gone (private namespace only)
   turn             STUN binding, TURN challenge and relay allocation
   dns              the DNS stub answers the zone and refuses other names
 Exit status: the number of failed checks (0 when all passed).
@@ -15,6 +17,7 @@ import argparse
 import os
 import re
 import socket
+import ssl
 import struct
 import sys
 import time
@@ -72,12 +75,13 @@ def ctl_port(user):
     return int(os.environ["RIG_CTL_%s" % user])
 
 
-def call(checks, caller, callee, full):
+def call(checks, caller, callee, full, when=""):
     port = ctl_port(caller)
-    what = "call %s -> %s" % (caller, callee)
-    status, lines = bsctl.control(port, ["dial", "sip:%s@rig.test" % callee], ["CALL_ESTABLISHED"], 8)
-    checks.report(what + " is established", status == 0, " / ".join(lines))
-    if status != 0:
+    what = "call %s -> %s%s" % (caller, callee, when)
+    status, lines = bsctl.control(port, ["dial", "sip:%s@rig.test" % callee], ["CALL_ESTABLISHED", "CALL_CLOSED"], 8)
+    established = status == 0 and '"CALL_ESTABLISHED"' in lines[-1]
+    checks.report(what + " is established", established, " / ".join(lines))
+    if not established:
         bsctl.control(port, ["hangup"], timeout=3)
         return
     if full:
@@ -89,8 +93,93 @@ def call(checks, caller, callee, full):
         received = [int(n) for n in re.findall(r"rcvd=(\d+)", text)]
         checks.report(what + ": SRTP packets from the callee reach the caller",
                       any(n > 20 for n in received), "rcvd=%s" % received)
-    status, lines = bsctl.control(port, ["hangup"], ["CALL_CLOSED"], 5)
-    checks.report(what + ": hang-up closes the call", status == 0, " / ".join(lines))
+    # the callee is watched while the caller hangs up: its end closes only if the BYE found it
+    hung_up = []
+
+    def hang_up():
+        hung_up.extend(bsctl.control(port, ["hangup"], ["CALL_CLOSED"], 5))
+
+    status, lines = bsctl.control(ctl_port(callee), ["listcalls"], ["CALL_CLOSED"], 5, answered_then=hang_up)
+    checks.report(what + ": hang-up closes the call at both ends", status == 0 and hung_up[:1] == [0],
+                  "caller: %s / callee: %s" % (hung_up[1][-1] if hung_up else "-", lines[-1]))
+
+
+def tcp_sockets():
+    """(local port, remote port, state, inode) of every IPv4 TCP socket of the namespace."""
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            yield int(fields[1].split(":")[1], 16), int(fields[2].split(":")[1], 16), fields[3], fields[9]
+
+
+def far_end_port(user):
+    """The local port of the far end's connection to the registrar's TCP port, from its sockets."""
+    pid = open(os.path.join(os.environ["RIG_RUN"], "pids", "baresip-%s.pid" % user)).read().strip()
+    inodes = {os.readlink("/proc/%s/fd/%s" % (pid, fd))[8:-1] for fd in os.listdir("/proc/%s/fd" % pid)}
+    for local, remote, state, inode in tcp_sockets():
+        if inode in inodes and state == "01" and remote == 5070:
+            return local
+    return None
+
+
+def registrar_connection_from(port, registrar_port):
+    return any(local == registrar_port and remote == port for local, remote, _, _ in tcp_sockets())
+
+
+def connect_from(port):
+    """A TLS connection to the registrar that gets the local port PORT from the kernel, as any
+    client's connect() may when the port is taken only towards another destination: the
+    namespace's ephemeral range is narrowed to that one port for the connect() alone."""
+    path = "/proc/sys/net/ipv4/ip_local_port_range"
+    with open(path) as current:
+        saved = current.read()
+    with open(path, "w") as narrowed:
+        narrowed.write("%d %d" % (port, port))
+    try:
+        return sipreg.Connection(sipreg.options(transport="tls", port=5071, ca=os.environ["RIG_CA"]))
+    finally:
+        with open(path, "w") as restored:
+            restored.write(saved)
+
+
+def shared_port(checks, caller, callee):
+    what = "a TLS client on the local port of far end %s" % callee
+    if os.environ.get("RIG_NETNS") != "1":
+        print("skip %s: needs the rig's private namespace (it narrows the port range)" % what)
+        return
+    port = far_end_port(callee)
+    try:
+        intruder = connect_from(port) if port else None
+    except (OSError, ssl.SSLError) as error:
+        checks.report(what + " connects", False, str(error))
+        return
+    if not intruder or intruder.local[1] != port:
+        checks.report(what + " connects", False, "far end on port %s, client on %s"
+                      % (port, intruder and intruder.local[1]))
+        return
+    opts = sipreg.options(transport="tls", port=5071, user="1000", password="pw1000",
+                          ca=os.environ["RIG_CA"])
+    report = []
+
+    def register(cseq, expires):
+        code, headers = sipreg.register(intruder, opts, cseq, "shared-port@siprig", "sp1", expires, report)
+        if code == 401:
+            sipreg.register(intruder, opts, cseq + 1, "shared-port@siprig", "sp1", expires, report,
+                            sipreg.digest(opts, headers["www-authenticate"]))
+
+    with intruder.sock:
+        register(1, 60)
+        checks.report(what + " (port %d) registers 1000" % port, report[-1:] == ["200 OK"], " / ".join(report))
+        call(checks, caller, callee, False, " while that client is connected")
+        try:
+            register(3, 0)
+        except (OSError, ValueError, KeyError) as error:
+            print("%s: un-REGISTER failed: %s" % (what, error))
+    # the registrar's end of the client's connection is gone once its socket is
+    deadline = time.monotonic() + 5
+    while registrar_connection_from(port, 5071) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    call(checks, caller, callee, False, " once that client is gone")
 
 
 def turn(checks):
@@ -133,6 +222,9 @@ def main():
         elif kind in ("call", "dial"):
             caller, callee = rest.split(":")
             call(checks, caller, callee, kind == "call")
+        elif kind == "shared-port":
+            caller, callee = rest.split(":")
+            shared_port(checks, caller, callee)
         elif kind == "turn":
             turn(checks)
         elif kind == "dns":
