@@ -73,4 +73,9 @@ FAULTS = [
      r'follower\.show\(confirmSection, confirmButtons\)',
      r'follower.show(confirmSection)',
      ["qml_airtimepage"]),
+    ("a combo box does not open on Return",
+     "app/WindowKeys.cpp",
+     r'\n    if \(item->inherits\("QQuickComboBox"\)\)\n        return true;',
+     r'',
+     ["qml_buttonkeys"]),
 ]
