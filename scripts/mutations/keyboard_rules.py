@@ -78,4 +78,9 @@ FAULTS = [
      r'\n    if \(item->inherits\("QQuickComboBox"\)\)\n        return true;',
      r'',
      ["qml_buttonkeys"]),
+    ("a message shown below a step pushes the field with the keyboard out of sight",
+     "qml/components/FocusInView.qml",
+     r'if \(focused && focused !== _shown\)\n(\s*)reveal\(focused\)',
+     r'if (focused && focused !== _shown)\n\1return',
+     ["qml_settingspage"]),
 ]
