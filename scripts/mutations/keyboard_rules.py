@@ -83,4 +83,9 @@ FAULTS = [
      r'if \(focused && focused !== _shown\)\n(\s*)reveal\(focused\)',
      r'if (focused && focused !== _shown)\n\1return',
      ["qml_settingspage"]),
+    ("the held top-up question hands the keyboard back to the confirmation, not to Confirm & send",
+     "qml/pages/AirtimePage.qml",
+     r'\n                if \(confirmSection\.activeFocus\)\n                    confirmButton\.forceActiveFocus\(\)',
+     r'',
+     ["qml_focusafter"]),
 ]

@@ -117,8 +117,37 @@ Item {
                 { tag: "the account deletion question, Escape", signedIn: true, tab: 5,
                   control: "deleteAccountButton", layer: "confirmDelete", close: () => keyClick(Qt.Key_Escape) },
                 { tag: "the password reset, Escape", signedIn: false, control: "forgotLink", layer: "resetDialog",
-                  close: () => keyClick(Qt.Key_Escape) }
+                  close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the held top-up question, Escape", signedIn: true, tab: 3, control: "confirmButton",
+                  layer: "heldDialog", prepare: page => confirmingOverHeld(page), close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the held top-up question, No", signedIn: true, tab: 3, control: "confirmButton",
+                  layer: "heldDialog", prepare: page => confirmingOverHeld(page),
+                  close: layer => pressed(item("refuseButton", layer.footer)) }
             ]
+        }
+
+        // A top-up's confirmation to a number whose last top-up may have gone through: Confirm &
+        // send asks first.
+        function confirmingOverHeld(page) {
+            const toConfirmation = () => {
+                typeInto(item("phoneField", page), "+2250700000" + String(Date.now() % 1000).padStart(3, "0"))
+                keyClick(Qt.Key_Return)
+                tryVerify(() => findChild(page, "amountTile0") && findChild(page, "amountTile0").visible, 10000)
+                pressed(item("amountTile0", page))
+                tryCompare(page, "phase", 3 /* Confirming */, 10000)
+            }
+            toConfirmation()
+            Harness.forceReply({ login: App.session.email, script: "airtime.php", times: 1, gateway: 504,
+                                 process: true })
+            pressed(item("confirmButton", page))
+            tryCompare(page, "phase", 6 /* Failed */, 10000)
+            const number = item("phoneField", page).text
+            pressed(item("startOverButton", page))
+            typeInto(item("phoneField", page), number)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(page, "amountTile0") && findChild(page, "amountTile0").visible, 10000)
+            pressed(item("amountTile0", page))
+            tryCompare(page, "phase", 3 /* Confirming */, 10000)
         }
 
         function pickFile(picker) {
@@ -140,6 +169,8 @@ Item {
             }
             createWindow()
             const page = data.signedIn ? showTab(data.tab) : item("loginPage")
+            if (data.prepare)
+                data.prepare(page)
             const control = item(data.control, page)
             pressed(control)
             const layer = opened(item(data.layer, page))
