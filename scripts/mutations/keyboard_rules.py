@@ -88,4 +88,9 @@ FAULTS = [
      r'\n                if \(confirmSection\.activeFocus\)\n                    confirmButton\.forceActiveFocus\(\)',
      r'',
      ["qml_focusafter"]),
+    ("Escape leaves the credit failure open under the pill",
+     "qml/components/TopBar.qml",
+     r'if \(creditError\.visible\)\n(\s*)creditError\.close\(\)',
+     r'if (creditError.visible)\n\1creditError.open()',
+     ["qml_topbar"]),
 ]
