@@ -624,15 +624,9 @@ Rectangle {
                 }
             }
 
-            Label {
+            FormError {
                 objectName: "errorLine"
-                Layout.fillWidth: true
-                visible: text !== ""
                 text: App.airtime.lastError
-                textFormat: Text.PlainText
-                color: Theme.accentRedText
-                font.pixelSize: Theme.fontSizeS
-                wrapMode: Text.WordWrap
             }
 
             // After a purchase of unknown outcome nothing is bought again until the user says so.

@@ -353,6 +353,53 @@ Item {
             return code
         }
 
+        // The errors of the other forms read to a screen reader as alerts named by their text,
+        // said as they show wherever the focus is.
+        function test_errorsReadAsAlerts_data() {
+            return [
+                { tag: "SMS, a refused send", error: "errorLine" },
+                { tag: "top-up, an offer refused", error: "errorLine" },
+                { tag: "contact form, no number", error: "errorLabel" }
+            ]
+        }
+
+        function test_errorsReadAsAlerts(data) {
+            let error = null
+            switch (data.tag) {
+            case "SMS, a refused send": {
+                const email = signIn("focusafter-sms")
+                createWindow()
+                const sms = showTab(2)
+                Harness.forceReply({ login: email, script: "sms.php", body: "KO", times: 1 })
+                item("destField", sms).text = "+33612345678"
+                item("bodyField", sms).text = "Hello"
+                pressed(item("sendButton", sms))
+                error = item(data.error, sms)
+                break
+            }
+            case "top-up, an offer refused":
+                makeError(data.tag)
+                error = item(data.error, item("airtimePage"))
+                break
+            case "contact form, no number": {
+                signIn("focusafter-form")
+                createWindow()
+                const contacts = showTab(4)
+                pressed(item("addButton", contacts))
+                const form = opened(item("formDialog", contacts))
+                keyClick("X")
+                pressed(item("confirmButton", form.footer))
+                error = item(data.error, form.contentItem)
+                break
+            }
+            }
+            tryCompare(error, "visible", true, 10000)
+            verify(error.text !== "")
+            const read = Harness.accessible(error)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, error.text)
+        }
+
         // The reset dialog's refusal is said inside the dialog, to a screen reader as an alert
         // of the dialog, and nothing of it on the sign-in card beneath; the sign-up's beside
         // the step, as an alert too. Shot in both looks and both languages.
