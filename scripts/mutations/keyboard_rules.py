@@ -103,4 +103,9 @@ FAULTS = [
      r'FormError \{\n(\s*)id: errorLabel\n\n(\s*)objectName: "errorLabel"\n(\s*)pixelSize: Theme\.fontSizeXs',
      r'Label {\n\1id: errorLabel\n\n\2objectName: "errorLabel"\n\3font.pixelSize: Theme.fontSizeXs',
      ["qml_focusafter"]),
+    ("a vCard import's failure reads as a plain label, not an alert",
+     "qml/pages/ContactsPage.qml",
+     r'FormError \{\n(\s*)objectName: "errorBanner"',
+     r'Label {\n\1objectName: "errorBanner"',
+     ["qml_focusafter"]),
 ]

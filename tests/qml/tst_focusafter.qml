@@ -150,12 +150,12 @@ Item {
             tryCompare(page, "phase", 3 /* Confirming */, 10000)
         }
 
-        function pickFile(picker) {
+        function pickFile(picker, name) {
             picker.currentFolder = Qt.resolvedUrl("data")
             const list = item("pickerList", picker.contentItem)
             tryVerify(() => !picker.loading && list.count > 0, 5000, "the picker lists data/")
             for (let row = 0; row < list.count; ++row) {
-                if (item("pickerRow" + row, list).Accessible.name.startsWith("file contacts.vcf"))
+                if (item("pickerRow" + row, list).Accessible.name.startsWith("file " + (name ?? "contacts.vcf")))
                     list.currentIndex = row
             }
             list.forceActiveFocus(Qt.TabFocusReason)
@@ -359,7 +359,8 @@ Item {
             return [
                 { tag: "SMS, a refused send", error: "errorLine" },
                 { tag: "top-up, an offer refused", error: "errorLine" },
-                { tag: "contact form, no number", error: "errorLabel" }
+                { tag: "contact form, no number", error: "errorLabel" },
+                { tag: "vCard import, a file without contacts", error: "errorBanner" }
             ]
         }
 
@@ -392,9 +393,20 @@ Item {
                 error = item(data.error, form.contentItem)
                 break
             }
+            case "vCard import, a file without contacts": {
+                signIn("focusafter-import")
+                App.contacts.resetAll()
+                createWindow()
+                const contacts = showTab(4)
+                pressed(item("importButton", contacts))
+                const picker = opened(item("importPicker", contacts))
+                pickFile(picker, "empty.vcf")
+                closed(picker)
+                error = item(data.error, contacts)
+                break
             }
-            tryCompare(error, "visible", true, 10000)
-            verify(error.text !== "")
+            }
+            tryVerify(() => error.visible && error.text !== "", 10000, "the error shows")
             const read = Harness.accessible(error)
             compare(read.role, Accessible.AlertMessage)
             compare(read.name, error.text)
