@@ -108,4 +108,9 @@ FAULTS = [
      r'FormError \{\n(\s*)objectName: "errorBanner"',
      r'Label {\n\1objectName: "errorBanner"',
      ["qml_focusafter"]),
+    ("a refused account deletion reads as a plain label, not an alert",
+     "qml/pages/SettingsPage.qml",
+     r'Announcement \{\n(\s*)objectName: "deleteResult"\n((?:.*\n){2}\s*)pixelSize:',
+     r'Label {\n\1objectName: "deleteResult"\n\2font.pixelSize:',
+     ["qml_focusafter"]),
 ]

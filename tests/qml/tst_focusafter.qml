@@ -360,7 +360,8 @@ Item {
                 { tag: "SMS, a refused send", error: "errorLine" },
                 { tag: "top-up, an offer refused", error: "errorLine" },
                 { tag: "contact form, no number", error: "errorLabel" },
-                { tag: "vCard import, a file without contacts", error: "errorBanner" }
+                { tag: "vCard import, a file without contacts", error: "errorBanner" },
+                { tag: "account deletion, refused", error: "deleteResult" }
             ]
         }
 
@@ -391,6 +392,17 @@ Item {
                 keyClick("X")
                 pressed(item("confirmButton", form.footer))
                 error = item(data.error, form.contentItem)
+                break
+            }
+            case "account deletion, refused": {
+                const email = signIn("focusafter-delete")
+                createWindow()
+                const settings = showTab(5)
+                Harness.forceReply({ script: "delete_account.php", login: email, http500: true, times: 1 })
+                pressed(item("deleteAccountButton", settings))
+                const question = opened(item("confirmDelete", settings))
+                pressed(item("yesButton", question.footer))
+                error = item(data.error, settings)
                 break
             }
             case "vCard import, a file without contacts": {
