@@ -17,6 +17,10 @@ bool pressesLikeSpace(const QQuickItem* item)
         return false;
     if (item->inherits("QQuickAbstractButton"))
         return true;
+    // A combo box opens its list on Space, and takes the highlighted entry as the list closes
+    // (one that can be typed in holds the keyboard in its text field, which keeps Return).
+    if (item->inherits("QQuickComboBox"))
+        return true;
     const QQuickAccessibleAttached* accessible = QQuickAccessibleAttached::attachedProperties(item);
     return accessible
            && (accessible->role() == QAccessible::Button || accessible->role() == QAccessible::Link);

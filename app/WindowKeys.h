@@ -8,10 +8,11 @@ namespace ztl {
 // move of the focus crosses, so a control declared on any page follows them with no key
 // handling of its own:
 // - Return and Enter (the keypad's) press the button with the keyboard focus as Space does: a
-//   Qt Quick Controls button of any kind (push, tool, tab, radio, check box, switch, delegate)
-//   and any item that reads as a button or a link to a screen reader (Accessible.role) and
-//   answers Space itself. Elsewhere (a text field, a list) the keys go on as they came: Return
-//   in a form's field still submits the form. A held key presses once.
+//   Qt Quick Controls button of any kind (push, tool, tab, radio, check box, switch, delegate),
+//   a combo box (it opens its list, or takes the entry its open list highlights), and any item
+//   that reads as a button or a link to a screen reader (Accessible.role) and answers Space
+//   itself. Elsewhere (a text field, a list) the keys go on as they came: Return in a form's
+//   field still submits the form. A held key presses once.
 // - Focus moved while the keyboard is in use shows its ring wherever it lands. Qt draws a
 //   control's ring for focus that came by Tab; focus that a closing dialog, sheet or picker
 //   hands back, or that the program moves after a key (a step's field, a layer's first

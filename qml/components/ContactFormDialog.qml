@@ -321,16 +321,11 @@ Dialog {
             }
         }
 
-        Label {
+        FormError {
             id: errorLabel
 
             objectName: "errorLabel"
-            Layout.fillWidth: true
-            visible: text !== ""
-            textFormat: Text.PlainText
-            color: Theme.accentRedText
-            font.pixelSize: Theme.fontSizeXs
-            wrapMode: Text.WordWrap
+            pixelSize: Theme.fontSizeXs
         }
     }
 }

@@ -5,7 +5,8 @@ import QtQuick
 // and one that has just appeared stays in sight while the layout places it. show() brings
 // another item into sight, a message that has just appeared, and keeps it there the same way,
 // until the keyboard moves on; given a part of it too (a step's buttons), that part shows whole
-// where the item is taller than the view.
+// where the item is taller than the view. Neither is shown at the cost of the control with the
+// keyboard, which stays in sight.
 QtObject {
     id: follower
 
@@ -34,6 +35,11 @@ QtObject {
         reveal(_shown)
         if (_part && _part.visible)
             reveal(_part)
+        // The control with the keyboard stays in sight above all: a message taller than the
+        // room left shows as much of itself as leaves that control in view.
+        const focused = flickable.Window.activeFocusItem
+        if (focused && focused !== _shown)
+            reveal(focused)
     }
 
     // By hand, not through a Connections whose target follows the item: that one is set again

@@ -246,6 +246,14 @@ Rectangle {
             visible: App.session.authenticated
 
             onClicked: root.buyCreditRequested()
+            // The failure said under the pill goes with Escape; the keyboard stays on the pill,
+            // which holds it while the failure shows.
+            Keys.onEscapePressed: event => {
+                if (creditError.visible)
+                    creditError.close()
+                else
+                    event.accepted = false
+            }
         }
     }
 
@@ -262,13 +270,10 @@ Rectangle {
         padding: Theme.spacingS
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        contentItem: Label {
+        // Said to a screen reader as it shows, the focus being on the pill beside it.
+        contentItem: FormError {
             objectName: "creditErrorText"
             text: App.buyCredit.lastError
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            color: Theme.accentRedText
-            font.pixelSize: Theme.fontSizeS
         }
 
         background: Rectangle {

@@ -103,12 +103,16 @@ Rectangle {
         }
 
         // A purchase to a number whose earlier one may have gone through waits for the user's
-        // answer.
+        // answer. The confirmation it came back to takes the keyboard as a step does; the
+        // question hands it back to Confirm & send, which asked it, not to the step.
         function onHeldQuestionChanged() {
-            if (App.airtime.heldQuestion !== "")
+            if (App.airtime.heldQuestion !== "") {
+                if (confirmSection.activeFocus)
+                    confirmButton.forceActiveFocus()
                 heldDialog.open()
-            else
+            } else {
                 heldDialog.close()
+            }
         }
     }
 
@@ -557,6 +561,8 @@ Rectangle {
                     }
 
                     PrimaryButton {
+                        id: confirmButton
+
                         objectName: "confirmButton"
                         Layout.fillWidth: confirmSection.narrow
                         text: root.phase === AirtimeVM.Sending ? qsTr("Sending…") : qsTr("Confirm & send")
@@ -618,15 +624,9 @@ Rectangle {
                 }
             }
 
-            Label {
+            FormError {
                 objectName: "errorLine"
-                Layout.fillWidth: true
-                visible: text !== ""
                 text: App.airtime.lastError
-                textFormat: Text.PlainText
-                color: Theme.accentRedText
-                font.pixelSize: Theme.fontSizeS
-                wrapMode: Text.WordWrap
             }
 
             // After a purchase of unknown outcome nothing is bought again until the user says so.

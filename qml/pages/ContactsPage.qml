@@ -390,15 +390,9 @@ Item {
             }
         }
 
-        Label {
+        FormError {
             objectName: "errorBanner"
-            Layout.fillWidth: true
-            visible: App.contacts.lastError !== ""
             text: App.contacts.lastError
-            textFormat: Text.PlainText
-            color: Theme.accentRedText
-            font.pixelSize: Theme.fontSizeS
-            wrapMode: Text.WordWrap
         }
 
         Rectangle {

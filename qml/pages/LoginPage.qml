@@ -608,12 +608,14 @@ Item {
                 color: Theme.text
                 size: 14
             }
+            // The address as the service masks it may be longer than the dialog is wide.
             Label {
                 Layout.fillWidth: true
                 text: channel.text
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             }
         }
 

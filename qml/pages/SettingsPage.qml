@@ -626,15 +626,12 @@ Item {
                     onClicked: confirmDelete.open()
                 }
 
-                Label {
+                // Said as it shows: the keyboard is back on the button, the answer beside it.
+                Announcement {
                     objectName: "deleteResult"
                     Layout.fillWidth: true
-                    visible: text !== ""
                     text: App.settings.deleteResult
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: Theme.fontSizeS
-                    wrapMode: Text.WordWrap
+                    pixelSize: Theme.fontSizeS
                 }
             }
 

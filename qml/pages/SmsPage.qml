@@ -289,15 +289,9 @@ Rectangle {
                 wrapMode: Text.WordWrap
             }
 
-            Label {
+            FormError {
                 objectName: "errorLine"
-                Layout.fillWidth: true
-                visible: App.sms.lastError !== ""
                 text: App.sms.lastError
-                textFormat: Text.PlainText
-                color: Theme.accentRedText
-                font.pixelSize: Theme.fontSizeS
-                wrapMode: Text.WordWrap
             }
         }
 

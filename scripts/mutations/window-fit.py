@@ -27,4 +27,9 @@ FAULTS = [
      r'textDim: dark \? "#959DA9" : "#5A6577"',
      r'textDim: dark ? "#959DA9" : "#94A3B8"',
      ["qml_windowfit"]),
+    ("a reset channel's address as the service masks it runs out of the dialog at 480 × 480",
+     "qml/pages/LoginPage.qml",
+     r'font\.pixelSize: Theme\.fontSize\n(\s*)wrapMode: Text\.WrapAtWordBoundaryOrAnywhere\n',
+     r'font.pixelSize: Theme.fontSize\n',
+     ["qml_windowfit"]),
 ]

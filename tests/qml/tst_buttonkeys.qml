@@ -53,6 +53,8 @@ Item {
             IconToolButton { objectName: "IconToolButton"; iconName: "refresh"; text: "Refresh" }
             FormButton { objectName: "FormButton"; text: "Form" }
             LinkLabel { objectName: "LinkLabel"; text: "Link" }
+            ComboBox { objectName: "ComboBox"; model: ["One", "Two"] }
+            ThemedComboBox { objectName: "ThemedComboBox"; model: ["One", "Two"] }
             Rectangle {
                 objectName: "plainButton"
                 width: 40
@@ -166,7 +168,7 @@ Item {
         readonly property var kinds: [
             "Button", "ToolButton", "RoundButton", "TabButton", "RadioButton", "CheckBox", "Switch",
             "ItemDelegate", "PrimaryButton", "SecondaryButton", "IconToolButton", "FormButton",
-            "LinkLabel", "plainButton", "plainLink",
+            "LinkLabel", "plainButton", "plainLink", "ComboBox", "ThemedComboBox",
             "call screen's Accept", "call screen's Mute", "call screen's keypad key",
             "reset dialog's e-mail channel", "introduction's Skip", "rail's Sign out", "rail's entry",
             "colour scheme", "History's Mobile Recharge tab", "balance pill", "row sheet's tile",
@@ -210,6 +212,12 @@ Item {
                 const link = child(page(qtKinds), kind)
                 const activated = spy(link, "activated")
                 return { button: link, acted: () => activated.count }
+            }
+            // A combo box's press opens its list.
+            case "ComboBox":
+            case "ThemedComboBox": {
+                const box = child(page(qtKinds), kind)
+                return { button: box, acted: () => box.popup.visible ? 1 : 0, after: () => box.popup.close() }
             }
             case "call screen's Accept": {
                 const call = createTemporaryObject(callComponent, test, { state: 2 })
@@ -327,6 +335,25 @@ Item {
             compare(pressed.acted(), 1, data.kind + " acted once")
             if (pressed.after)
                 pressed.after()
+        }
+
+        // On a combo box's open list each key that opened it takes the highlighted entry and
+        // closes the list, as a second press of a button would not: the list is not opened anew.
+        function test_anOpenListTakesTheHighlightedEntry_data() {
+            return keys.map(key => ({ tag: key.name, key: key.key, modifiers: key.modifiers }))
+        }
+
+        function test_anOpenListTakesTheHighlightedEntry(data) {
+            const box = child(page(qtKinds), "ThemedComboBox")
+            box.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key, data.modifiers)
+            tryCompare(box.popup, "opened", true)
+            keyClick(Qt.Key_Down)
+            compare(box.highlightedIndex, 1)
+            keyClick(data.key, data.modifiers)
+            tryCompare(box.popup, "visible", false)
+            compare(box.currentIndex, 1)
+            verify(box.activeFocus, "the box keeps the keyboard")
         }
 
         // Return in a form's field is the form's: the field's own action runs, no button beside

@@ -117,16 +117,45 @@ Item {
                 { tag: "the account deletion question, Escape", signedIn: true, tab: 5,
                   control: "deleteAccountButton", layer: "confirmDelete", close: () => keyClick(Qt.Key_Escape) },
                 { tag: "the password reset, Escape", signedIn: false, control: "forgotLink", layer: "resetDialog",
-                  close: () => keyClick(Qt.Key_Escape) }
+                  close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the held top-up question, Escape", signedIn: true, tab: 3, control: "confirmButton",
+                  layer: "heldDialog", prepare: page => confirmingOverHeld(page), close: () => keyClick(Qt.Key_Escape) },
+                { tag: "the held top-up question, No", signedIn: true, tab: 3, control: "confirmButton",
+                  layer: "heldDialog", prepare: page => confirmingOverHeld(page),
+                  close: layer => pressed(item("refuseButton", layer.footer)) }
             ]
         }
 
-        function pickFile(picker) {
+        // A top-up's confirmation to a number whose last top-up may have gone through: Confirm &
+        // send asks first.
+        function confirmingOverHeld(page) {
+            const toConfirmation = () => {
+                typeInto(item("phoneField", page), "+2250700000" + String(Date.now() % 1000).padStart(3, "0"))
+                keyClick(Qt.Key_Return)
+                tryVerify(() => findChild(page, "amountTile0") && findChild(page, "amountTile0").visible, 10000)
+                pressed(item("amountTile0", page))
+                tryCompare(page, "phase", 3 /* Confirming */, 10000)
+            }
+            toConfirmation()
+            Harness.forceReply({ login: App.session.email, script: "airtime.php", times: 1, gateway: 504,
+                                 process: true })
+            pressed(item("confirmButton", page))
+            tryCompare(page, "phase", 6 /* Failed */, 10000)
+            const number = item("phoneField", page).text
+            pressed(item("startOverButton", page))
+            typeInto(item("phoneField", page), number)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(page, "amountTile0") && findChild(page, "amountTile0").visible, 10000)
+            pressed(item("amountTile0", page))
+            tryCompare(page, "phase", 3 /* Confirming */, 10000)
+        }
+
+        function pickFile(picker, name) {
             picker.currentFolder = Qt.resolvedUrl("data")
             const list = item("pickerList", picker.contentItem)
             tryVerify(() => !picker.loading && list.count > 0, 5000, "the picker lists data/")
             for (let row = 0; row < list.count; ++row) {
-                if (item("pickerRow" + row, list).Accessible.name.startsWith("file contacts.vcf"))
+                if (item("pickerRow" + row, list).Accessible.name.startsWith("file " + (name ?? "contacts.vcf")))
                     list.currentIndex = row
             }
             list.forceActiveFocus(Qt.TabFocusReason)
@@ -140,6 +169,8 @@ Item {
             }
             createWindow()
             const page = data.signedIn ? showTab(data.tab) : item("loginPage")
+            if (data.prepare)
+                data.prepare(page)
             const control = item(data.control, page)
             pressed(control)
             const layer = opened(item(data.layer, page))
@@ -320,6 +351,77 @@ Item {
             mouseClick(item("confirmCodeButton", settings))
             tryVerify(() => !App.settings.callerIdOk && item("callerIdMessage", settings).text !== "", 10000)
             return code
+        }
+
+        // The errors of the other forms read to a screen reader as alerts named by their text,
+        // said as they show wherever the focus is.
+        function test_errorsReadAsAlerts_data() {
+            return [
+                { tag: "SMS, a refused send", error: "errorLine" },
+                { tag: "top-up, an offer refused", error: "errorLine" },
+                { tag: "contact form, no number", error: "errorLabel" },
+                { tag: "vCard import, a file without contacts", error: "errorBanner" },
+                { tag: "account deletion, refused", error: "deleteResult" }
+            ]
+        }
+
+        function test_errorsReadAsAlerts(data) {
+            let error = null
+            switch (data.tag) {
+            case "SMS, a refused send": {
+                const email = signIn("focusafter-sms")
+                createWindow()
+                const sms = showTab(2)
+                Harness.forceReply({ login: email, script: "sms.php", body: "KO", times: 1 })
+                item("destField", sms).text = "+33612345678"
+                item("bodyField", sms).text = "Hello"
+                pressed(item("sendButton", sms))
+                error = item(data.error, sms)
+                break
+            }
+            case "top-up, an offer refused":
+                makeError(data.tag)
+                error = item(data.error, item("airtimePage"))
+                break
+            case "contact form, no number": {
+                signIn("focusafter-form")
+                createWindow()
+                const contacts = showTab(4)
+                pressed(item("addButton", contacts))
+                const form = opened(item("formDialog", contacts))
+                keyClick("X")
+                pressed(item("confirmButton", form.footer))
+                error = item(data.error, form.contentItem)
+                break
+            }
+            case "account deletion, refused": {
+                const email = signIn("focusafter-delete")
+                createWindow()
+                const settings = showTab(5)
+                Harness.forceReply({ script: "delete_account.php", login: email, http500: true, times: 1 })
+                pressed(item("deleteAccountButton", settings))
+                const question = opened(item("confirmDelete", settings))
+                pressed(item("yesButton", question.footer))
+                error = item(data.error, settings)
+                break
+            }
+            case "vCard import, a file without contacts": {
+                signIn("focusafter-import")
+                App.contacts.resetAll()
+                createWindow()
+                const contacts = showTab(4)
+                pressed(item("importButton", contacts))
+                const picker = opened(item("importPicker", contacts))
+                pickFile(picker, "empty.vcf")
+                closed(picker)
+                error = item(data.error, contacts)
+                break
+            }
+            }
+            tryVerify(() => error.visible && error.text !== "", 10000, "the error shows")
+            const read = Harness.accessible(error)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, error.text)
         }
 
         // The reset dialog's refusal is said inside the dialog, to a screen reader as an alert

@@ -503,6 +503,28 @@ PageStage {
             tryVerify(() => inSight(note), 5000, "the support note is in sight")
         }
 
+        // The code step opens on its field and buttons at the smallest window's page size, also
+        // when the service's words below them (a reply that did not say whether a code went out)
+        // are taller than the page: the message shows as far as the field with the keyboard
+        // allows.
+        function test_aCodeStepOpensOnItsField() {
+            const email = signIn("settings-code-step")
+            page.width = 280
+            page.height = 424
+            type(child("cidField"), "+33612345670")
+            Harness.forceReply({ script: "set_callerid.php", login: email, times: 1,
+                                 body: "Our SMS gateway is slow today and your request waits in a queue. ".repeat(6) })
+            keyClick(Qt.Key_Return)
+            const message = child("callerIdMessage")
+            tryVerify(() => child("callerIdStep2").visible && message.text.includes("SMS gateway"), 10000)
+            settle(message)
+            verify(message.height > page.height / 2, "the message is " + message.height + " tall")
+            verify(child("codeField").activeFocus)
+            for (const name of ["codeField", "confirmCodeButton", "cancelCodeButton"])
+                tryVerify(() => Harness.sightFault(child(name)) === "", 3000, name + " shows whole")
+            verify(Harness.screenshot(page, "tall-code-step") !== "")
+        }
+
         // "Delete account?" left open over the sign-in page would delete the next account.
         function test_deleteQuestionClosesAtSignOut() {
             signIn("settings-question")

@@ -23,6 +23,7 @@ Item {
             App.auth.errorMessage = "";
             App.balance.formatted = "";
             App.balance.colorStatus = 0;
+            App.buyCredit.lastError = "";
         }
 
         function cleanup() {
@@ -179,6 +180,27 @@ Item {
             App.buyCredit.lastError = "Payments are paused tonight";
             verify(!popup.visible);
             App.buyCredit.lastError = "";
+        }
+
+        // A failure asked for by key is said beside the pill, which keeps the keyboard, as an
+        // alert; Escape takes it away and leaves the pill with the keyboard and its ring.
+        function test_creditFailureByKeyboard() {
+            const item = bar();
+            const pill = findChild(item, "balancePill");
+            const popup = findChild(item, "creditErrorPopup");
+            keyClick(Qt.Key_Tab);
+            verify(pill.activeFocus);
+            keyClick(Qt.Key_Return);
+            App.buyCredit.lastError = "Payments are paused tonight";
+            tryCompare(popup, "opened", true);
+            verify(pill.activeFocus, "the pill keeps the keyboard");
+            const read = Harness.accessible(popup.contentItem);
+            compare(read.role, Accessible.AlertMessage);
+            compare(read.name, "Payments are paused tonight");
+            keyClick(Qt.Key_Escape);
+            tryCompare(popup, "visible", false);
+            verify(pill.activeFocus);
+            verify(findChild(pill, "focusMark").visible, "ringed");
         }
 
         // The pill is a control of its own for the keyboard: Tab reaches it and shows the ring,

@@ -302,6 +302,9 @@ Item {
             tryVerify(() => App.auth.errorMessage !== "", 10000, "the sign-in was refused")
             inspect(window, "sign-in", () => [login])
             const reset = child(login, "resetDialog")
+            // The channels as the service masks them, an address of its length included.
+            reset.maskedEmail = "verylongname-0123456789ab***@customers.zentaloop.test"
+            reset.maskedPhone = "+225 07 ** ** 56 78"
             for (let step = 1; step <= 3; ++step) {
                 reset.open()
                 reset.step = step
