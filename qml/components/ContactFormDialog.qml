@@ -40,11 +40,26 @@ Dialog {
         const saved = editing
             ? App.contacts.updateContact(editIndex, nameField.text, phones, emailField.text)
             : App.contacts.addContact(nameField.text, phones, emailField.text)
-        if (saved)
+        if (saved) {
             accept()
-        else
-            errorLabel.text = App.contacts.lastError !== "" ? App.contacts.lastError
-                                                            : qsTr("Couldn't save this contact.")
+            return
+        }
+        errorLabel.text = App.contacts.lastError !== "" ? App.contacts.lastError
+                                                        : qsTr("Couldn't save this contact.")
+        // What a refused contact lacks or repeats is its first number (the one the book keys
+        // it by): that field takes the keyboard, its text selected for retyping.
+        const field = firstNumberField()
+        field.selectAll()
+        field.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // The first number field with a number typed in, or the first of all when none has one.
+    function firstNumberField() {
+        for (let i = 0; i < phonesModel.count; ++i) {
+            if (phonesModel.get(i).value.trim() !== "")
+                return phoneRows.itemAt(i).field
+        }
+        return phoneRows.itemAt(0).field
     }
 
     width: 380

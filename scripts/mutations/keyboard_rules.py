@@ -113,4 +113,15 @@ FAULTS = [
      r'Announcement \{\n(\s*)objectName: "deleteResult"\n((?:.*\n){2}\s*)pixelSize:',
      r'Label {\n\1objectName: "deleteResult"\n\2font.pixelSize:',
      ["qml_focusafter"]),
+    ("a refused contact hands the keyboard to its first number field even where that one is blank "
+     "and the number at fault is typed in the next",
+     "qml/components/ContactFormDialog.qml",
+     r'if \(phonesModel\.get\(i\)\.value\.trim\(\) !== ""\)',
+     r'if (true)',
+     ["qml_focusafter"]),
+    ("a refused contact's number is not selected: the next keys add to it",
+     "qml/components/ContactFormDialog.qml",
+     r'\n        field\.selectAll\(\)',
+     r'',
+     ["qml_focusafter"]),
 ]

@@ -206,7 +206,9 @@ Item {
                 { tag: "password reset, a wrong code", field: "resetCodeField", typed: "12" },
                 { tag: "caller ID, a refused number", field: "cidField", typed: "12" },
                 { tag: "caller ID, a wrong code", field: "codeField", typed: "12" },
-                { tag: "top-up, an offer refused", field: "phoneField", typed: "+1" }
+                { tag: "top-up, an offer refused", field: "phoneField", typed: "+1" },
+                { tag: "contact form, no number", field: "phoneField0", typed: "+1" },
+                { tag: "contact form, a number already saved", field: "phoneField1", typed: "+1" }
             ]
         }
 
@@ -273,9 +275,35 @@ Item {
                 tryCompare(airtime, "phase", 6 /* Failed */, 10000)
                 return item("phoneField", airtime)
             }
+            case "contact form, no number":
+            case "contact form, a number already saved":
+                return contactFormError(tag)
             default:
                 return callerIdError(tag)
             }
+        }
+
+        // The second number field holds the number, the first stays blank: the field to correct
+        // is the first with a number in it.
+        function contactFormError(tag) {
+            signIn("focusafter-form")
+            App.contacts.resetAll()
+            const saved = "+33612345678"
+            if (tag === "contact form, a number already saved")
+                verify(App.contacts.addContact("Saved", [saved], ""))
+            createWindow()
+            const contacts = showTab(4)
+            pressed(item("addButton", contacts))
+            const form = opened(item("formDialog", contacts))
+            keyClick("X")
+            if (tag === "contact form, a number already saved") {
+                pressed(item("addPhoneButton", form.contentItem))
+                tryVerify(() => findChild(form.contentItem, "phoneField1"))
+                item("phoneField1", form.contentItem).text = saved
+            }
+            pressed(item("confirmButton", form.footer))
+            tryVerify(() => item("errorLabel", form.contentItem).text !== "", 10000)
+            return item(tag === "contact form, no number" ? "phoneField0" : "phoneField1", form.contentItem)
         }
 
         function signUpError(tag) {
