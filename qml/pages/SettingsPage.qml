@@ -418,18 +418,16 @@ Item {
                     }
                 }
 
-                Label {
+                // Said as it shows, a refusal as much as a code on its way.
+                Announcement {
                     objectName: "callerIdMessage"
                     Layout.fillWidth: true
-                    visible: text !== ""
                     // A message that appears below the fold is brought into sight.
                     onVisibleChanged: follower.show(this)
                     onTextChanged: follower.show(this)
                     text: App.settings.callerIdMessage
-                    textFormat: Text.PlainText
                     color: App.settings.callerIdOk ? Theme.accentGreenText : Theme.accentRedText
-                    font.pixelSize: Theme.fontSizeS
-                    wrapMode: Text.WordWrap
+                    pixelSize: Theme.fontSizeS
                 }
             }
 

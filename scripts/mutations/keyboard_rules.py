@@ -124,4 +124,9 @@ FAULTS = [
      r'\n        field\.selectAll\(\)',
      r'',
      ["qml_focusafter"]),
+    ("the caller ID's message reads as a plain label, not an alert: a refusal is not said",
+     "qml/pages/SettingsPage.qml",
+     r'Announcement \{\n(\s*)objectName: "callerIdMessage"((?:\n.*){6})\n(\s*)pixelSize: Theme\.fontSizeS',
+     r'Label {\n\1objectName: "callerIdMessage"\2\n\3font.pixelSize: Theme.fontSizeS',
+     ["qml_focusafter"]),
 ]

@@ -389,7 +389,9 @@ Item {
                 { tag: "top-up, an offer refused", error: "errorLine" },
                 { tag: "contact form, no number", error: "errorLabel" },
                 { tag: "vCard import, a file without contacts", error: "errorBanner" },
-                { tag: "account deletion, refused", error: "deleteResult" }
+                { tag: "account deletion, refused", error: "deleteResult" },
+                { tag: "caller ID, a refused number", error: "callerIdMessage" },
+                { tag: "caller ID, a wrong code", error: "callerIdMessage" }
             ]
         }
 
@@ -410,6 +412,11 @@ Item {
             case "top-up, an offer refused":
                 makeError(data.tag)
                 error = item(data.error, item("airtimePage"))
+                break
+            case "caller ID, a refused number":
+            case "caller ID, a wrong code":
+                makeError(data.tag)
+                error = item(data.error, item("settingsPage"))
                 break
             case "contact form, no number": {
                 signIn("focusafter-form")
