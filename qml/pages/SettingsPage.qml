@@ -442,16 +442,10 @@ Item {
                 }
 
                 // Why no bundle could be written (a full disk, a folder that cannot be written).
-                Label {
+                FormError {
                     objectName: "supportError"
-                    Layout.fillWidth: true
-                    visible: App.support.lastError !== ""
                     onVisibleChanged: follower.show(this)
                     text: App.support.lastError
-                    textFormat: Text.PlainText
-                    color: Theme.accentRedText
-                    font.pixelSize: Theme.fontSizeS
-                    wrapMode: Text.WordWrap
                 }
 
                 Rectangle {

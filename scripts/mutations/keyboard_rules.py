@@ -129,4 +129,9 @@ FAULTS = [
      r'Announcement \{\n(\s*)objectName: "callerIdMessage"((?:\n.*){6})\n(\s*)pixelSize: Theme\.fontSizeS',
      r'Label {\n\1objectName: "callerIdMessage"\2\n\3font.pixelSize: Theme.fontSizeS',
      ["qml_focusafter"]),
+    ("a support bundle that could not be written reads as a plain label, not an alert",
+     "qml/pages/SettingsPage.qml",
+     r'FormError \{\n(\s*)objectName: "supportError"',
+     r'Label {\n\1objectName: "supportError"\n\1visible: App.support.lastError !== ""',
+     ["qml_focusafter"]),
 ]

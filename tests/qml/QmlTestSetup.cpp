@@ -2,6 +2,7 @@
 
 #include "Deployment.h"
 #include "app/App.h"
+#include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/QuickAccessibility.h"
 #include "app/WindowKeys.h"
@@ -15,6 +16,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,16 @@ void QmlTestSetup::recordOpenedUrl(const QUrl& url)
 {
     m_openedUrls.append(url.toString());
     Q_EMIT openedUrlsChanged();
+}
+
+void QmlTestSetup::blockSupportBundles(int seconds)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int s = 0; s < seconds; ++s) {
+        QDir(ztl::logsDirectory())
+            .mkpath(QStringLiteral("support-bundle-%1.txt")
+                        .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    }
 }
 
 void QmlTestSetup::setMailProgram(bool present)

@@ -44,6 +44,9 @@ public:
     // Whether the machine has a web browser; without one (the offscreen platform has none of
     // its own) every address handed to the browser is refused.
     Q_INVOKABLE void setBrowser(bool present);
+    // Folders in the way of every name a support bundle could take over the next seconds, so
+    // that writing one fails (the tests run as root, which writes anywhere).
+    Q_INVOKABLE void blockSupportBundles(int seconds);
 
     // Renders a window, or the part of its window an item covers, as it stands (layouts
     // polished) into <screenshot dir>/<test>-<name>-<dark|light>-<language>.png; returns the

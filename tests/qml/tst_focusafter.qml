@@ -391,7 +391,8 @@ Item {
                 { tag: "vCard import, a file without contacts", error: "errorBanner" },
                 { tag: "account deletion, refused", error: "deleteResult" },
                 { tag: "caller ID, a refused number", error: "callerIdMessage" },
-                { tag: "caller ID, a wrong code", error: "callerIdMessage" }
+                { tag: "caller ID, a wrong code", error: "callerIdMessage" },
+                { tag: "support, no bundle written", error: "supportError" }
             ]
         }
 
@@ -413,6 +414,15 @@ Item {
                 makeError(data.tag)
                 error = item(data.error, item("airtimePage"))
                 break
+            case "support, no bundle written": {
+                signIn("focusafter-support")
+                createWindow()
+                const settings = showTab(5)
+                Harness.blockSupportBundles(10)
+                pressed(item("supportButton", settings))
+                error = item(data.error, settings)
+                break
+            }
             case "caller ID, a refused number":
             case "caller ID, a wrong code":
                 makeError(data.tag)
