@@ -163,6 +163,11 @@ void ContactsModel::clearImport()
     QFile::remove(cacheFilePath());
 }
 
+void ContactsModel::dismissError()
+{
+    setLastError(QString());
+}
+
 bool ContactsModel::addContact(const QString& name, const QStringList& phones,
                                const QString& email)
 {

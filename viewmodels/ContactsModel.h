@@ -81,6 +81,8 @@ public:
     Q_INVOKABLE QVariantMap contactAt(int visibleIndex) const;
     Q_INVOKABLE QString displayNameFor(const QString& phone) const;
     Q_INVOKABLE void dismissCacheNotice();
+    // The last error, once the form that said it is closed: it was that form's, not the page's.
+    Q_INVOKABLE void dismissError();
 
     // Makes the messages shown again in the interface language now in force.
     void retranslate();

@@ -9,6 +9,9 @@ Dialog {
 
     property int editIndex: -1
     readonly property bool editing: editIndex >= 0
+    // Whether the last Add or Save was refused: its reason is said in the form, in the
+    // language of the moment, and goes with the form.
+    property bool refused: false
 
     // The numbers as typed, blank fields left out.
     function typedPhones() {
@@ -22,7 +25,7 @@ Dialog {
     }
 
     function loadFields() {
-        errorLabel.text = ""
+        refused = false
         phonesModel.clear()
         const contact = editing ? App.contacts.contactAt(editIndex) : ({})
         nameField.text = contact.name ?? ""
@@ -36,6 +39,8 @@ Dialog {
     }
 
     function confirm() {
+        // Each refusal is said afresh, even the same one again.
+        refused = false
         const phones = typedPhones()
         const saved = editing
             ? App.contacts.updateContact(editIndex, nameField.text, phones, emailField.text)
@@ -44,8 +49,7 @@ Dialog {
             accept()
             return
         }
-        errorLabel.text = App.contacts.lastError !== "" ? App.contacts.lastError
-                                                        : qsTr("Couldn't save this contact.")
+        refused = true
         // What a refused contact lacks or repeats is its first number (the one the book keys
         // it by): that field takes the keyboard, its text selected for retyping.
         const field = firstNumberField()
@@ -76,7 +80,12 @@ Dialog {
     modal: true
     focus: true
     onAboutToShow: loadFields()
-    onClosed: editIndex = -1
+    onClosed: {
+        editIndex = -1
+        if (refused)
+            App.contacts.dismissError()
+        refused = false
+    }
 
     background: Rectangle {
         color: Theme.surface
@@ -340,6 +349,9 @@ Dialog {
             id: errorLabel
 
             objectName: "errorLabel"
+            text: dialog.refused ? (App.contacts.lastError !== "" ? App.contacts.lastError
+                                                                  : qsTr("Couldn't save this contact."))
+                                 : ""
             pixelSize: Theme.fontSizeXs
         }
     }

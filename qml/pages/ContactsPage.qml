@@ -392,7 +392,8 @@ Item {
 
         FormError {
             objectName: "errorBanner"
-            text: App.contacts.lastError
+            // The contact form says its own refusals, where the keyboard is.
+            text: formDialog.visible ? "" : App.contacts.lastError
         }
 
         Rectangle {

@@ -360,6 +360,26 @@ Item {
             return item("resetCodeField", login)
         }
 
+        // The contact form's refusal is the form's: said inside it in the language of the moment,
+        // nothing of it on the page beneath, nor left there once the form is closed.
+        function test_contactFormRefusalStaysInTheForm() {
+            const field = contactFormError("contact form, no number")
+            const contacts = item("contactsPage")
+            const form = item("formDialog", contacts)
+            const said = item("errorLabel", form.contentItem)
+            const english = said.text
+            compare(english, "A phone number is required.")
+            verify(!item("errorBanner", contacts).visible, "nothing of it on the page beneath")
+            Harness.setLanguage("fr")
+            tryVerify(() => said.text !== english && said.text === App.contacts.lastError, 5000,
+                      "the refusal follows the language: " + said.text)
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(form, "visible", false)
+            verify(!item("errorBanner", contacts).visible, "nor once the form is closed")
+            compare(App.contacts.lastError, "")
+        }
+
         function callerIdError(tag) {
             signIn("focusafter-cid")
             createWindow()
