@@ -153,13 +153,10 @@ int main(int argc, char* argv[])
     }
 
     const QString email = root.session()->email();
-    if (!email.isEmpty()) {
+    if (!email.isEmpty())
         qInfo() << "Found persisted session for" << email << "→ resuming";
-        root.auth()->resumeFromSession();
-    } else if (!root.session()->unresumedEmail().isEmpty()) {
-        // Found but unusable: the sign-in page learns why.
-        root.auth()->resumeFromSession();
-    }
+    // Also for a stored session found unusable: the sign-in page learns why.
+    root.auth()->resumeFromSession();
 
     ztl::QuickAccessibility::install();
     ztl::WindowKeys::install();

@@ -248,6 +248,8 @@ void AuthVM::endRefusedSession()
 
 void AuthVM::showWhyUnresumed()
 {
+    if (app->session()->unresumed() != ZtlSession::Unresumed::No)
+        qCInfo(lcAuth) << "the sign-in page says why the stored session was not resumed";
     switch (app->session()->unresumed()) {
     case ZtlSession::Unresumed::SecretUnreadable:
         setErrorMessage([] {

@@ -277,6 +277,27 @@ private Q_SLOTS:
         QVERIFY(!app.log().contains(QString::fromUtf8(kSipDidNotStart)));
     }
 
+    // A stored session the start cannot resume (here one missing its SIP account) leaves the
+    // program signed out, and the sign-in page it opens on says why.
+    void saysWhyAStoredSessionWasNotResumed()
+    {
+        AppProcess app;
+        QDir().mkpath(app.homePath(QStringLiteral("config/Zentaloop")));
+        QFile settings(app.homePath(QStringLiteral("config/Zentaloop/zentaloop-desktop.conf")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[session]\nemail=kept@zentaloop.test\n");
+        settings.close();
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("WRN [ztl.app] stored session for "
+                                              "kept@zentaloop.test not resumed:")));
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.auth] the sign-in page says why the "
+                                              "stored session was not resumed")));
+        QVERIFY(!app.log().contains(QLatin1String("Found persisted session")));
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
+        QCOMPARE(p->exitCode(), 0);
+    }
+
     // With its SIP port taken the stack cannot start: the program still opens its window, and
     // the start-up log says that calls are unavailable.
     void saysSoWhenSipCannotStart()
