@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Send a mobile recharge to any prepaid phone worldwide.</source>
-        <translation>Envoyez une recharge mobile vers n'importe quel téléphone prépayé dans le monde.</translation>
+        <translation>Envoyez une recharge mobile vers n’importe quel téléphone prépayé dans le monde.</translation>
     </message>
     <message>
         <source>Recipient</source>
@@ -467,7 +467,7 @@
     </message>
     <message>
         <source>Zentaloop can read your address book to speed up dialling. Your contacts stay on your machine.</source>
-        <translation>Zentaloop peut lire votre carnet d&apos;adresses pour accélérer la composition. Vos contacts restent sur votre machine.</translation>
+        <translation>Zentaloop peut lire votre carnet d’adresses pour accélérer la composition. Vos contacts restent sur votre machine.</translation>
     </message>
     <message>
         <source>Requesting…</source>
@@ -475,15 +475,15 @@
     </message>
     <message>
         <source>Allow access</source>
-        <translation>Autoriser l&apos;accès</translation>
+        <translation>Autoriser l’accès</translation>
     </message>
     <message>
         <source>Contacts access was denied</source>
-        <translation>L&apos;accès aux contacts a été refusé</translation>
+        <translation>L’accès aux contacts a été refusé</translation>
     </message>
     <message>
         <source>macOS only shows an app in System Settings → Privacy &amp; Security → Contacts after that app has prompted you at least once. If you clicked &quot;Don&apos;t Allow&quot; before, run this command in Terminal to reset the prompt, then click &quot;Allow access&quot; again:</source>
-        <translation>macOS n&apos;affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu&apos;après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l&apos;accès » :</translation>
+        <translation>macOS n’affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu’après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur « Ne pas autoriser » auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur « Autoriser l’accès » :</translation>
     </message>
     <message>
         <source>Copied!</source>
@@ -535,7 +535,7 @@
     </message>
     <message>
         <source>The contacts of the chosen file replace every contact of your local address book, those you added by hand included. This can&apos;t be undone.</source>
-        <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d&apos;adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
+        <translation>Les contacts du fichier choisi remplacent tous les contacts de votre carnet d’adresses local, y compris ceux ajoutés à la main. Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Dismiss</source>
@@ -601,7 +601,7 @@
     </message>
     <message>
         <source>Today</source>
-        <translation>Aujourd'hui</translation>
+        <translation>Aujourd’hui</translation>
     </message>
     <message>
         <source>Yesterday</source>
@@ -625,7 +625,7 @@
     </message>
     <message>
         <source>No mobile recharges yet</source>
-        <translation>Aucune recharge mobile pour l'instant</translation>
+        <translation>Aucune recharge mobile pour l’instant</translation>
     </message>
     <message>
         <source>History type</source>
@@ -688,7 +688,7 @@
     </message>
     <message>
         <source>Enter your account email and we&apos;ll show you how to receive the verification code.</source>
-        <translation>Saisissez l&apos;email de votre compte et nous vous indiquerons comment recevoir le code de vérification.</translation>
+        <translation>Saisissez l’email de votre compte et nous vous indiquerons comment recevoir le code de vérification.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -763,7 +763,7 @@
     </message>
     <message>
         <source>Enter the email address of the person who invited you. They&apos;ll earn points when you start using the app.</source>
-        <translation>Saisissez l&apos;adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l&apos;application.</translation>
+        <translation>Saisissez l’adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l’application.</translation>
     </message>
     <message>
         <source>friend@example.com</source>
@@ -816,7 +816,7 @@
     </message>
     <message>
         <source>Crystal-clear international calls and messaging from your desktop — at the lowest rates worldwide.</source>
-        <translation>Des appels et messages internationaux d&apos;une clarté limpide depuis votre ordinateur — aux tarifs les plus bas au monde.</translation>
+        <translation>Des appels et messages internationaux d’une clarté limpide depuis votre ordinateur — aux tarifs les plus bas au monde.</translation>
     </message>
     <message>
         <source>Call anywhere</source>
@@ -824,7 +824,7 @@
     </message>
     <message>
         <source>Dial any number in 200+ countries. No hidden fees, no contracts — just per-minute pricing you can see before you call.</source>
-        <translation>Composez n&apos;importe quel numéro dans plus de 200 pays. Pas de frais cachés, pas d&apos;engagement — juste un tarif à la minute que vous voyez avant d&apos;appeler.</translation>
+        <translation>Composez n’importe quel numéro dans plus de 200 pays. Pas de frais cachés, pas d’engagement — juste un tarif à la minute que vous voyez avant d’appeler.</translation>
     </message>
     <message>
         <source>Send mobile recharge &amp; data</source>
@@ -874,7 +874,7 @@
     <name>QObject</name>
     <message>
         <source>The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.</source>
-        <translation>La recharge n&apos;a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
+        <translation>La recharge n’a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible.</translation>
     </message>
     <message>
         <source>Network error. Please check your connection and try again.</source>
@@ -1021,7 +1021,7 @@
     </message>
     <message>
         <source>Didn&apos;t get the code?</source>
-        <translation>Vous n&apos;avez pas reçu le code ?</translation>
+        <translation>Vous n’avez pas reçu le code ?</translation>
     </message>
     <message>
         <source>Resend</source>
@@ -1068,7 +1068,7 @@
     </message>
     <message>
         <source>Choose how the interface should be displayed. &quot;System default&quot; follows your OS locale.</source>
-        <translation>Choisissez la langue d&apos;affichage de l&apos;interface. « Par défaut du système » suit la langue de votre OS.</translation>
+        <translation>Choisissez la langue d’affichage de l’interface. « Par défaut du système » suit la langue de votre OS.</translation>
     </message>
     <message>
         <source>Currently displayed in: %1</source>
@@ -1088,15 +1088,15 @@
     </message>
     <message>
         <source>Caller ID</source>
-        <translation>Identifiant d&apos;appelant</translation>
+        <translation>Identifiant d’appelant</translation>
     </message>
     <message>
         <source>New caller ID</source>
-        <translation>Nouvel identifiant d&apos;appelant</translation>
+        <translation>Nouvel identifiant d’appelant</translation>
     </message>
     <message>
         <source>Changing your caller ID requires confirming a code we send by SMS to the new number.</source>
-        <translation>Changer votre identifiant d&apos;appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
+        <translation>Changer votre identifiant d’appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro.</translation>
     </message>
     <message>
         <source>Current: %1</source>
@@ -1176,7 +1176,7 @@
     </message>
     <message>
         <source>Replay onboarding</source>
-        <translation>Revoir l&apos;introduction</translation>
+        <translation>Revoir l’introduction</translation>
     </message>
     <message>
         <source>Danger zone</source>
@@ -1184,7 +1184,7 @@
     </message>
     <message>
         <source>Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.</source>
-        <translation>Supprimez définitivement votre compte Zentaloop, y compris votre historique d&apos;appels et de SMS. Cette action est irréversible.</translation>
+        <translation>Supprimez définitivement votre compte Zentaloop, y compris votre historique d’appels et de SMS. Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Deleting…</source>
@@ -1638,7 +1638,7 @@
     <name>ztl::BuyCreditVM</name>
     <message>
         <source>Server returned no URL</source>
-        <translation>Le serveur n&apos;a renvoyé aucune URL</translation>
+        <translation>Le serveur n’a renvoyé aucune URL</translation>
     </message>
     <message>
         <source>Server returned an invalid payment address</source>
@@ -1834,7 +1834,7 @@
     </message>
     <message>
         <source>Referral submission failed. Check the email and try again.</source>
-        <translation>L&apos;enregistrement du parrainage a échoué. Vérifiez l&apos;email et réessayez.</translation>
+        <translation>L’enregistrement du parrainage a échoué. Vérifiez l’email et réessayez.</translation>
     </message>
     <message>
         <source>Your loyalty points could not be loaded. Please try again later.</source>

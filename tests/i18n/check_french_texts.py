@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The French catalogue holds, word for word, the French texts the window is designed with, and
 every French text of it follows French typography: a narrow no-break space (U+202F) before a
-colon, semicolon, question or exclamation mark that ends a clause, and inside « ».
+colon, semicolon, question or exclamation mark that ends a clause, and inside « »; the typographic
+apostrophe (’), never the straight one.
 
 The expected texts are written out below rather than read from the catalogue, so a changed
 translation fails here. A narrow no-break space is written as \\u202f.
@@ -31,7 +32,7 @@ EXPECTED = {
          'Les appels et SMS sont indisponibles tant que la connexion n’est pas rétablie.'),
     ],
     'ztl::BuyCreditVM': [
-        ('Server returned no URL', "Le serveur n'a renvoyé aucune URL"),
+        ('Server returned no URL', "Le serveur n’a renvoyé aucune URL"),
     ],
     'LoginPage': [
         ('Welcome back', 'Bon retour parmi nous'),
@@ -47,7 +48,7 @@ EXPECTED = {
         ('Reset your password', 'Réinitialiser votre mot de passe'),
         ('Step %1 of 3', 'Étape %1 sur 3'),
         ("Enter your account email and we'll show you how to receive the verification code.",
-         "Saisissez l'email de votre compte et nous vous indiquerons comment recevoir le code de vérification."),
+         "Saisissez l’email de votre compte et nous vous indiquerons comment recevoir le code de vérification."),
         ('Cancel', 'Annuler'),
         ('Sending…', 'Envoi en cours…'),
         ('Continue', 'Continuer'),
@@ -87,7 +88,7 @@ EXPECTED = {
         ('1234', '1234'),
         ('Verify & sign in', 'Vérifier et se connecter'),
         ('Verifying…', 'Vérification…'),
-        ("Didn't get the code?", "Vous n'avez pas reçu le code\u202f?"),
+        ("Didn't get the code?", "Vous n’avez pas reçu le code\u202f?"),
         ('Resend', 'Renvoyer'),
         ('Already have an account?', 'Vous avez déjà un compte\u202f?'),
         ('Sign in', 'Se connecter'),
@@ -95,10 +96,10 @@ EXPECTED = {
     'OnboardingPage': [
         ('Welcome to Zentaloop', 'Bienvenue sur Zentaloop'),
         ('Crystal-clear international calls and messaging from your desktop — at the lowest rates worldwide.',
-         "Des appels et messages internationaux d'une clarté limpide depuis votre ordinateur — aux tarifs les plus bas au monde."),
+         "Des appels et messages internationaux d’une clarté limpide depuis votre ordinateur — aux tarifs les plus bas au monde."),
         ('Call anywhere', 'Appelez partout'),
         ('Dial any number in 200+ countries. No hidden fees, no contracts — just per-minute pricing you can see before you call.',
-         "Composez n'importe quel numéro dans plus de 200 pays. Pas de frais cachés, pas d'engagement — juste un tarif à la minute que vous voyez avant d'appeler."),
+         "Composez n’importe quel numéro dans plus de 200 pays. Pas de frais cachés, pas d’engagement — juste un tarif à la minute que vous voyez avant d’appeler."),
         ('Send mobile recharge & data', 'Envoyez recharges & data'),
         ('Top up any prepaid phone abroad, or send mobile data when your loved ones need it most. Instant delivery to most operators.',
          'Rechargez n’importe quel téléphone prépayé à l’étranger, ou envoyez de la data mobile quand vos proches en ont besoin. Livraison instantanée chez la plupart des opérateurs.'),
@@ -196,7 +197,7 @@ EXPECTED = {
         ('Unexpected server response. Please try again.',
          'Réponse inattendue du serveur. Veuillez réessayer.'),
         ('The top-up could not be completed. Insufficient credit, invalid number, or operator unavailable.',
-         "La recharge n'a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible."),
+         "La recharge n’a pas pu être effectuée. Crédit insuffisant, numéro invalide ou opérateur indisponible."),
     ],
     'AirtimePage': [
         ('Mobile Recharge', 'Recharge mobile'),
@@ -204,7 +205,7 @@ EXPECTED = {
         ('Send mobile data to any prepaid phone worldwide.',
          'Envoyez de la data mobile à n’importe quel téléphone prépayé dans le monde.'),
         ('Send a mobile recharge to any prepaid phone worldwide.',
-         "Envoyez une recharge mobile vers n'importe quel téléphone prépayé dans le monde."),
+         "Envoyez une recharge mobile vers n’importe quel téléphone prépayé dans le monde."),
         ('Recipient', 'Destinataire'),
         ('+225 07 12 34 56 78', '+225 07 12 34 56 78'),
         ('Look up', 'Rechercher'),
@@ -228,13 +229,13 @@ EXPECTED = {
         ('Refresh', 'Rafraîchir'),
         ('Calls', 'Appels'),
         ('Mobile Recharge', 'Recharge mobile'),
-        ('Today', "Aujourd'hui"),
+        ('Today', "Aujourd’hui"),
         ('Yesterday', 'Hier'),
         ('Missed', 'Manqué'),
         ('Failed', 'Échec'),
         ('Delivered', 'Livré'),
         ('No calls yet', 'Aucun appel pour le moment'),
-        ('No mobile recharges yet', "Aucune recharge mobile pour l'instant"),
+        ('No mobile recharges yet', "Aucune recharge mobile pour l’instant"),
     ],
     'ContactsPage': [
         ('Contacts', 'Contacts'),
@@ -244,12 +245,12 @@ EXPECTED = {
         ('Search by name, phone or email', 'Rechercher par nom, téléphone ou email'),
         ('Connect your Mac contacts', 'Connecter vos contacts Mac'),
         ('Zentaloop can read your address book to speed up dialling. Your contacts stay on your machine.',
-         "Zentaloop peut lire votre carnet d'adresses pour accélérer la composition. Vos contacts restent sur votre machine."),
+         "Zentaloop peut lire votre carnet d’adresses pour accélérer la composition. Vos contacts restent sur votre machine."),
         ('Requesting…', 'Demande en cours…'),
-        ('Allow access', "Autoriser l'accès"),
-        ('Contacts access was denied', "L'accès aux contacts a été refusé"),
+        ('Allow access', "Autoriser l’accès"),
+        ('Contacts access was denied', "L’accès aux contacts a été refusé"),
         ('macOS only shows an app in System Settings → Privacy & Security → Contacts after that app has prompted you at least once. If you clicked "Don\'t Allow" before, run this command in Terminal to reset the prompt, then click "Allow access" again:',
-         "macOS n'affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu'après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur «\u202fNe pas autoriser\u202f» auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur «\u202fAutoriser l'accès\u202f»\u202f:"),
+         "macOS n’affiche une application dans Réglages Système → Confidentialité et sécurité → Contacts qu’après que cette application vous a sollicité au moins une fois. Si vous avez cliqué sur «\u202fNe pas autoriser\u202f» auparavant, lancez cette commande dans le Terminal pour réinitialiser la demande, puis cliquez à nouveau sur «\u202fAutoriser l’accès\u202f»\u202f:"),
         ('Copied!', 'Copié\u202f!'),
         ('Copy command', 'Copier la commande'),
         ('Try again', 'Réessayer'),
@@ -299,14 +300,14 @@ EXPECTED = {
         ('Light', 'Clair'),
         ('Language', 'Langue'),
         ('Choose how the interface should be displayed. "System default" follows your OS locale.',
-         "Choisissez la langue d'affichage de l'interface. «\u202fPar défaut du système\u202f» suit la langue de votre OS."),
+         "Choisissez la langue d’affichage de l’interface. «\u202fPar défaut du système\u202f» suit la langue de votre OS."),
         ('Currently displayed in: %1', 'Actuellement affiché en\u202f: %1'),
         ('Audio devices', 'Périphériques audio'),
         ('Microphone', 'Microphone'),
         ('Speaker', 'Haut-parleur'),
-        ('Caller ID', "Identifiant d'appelant"),
+        ('Caller ID', "Identifiant d’appelant"),
         ('Changing your caller ID requires confirming a code we send by SMS to the new number.',
-         "Changer votre identifiant d'appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro."),
+         "Changer votre identifiant d’appelant nécessite de confirmer un code que nous envoyons par SMS au nouveau numéro."),
         ('Current: %1', 'Actuel\u202f: %1'),
         ('not set', 'non défini'),
         ('+33 6 12 34 56 78', '+33 6 12 34 56 78'),
@@ -329,10 +330,10 @@ EXPECTED = {
         ('Zentaloop %1', 'Zentaloop %1'),
         ('SIP softphone built on liblinphone 5.1, Qt 6.',
          'Softphone SIP basé sur liblinphone 5.1, Qt 6.'),
-        ('Replay onboarding', "Revoir l'introduction"),
+        ('Replay onboarding', "Revoir l’introduction"),
         ('Danger zone', 'Zone dangereuse'),
         ('Permanently delete your Zentaloop account, including your call and SMS history. This cannot be undone.',
-         "Supprimez définitivement votre compte Zentaloop, y compris votre historique d'appels et de SMS. Cette action est irréversible."),
+         "Supprimez définitivement votre compte Zentaloop, y compris votre historique d’appels et de SMS. Cette action est irréversible."),
         ('Deleting…', 'Suppression…'),
         ('Delete my account', 'Supprimer mon compte'),
         ('Delete account?', 'Supprimer le compte\u202f?'),
@@ -342,7 +343,7 @@ EXPECTED = {
     'ztl::LoyaltyVM': [
         ('Referral submitted successfully.', 'Parrainage enregistré avec succès.'),
         ('Referral submission failed. Check the email and try again.',
-         "L'enregistrement du parrainage a échoué. Vérifiez l'email et réessayez."),
+         "L’enregistrement du parrainage a échoué. Vérifiez l’email et réessayez."),
     ],
     'LoyaltyPage': [
         ('‹ Back', '‹ Retour'),
@@ -352,7 +353,7 @@ EXPECTED = {
         ('No loyalty activity yet', 'Aucune activité de fidélité pour le moment'),
         ('Got a referral from a friend?', 'Vous avez été parrainé par un ami\u202f?'),
         ("Enter the email address of the person who invited you. They'll earn points when you start using the app.",
-         "Saisissez l'adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l'application."),
+         "Saisissez l’adresse email de la personne qui vous a invité. Elle gagnera des points lorsque vous commencerez à utiliser l’application."),
         ('Submit', 'Envoyer'),
         ('Submitting…', 'Envoi en cours…'),
     ],
@@ -371,6 +372,12 @@ def typography_faults(french):
             for text in texts.values() if UNSPACED.search(text)]
 
 
+def straight_apostrophes(french):
+    """'context: "text"' of each French text with a straight apostrophe."""
+    return [f'{context}: "{text}"' for context, texts in french.items()
+            for text in texts.values() if "'" in text]
+
+
 def main(root):
     french = catalogue(pathlib.Path(root) / 'i18n' / 'zentaloop_fr.ts')
     failures = 0
@@ -387,6 +394,9 @@ def main(root):
     print(f'{sum(len(t) for t in EXPECTED.values())} French texts checked, {failures} differ')
     for fault in typography_faults(french):
         print('no narrow no-break space:', fault)
+        failures += 1
+    for fault in straight_apostrophes(french):
+        print('a straight apostrophe in place of ’:', fault)
         failures += 1
     return 1 if failures else 0
 

@@ -93,7 +93,7 @@ PageStage {
                   language: "fr" },
                 { tag: "French abbreviation", raw: "2019-01-03 07:05:00", shown: "janv. 3 · 07:05",
                   language: "fr" },
-                { tag: "French today", raw: today + " 09:05:00", shown: "Aujourd'hui 09:05",
+                { tag: "French today", raw: today + " 09:05:00", shown: "Aujourd’hui 09:05",
                   language: "fr" },
                 { tag: "French yesterday", raw: yesterday + " 23:59:59", shown: "Hier 23:59",
                   language: "fr" }
