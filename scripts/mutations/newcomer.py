@@ -8,4 +8,9 @@ FAULTS = [
      r"! grep -q 'Could not get lock' \"\$errors\"",
      r"true",
      ["script_commands"]),
+    ("the mutation check copies and builds the tree before finding no fault of the number asked for",
+     "scripts/mutation-check.py",
+     r"if unknown:",
+     r"if False:",
+     ["script_commands"]),
 ]

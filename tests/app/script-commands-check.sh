@@ -79,6 +79,8 @@ logo-sizes.sh --help 0
 logo-sizes.sh --bogus 2
 mutation-check.py --help 0
 mutation-check.py --bogus 2
+mutation-check.py --only 99999 2
+mutation-check.py --only 2,abc 2
 EOF
 
 # The package check: a machine that has everything is left as it is; a missing package is
