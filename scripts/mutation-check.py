@@ -128,9 +128,17 @@ def first_failure(log, since):
     return ""
 
 
+def fault_numbers(text):
+    """--only's value: fault numbers, comma-separated."""
+    try:
+        return {int(n) for n in text.split(",")}
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"not a list of fault numbers: {text!r}") from None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--only", help="comma-separated fault numbers")
+    parser.add_argument("--only", type=fault_numbers, help="comma-separated fault numbers")
     parser.add_argument("--list", action="store_true", help="list the faults and stop")
     parser.add_argument("--check", action="store_true",
                         help="only check that every fault still applies to the work tree")
@@ -142,8 +150,12 @@ def main():
 
     chosen = list(enumerate(FAULTS, 1))
     if args.only:
-        wanted = {int(n) for n in args.only.split(",")}
-        chosen = [(n, f) for n, f in chosen if n in wanted]
+        # Checked before anything is copied or built.
+        unknown = sorted(args.only - {n for n, _ in chosen})
+        if unknown:
+            parser.error(f"no fault {', '.join(map(str, unknown))}: the faults are numbered 1 to {len(chosen)}"
+                         " (--list names them)")
+        chosen = [(n, f) for n, f in chosen if n in args.only]
     if args.list:
         for n, ((what, file, _, _, tests), _) in chosen:
             run_with = tests_to_run(tests, args.with_e2e)

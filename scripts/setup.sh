@@ -30,6 +30,29 @@ if [ -z "$node_major" ] || [ "$node_major" -lt "$node_wanted" ] || ! command -v 
   exit 1
 fi
 
+# apt-get, waiting while another package manager holds one of the locks it takes (the package
+# lists', dpkg's), as a fresh machine's first upgrades do, rather than failing at once: it is
+# tried again until the lock is free. Its other errors end the set-up.
+apt_wait_seconds=900
+apt_get() {
+  local errors status deadline=$((SECONDS + apt_wait_seconds)) said=0
+  errors=$(mktemp)
+  while true; do
+    status=0
+    apt-get "$@" 2>"$errors" || status=$?
+    if [ "$status" = 0 ] || ! grep -q 'Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    if [ "$said" = 0 ]; then
+      echo "setup: waiting for another package manager… ($(sed -n 's/^E: //p' "$errors" | head -1))"
+      said=1
+    fi
+    sleep 2
+  done
+}
+
 mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root"/scripts/packages/*.txt | tr -d ' \t' | sort -u)
 
 # One query for all of them: a process per package takes seconds on a busy machine, and the run
@@ -43,8 +66,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # npm packages of every folder that pins them; reinstalled only when the lock file changed.

@@ -3,7 +3,7 @@
 # (cmake, ctest, apt-get, npm, ImageMagick...), each of which notes its call: every command
 # answers --help with its usage and status 0, and a wrong option or argument with its usage and
 # status 2, and then starts nothing and changes no file; the package check installs only what is
-# missing; the mutation check leaves out the window's end-to-end tests unless asked; the build
+# missing, and waits while another package manager holds apt's lock; the mutation check leaves out the window's end-to-end tests unless asked; the build
 # command builds only the targets it is given, and one build at a time in build/; the test
 # command builds everything.
 # (The run command has its own check, run-command-check.sh.)
@@ -79,6 +79,8 @@ logo-sizes.sh --help 0
 logo-sizes.sh --bogus 2
 mutation-check.py --help 0
 mutation-check.py --bogus 2
+mutation-check.py --only 99999 2
+mutation-check.py --only 2,abc 2
 EOF
 
 # The package check: a machine that has everything is left as it is; a missing package is
@@ -101,6 +103,45 @@ rm -f "$calls"
 grep -q '^apt-get install -y -qq --no-install-recommends xvfb$' "$calls" \
   || fail "a missing package is not installed, or not alone"
 grep -q '^npm ci' "$calls" || fail "a changed npm lock is not installed again"
+
+# Another package manager holds apt's lock (a lock file of the stand-in's own, never the
+# machine's): apt-get refuses at once, as apt does; the set-up says it waits, tries again, and
+# installs once the lock is free. Any other refusal of apt ends the set-up with apt's word.
+apt_lock="$work/apt.lock"
+: >"$apt_lock"
+stand_in "$work/bin/apt-get" apt-get "
+flock -n '$apt_lock' true || { echo 'E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)' >&2; exit 100; }"
+bash -c 'exec 8<"$0"; flock 8; exec sleep 600' "$apt_lock" &
+holder=$!
+for _ in $(seq 100); do flock -n "$apt_lock" true || break; sleep 0.1; done
+echo '{}' >>"$tree/tests/service/package-lock.json"
+rm -f "$calls"
+"$tree/scripts/setup.sh" >"$work/setup.out" 2>&1 &
+builder=$!
+for _ in $(seq 100); do grep -q "waiting" "$work/setup.out" && break; sleep 0.1; done
+sleep 3
+kill -0 "$builder" 2>/dev/null || fail "a set-up does not wait for apt's lock: $(cat "$work/setup.out")"
+grep -qx "setup: waiting for another package manager… (Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get))" \
+  "$work/setup.out" || fail "a set-up waiting for apt's lock does not say so: $(cat "$work/setup.out")"
+grep -q '^npm' "$calls" && fail "a set-up goes on while apt's lock is held"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+holder=
+wait "$builder" || fail "a set-up fails once apt's lock is free: $(cat "$work/setup.out")"
+builder=
+[ "$(grep -c 'waiting for another package manager' "$work/setup.out")" = 1 ] \
+  || fail "the wait for apt's lock is said more than once: $(cat "$work/setup.out")"
+grep -q '^E: Could not get lock' "$work/setup.out" && fail "apt's refusals while waiting are shown: $(cat "$work/setup.out")"
+grep -q '^apt-get install -y -qq --no-install-recommends xvfb$' "$calls" \
+  || fail "the package is not installed once apt's lock is free"
+grep -q '^npm ci' "$calls" || fail "the set-up does not go on once apt's lock is free"
+stand_in "$work/bin/apt-get" apt-get "echo 'E: Unable to locate package xvfb' >&2; exit 100"
+rm -f "$calls"
+status=0
+out=$("$tree/scripts/setup.sh" 2>&1) || status=$?
+[ "$status" = 100 ] || fail "apt's refusal ends the set-up with $status, not apt's 100: $out"
+[[ "$out" == *"E: Unable to locate package xvfb"* ]] || fail "apt's refusal is not shown: $out"
+[ "$(grep -c '^apt-get' "$calls")" = 1 ] || fail "apt-get is tried again after a refusal that is no lock's"
 
 # The mutation check leaves out the window's end-to-end tests unless asked: a fault only they
 # name is left out, and a fault they name with others is checked by the others.
