@@ -13,6 +13,8 @@ namespace {
 
 // Connections whose unfinished message is kept; more are connections long gone.
 constexpr qsizetype kChannelsKept = 64;
+// The log says nothing of a first read of a message this long or shorter.
+constexpr qsizetype kUnloggedRead = 20;
 
 // What the header section of one message tells of an INVITE.
 struct Header
@@ -185,6 +187,11 @@ void ReceivedInvites::frame(const QString& channel, qsizetype headerSize)
             end = at + 4;
         } else if (from < 0 && lostHeadEnd < 0) {
             lostHeadEnd = at + 4;
+            // No more is ever missing than a first read the log leaves out: a section short by
+            // that little is this message, even when a later one (a forked branch of the same
+            // size) would fit the size too.
+            if (-from <= kUnloggedRead)
+                break;
         }
     }
     const bool headLost = end < 0 && lostHeadEnd >= 0;

@@ -1666,6 +1666,11 @@ private Q_SLOTS:
         QTest::newRow("To dialled, 50 ms apart, the gone line first") << dialled << false << apart;
         QTest::newRow("To the user's own, one write, the gone line first") << own << false << QStringList();
         QTest::newRow("To the user's own, 50 ms apart") << own << true << apart;
+        // The log leaves out a first read of 20 bytes or fewer; the gone line's branch comes in
+        // the read after it, with the rest of the first.
+        for (const char* bytes : {"1", "5", "20"})
+            QTest::addRow("To dialled, a first read of %s bytes", bytes)
+                << dialled << true << QStringList{QStringLiteral("--first-read"), QLatin1String(bytes)};
     }
     void forkedBranchesOfOneCallEachFindTheirAccount()
     {

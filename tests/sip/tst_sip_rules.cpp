@@ -846,6 +846,21 @@ private Q_SLOTS:
             << QStringList{read(branch("v", "bb")), parsed(branch("v", "bb")), read(branch("v", "aa")),
                            parsed(branch("v", "aa"))}
             << QStringList{"forked", "b1", "sip:1000@h;line=aa", "forked", "b2", "sip:1000@h;line=bb"};
+        // Branches of the same size: the first one's first read left out of the log, the second
+        // in the read with its rest. Each is still decided by its own request line.
+        const QString fullBranch = QStringLiteral("INVITE sip:1000@127.0.0.1:5061;transport=tls;line=%1 SIP/2.0\r\n"
+                                                  "Via: SIP/2.0/TCP h;branch=%2\r\n"
+                                                  "Call-ID: forked\r\nCSeq: 1 INVITE\r\nl: 0\r\n\r\n");
+        const QString signedIn = fullBranch.arg(QStringLiteral("00ff00ff00ff00ff"), QStringLiteral("b1"));
+        const QString stale = fullBranch.arg(QStringLiteral("ee00ee00ee00ee00"), QStringLiteral("b2"));
+        for (const int unlogged : {1, 5, 20}) {
+            QTest::addRow("forked branches, the first one's first %d bytes not logged", unlogged)
+                << QStringList{read(signedIn.mid(unlogged) + stale), parsed(signedIn), parsed(stale)}
+                << QStringList{"forked", "b1",
+                               (unlogged < 20 ? QStringLiteral("sip:1000@127.0.0.1") : QStringLiteral("…0.0.1"))
+                                   + QStringLiteral(":5061;transport=tls;line=00ff00ff00ff00ff"),
+                               "forked", "b2", "sip:1000@127.0.0.1:5061;transport=tls;line=ee00ee00ee00ee00"};
+        }
     }
     void receivedInvites()
     {
