@@ -7,7 +7,8 @@ namespace ztl {
 // The single-instance lock "zentaloop-desktop.lock" in the cache folder, held until the process
 // ends. Another copy holding it is told from a lock that cannot be made at all (a full disk, a
 // read-only folder, a file where the folder should be): the first is a second start, the
-// second a start that cannot go on.
+// second a start that cannot go on. A lock file no running copy holds is taken over at once,
+// or, where it cannot be removed, is a start that cannot go on.
 class InstanceLock
 {
 public:

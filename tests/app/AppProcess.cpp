@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,17 +55,26 @@ std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
-    if (umask >= 0 || outputFd >= 0) {
-        process->setChildProcessModifier([mask = umask, fd = outputFd] {
+    if (umask >= 0 || outputFd >= 0 || !overridesModes) {
+        process->setChildProcessModifier([mask = umask, fd = outputFd, modes = overridesModes] {
             if (mask >= 0)
                 ::umask(mode_t(mask));
             if (fd >= 0)
                 ::dup2(fd, STDOUT_FILENO);
+            if (!modes)
+                dropOverridingModes();
         });
     }
     process->start(QStringLiteral(ZTL_APP_BINARY), args);
     process->waitForStarted();
     return process;
+}
+
+void AppProcess::dropOverridingModes()
+{
+    // Root's rights after exec are those of its bounding set.
+    for (int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        ::prctl(PR_CAPBSET_DROP, right, 0, 0, 0);
 }
 
 std::unique_ptr<QProcess> AppProcess::run(const QStringList& args, int timeoutMs) const

@@ -28,6 +28,11 @@ public:
     void setUmask(int mask) { umask = mask; }
     // A descriptor the program writes its standard output to, in place of the caller's pipe.
     void setOutputDescriptor(int fd) { outputFd = fd; }
+    // Runs the program without root's right to pass over file modes, so that it meets a folder
+    // of another user's as that user's neighbours do.
+    void setWithoutOverridingModes() { overridesModes = false; }
+    // What that takes away, in a child about to run a program.
+    static void dropOverridingModes();
     // Every file and folder under the program's own folders (settings, data, cache) that is not
     // the user's alone (0600, 0700), as "path mode"; links are not followed.
     QStringList notPrivate() const;
@@ -48,4 +53,5 @@ private:
     QProcessEnvironment env;
     int umask = -1;
     int outputFd = -1;
+    bool overridesModes = true;
 };

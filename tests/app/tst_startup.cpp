@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -554,6 +556,111 @@ private Q_SLOTS:
         QVERIFY2(!errors.contains(QLatin1String("already running")), qPrintable(errors));
         QVERIFY2(app.log().contains(QStringLiteral(" ERR [default] ") + said), qPrintable(app.log()));
         QVERIFY(!app.log().contains(QStringLiteral("starting up")));
+    }
+
+    // Only a running copy's lock reads as another copy running. A lock file nobody holds (left
+    // by a copy that ended, empty, garbled, copied from another machine) is taken over at once,
+    // not after its stale time; where it cannot be (a read-only or full file system, another
+    // user's folder) the start says why and ends with status 1.
+    void onlyARunningCopysLockIsAnotherCopy_data()
+    {
+        QTest::addColumn<QString>("lock");   // "running", "ended", "empty", "random", "elsewhere"
+        QTest::addColumn<QString>("folder"); // "", "read-only", "full", "another user's"
+        QTest::addColumn<QString>("said");   // empty where the lock is taken
+        const QString running = QStringLiteral("Zentaloop is already running");
+        const QString replaced = QStringLiteral("no running copy holds it, and it cannot be replaced: ");
+        QTest::newRow("a running copy's") << "running" << "" << running;
+        QTest::newRow("a running copy's, another user's folder") << "running" << "another user's" << running;
+        QTest::newRow("a copy's that ended") << "ended" << "" << "";
+        QTest::newRow("empty") << "empty" << "" << "";
+        QTest::newRow("random bytes") << "random" << "" << "";
+        QTest::newRow("another machine's") << "elsewhere" << "" << "";
+        QTest::newRow("a copy's that ended, read-only folder")
+            << "ended" << "read-only" << replaced + "Read-only file system";
+        // Removing it makes the room the new one takes.
+        QTest::newRow("a copy's that ended, full disk") << "ended" << "full" << "";
+        QTest::newRow("empty, full disk")
+            << "empty" << "full" << "cannot be written: No space left on device";
+        QTest::newRow("a copy's that ended, another user's folder")
+            << "ended" << "another user's" << replaced + "Permission denied";
+    }
+
+    void onlyARunningCopysLockIsAnotherCopy()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, folder);
+        QFETCH(QString, said);
+        AppProcess app;
+        const QString cache = QFileInfo(app.lockPath()).path();
+        QVERIFY(QDir().mkpath(cache));
+        std::unique_ptr<SmallDisk> disk;
+        if (folder == QLatin1String("read-only") || folder == QLatin1String("full")) {
+            disk = std::make_unique<SmallDisk>(cache, 64 * 1024);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->failure()));
+        }
+
+        QLockFile held(app.lockPath());
+        if (lock == QLatin1String("running")) {
+            QVERIFY(held.tryLock(0));
+        } else {
+            QByteArray content;
+            if (lock == QLatin1String("ended")) {
+                QProcess ended;
+                ended.start(QStringLiteral("true"), {});
+                QVERIFY(ended.waitForStarted());
+                content = QByteArray::number(ended.processId()) + "\nzentaloop-desktop\n"
+                    + QSysInfo::machineHostName().toUtf8() + '\n';
+                QVERIFY(ended.waitForFinished());
+            } else if (lock == QLatin1String("random")) {
+                for (int i = 0; i < 64; ++i)
+                    content += char(QRandomGenerator::global()->bounded(256));
+            } else if (lock == QLatin1String("elsewhere")) {
+                // A process that runs here, named by a file from another machine.
+                content = QByteArray::number(QCoreApplication::applicationPid())
+                    + "\nzentaloop-desktop\nelsewhere.invalid\n";
+            }
+            QFile file(app.lockPath());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        if (folder == QLatin1String("read-only"))
+            QVERIFY(disk->makeReadOnly());
+        if (folder == QLatin1String("full"))
+            QVERIFY(disk->fill());
+        if (folder == QLatin1String("another user's")) {
+            const uid_t nobody = 65534;
+            for (const QString& path : {cache, app.lockPath()})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+            QVERIFY(QFile::setPermissions(app.lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QProcess probe;
+            probe.setChildProcessModifier(&AppProcess::dropOverridingModes);
+            probe.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral(": > \"$0\"/probe"), cache});
+            QVERIFY(probe.waitForFinished());
+            if (probe.exitCode() == 0)
+                QSKIP("root keeps its right to write into another user's folder here");
+            app.setWithoutOverridingModes();
+        }
+
+        auto p = app.run(kShortSipTest, 60000);
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        const QString why = QStringLiteral("status %1: ").arg(p->exitCode()) + errors;
+        // Taken: the self-test runs (and fails to register nowhere).
+        if (said.isEmpty()) {
+            QVERIFY2(app.log().contains(QStringLiteral("[sip-test] user=")), qPrintable(why));
+            QVERIFY2(!errors.contains(QLatin1String("already running"))
+                         && !errors.contains(QLatin1String("cannot start")), qPrintable(why));
+            return;
+        }
+        // A self-test that cannot run has failed, whether another copy runs or not.
+        QVERIFY2(p->exitCode() == 1 && errors.contains(said), qPrintable(why));
+        const bool another = lock == QLatin1String("running");
+        QVERIFY2(errors.contains(QLatin1String("already running")) == another, qPrintable(why));
+        if (!another)
+            QVERIFY2(errors.contains(QStringLiteral("Zentaloop cannot start: its single-instance lock %1 ")
+                                         .arg(app.lockPath())), qPrintable(why));
+        QVERIFY(!app.log().contains(QStringLiteral("[sip-test] user=")));
     }
 
     // A log that can no longer be written is said once, on standard error (and in the
