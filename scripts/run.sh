@@ -192,7 +192,9 @@ grep -m1 '^demo account:' "$run/service/service.log" || true
 
 # A self-test needs no display (the program runs it on the offscreen platform); its progress goes
 # to the program's log, not to the terminal: its lines of this run are shown once it ends, with
-# its outcome. The auth-test starts a new log (a file of its own).
+# its outcome, and, as on the program's standard error, which a desktop's journal may keep after
+# a sign-out wiped the log, with every e-mail address written "<address>". The auth-test starts
+# a new log (a file of its own).
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Zentaloop/zentaloop-desktop/logs/app.log"
 log_file() { stat -c '%i %s' "$log" 2>/dev/null || echo '- 0'; }
 read -r inode size < <(log_file)
@@ -205,7 +207,8 @@ status=0
 if [ -n "$self_test" ]; then
   read -r inode_after _ < <(log_file)
   [ "$inode_after" = "$inode" ] || size=0
-  tail -c +$((size + 1)) "$log" 2>/dev/null | grep -F "[$self_test]" || true
+  tail -c +$((size + 1)) "$log" 2>/dev/null | grep -F "[$self_test]" \
+    | sed -E "s/[^][:space:]\"'<>(),;:[]+@[^][:space:]\"'<>(),;:[@]+/<address>/g" || true
   case "$status" in
     0) echo "run: the $self_test reached its goal (status 0)" ;;
     1) echo "run: the $self_test did not reach its goal (status 1); the program's log: $log" ;;

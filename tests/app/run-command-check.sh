@@ -40,7 +40,7 @@ stand_in "$tree/build/zentaloop-desktop" program '
 if flock -n "$ZTL_RUN_LOCK" true; then echo "lock free" >>"$CALLS"; else echo "lock held" >>"$CALLS"; fi
 [ -e /proc/self/fd/9 ] && echo "program inherited fd 9" >>"$CALLS"
 [ "$1" != --sip-test ] || { mkdir -p "$XDG_DATA_HOME/Zentaloop/zentaloop-desktop/logs"
-  echo "INF [default] [sip-test] registration state -> Registered" >>"$XDG_DATA_HOME/Zentaloop/zentaloop-desktop/logs/app.log"; }
+  echo "INF [default] [sip-test] registration state -> Registered for \"1000@rig.test\" (sip:1000@rig.test)" >>"$XDG_DATA_HOME/Zentaloop/zentaloop-desktop/logs/app.log"; }
 echo "zentaloop-desktop 0.1.0"'
 build="setup 
 cmake --build $tree/build -j $(nproc) --target zentaloop-desktop"
@@ -119,7 +119,7 @@ lock free"
 
 rm -f "$calls"
 out=$(DISPLAY= WAYLAND_DISPLAY= "$tree/scripts/run.sh" --sip-test --sip-wait 3 2>&1) || fail "a run fails: $out"
-[[ "$out" == *"[sip-test] registration state -> Registered"*"run: the sip-test reached its goal (status 0)" ]] \
+[[ "$out" == *"[sip-test] registration state -> Registered for \"<address>\" (sip:<address>)"*"run: the sip-test reached its goal (status 0)" ]] \
   || fail "a self-test's outcome is not shown: $out"
 [[ "$out" != *"display"* ]] || fail "a self-test is said to need a display: $out"
 expect_calls "a run" "$build
