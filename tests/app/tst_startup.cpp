@@ -242,6 +242,11 @@ private Q_SLOTS:
                      qPrintable(log));
             QVERIFY(!log.contains(QStringLiteral("requires")));
             QVERIFY2(!QFileInfo::exists(stackLog), "the SIP stack started before the refusal");
+            // Nothing but the prompt before the refusal on the terminal.
+            const QByteArray refusal = "--sip-pass -: no password came on standard input";
+            QVERIFY2(errors.contains(refusal), errors.constData());
+            QVERIFY2(errors.left(errors.indexOf(refusal)).replace("Password for --sip-pass: ", "").trimmed().isEmpty(),
+                     errors.constData());
             QVERIFY2(!log.contains(QStringLiteral("PJSIP")), qPrintable(log));
         }
     }
