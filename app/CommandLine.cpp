@@ -70,6 +70,10 @@ bool CommandLine::parse(const QStringList& arguments)
 {
     m_error.clear();
     const bool parsed = m_parser.parse(withoutQtOptions(arguments, &m_error));
+    // No argument of the program stands alone: one that does is a mistyped option or a value
+    // whose option is missing, never to be passed over.
+    if (parsed && m_error.isEmpty() && !m_parser.positionalArguments().isEmpty())
+        m_error = QStringLiteral("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst());
     return parsed && m_error.isEmpty();
 }
 

@@ -20,8 +20,8 @@ public:
     CommandLine();
 
     // Reads the arguments (the program's name first); false when one of them is wrong (an
-    // unknown option, a value missing, Qt's own options included). The mode is read whichever
-    // the result.
+    // unknown option, a value missing, Qt's own options included, an argument that is no
+    // option's value). The mode is read whichever the result.
     bool parse(const QStringList& arguments);
     // The arguments without the ones the GUI application and its X11 platform take for
     // themselves, with their values. A Qt option whose value is missing is named in `error`.

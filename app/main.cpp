@@ -39,15 +39,15 @@ QStringList argumentsOf(int argc, char* argv[])
     return arguments;
 }
 
-// Whether the self-test asked for has what it needs: said and refused before the lock and the
-// SIP stack, like any other usage error.
-bool selfTestCanStart(const ztl::CommandLine& commandLine)
+// Whether the self-test asked for has what it needs, its password read: said and refused
+// before the lock and the SIP stack, like any other usage error.
+bool selfTestCanStart(const ztl::CommandLine& commandLine, QString* password)
 {
     switch (commandLine.mode()) {
     case ztl::CommandLine::Mode::SipTest:
-        return sipTestCanStart(commandLine.parser());
+        return sipTestCanStart(commandLine.parser(), password);
     case ztl::CommandLine::Mode::AuthTest:
-        return authTestCanStart(commandLine.parser());
+        return authTestCanStart(commandLine.parser(), password);
     case ztl::CommandLine::Mode::HistoryTest:
         return historyTestCanStart();
     default:
@@ -115,7 +115,8 @@ int main(int argc, char* argv[])
     // Help and version are printed whether or not another copy runs.
     commandLine.showHelpOrVersion();
     // So is a self-test's usage error, before anything starts.
-    if (!selfTestCanStart(commandLine))
+    QString password;
+    if (!selfTestCanStart(commandLine, &password))
         return ztl::CommandLine::kUsageError;
 
     QString lockProblem;
@@ -143,9 +144,9 @@ int main(int argc, char* argv[])
 
     switch (commandLine.mode()) {
     case ztl::CommandLine::Mode::SipTest:
-        return runSipTest(commandLine.parser(), root);
+        return runSipTest(commandLine.parser(), password, root);
     case ztl::CommandLine::Mode::AuthTest:
-        return runAuthTest(commandLine.parser(), root);
+        return runAuthTest(commandLine.parser(), password, root);
     case ztl::CommandLine::Mode::HistoryTest:
         return runHistoryTest(root);
     default:

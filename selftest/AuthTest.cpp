@@ -78,26 +78,25 @@ void followCall(ztl::SipCall* call, QObject* context, Outcome& outcome)
 
 } // namespace
 
-bool authTestCanStart(const QCommandLineParser& parser)
+bool authTestCanStart(const QCommandLineParser& parser, QString* password)
 {
     if (parser.value(QStringLiteral("email")).isEmpty()
         || parser.value(QStringLiteral("pass")).isEmpty()) {
         qWarning() << "--auth-test requires --email and --pass";
         return false;
     }
-    return true;
+    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
+    *password = pass.value_or(QString());
+    return pass.has_value();
 }
 
-int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
+int runAuthTest(const QCommandLineParser& parser, const QString& password, ztl::App& app)
 {
     using ztl::AuthVM;
     const QString email = parser.value(QStringLiteral("email"));
     const QString call = parser.value(QStringLiteral("call"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("pass"));
-    if (!pass)
-        return 2;
     // After the wipe of the last session's logs, so the line is kept in the new one.
     app.session()->clear();
     qInfo() << "[auth-test] starting full auth + SIP register chain for" << email
@@ -136,7 +135,7 @@ int runAuthTest(const QCommandLineParser& parser, ztl::App& app)
     const auto reached = [&outcome, call] {
         return outcome.registered && (call.isEmpty() || outcome.callReached());
     };
-    auth->login(email, *pass);
+    auth->login(email, password);
     // A test call that is still up at the time limit has reached its goal: the limit is how
     // long it was meant to last, not a failure.
     QTimer::singleShot((wait >= 1 ? wait : 30) * 1000, &scope, [reached] {

@@ -11,7 +11,7 @@
 #include <QMetaEnum>
 #include <QTimer>
 
-bool sipTestCanStart(const QCommandLineParser& parser)
+bool sipTestCanStart(const QCommandLineParser& parser, QString* password)
 {
     for (const char* option : {"sip-user", "sip-pass", "sip-domain"}) {
         if (parser.value(QLatin1String(option)).isEmpty()) {
@@ -19,10 +19,12 @@ bool sipTestCanStart(const QCommandLineParser& parser)
             return false;
         }
     }
-    return true;
+    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("sip-pass"));
+    *password = pass.value_or(QString());
+    return pass.has_value();
 }
 
-int runSipTest(const QCommandLineParser& parser, ztl::App& app)
+int runSipTest(const QCommandLineParser& parser, const QString& password, ztl::App& app)
 {
     using ztl::SipAccount;
     const QString user = parser.value(QStringLiteral("sip-user"));
@@ -30,13 +32,10 @@ int runSipTest(const QCommandLineParser& parser, ztl::App& app)
     const QString proxy = parser.value(QStringLiteral("sip-proxy"));
     const int wait = ztl::OptionValues::waitSeconds(parser);
 
-    const std::optional<QString> pass = ztl::OptionValues::secret(parser, QStringLiteral("sip-pass"));
-    if (!pass)
-        return 2;
     qInfo() << "[sip-test] user=" << user << " domain=" << domain << " proxy=" << proxy
             << " wait=" << wait << "s";
 
-    SipAccount* account = app.sip()->createAccount(user, *pass, domain, proxy,
+    SipAccount* account = app.sip()->createAccount(user, password, domain, proxy,
                                                    QStringLiteral("SipTest"),
                                                    int(ztl::SipEndpoint::Transport::Tls), 60);
     bool registered = false;

@@ -11,13 +11,19 @@ namespace ztl {
 class SipLogFilter
 {
 public:
+    // Below fatal: nothing of the stack reaches the console.
+    static constexpr int kSilent = -1;
+
     struct Levels
     {
         int file = 3;
-        int console = 2;
+        int console = kSilent;
     };
 
-    // ZTL_PJSIP_LOG_LEVEL: a decimal 0..5 sets both levels; anything else keeps 3 and 2.
+    // ZTL_PJSIP_LOG_LEVEL: a decimal 0..5 sets both levels, for a developer who asks to see the
+    // stack at work. Anything else keeps 3 for the file and shows nothing on the console: the
+    // stack's warnings of an ordinary run (no sound card, a missing ring file) are the log's,
+    // and the terminal keeps the program's own lines.
     static Levels fromEnvironment(const QByteArray& value);
 
     // 0 fatal, 1 error, 2 warning, 3 message, 4 trace, 5 debug.

@@ -9,7 +9,7 @@ FAULTS = [
      ["tst_startup"]),
     ("a self-test's missing options are told only after the lock and the SIP stack",
      "app/main.cpp",
-     r'if \(!selfTestCanStart\(commandLine\)\)\n\s*return ztl::CommandLine::kUsageError;',
+     r'if \(!selfTestCanStart\(commandLine, &password\)\)\n\s*return ztl::CommandLine::kUsageError;',
      r'',
      ["tst_startup"]),
     ("Qt's option given without its value is set aside in silence",

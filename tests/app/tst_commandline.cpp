@@ -38,6 +38,13 @@ private Q_SLOTS:
             << QStringList{"--auth-test", "--mail", "a@b.test"} << Mode::AuthTest << false;
         QTest::newRow("value missing") << QStringList{"--sip-test", "--sip-wait"} << Mode::SipTest << false;
         QTest::newRow("unknown option alone") << QStringList{"--no-such-option"} << Mode::Window << false;
+        // An argument that is no option's value: a dash forgotten, or an option left out.
+        QTest::newRow("stray argument") << QStringList{"stray"} << Mode::Window << false;
+        QTest::newRow("stray argument after a self-test")
+            << QStringList{"--sip-test", "--sip-user", "1000", "1001"} << Mode::SipTest << false;
+        QTest::newRow("standard input's dash alone") << QStringList{"--history-test", "-"} << Mode::HistoryTest << false;
+        QTest::newRow("stray argument after the end of options")
+            << QStringList{"--version", "--", "--help"} << Mode::Version << false;
         // Qt's own options, with their values, are Qt's: neither wrong nor read as ours, whose
         // short names ("-h", "-v") some of them spell out.
         QTest::newRow("Qt's platform theme") << QStringList{"-platformtheme", "gtk3"} << Mode::Window << true;

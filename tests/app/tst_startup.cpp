@@ -122,6 +122,9 @@ private Q_SLOTS:
             << QStringList{"--sip-test", "--sip-usr", "1000"} << program + "Unknown option 'sip-usr'." << false << true;
         QTest::newRow("unknown option while another copy runs")
             << QStringList{"--no-such-option"} << program + "Unknown option 'no-such-option'." << true << true;
+        QTest::newRow("stray argument while another copy runs")
+            << QStringList{"--sip-test", "--sip-user", "1000", "pw", "--sip-domain", "rig.test"}
+            << program + "Unexpected argument 'pw'." << true << true;
         QTest::newRow("unknown option without a display")
             << QStringList{"--no-such-option"} << program + "Unknown option 'no-such-option'." << false << false;
         QTest::newRow("a self-test's wrong option while another copy runs")
@@ -175,7 +178,8 @@ private Q_SLOTS:
     }
 
     // A password given as "-" comes from standard input: asked for and typed unseen on a
-    // terminal, and a missing one is named as such, not as a missing option.
+    // terminal, and a missing one is named as such, not as a missing option. Both before the
+    // SIP stack starts, so that nothing of it comes before the prompt or the refusal.
     void readsAPasswordGivenAsADash_data()
     {
         QTest::addColumn<bool>("terminal");
@@ -210,9 +214,12 @@ private Q_SLOTS:
                  "rig.invalid", "--sip-wait", "1"});
         QVERIFY(p.waitForStarted());
         QByteArray errors;
+        const QString stackLog = QFileInfo(app.logPath()).absolutePath() + QStringLiteral("/pjsip.log");
         if (terminal) {
             QTRY_VERIFY_WITH_TIMEOUT(
                 (errors += p.readAllStandardError()).contains("Password for --sip-pass: "), 30000);
+            QVERIFY2(errors.startsWith("Password for --sip-pass: "), errors.constData());
+            QVERIFY2(!QFileInfo::exists(stackLog), "the SIP stack started before the password was asked for");
             QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
         } else {
             p.closeWriteChannel();
@@ -236,7 +243,31 @@ private Q_SLOTS:
                          "WRN [default] --sip-pass -: no password came on standard input")),
                      qPrintable(log));
             QVERIFY(!log.contains(QStringLiteral("requires")));
+            QVERIFY2(!QFileInfo::exists(stackLog), "the SIP stack started before the refusal");
+            // Nothing but the prompt before the refusal on the terminal.
+            const QByteArray refusal = "--sip-pass -: no password came on standard input";
+            QVERIFY2(errors.contains(refusal), errors.constData());
+            QVERIFY2(errors.left(errors.indexOf(refusal)).replace("Password for --sip-pass: ", "").trimmed().isEmpty(),
+                     errors.constData());
+            QVERIFY2(!log.contains(QStringLiteral("PJSIP")), qPrintable(log));
         }
+    }
+
+    // The SIP stack's own warnings of an ordinary run (a registrar out of reach, no sound card)
+    // go to its log, not to the terminal, which keeps the program's own lines.
+    void keepsTheStacksWarningsInItsLog()
+    {
+        AppProcess app;
+        auto p = app.run(kShortSipTest, 60000);
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QFile stackLog(QFileInfo(app.logPath()).absolutePath() + QStringLiteral("/pjsip.log"));
+        QVERIFY(stackLog.open(QIODevice::ReadOnly));
+        const QRegularExpression stackLine(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\S+ (FATAL|ERROR|WARN|INFO) "),
+                                           QRegularExpression::MultilineOption);
+        const QString stack = QString::fromUtf8(stackLog.readAll());
+        QVERIFY2(stack.contains(QStringLiteral(" WARN ")), qPrintable(stack));
+        const QString errors = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(!stackLine.match(errors).hasMatch(), qPrintable(errors));
     }
 
     // Without a session runtime folder (root on a server) the sound server's client library

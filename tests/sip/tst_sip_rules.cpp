@@ -28,11 +28,13 @@ private Q_SLOTS:
         QTest::newRow("5") << QByteArray("5") << 5 << 5;
         QTest::newRow("0") << QByteArray("0") << 0 << 0;
         QTest::newRow("4") << QByteArray("4") << 4 << 4;
-        QTest::newRow("6") << QByteArray("6") << 3 << 2;
-        QTest::newRow("-1") << QByteArray("-1") << 3 << 2;
-        QTest::newRow("word") << QByteArray("verbose") << 3 << 2;
-        QTest::newRow("empty") << QByteArray("") << 3 << 2;
-        QTest::newRow("hex") << QByteArray("0x4") << 3 << 2;
+        // Unset or not a level: the stack's warnings go to its log alone.
+        const int silent = SipLogFilter::kSilent;
+        QTest::newRow("6") << QByteArray("6") << 3 << silent;
+        QTest::newRow("-1") << QByteArray("-1") << 3 << silent;
+        QTest::newRow("word") << QByteArray("verbose") << 3 << silent;
+        QTest::newRow("empty") << QByteArray("") << 3 << silent;
+        QTest::newRow("hex") << QByteArray("0x4") << 3 << silent;
     }
     void logLevels()
     {
