@@ -126,6 +126,7 @@ Rectangle {
             return detailPieces(country, carrier, deliveryInfo, price).map(part => part.text).join(" · ")
         }
 
+        filling: loading
         clip: true
         spacing: 2
 

@@ -104,7 +104,7 @@ Item {
             radius: Theme.radius
             color: Theme.surface
 
-            ListView {
+            KeyboardListView {
                 id: logsList
 
                 objectName: "logsList"
@@ -129,6 +129,8 @@ Item {
                     height: 48
                     radius: 4
                     color: index % 2 === 1 ? Theme.divider : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: reason + ", " + page.formatPoints(points) + ", " + datetime
 
                     RowLayout {
                         anchors {
@@ -165,6 +167,12 @@ Item {
                             font.pixelSize: 16
                             font.bold: true
                         }
+                    }
+
+                    // Inside: the list clips at its edges.
+                    FocusMark {
+                        shown: logRow.activeFocus
+                        gap: -2
                     }
                 }
 

@@ -294,7 +294,8 @@ PageStage {
         }
 
         // Once a row is deleted the keyboard is on the row that took its place (the last row
-        // when the last one went), and on the list once it is empty, never nowhere.
+        // when the last one went), and once the list is empty on the search field before it,
+        // ringed, never nowhere.
         function test_deletionLeavesTheKeyboardOnTheNextRow() {
             const list = child("contactsList")
             const deleteAt = index => {
@@ -325,7 +326,55 @@ PageStage {
             verify(App.contacts.addContact("Last One", ["+33611111111"], ""))
             deleteAt(0)
             compare(list.count, 0)
-            tryVerify(() => list.activeFocus, 5000, "the empty list has the keyboard")
+            const search = child("searchField")
+            tryVerify(() => search.activeFocus, 5000, "the search field has the keyboard, not "
+                      + list.Window.activeFocusItem)
+            compare(search.focusReason, Qt.BacktabFocusReason)
+        }
+
+        // A list without rows is no Tab stop, however it came to be empty (none saved, a
+        // search that finds nothing, the last row gone while it had the keyboard), and takes
+        // rows back as one.
+        function test_emptyListIsNoTabStop_data() {
+            return [
+                { tag: "no contacts", empty: () => App.contacts.resetAll() },
+                { tag: "a search that finds nothing", empty: () => search("zzzz-nobody") },
+                { tag: "the last row gone with the keyboard on it", empty: () => {
+                    App.contacts.resetAll()
+                    verify(App.contacts.addContact("Only One", ["+33611111111"], ""))
+                    const list = child("contactsList")
+                    list.forceActiveFocus(Qt.TabFocusReason)
+                    tryVerify(() => list.currentItem && list.currentItem.activeFocus)
+                    verify(App.contacts.removeContact(0))
+                } }
+            ]
+        }
+
+        function test_emptyListIsNoTabStop(data) {
+            const list = child("contactsList")
+            data.empty()
+            tryCompare(list, "count", 0)
+            verify(!list.activeFocus, "the empty list kept the keyboard")
+            page.forceActiveFocus()
+            const seen = chain.namesReached(testCase, page, 6)
+            verify(seen.indexOf("contactsList") < 0, "Tab reached the empty list: " + seen)
+            verify(seen.indexOf("searchField") >= 0, seen)
+            // Tab moves on from the field, never back to it.
+            const field = child("searchField")
+            field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(!field.activeFocus, "Tab from the search field came back to it")
+            // Given the keyboard by the program, it hands it on.
+            list.forceActiveFocus(Qt.TabFocusReason)
+            verify(!list.activeFocus, "the empty list took the keyboard")
+            verify(list.Window.activeFocusItem, "the keyboard went nowhere")
+
+            search("")
+            App.contacts.resetAll()
+            App.contacts.importVCard(fixture("contacts.vcf"))
+            tryCompare(list, "count", 6)
+            page.forceActiveFocus()
+            verify(chain.namesReached(testCase, page, 6).indexOf("contactRow0") >= 0)
         }
 
         function test_addContact() {
@@ -563,6 +612,8 @@ PageStage {
         function test_pickerByKeyboard(data) {
             const picker = openPicker("data")
             const list = child("pickerList", picker.contentItem)
+            // The folder it opened on may have had no rows, which handed the keyboard on.
+            list.forceActiveFocus(Qt.TabFocusReason)
             verify(list.activeFocus, "the rows have the keyboard")
             for (const [key, modifiers] of data.keys) {
                 keyClick(key, modifiers ?? Qt.NoModifier)

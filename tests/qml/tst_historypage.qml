@@ -349,6 +349,15 @@ PageStage {
             verify(!App.history.loadingCalls && !App.history.loadingAirtime);
             const empty = child(child(page, "callsList"), "emptyState");
             verify(empty.visible);
+            // The empty list is no Tab stop, in either tab.
+            for (const tab of [0, 1]) {
+                child(page, "historyTabs").currentIndex = tab;
+                page.forceActiveFocus();
+                const seen = chain.namesReached(test, page, 4);
+                verify(seen.indexOf("callsList") < 0 && seen.indexOf("airtimeList") < 0, seen);
+                verify(seen.indexOf("refreshButton") >= 0, seen);
+            }
+            child(page, "historyTabs").currentIndex = 0;
             // Centred on the list, not on its empty content.
             const centre = empty.mapToItem(child(page, "callsList"), empty.width / 2, empty.height / 2);
             fuzzyCompare(centre.y, child(page, "callsList").height / 2, 1);
