@@ -327,7 +327,7 @@ Dialog {
                 objectName: "deleteAction"
                 visible: root.canDelete
                 label: qsTr("Delete")
-                textColor: Theme.accentRedText
+                textColor: Theme.accentRedText // not an error: the label of a destructive action
                 onTriggered: root._act(() => root.deleteRequested(root.contactIndex, root.contactName))
             }
         }

@@ -326,20 +326,18 @@ Item {
                             font.weight: Font.Light
                         }
                         // Nothing has come from the far end for a while: the user learns why
-                        // the line is quiet and that the call is about to end by itself.
-                        Label {
+                        // the line is quiet and that the call is about to end by itself, said
+                        // once as it shows, not at each second it counts.
+                        FormError {
                             objectName: "silenceLine"
-                            Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed && root.call.noMediaSec >= 10
-                            text: visible ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
-                                            .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
-                                          : ""
+                            sayEachChange: false
+                            text: root.callState === SipCall.Confirmed && root.call.noMediaSec >= 10
+                                  ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
+                                    .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
+                                  : ""
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            color: Theme.accentRedText
-                            font.pixelSize: Theme.fontSizeS
                         }
                         // Nothing from a far end whose silence says nothing: it is being asked
                         // whether it is still there, and the call ends only if it does not answer.

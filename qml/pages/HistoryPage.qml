@@ -465,14 +465,9 @@ Rectangle {
             }
         }
 
-        Label {
+        FormError {
             objectName: "errorLine"
-            Layout.fillWidth: true
-            visible: App.history.lastError !== ""
             text: App.history.lastError
-            textFormat: Text.PlainText
-            color: Theme.accentRedText
-            wrapMode: Text.WordWrap
         }
     }
 

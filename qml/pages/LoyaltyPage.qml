@@ -163,6 +163,7 @@ Item {
                         Label {
                             objectName: "pointsChange"
                             text: page.formatPoints(logRow.points)
+                            // not an error: points lost
                             color: logRow.points >= 0 ? Theme.accentGreenText : Theme.accentRedText
                             font.pixelSize: 16
                             font.bold: true
@@ -242,14 +243,12 @@ Item {
                     }
                 }
 
-                Label {
+                // Said as it shows, a refusal as much as a referral taken.
+                Announcement {
                     objectName: "referralResult"
                     Layout.fillWidth: true
-                    visible: text !== ""
                     text: App.loyalty.referralResult
-                    textFormat: Text.PlainText
                     color: App.loyalty.referralOk ? Theme.accentGreenText : Theme.accentRedText
-                    wrapMode: Text.WordWrap
                 }
             }
         }

@@ -462,6 +462,11 @@ Item {
                           { holdFailure: 2 }],
                   said: ["Calling…", "In call", "The call could not be put on hold.", "Checking the connection…",
                          "The call could not be resumed."] },
+                { tag: "the far end silent, counted, then heard again", language: "en", incoming: false,
+                  steps: [{ state: 4 }, { noMediaSec: 10 }, { noMediaSec: 11 }, { noMediaSec: 12 },
+                          { noMediaSec: 0 }, { noMediaSec: 10 }],
+                  said: ["Calling…", "In call", "No sound from the other side for 10 s. The call will end at 30 s.",
+                         "No sound from the other side for 10 s. The call will end at 30 s."] },
                 { tag: "coming in, in French", language: "fr", incoming: true,
                   steps: [{ state: 3 }, { state: 4 }, { onHold: true }],
                   said: ["Appel entrant", "En communication", "Appel en attente"] }

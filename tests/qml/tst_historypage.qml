@@ -329,7 +329,16 @@ PageStage {
             const error = child(page, "errorLine");
             tryCompare(error, "visible", true, 10000);
             verify(error.text !== "");
+            // Said as it shows, wherever the keyboard is.
+            const read = Harness.accessible(error);
+            compare(read.role, Accessible.AlertMessage);
+            compare(read.name, error.text);
             compare(child(page, "callsList").count, 3);
+            for (const look of [["light", "en"], ["dark", "fr"]]) {
+                Theme.mode = look[0];
+                Harness.setLanguage(look[1]);
+                verify(Harness.screenshot(page, "load-failed") !== "");
+            }
             // The next load clears the line.
             page.visible = false;
             page.visible = true;

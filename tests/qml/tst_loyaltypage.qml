@@ -133,6 +133,9 @@ PageStage {
             tryCompare(result, "visible", true)
             compare(result.text, "Sponsor account not found")
             compare(result.color, Theme.accentRedText)
+            const read = Harness.accessible(result)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, "Sponsor account not found")
 
             field.text = "  " + sponsor + " "
             mouseClick(child("submitButton"))
