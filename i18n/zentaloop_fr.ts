@@ -1500,6 +1500,10 @@
 <context>
     <name>ztl::CallVM</name>
     <message>
+        <source>Not connected to the call service.</source>
+        <translation>Non connecté au service d’appel.</translation>
+    </message>
+    <message>
         <source>Only numbers and addresses of %1 can be called.</source>
         <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>
     </message>

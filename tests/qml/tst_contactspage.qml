@@ -173,11 +173,42 @@ PageStage {
         }
 
         function test_rowActions(data) {
+            // As once registered (the harness's account is not): test_callWhileNotRegistered
+            // has the other case.
+            child("actionsPopup").callUnavailableReason = ""
             search("bob")
             rowAction(0, data.button)
             compare(actionSpy.count, 1)
             compare(actionSpy.signalArguments[0][0], data.action)
             compare(actionSpy.signalArguments[0][1], "0622222222")
+        }
+
+        // The account is not registered: the sheet's Call is greyed and says why, as the
+        // dialler's is, and a click on it neither acts nor closes the sheet.
+        function test_callWhileNotRegistered() {
+            const reason = "Not connected to the call service."
+            compare(App.call.unavailableReason, reason)
+            clickRow(0)
+            const sheet = child("actionsPopup")
+            tryCompare(sheet, "opened", true)
+            const call = child("callAction", sheet.contentItem)
+            verify(!call.enabled)
+            compare(call.Accessible.description, reason)
+            const line = child("callUnavailableLine", sheet.contentItem)
+            verify(line.visible)
+            compare(line.text, reason)
+            const read = Harness.accessible(line)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, reason)
+            settle(call)
+            mouseClick(call)
+            compare(actionSpy.count, 0)
+            verify(sheet.visible)
+            Harness.setLanguage("fr")
+            compare(line.text, "Non connecté au service d’appel.")
+            Harness.setLanguage("en")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
         }
 
         function test_rows() {
@@ -444,9 +475,9 @@ PageStage {
             const sheet = child("actionsPopup")
             tryCompare(sheet, "opened", true)
             compare(sheet.contactIndex, 1)
+            // Not registered: Call is greyed, no Tab stop.
             compare(chain.namesReached(testCase, sheet.contentItem, 7).sort(),
-                    ["airtimeAction", "callAction", "databundleAction", "deleteAction", "editAction",
-                     "smsAction"])
+                    ["airtimeAction", "databundleAction", "deleteAction", "editAction", "smsAction"])
             child("editAction", sheet.contentItem).forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
             const form = child("formDialog")

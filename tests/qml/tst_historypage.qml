@@ -257,6 +257,8 @@ PageStage {
         function test_sheetReEmitsEveryAction(data) {
             const page = loadedPage();
             const sheet = child(page, "actionsSheet");
+            // As once registered (the harness's account is not).
+            sheet.callUnavailableReason = "";
             verify(!sheet._secondaryVisible);
             mouseClick(child(page, "callsList").itemAtIndex(1));
             tryCompare(sheet, "opened", true);
