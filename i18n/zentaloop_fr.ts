@@ -255,7 +255,11 @@
     </message>
     <message>
         <source>Volume %1%</source>
-        <translation>Volume %1 %</translation>
+        <translation>Volume %1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
     <message>
         <source>Volume down</source>

@@ -54,4 +54,9 @@ FAULTS = [
      r'\n\s+connect\(account, &SipAccount::registrationStateChanged, this, &CallVM::unavailableReasonChanged\);',
      r'',
      ["tst_authvm"]),
+    ("the call screen writes its figures with the English decimal point in French",
+     "qml/pages/CallPage.qml",
+     r'Number\(value\)\.toLocaleString\(Qt\.locale\(\), "f", decimals\)',
+     r'Number(value).toFixed(decimals)',
+     ["qml_callpage"]),
 ]

@@ -722,7 +722,10 @@ Item {
             compare(child(page, "muteBtn").label, "Muet")
             compare(child(page, "qualityDots").Accessible.name, "Qualité 5 sur 5")
             compare(child(page, "hangupBtn").text, "Raccrocher")
-            compare(child(page, "volumeLabel").text, "Volume 110 %")
+            // The decimal comma, and no line break before %.
+            compare(child(page, "volumeLabel").text, "Volume 110\u00a0%")
+            call.packetLossPercent = 2.5
+            compare(child(page, "lossValue").text, "2,50\u00a0%")
             call.noMediaSec = 12
             compare(child(page, "silenceLine").text,
                     "Aucun son de votre correspondant depuis 12 s. L’appel sera coupé à 30 s.")
