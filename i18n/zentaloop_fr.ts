@@ -255,7 +255,11 @@
     </message>
     <message>
         <source>Volume %1%</source>
-        <translation>Volume %1 %</translation>
+        <translation>Volume %1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
     <message>
         <source>Volume down</source>
@@ -1499,6 +1503,10 @@
 </context>
 <context>
     <name>ztl::CallVM</name>
+    <message>
+        <source>Not connected to the call service.</source>
+        <translation>Non connecté au service d’appel.</translation>
+    </message>
     <message>
         <source>Only numbers and addresses of %1 can be called.</source>
         <translation>Seuls les numéros et adresses de %1 peuvent être appelés.</translation>

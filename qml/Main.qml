@@ -362,14 +362,11 @@ ApplicationWindow {
             }
         }
 
-        Label {
+        FormError {
             objectName: "rowCallFailedReason"
             width: parent.width
             text: App.call.callError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.text
-            font.pixelSize: Theme.fontSize
+            pixelSize: Theme.fontSize
         }
 
         ClosesAtSignOut {

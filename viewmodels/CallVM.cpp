@@ -63,9 +63,29 @@ void CallVM::useAccount(SipAccount* account)
     }
     if (m_sipAccount)
         disconnect(m_sipAccount, nullptr, this, nullptr);
+    const bool wasRegistered = registered();
     m_sipAccount = account;
-    if (account)
+    if (account) {
         connect(account, &SipAccount::incomingCall, this, &CallVM::onIncomingCall);
+        connect(account, &SipAccount::registrationStateChanged, this, &CallVM::unavailableReasonChanged);
+    }
+    if (registered() != wasRegistered)
+        Q_EMIT unavailableReasonChanged();
+}
+
+bool CallVM::registered() const
+{
+    return m_sipAccount && m_sipAccount->registrationState() == SipAccount::Registered;
+}
+
+QString CallVM::notRegisteredText()
+{
+    return tr("Not connected to the call service.");
+}
+
+QString CallVM::unavailableReason() const
+{
+    return registered() ? QString() : notRegisteredText();
 }
 
 void CallVM::endSession()
@@ -92,8 +112,9 @@ void CallVM::forgetTyped()
 
 void CallVM::placeCall(const QString& destination)
 {
-    if (!m_sipAccount || m_sipAccount->registrationState() != SipAccount::Registered) {
+    if (!registered()) {
         qCWarning(lcCall) << "placeCall: not registered, ignoring";
+        setCallError(&CallVM::notRegisteredText);
         return;
     }
     if (m_currentCall) {
@@ -218,6 +239,8 @@ void CallVM::retranslate()
 {
     if (m_account.callError.retranslate())
         Q_EMIT callErrorChanged();
+    if (!registered())
+        Q_EMIT unavailableReasonChanged();
 }
 
 } // namespace ztl

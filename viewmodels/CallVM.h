@@ -22,6 +22,10 @@ class CallVM : public QObject
     // Why the last call the user placed did not go through, or why a call ended by itself;
     // empty once a new one is placed.
     Q_PROPERTY(QString callError READ callError NOTIFY callErrorChanged)
+    // Why no call can be placed now (the account is not registered); empty while one can. Every
+    // Call action of the window is disabled with it, and a call asked for all the same is
+    // refused with it.
+    Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY unavailableReasonChanged)
     // The number as the dialler's field holds it.
     Q_PROPERTY(QString typedNumber READ typedNumber WRITE setTypedNumber NOTIFY typedNumberChanged)
 
@@ -31,6 +35,7 @@ public:
 
     SipCall* currentCall() const { return m_currentCall; }
     QString callError() const { return m_account.callError.text(); }
+    QString unavailableReason() const;
     QString typedNumber() const { return m_typed.number; }
     void setTypedNumber(const QString& value);
 
@@ -45,6 +50,7 @@ public:
 Q_SIGNALS:
     void currentCallChanged();
     void callErrorChanged();
+    void unavailableReasonChanged();
     void typedNumberChanged();
     void callStarted();
 
@@ -77,6 +83,8 @@ private:
     void adoptCall(SipCall* call, bool placed = false);
     void releaseCall();
     void setCallError(const LocalText& text);
+    bool registered() const;
+    static QString notRegisteredText();
 
     App* app;
     QPointer<SipAccount> m_sipAccount;

@@ -18,6 +18,9 @@ Item {
     property alias pixelSize: label.font.pixelSize
     property alias horizontalAlignment: label.horizontalAlignment
     readonly property alias textFormat: label.textFormat
+    // A text that changes while it shows (a count of seconds) is said as it comes to show; later
+    // changes only renew its name, or the reader would say it again every second.
+    property bool sayEachChange: true
     // What the reader was last given; empty for a moment while a new text is given.
     property string _said
 
@@ -28,6 +31,10 @@ Item {
     Accessible.name: _said
 
     onTextChanged: {
+        if (!sayEachChange && _said !== "" && text !== "") {
+            _said = text
+            return
+        }
         _said = ""
         _said = text
     }

@@ -17,6 +17,8 @@ Dialog {
     property bool showSecondary: true
     property bool canEdit: true
     property bool canDelete: true
+    // Why Call is greyed, said in the sheet; empty while a call can be placed.
+    property string callUnavailableReason: App.call.unavailableReason
     readonly property bool _secondaryVisible: showSecondary && (canEdit || canDelete)
     // Set once a button has acted: the sheet still takes clicks while it fades out, and one
     // opening carries out one action.
@@ -73,12 +75,12 @@ Dialog {
                 width: 36
                 height: 36
                 radius: 18
-                color: tile.bgColor
+                color: tile.enabled ? tile.bgColor : Theme.surfaceAlt
 
                 AppIcon {
                     anchors.centerIn: parent
                     name: tile.iconName
-                    color: tile.iconColor
+                    color: tile.enabled ? tile.iconColor : Theme.textDim
                     size: 18
                 }
             }
@@ -86,7 +88,7 @@ Dialog {
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: tile.label
-                color: Theme.textSecondary
+                color: tile.enabled ? Theme.textSecondary : Theme.textDim
                 font.pixelSize: Theme.fontSizeXs
             }
         }
@@ -263,6 +265,8 @@ Dialog {
 
             ActionTile {
                 objectName: "callAction"
+                enabled: root.callUnavailableReason === ""
+                Accessible.description: root.callUnavailableReason
                 label: qsTr("Call")
                 iconName: "phone"
                 iconColor: "white"
@@ -292,6 +296,15 @@ Dialog {
                 iconName: "globe"
                 onTriggered: root._primary("databundle")
             }
+        }
+
+        FormError {
+            objectName: "callUnavailableLine"
+            Layout.leftMargin: Theme.spacingL
+            Layout.rightMargin: Theme.spacingL
+            Layout.bottomMargin: Theme.spacingM
+            text: root.callUnavailableReason
+            horizontalAlignment: Text.AlignHCenter
         }
 
         Rectangle {
@@ -327,7 +340,7 @@ Dialog {
                 objectName: "deleteAction"
                 visible: root.canDelete
                 label: qsTr("Delete")
-                textColor: Theme.accentRedText
+                textColor: Theme.accentRedText // not an error: the label of a destructive action
                 onTriggered: root._act(() => root.deleteRequested(root.contactIndex, root.contactName))
             }
         }

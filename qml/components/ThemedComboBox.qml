@@ -9,6 +9,9 @@ ComboBox {
     id: root
 
     Accessible.description: displayText
+    // A box with nothing to choose opens no empty list and is no Tab stop: drawn, and reported,
+    // disabled.
+    enabled: count > 0
     // Bound here, not left to the window's palette: inside a popup a box does not follow a
     // change of that palette on Qt 6.4.
     palette.button: Theme.surface

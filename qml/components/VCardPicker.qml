@@ -232,6 +232,7 @@ Dialog {
                 id: list
 
                 objectName: "pickerList"
+                filling: picker.loading
                 anchors {
                     fill: parent
                     margins: 4

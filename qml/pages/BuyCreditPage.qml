@@ -249,6 +249,7 @@ Rectangle {
                         objectName: "bodyText"
                         Layout.fillWidth: true
                         Layout.topMargin: -Theme.spacingXs
+                        visible: App.buyCredit.loading || App.buyCredit.lastError === ""
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         lineHeight: 1.35
@@ -256,16 +257,23 @@ Rectangle {
                         text: {
                             if (App.buyCredit.loading)
                                 return qsTr("Preparing your secure payment link…")
-                            if (App.buyCredit.lastError !== "")
-                                return App.buyCredit.lastError
                             if (root.successShown)
                                 return qsTr("Your Zentaloop balance has been topped up. You can now place calls or send a top-up.")
                             if (root.unopenedUrl !== "")
                                 return qsTr("No web browser could be opened. Copy this address into your browser to continue:")
                             return qsTr("We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.")
                         }
-                        color: App.buyCredit.lastError !== "" ? Theme.accentRedText : Theme.textSecondary
+                        color: Theme.textSecondary
                         font.pixelSize: Theme.fontSize
+                    }
+
+                    // In the body's place, said where the overlay holds the keyboard.
+                    FormError {
+                        objectName: "errorLine"
+                        Layout.topMargin: -Theme.spacingXs
+                        text: App.buyCredit.loading ? "" : App.buyCredit.lastError
+                        pixelSize: Theme.fontSize
+                        horizontalAlignment: Text.AlignHCenter
                     }
 
                     // The address to copy when no browser could be started.

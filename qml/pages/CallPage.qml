@@ -73,6 +73,12 @@ Item {
         return seed.length > 0 ? seed.charAt(0) : "?"
     }
 
+    // A number as the language writes it (its decimal mark); the translation puts the % sign,
+    // after an unbreakable space in French.
+    function localNumber(value, decimals) {
+        return Number(value).toLocaleString(Qt.locale(), "f", decimals)
+    }
+
     // A figure nothing has measured yet (negative) shows as a dash, never as a zero.
     function statsValues() {
         const measured = value => call && value >= 0
@@ -80,7 +86,7 @@ Item {
             codec: call && call.codec.length > 0 ? call.codec : "\u2014",
             jitter: measured(call ? call.jitterMs : -1) ? call.jitterMs + " ms" : "\u2014",
             rtt: measured(call ? call.rttMs : -1) ? call.rttMs + " ms" : "\u2014",
-            loss: measured(call ? call.packetLossPercent : -1) ? call.packetLossPercent.toFixed(2) + " %"
+            loss: measured(call ? call.packetLossPercent : -1) ? qsTr("%1 %").arg(localNumber(call.packetLossPercent, 2))
                                                                : "\u2014"
         }
     }
@@ -326,20 +332,18 @@ Item {
                             font.weight: Font.Light
                         }
                         // Nothing has come from the far end for a while: the user learns why
-                        // the line is quiet and that the call is about to end by itself.
-                        Label {
+                        // the line is quiet and that the call is about to end by itself, said
+                        // once as it shows, not at each second it counts.
+                        FormError {
                             objectName: "silenceLine"
-                            Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingL
                             Layout.rightMargin: Theme.spacingL
-                            visible: root.callState === SipCall.Confirmed && root.call.noMediaSec >= 10
-                            text: visible ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
-                                            .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
-                                          : ""
+                            sayEachChange: false
+                            text: root.callState === SipCall.Confirmed && root.call.noMediaSec >= 10
+                                  ? qsTr("No sound from the other side for %1 s. The call will end at %2 s.")
+                                    .arg(root.call.noMediaSec).arg(root.call.mediaTimeoutSec)
+                                  : ""
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            color: Theme.accentRedText
-                            font.pixelSize: Theme.fontSizeS
                         }
                         // Nothing from a far end whose silence says nothing: it is being asked
                         // whether it is still there, and the call ends only if it does not answer.
@@ -547,7 +551,7 @@ Item {
                     Label {
                         objectName: "volumeLabel"
                         Layout.preferredWidth: 110
-                        text: qsTr("Volume %1%").arg(root.call ? root.call.volume : 100)
+                        text: qsTr("Volume %1%").arg(root.localNumber(root.call ? root.call.volume : 100, 0))
                         horizontalAlignment: Text.AlignHCenter
                         color: Theme.text
                         font.pixelSize: Theme.fontSizeS

@@ -411,6 +411,7 @@ Item {
                 id: list
 
                 objectName: "contactsList"
+                filling: App.contacts.loading
                 anchors {
                     fill: parent
                     margins: Theme.spacingS
@@ -626,8 +627,9 @@ Item {
                 removedIndex = targetIndex
             targetIndex = -1
         }
-        // The row that took the removed one's place has the keyboard (the list, once it is
-        // empty), not the row that went; the question has given the focus back by then.
+        // The row that took the removed one's place has the keyboard (once the list is empty,
+        // the control before it), not the row that went; the question has given the focus back
+        // by then.
         onClosed: {
             if (removedIndex < 0)
                 return

@@ -32,7 +32,7 @@ Rectangle {
         id: content
 
         readonly property bool canCall: digitsOnly(numberField.text).length >= 4
-                                        && App.auth.state === AuthVM.Registered
+                                        && App.call.unavailableReason === ""
 
         function digitsOnly(s) {
             return s.replace(/[+\s\-().*#]/g, "")
@@ -364,6 +364,7 @@ Rectangle {
             padding: 0
             text: qsTr("Call")
             enabled: content.canCall
+            Accessible.description: App.call.unavailableReason
 
             onClicked: content.placeCall()
 
@@ -401,12 +402,13 @@ Rectangle {
             }
         }
 
-        // Said at once: the focus stays on the number field or the Call button.
+        // Said at once: the focus stays on the number field or the Call button. While no call
+        // can be placed, it says why Call is greyed.
         FormError {
             id: callError
 
             objectName: "callError"
-            text: App.call.callError
+            text: App.call.callError !== "" ? App.call.callError : App.call.unavailableReason
             horizontalAlignment: Text.AlignHCenter
         }
 

@@ -126,6 +126,7 @@ Rectangle {
             return detailPieces(country, carrier, deliveryInfo, price).map(part => part.text).join(" · ")
         }
 
+        filling: loading
         clip: true
         spacing: 2
 
@@ -464,14 +465,9 @@ Rectangle {
             }
         }
 
-        Label {
+        FormError {
             objectName: "errorLine"
-            Layout.fillWidth: true
-            visible: App.history.lastError !== ""
             text: App.history.lastError
-            textFormat: Text.PlainText
-            color: Theme.accentRedText
-            wrapMode: Text.WordWrap
         }
     }
 

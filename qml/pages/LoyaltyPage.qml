@@ -104,7 +104,7 @@ Item {
             radius: Theme.radius
             color: Theme.surface
 
-            ListView {
+            KeyboardListView {
                 id: logsList
 
                 objectName: "logsList"
@@ -129,6 +129,8 @@ Item {
                     height: 48
                     radius: 4
                     color: index % 2 === 1 ? Theme.divider : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: reason + ", " + page.formatPoints(points) + ", " + datetime
 
                     RowLayout {
                         anchors {
@@ -161,10 +163,17 @@ Item {
                         Label {
                             objectName: "pointsChange"
                             text: page.formatPoints(logRow.points)
+                            // not an error: points lost
                             color: logRow.points >= 0 ? Theme.accentGreenText : Theme.accentRedText
                             font.pixelSize: 16
                             font.bold: true
                         }
+                    }
+
+                    // Inside: the list clips at its edges.
+                    FocusMark {
+                        shown: logRow.activeFocus
+                        gap: -2
                     }
                 }
 
@@ -234,14 +243,12 @@ Item {
                     }
                 }
 
-                Label {
+                // Said as it shows, a refusal as much as a referral taken.
+                Announcement {
                     objectName: "referralResult"
                     Layout.fillWidth: true
-                    visible: text !== ""
                     text: App.loyalty.referralResult
-                    textFormat: Text.PlainText
                     color: App.loyalty.referralOk ? Theme.accentGreenText : Theme.accentRedText
-                    wrapMode: Text.WordWrap
                 }
             }
         }

@@ -236,8 +236,8 @@ Item {
 
                 Hint {
                     objectName: "passwordHint"
-                    text: qsTr("Password must be at least 8 characters.")
-                    visible: passwordField.text.length > 0 && passwordField.text.length < 8
+                    message: qsTr("Password must be at least 8 characters.")
+                    shown: passwordField.text.length > 0 && passwordField.text.length < 8
                 }
             }
 
@@ -272,8 +272,8 @@ Item {
                     }
                     Hint {
                         objectName: "phoneHint"
-                        text: qsTr("Use international format starting with +, e.g. +225…")
-                        visible: phoneField.text.length > 0 && !page.phoneLooksValid(phoneField.text)
+                        message: qsTr("Use international format starting with +, e.g. +225…")
+                        shown: phoneField.text.length > 0 && !page.phoneLooksValid(phoneField.text)
                     }
                 }
 
@@ -417,11 +417,13 @@ Item {
         font.weight: Font.Medium
     }
 
-    component Hint: Label {
-        Layout.fillWidth: true
-        color: Theme.accentRedText
-        font.pixelSize: Theme.fontSizeXs
-        wrapMode: Text.WordWrap
+    // A rule the typed value breaks, said as it shows.
+    component Hint: FormError {
+        property bool shown
+        property string message
+
+        text: shown ? message : ""
+        pixelSize: Theme.fontSizeXs
     }
 
     component StepHeading: Label {

@@ -4,8 +4,8 @@ as alerts, and Mute as a toggle."""
 FAULTS = [
     ("a new text of an announcement is only renamed, not shown afresh: the reader says nothing",
      "qml/components/Announcement.qml",
-     r'onTextChanged: \{\n        _said = ""\n        _said = text\n    \}',
-     r'onTextChanged: _said = text',
+     r'(return\n        \}\n)        _said = ""\n        _said = text\n',
+     r'\1        _said = text\n',
      ["qml_callpage", "qml_dialerpage"]),
     ("Mute's toggle lives on the attached Accessible alone: a reader listening before the call screen is made reads a plain button",
      "qml/pages/CallPage.qml",

@@ -13,7 +13,7 @@ FAULTS = [
      ["qml_longlists"]),
     ("the focus comes back to a row scrolled out of sight",
      "qml/components/KeyboardListView.qml",
-     r'(else if \(currentIndex >= 0\)\n\s+)positionViewAtIndex\(currentIndex, ListView\.Contain\)',
+     r'(else\n\s+)positionViewAtIndex\(currentIndex, ListView\.Contain\)',
      r'\1currentIndex = currentIndex',
      ["qml_longlists"]),
 ]

@@ -859,11 +859,26 @@ private Q_SLOTS:
 
     void placingCalls()
     {
+        // Not registered: every Call action is greyed with the reason, and a call asked for all
+        // the same is refused with it, in the language of the moment.
+        const QString notRegistered = QStringLiteral("Not connected to the call service.");
         LogCapture log;
+        QCOMPARE(calls()->unavailableReason(), notRegistered);
         calls()->placeCall(QStringLiteral("1001"));
         QCOMPARE(log.count(QStringLiteral("placeCall: not registered, ignoring")), 1);
+        QCOMPARE(calls()->callError(), notRegistered);
+        QCOMPARE(calls()->currentCall(), nullptr);
+        app->i18n()->setLanguage(QStringLiteral("fr"));
+        QCOMPARE(calls()->callError(), QStringLiteral("Non connecté au service d’appel."));
+        app->i18n()->setLanguage(QStringLiteral("en"));
 
+        QSignalSpy reasonChanged(calls(), &CallVM::unavailableReasonChanged);
         QVERIFY(!signedInAccount(QStringLiteral("caller")).isEmpty());
+        QCOMPARE(calls()->unavailableReason(), QString());
+        QVERIFY(!reasonChanged.isEmpty());
+        // The next call asked for clears the refusal.
+        calls()->placeCall(QStringLiteral("."));
+        QCOMPARE(calls()->callError(), QString());
         QSignalSpy callError(calls(), &CallVM::callErrorChanged);
         calls()->placeCall(QStringLiteral("sip:1001@elsewhere.example"));
         QCOMPARE(log.count(QStringLiteral("refusing a destination outside the service's domain")), 1);

@@ -41,6 +41,7 @@ QtObject {
 
     property QtObject call: QtObject {
         property string callError: ""
+        property string unavailableReason: ""
         property string typedNumber: ""
         property QtObject currentCall: null
         property var placedCalls: []

@@ -300,8 +300,14 @@ PageStage {
 
             fakeBuyCredit.loading = false;
             fakeBuyCredit.lastError = "Server returned no URL";
-            compare(body.text, "Server returned no URL");
-            verify(Qt.colorEqual(body.color, Theme.accentRedText));
+            // Said in the overlay as an alert, in the body's place.
+            const error = child(page, "errorLine");
+            verify(error.visible);
+            verify(!body.visible);
+            compare(error.text, "Server returned no URL");
+            const read = Harness.accessible(error);
+            compare(read.role, Accessible.AlertMessage);
+            compare(read.name, "Server returned no URL");
             verify(!child(page, "trustLine").visible);
             compare(primary.text, "Open payment page");
             mouseClick(primary);

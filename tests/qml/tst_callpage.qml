@@ -462,6 +462,11 @@ Item {
                           { holdFailure: 2 }],
                   said: ["Calling…", "In call", "The call could not be put on hold.", "Checking the connection…",
                          "The call could not be resumed."] },
+                { tag: "the far end silent, counted, then heard again", language: "en", incoming: false,
+                  steps: [{ state: 4 }, { noMediaSec: 10 }, { noMediaSec: 11 }, { noMediaSec: 12 },
+                          { noMediaSec: 0 }, { noMediaSec: 10 }],
+                  said: ["Calling…", "In call", "No sound from the other side for 10 s. The call will end at 30 s.",
+                         "No sound from the other side for 10 s. The call will end at 30 s."] },
                 { tag: "coming in, in French", language: "fr", incoming: true,
                   steps: [{ state: 3 }, { state: 4 }, { onHold: true }],
                   said: ["Appel entrant", "En communication", "Appel en attente"] }
@@ -717,7 +722,10 @@ Item {
             compare(child(page, "muteBtn").label, "Muet")
             compare(child(page, "qualityDots").Accessible.name, "Qualité 5 sur 5")
             compare(child(page, "hangupBtn").text, "Raccrocher")
-            compare(child(page, "volumeLabel").text, "Volume 110 %")
+            // The decimal comma, and no line break before %.
+            compare(child(page, "volumeLabel").text, "Volume 110\u00a0%")
+            call.packetLossPercent = 2.5
+            compare(child(page, "lossValue").text, "2,50\u00a0%")
             call.noMediaSec = 12
             compare(child(page, "silenceLine").text,
                     "Aucun son de votre correspondant depuis 12 s. L’appel sera coupé à 30 s.")

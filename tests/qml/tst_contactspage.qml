@@ -173,11 +173,42 @@ PageStage {
         }
 
         function test_rowActions(data) {
+            // As once registered (the harness's account is not): test_callWhileNotRegistered
+            // has the other case.
+            child("actionsPopup").callUnavailableReason = ""
             search("bob")
             rowAction(0, data.button)
             compare(actionSpy.count, 1)
             compare(actionSpy.signalArguments[0][0], data.action)
             compare(actionSpy.signalArguments[0][1], "0622222222")
+        }
+
+        // The account is not registered: the sheet's Call is greyed and says why, as the
+        // dialler's is, and a click on it neither acts nor closes the sheet.
+        function test_callWhileNotRegistered() {
+            const reason = "Not connected to the call service."
+            compare(App.call.unavailableReason, reason)
+            clickRow(0)
+            const sheet = child("actionsPopup")
+            tryCompare(sheet, "opened", true)
+            const call = child("callAction", sheet.contentItem)
+            verify(!call.enabled)
+            compare(call.Accessible.description, reason)
+            const line = child("callUnavailableLine", sheet.contentItem)
+            verify(line.visible)
+            compare(line.text, reason)
+            const read = Harness.accessible(line)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, reason)
+            settle(call)
+            mouseClick(call)
+            compare(actionSpy.count, 0)
+            verify(sheet.visible)
+            Harness.setLanguage("fr")
+            compare(line.text, "Non connecté au service d’appel.")
+            Harness.setLanguage("en")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
         }
 
         function test_rows() {
@@ -294,7 +325,8 @@ PageStage {
         }
 
         // Once a row is deleted the keyboard is on the row that took its place (the last row
-        // when the last one went), and on the list once it is empty, never nowhere.
+        // when the last one went), and once the list is empty on the search field before it,
+        // ringed, never nowhere.
         function test_deletionLeavesTheKeyboardOnTheNextRow() {
             const list = child("contactsList")
             const deleteAt = index => {
@@ -325,7 +357,55 @@ PageStage {
             verify(App.contacts.addContact("Last One", ["+33611111111"], ""))
             deleteAt(0)
             compare(list.count, 0)
-            tryVerify(() => list.activeFocus, 5000, "the empty list has the keyboard")
+            const search = child("searchField")
+            tryVerify(() => search.activeFocus, 5000, "the search field has the keyboard, not "
+                      + list.Window.activeFocusItem)
+            compare(search.focusReason, Qt.BacktabFocusReason)
+        }
+
+        // A list without rows is no Tab stop, however it came to be empty (none saved, a
+        // search that finds nothing, the last row gone while it had the keyboard), and takes
+        // rows back as one.
+        function test_emptyListIsNoTabStop_data() {
+            return [
+                { tag: "no contacts", empty: () => App.contacts.resetAll() },
+                { tag: "a search that finds nothing", empty: () => search("zzzz-nobody") },
+                { tag: "the last row gone with the keyboard on it", empty: () => {
+                    App.contacts.resetAll()
+                    verify(App.contacts.addContact("Only One", ["+33611111111"], ""))
+                    const list = child("contactsList")
+                    list.forceActiveFocus(Qt.TabFocusReason)
+                    tryVerify(() => list.currentItem && list.currentItem.activeFocus)
+                    verify(App.contacts.removeContact(0))
+                } }
+            ]
+        }
+
+        function test_emptyListIsNoTabStop(data) {
+            const list = child("contactsList")
+            data.empty()
+            tryCompare(list, "count", 0)
+            verify(!list.activeFocus, "the empty list kept the keyboard")
+            page.forceActiveFocus()
+            const seen = chain.namesReached(testCase, page, 6)
+            verify(seen.indexOf("contactsList") < 0, "Tab reached the empty list: " + seen)
+            verify(seen.indexOf("searchField") >= 0, seen)
+            // Tab moves on from the field, never back to it.
+            const field = child("searchField")
+            field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(!field.activeFocus, "Tab from the search field came back to it")
+            // Given the keyboard by the program, it hands it on.
+            list.forceActiveFocus(Qt.TabFocusReason)
+            verify(!list.activeFocus, "the empty list took the keyboard")
+            verify(list.Window.activeFocusItem, "the keyboard went nowhere")
+
+            search("")
+            App.contacts.resetAll()
+            App.contacts.importVCard(fixture("contacts.vcf"))
+            tryCompare(list, "count", 6)
+            page.forceActiveFocus()
+            verify(chain.namesReached(testCase, page, 6).indexOf("contactRow0") >= 0)
         }
 
         function test_addContact() {
@@ -395,9 +475,9 @@ PageStage {
             const sheet = child("actionsPopup")
             tryCompare(sheet, "opened", true)
             compare(sheet.contactIndex, 1)
+            // Not registered: Call is greyed, no Tab stop.
             compare(chain.namesReached(testCase, sheet.contentItem, 7).sort(),
-                    ["airtimeAction", "callAction", "databundleAction", "deleteAction", "editAction",
-                     "smsAction"])
+                    ["airtimeAction", "databundleAction", "deleteAction", "editAction", "smsAction"])
             child("editAction", sheet.contentItem).forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
             const form = child("formDialog")
@@ -563,6 +643,8 @@ PageStage {
         function test_pickerByKeyboard(data) {
             const picker = openPicker("data")
             const list = child("pickerList", picker.contentItem)
+            // The folder it opened on may have had no rows, which handed the keyboard on.
+            list.forceActiveFocus(Qt.TabFocusReason)
             verify(list.activeFocus, "the rows have the keyboard")
             for (const [key, modifiers] of data.keys) {
                 keyClick(key, modifiers ?? Qt.NoModifier)

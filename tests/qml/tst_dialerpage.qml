@@ -99,6 +99,7 @@ Item {
             App.auth.state = 3
             App.call.currentCall = null
             App.call.callError = ""
+            App.call.unavailableReason = ""
             App.call.placedCalls = []
             App.call.typedNumber = ""
             fakeSip.tones = []
@@ -116,23 +117,20 @@ Item {
 
         function test_canCall_data() {
             return [
-                { tag: "empty", text: "", state: 3, enabled: false },
-                { tag: "bare 00", text: "00", state: 3, enabled: false },
-                { tag: "plus, three digits and a space", text: "+33 4", state: 3, enabled: false },
-                { tag: "plus and four digits", text: "+3361", state: 3, enabled: true },
-                { tag: "digits in parentheses", text: "(12) 34", state: 3, enabled: true },
-                { tag: "only star and hash", text: "*#*#*#", state: 3, enabled: false },
-                { tag: "dots and dashes", text: "1.2-3", state: 3, enabled: false },
-                { tag: "four letters", text: "abcd", state: 3, enabled: true },
-                { tag: "signing in", text: "0033612345678", state: 1, enabled: false },
-                { tag: "registering", text: "0033612345678", state: 2, enabled: false },
-                { tag: "registration failed", text: "0033612345678", state: 4, enabled: false },
-                { tag: "signed out", text: "0033612345678", state: 0, enabled: false }
+                { tag: "empty", text: "", enabled: false },
+                { tag: "bare 00", text: "00", enabled: false },
+                { tag: "plus, three digits and a space", text: "+33 4", enabled: false },
+                { tag: "plus and four digits", text: "+3361", enabled: true },
+                { tag: "digits in parentheses", text: "(12) 34", enabled: true },
+                { tag: "only star and hash", text: "*#*#*#", enabled: false },
+                { tag: "dots and dashes", text: "1.2-3", enabled: false },
+                { tag: "four letters", text: "abcd", enabled: true },
+                { tag: "not registered", text: "0033612345678", reason: "Not connected.", enabled: false }
             ]
         }
 
         function test_canCall(data) {
-            App.auth.state = data.state
+            App.call.unavailableReason = data.reason || ""
             field().text = data.text
             compare(child("callBtn").enabled, data.enabled)
             mouseClick(child("callBtn"))
@@ -152,9 +150,9 @@ Item {
         function test_canCallFollowsState() {
             field().text = "+33612345678"
             verify(child("callBtn").enabled)
-            App.auth.state = 2
+            App.call.unavailableReason = "Not connected."
             verify(!child("callBtn").enabled)
-            App.auth.state = 3
+            App.call.unavailableReason = ""
             verify(child("callBtn").enabled)
         }
 
@@ -365,10 +363,12 @@ Item {
         function test_screenshots(data) {
             Theme.mode = data.mode
             Harness.setLanguage(data.language)
-            App.auth.state = 0
+            App.call.unavailableReason = data.language === "fr"
+                    ? "Non connecté au service d’appel."
+                    : "Not connected to the call service."
             wait(Theme.animMedium * 2)
             verify(Harness.screenshot(page, "empty") !== "")
-            App.auth.state = 3
+            App.call.unavailableReason = ""
             field().text = "+33 6 12 34 56 78"
             fakePrice.country = "France"
             fakePrice.passEnabled = true

@@ -257,6 +257,8 @@ PageStage {
         function test_sheetReEmitsEveryAction(data) {
             const page = loadedPage();
             const sheet = child(page, "actionsSheet");
+            // As once registered (the harness's account is not).
+            sheet.callUnavailableReason = "";
             verify(!sheet._secondaryVisible);
             mouseClick(child(page, "callsList").itemAtIndex(1));
             tryCompare(sheet, "opened", true);
@@ -329,7 +331,16 @@ PageStage {
             const error = child(page, "errorLine");
             tryCompare(error, "visible", true, 10000);
             verify(error.text !== "");
+            // Said as it shows, wherever the keyboard is.
+            const read = Harness.accessible(error);
+            compare(read.role, Accessible.AlertMessage);
+            compare(read.name, error.text);
             compare(child(page, "callsList").count, 3);
+            for (const look of [["light", "en"], ["dark", "fr"]]) {
+                Theme.mode = look[0];
+                Harness.setLanguage(look[1]);
+                verify(Harness.screenshot(page, "load-failed") !== "");
+            }
             // The next load clears the line.
             page.visible = false;
             page.visible = true;
@@ -349,6 +360,15 @@ PageStage {
             verify(!App.history.loadingCalls && !App.history.loadingAirtime);
             const empty = child(child(page, "callsList"), "emptyState");
             verify(empty.visible);
+            // The empty list is no Tab stop, in either tab.
+            for (const tab of [0, 1]) {
+                child(page, "historyTabs").currentIndex = tab;
+                page.forceActiveFocus();
+                const seen = chain.namesReached(test, page, 4);
+                verify(seen.indexOf("callsList") < 0 && seen.indexOf("airtimeList") < 0, seen);
+                verify(seen.indexOf("refreshButton") >= 0, seen);
+            }
+            child(page, "historyTabs").currentIndex = 0;
             // Centred on the list, not on its empty content.
             const centre = empty.mapToItem(child(page, "callsList"), empty.width / 2, empty.height / 2);
             fuzzyCompare(centre.y, child(page, "callsList").height / 2, 1);

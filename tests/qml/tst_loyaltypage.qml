@@ -133,6 +133,9 @@ PageStage {
             tryCompare(result, "visible", true)
             compare(result.text, "Sponsor account not found")
             compare(result.color, Theme.accentRedText)
+            const read = Harness.accessible(result)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, "Sponsor account not found")
 
             field.text = "  " + sponsor + " "
             mouseClick(child("submitButton"))
@@ -150,6 +153,24 @@ PageStage {
             child("sponsorField").text = "friend@example.test"
             child("backButton").forceActiveFocus(Qt.TabFocusReason)
             compare(chain.namesReached(testCase, page, 4).sort(), ["backButton", "sponsorField", "submitButton"])
+        }
+
+        // A history with rows is one Tab stop whose rows the arrows walk, each ringed and named
+        // by what it shows; without rows (above) it is none.
+        function test_logByKeyboard() {
+            openWithHistory()
+            child("sponsorField").text = "friend@example.test"
+            child("backButton").forceActiveFocus(Qt.TabFocusReason)
+            compare(chain.namesReached(testCase, page, 4).sort(),
+                    ["backButton", "logRow0", "sponsorField", "submitButton"])
+            const list = child("logsList")
+            list.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_End)
+            const row = logRow(3)
+            verify(row.activeFocus)
+            verify(child("focusMark", row).visible)
+            compare(row.Accessible.name, "<b>Parrainage</b>, +12, " + row.datetime)
+            compare(Harness.accessible(row).name, "<b>Parrainage</b>, +12, " + row.datetime)
         }
 
         function test_back() {

@@ -41,6 +41,24 @@ Item {
             }
         }
 
+        // A box with nothing to choose (no microphone found) is no Tab stop and opens no empty
+        // list; it takes the keyboard once it has entries.
+        function test_emptyBoxIsNoTabStop() {
+            const before = createTemporaryQmlObject("import QtQuick.Controls; Button { text: 'Before' }", stage);
+            const box = createTemporaryObject(boxComponent, stage, { model: [] });
+            verify(!box.enabled);
+            before.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Tab);
+            verify(!box.activeFocus, "Tab reached the empty box");
+            mouseClick(box);
+            verify(!box.popup.visible);
+            box.model = ["Headset"];
+            verify(box.enabled);
+            before.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Tab);
+            verify(box.activeFocus);
+        }
+
         function test_rowTexts_data() {
             return [
                 { tag: "strings", textRole: "", model: ["English", "Français"], texts: ["English", "Français"] },
