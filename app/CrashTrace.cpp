@@ -1,5 +1,7 @@
 #include "app/CrashTrace.h"
 
+#include "app/DisplayLoss.h"
+
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
@@ -22,6 +24,8 @@ void say(const char* text)
 // Only async-signal-safe calls: the heap may be what broke.
 void onFatalSignal(int signal)
 {
+    // The OpenGL driver meets a display gone with a crash of its own.
+    DisplayLoss::endIfGone();
     say("zentaloop-desktop: fatal signal ");
     say(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
     say(", stack:\n");

@@ -1,6 +1,7 @@
 #include "app/FileLogger.h"
 
 #include "app/DataFolder.h"
+#include "app/DisplayLoss.h"
 #include "app/LogHealth.h"
 
 #include <QDateTime>
@@ -23,20 +24,34 @@ constexpr qint64 kRotateAboveBytes = 2 * 1024 * 1024;
 
 std::atomic_bool g_installed{false};
 std::atomic_bool g_handlerInstalled{false};
-QFile* g_logFile = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-// Whether the file log was installed; reopening is for an installed log only.
-bool g_fileLogInstalled = false;
-QMutex g_logMutex;
-// Where the log was last opened, for a report made without the mutex.
-QString g_logPath;
-// Whether the last line reached the file only in part.
-bool g_lineCut = false;
-// Size of "app.log" before this process wrote to it: what a rotation moves away.
-qint64 g_sizeBeforeSession = 0;
-// This session's first line, which a rotation writes first where it could not be written.
-QByteArray g_startLine;
-bool g_startLineWritten = false;
+// The open log's descriptor, read without the mutex.
+std::atomic_int g_descriptor{-1};
+
+// Everything the handler reads, made once and never destroyed: threads still log while exit()
+// destroys the statics, and a handler reading a destroyed one aborted the program.
+struct LogState
+{
+    QBasicMutex mutex;
+    QFile* file = nullptr;
+    QtMessageHandler previousHandler = nullptr;
+    // Whether the file log was installed; reopening is for an installed log only.
+    bool fileLogInstalled = false;
+    // Where the log was last opened, for a report made without the mutex.
+    QString path;
+    // Whether the last line reached the file only in part.
+    bool lineCut = false;
+    // Size of "app.log" before this process wrote to it: what a rotation moves away.
+    qint64 sizeBeforeSession = 0;
+    // This session's first line, which a rotation writes first where it could not be written.
+    QByteArray startLine;
+    bool startLineWritten = false;
+};
+
+LogState& state()
+{
+    static LogState* const made = new LogState;
+    return *made;
+}
 
 QString nowUtc()
 {
@@ -63,11 +78,11 @@ QString maskForeignLine(const char* category, const QString& message)
 {
     if (category && qstrncmp(category, "ztl.", 4) == 0)
         return message;
-    static const QRegularExpression urlTail(
+    static const QRegularExpression* const urlTail = new QRegularExpression(
         QStringLiteral("(\\b[a-z][a-z0-9+.-]*://[^\\s'\"<>?#]*)[?#][^\\s'\"<>]*"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = message;
-    out.replace(urlTail, QStringLiteral("\\1?<redacted>"));
+    out.replace(*urlTail, QStringLiteral("\\1?<redacted>"));
     return out;
 }
 
@@ -87,13 +102,13 @@ bool saysNothing(QtMsgType type, const QString& message)
 // or the SIP identity's) with them.
 void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (!g_previousHandler || type == QtDebugMsg || type == QtInfoMsg)
+    if (!state().previousHandler || type == QtDebugMsg || type == QtInfoMsg)
         return;
-    static const QRegularExpression address(
+    static const QRegularExpression* const address = new QRegularExpression(
         QStringLiteral("[^\\s\"'<>()\\[\\],;:]+@[^\\s\"'<>()\\[\\],;:@]+"));
     QString out = text;
-    out.replace(address, QStringLiteral("<address>"));
-    g_previousHandler(type, context, out);
+    out.replace(*address, QStringLiteral("<address>"));
+    state().previousHandler(type, context, out);
 }
 
 // Why the last write to the file did not take all it was given. A short write (a full disk
@@ -116,26 +131,33 @@ QFile* openLog(const QString& path, QIODevice::OpenMode mode, QString* failure)
     return file;
 }
 
+// With the log mutex held.
+void setFile(QFile* file)
+{
+    state().file = file;
+    g_descriptor = file ? file->handle() : -1;
+}
+
 // With the log mutex held; the failure is reported once the mutex is let go.
 bool openLogFile(QString* failure)
 {
-    g_lineCut = false;
-    g_logPath = appLogPath();
-    g_logFile = openLog(g_logPath, QIODevice::Append, failure);
-    return g_logFile;
+    state().lineCut = false;
+    state().path = appLogPath();
+    setFile(openLog(state().path, QIODevice::Append, failure));
+    return state().file;
 }
 
 bool writeLocked(const QByteArray& bytes, QString* failure)
 {
     // A line cut short by a full disk is ended before the next one.
-    const QByteArray line = g_lineCut ? '\n' + bytes : bytes;
-    const qint64 written = g_logFile->write(line);
+    const QByteArray line = state().lineCut ? '\n' + bytes : bytes;
+    const qint64 written = state().file->write(line);
     if (written == line.size()) {
-        g_lineCut = false;
+        state().lineCut = false;
         return true;
     }
-    g_lineCut = g_lineCut || written > 0;
-    *failure = writeFailure(*g_logFile);
+    state().lineCut = state().lineCut || written > 0;
+    *failure = writeFailure(*state().file);
     return false;
 }
 
@@ -148,9 +170,9 @@ void reportUnwritable(const QString& path, const QString& failure)
     const QString notice = LogHealth::noteUnwritable(QStringLiteral("app.log"), path, failure);
     if (notice.isEmpty())
         return;
-    if (g_previousHandler) {
+    if (state().previousHandler) {
         const QMessageLogContext context(nullptr, 0, nullptr, "ztl.app");
-        g_previousHandler(QtWarningMsg, context, notice);
+        state().previousHandler(QtWarningMsg, context, notice);
     } else {
         std::fprintf(stderr, "%s\n", qPrintable(notice));
     }
@@ -186,7 +208,7 @@ void installLogHandler()
 {
     bool expected = false;
     if (g_handlerInstalled.compare_exchange_strong(expected, true))
-        g_previousHandler = qInstallMessageHandler(fileMessageHandler);
+        state().previousHandler = qInstallMessageHandler(fileMessageHandler);
 }
 
 void installFileLogger()
@@ -198,14 +220,14 @@ void installFileLogger()
     QString failure;
     QString path;
     {
-        QMutexLocker lock(&g_logMutex);
-        g_sizeBeforeSession = QFileInfo(appLogPath()).size();
+        QMutexLocker lock(&state().mutex);
+        state().sizeBeforeSession = QFileInfo(appLogPath()).size();
         if (openLogFile(&failure)) {
-            g_fileLogInstalled = true;
-            g_startLine = QStringLiteral("----- session start %1 -----\n").arg(nowUtc()).toUtf8();
-            g_startLineWritten = writeLocked(g_startLine, &failure);
+            state().fileLogInstalled = true;
+            state().startLine = QStringLiteral("----- session start %1 -----\n").arg(nowUtc()).toUtf8();
+            state().startLineWritten = writeLocked(state().startLine, &failure);
         }
-        path = g_logPath;
+        path = state().path;
     }
     installLogHandler();
     reportUnwritable(path, failure);
@@ -215,16 +237,16 @@ void rotateFileLogIfNeeded()
 {
     QString failure;
     {
-        QMutexLocker lock(&g_logMutex);
-        if (!g_logFile || g_sizeBeforeSession <= kRotateAboveBytes)
+        QMutexLocker lock(&state().mutex);
+        if (!state().file || state().sizeBeforeSession <= kRotateAboveBytes)
             return;
 
         // Lines this process (or a second instance that gave up) wrote since start-up, led by
         // this session's first line also when it could not be written.
-        QByteArray sessionLines = g_startLineWritten ? QByteArray() : g_startLine;
+        QByteArray sessionLines = state().startLineWritten ? QByteArray() : state().startLine;
         {
             QFile current(appLogPath());
-            if (current.open(QIODevice::ReadOnly) && current.seek(g_sizeBeforeSession))
+            if (current.open(QIODevice::ReadOnly) && current.seek(state().sizeBeforeSession))
                 sessionLines += current.readAll();
         }
         // The older previous log goes in any case, and makes room. The fresh log is written
@@ -242,13 +264,14 @@ void rotateFileLogIfNeeded()
             delete fresh;
             QFile::remove(freshPath);
         } else {
-            QFile::resize(previousAppLogPath(), g_sizeBeforeSession);
+            QFile::resize(previousAppLogPath(), state().sizeBeforeSession);
             makePrivate(previousAppLogPath());
             // The open file follows its name.
             QFile::rename(freshPath, appLogPath());
-            delete g_logFile;
-            g_logFile = fresh;
-            g_sizeBeforeSession = 0;
+            QFile* const old = state().file;
+            setFile(fresh);
+            delete old;
+            state().sizeBeforeSession = 0;
         }
     }
     if (!failure.isEmpty())
@@ -261,15 +284,21 @@ void reopenFileLog()
     QString failure;
     QString path;
     {
-        QMutexLocker lock(&g_logMutex);
-        if (!g_fileLogInstalled)
+        QMutexLocker lock(&state().mutex);
+        if (!state().fileLogInstalled)
             return;
-        delete g_logFile;
-        g_logFile = nullptr;
+        QFile* const old = state().file;
+        setFile(nullptr);
+        delete old;
         openLogFile(&failure);
-        path = g_logPath;
+        path = state().path;
     }
     reportUnwritable(path, failure);
+}
+
+int fileLogDescriptor()
+{
+    return g_descriptor;
 }
 
 void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -282,12 +311,14 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const
     QString failure;
     QString path;
     {
-        QMutexLocker lock(&g_logMutex);
-        if (!g_logFile)
-            return;
-        if (!writeLocked(formatLogLine(type, context.category, text, nowUtc()).toUtf8(), &failure))
-            path = g_logPath;
+        QMutexLocker lock(&state().mutex);
+        if (state().file
+            && !writeLocked(formatLogLine(type, context.category, text, nowUtc()).toUtf8(), &failure))
+            path = state().path;
     }
+    // Qt's exit() would follow.
+    if (DisplayLoss::isNotice(type, message))
+        DisplayLoss::endAtOnce();
     reportUnwritable(path, failure);
 }
 

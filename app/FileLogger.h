@@ -32,6 +32,10 @@ void rotateFileLogIfNeeded();
 // open file, so no later line is lost.
 void reopenFileLog();
 
+// The open log's file descriptor, for a line written where Qt must not be called (a signal
+// handler); -1 when none is open.
+int fileLogDescriptor();
+
 void fileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // The line written for one message at the given UTC time; exposed for the support bundle and tests.

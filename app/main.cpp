@@ -3,6 +3,7 @@
 #include "app/CrashTrace.h"
 #include "app/CursorBlink.h"
 #include "app/DisplayHold.h"
+#include "app/DisplayLoss.h"
 #include "app/DrawingFailure.h"
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
@@ -107,6 +108,7 @@ int main(int argc, char* argv[])
     ztl::installLogHandler();
     QGuiApplication app(argc, argv);
     display.release();
+    ztl::DisplayLoss::watch();
     ztl::PrivateFiles::tightenExisting();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));

@@ -1,4 +1,4 @@
-"""Faults of a start that meets a lock file."""
+"""Faults of a start that meets a lock file and of an end that meets a display gone."""
 
 FAULTS = [
     ("a lock file nobody holds is read as a running copy's",
@@ -16,4 +16,19 @@ FAULTS = [
      r'    case Holder::Running:\n        return true;',
      r'    case Holder::Running:\n        return false;',
      ["tst_startup"]),
+    ("the display's loss runs exit() after all: statics go while the threads still draw",
+     "app/DisplayLoss.cpp",
+     r'::_exit\(DisplayHold::kExitStatus\);',
+     r'std::exit(DisplayHold::kExitStatus);',
+     ["tst_displayloss"]),
+    ("Qt's notice of the display's loss is logged and left to Qt's exit()",
+     "app/FileLogger.cpp",
+     r'    if \(DisplayLoss::isNotice\(type, message\)\)\n        DisplayLoss::endAtOnce\(\);',
+     r'',
+     ["tst_displayloss"]),
+    ("a crash after the display's loss (the OpenGL driver's) is left a crash",
+     "app/CrashTrace.cpp",
+     r'    DisplayLoss::endIfGone\(\);\n',
+     r'',
+     ["tst_displayloss"]),
 ]

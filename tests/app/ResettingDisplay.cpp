@@ -19,18 +19,9 @@ ResettingDisplay::ResettingDisplay(int refusals, int drops)
     , m_toDrop(drops)
 {
     if (refusals != kForever) {
-        // The real display names itself on its standard output once it is ready.
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                              QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("800x600x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(ztl::test::stretched(30000))) {
-        }
-        bool ok = false;
-        const int number = m_xvfb.readLine().trimmed().toInt(&ok);
-        if (!ok)
+        if (!m_xvfb.start())
             return;
-        m_target = socketName(number);
+        m_target = socketName(m_xvfb.number());
     }
     m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
     for (int number = 90; number < 200; ++number) {
@@ -45,10 +36,6 @@ ResettingDisplay::ResettingDisplay(int refusals, int drops)
 ResettingDisplay::~ResettingDisplay()
 {
     m_server.close();
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        m_xvfb.waitForFinished(ztl::test::stretched(10000));
-    }
 }
 
 void ResettingDisplay::take()

@@ -2,8 +2,9 @@
 
 #include <QLocalServer>
 #include <QObject>
-#include <QProcess>
 #include <QString>
+
+#include "XvfbDisplay.h"
 
 // An X display that resets as the real server does once its last client has left: the next
 // connections are taken and closed once they have their answer (the server had not yet begun
@@ -39,5 +40,5 @@ private:
     QString m_name;
     QString m_target;
     QLocalServer m_server;
-    QProcess m_xvfb;
+    XvfbDisplay m_xvfb;
 };
