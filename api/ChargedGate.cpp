@@ -1,8 +1,10 @@
 #include "api/ChargedGate.h"
 
-#include "api/DialPrefixTable.h"
+#include "api/HeldSendsFile.h"
+#include "api/NumberMatch.h"
 #include "api/ZtlSession.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -14,24 +16,8 @@ namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcGate, "ztl.net")
 
-// The fewest digits a national number has: shorter ones are not compared by their end.
-constexpr qsizetype kShortestNational = 6;
-// The most digits a country calling code has.
-constexpr qsizetype kLongestCountryCode = 3;
-
-// The digits that tell a number, without an international "00" (a "+" leaves none) or a
-// trunk "0".
-QString keyOf(const QString& number)
-{
-    QString digits = digitsOnly(number);
-    if (digits.startsWith(QLatin1String("00"))) {
-        digits.remove(0, 2);
-        return digits;
-    }
-    while (digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    return digits;
-}
+// How long a send of unknown outcome holds its number: by then its outcome shows in History.
+constexpr int kHeldDays = 7;
 } // namespace
 
 ChargedGate::ChargedGate(QObject* parent)
@@ -39,18 +25,31 @@ ChargedGate::ChargedGate(QObject* parent)
 {
 }
 
-bool ChargedGate::sameNumber(const QString& a, const QString& b)
+void ChargedGate::keepIn(const QString& path)
 {
-    const QString first = keyOf(a);
-    const QString second = keyOf(b);
-    if (first.isEmpty() || second.isEmpty())
-        return false;
-    if (first == second)
-        return true;
-    const QString& longer = first.size() > second.size() ? first : second;
-    const QString& shorter = first.size() > second.size() ? second : first;
-    return shorter.size() >= kShortestNational
-           && longer.size() - shorter.size() <= kLongestCountryCode && longer.endsWith(shorter);
+    m_path = path;
+    const HeldSendsFile::Read found = HeldSendsFile::read(path);
+    if (!found.damage.isEmpty())
+        qCWarning(lcGate).noquote() << "damaged held sends file" << path << "(" + found.damage + "):"
+                                    << found.sends.size() << "held sends recovered";
+    const QString account = ZtlSession::accountKey(found.account);
+    for (SentCharge send : found.sends) {
+        if (!isCurrent(send))
+            continue;
+        send.id = ++m_lastId;
+        hold(account, send);
+    }
+}
+
+void ChargedGate::setResident(const QString& account, const QString& region)
+{
+    const QString key = ZtlSession::accountKey(account);
+    m_region = region;
+    if (key == m_resident)
+        return;
+    m_resident = key;
+    if (!key.isEmpty())
+        store(key);
 }
 
 bool ChargedGate::admit(const Charge& charge, const ResultCallback& callback)
@@ -76,6 +75,7 @@ bool ChargedGate::admit(const Charge& charge, const ResultCallback& callback)
         sends.erase(std::remove_if(sends.begin(), sends.end(),
                                    [id = held.id](const SentCharge& s) { return s.id == id; }),
                     sends.end());
+        store(account);
     }
     return true;
 }
@@ -97,9 +97,11 @@ ResultCallback ChargedGate::watch(const Charge& charge, ResultCallback callback)
 
 SentCharge ChargedGate::heldFor(const QString& account, const QString& number) const
 {
-    const QList<SentCharge> sends = m_held.value(ZtlSession::accountKey(account));
+    const QString key = ZtlSession::accountKey(account);
+    const QList<SentCharge> sends = m_held.value(key);
+    const QString region = key == m_resident ? m_region : QString();
     for (auto it = sends.crbegin(); it != sends.crend(); ++it) {
-        if (sameNumber(it->number, number))
+        if (isCurrent(*it) && NumberMatch::same(it->number, number, region))
             return *it;
     }
     return {};
@@ -126,8 +128,35 @@ void ChargedGate::hold(const QString& account, const SentCharge& send)
     QList<SentCharge>& sends = m_held[account];
     const bool known = std::any_of(sends.cbegin(), sends.cend(),
                                    [&send](const SentCharge& s) { return s.id == send.id; });
-    if (!known)
-        sends.append(send);
+    if (known)
+        return;
+    sends.append(send);
+    store(account);
+}
+
+void ChargedGate::store(const QString& account)
+{
+    if (m_path.isEmpty() || account != m_resident)
+        return;
+    QList<SentCharge> current = m_held.value(account);
+    current.erase(std::remove_if(current.begin(), current.end(),
+                                 [](const SentCharge& send) { return !isCurrent(send); }),
+                  current.end());
+    QString failure;
+    if (current.isEmpty()) {
+        QFile file(m_path);
+        if (file.exists() && !file.remove())
+            failure = file.errorString();
+    } else {
+        HeldSendsFile::write(m_path, account, current, &failure);
+    }
+    if (!failure.isEmpty())
+        qCWarning(lcGate) << "could not keep the held sends in" << m_path << ":" << failure;
+}
+
+bool ChargedGate::isCurrent(const SentCharge& send)
+{
+    return send.sentAt.addDays(kHeldDays) > QDateTime::currentDateTime();
 }
 
 } // namespace ztl

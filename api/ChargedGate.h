@@ -44,18 +44,27 @@ struct SentCharge
 };
 
 // The point every charged request (a top-up, a data plan, an SMS) passes before it leaves. It
-// keeps, per account and for as long as the program runs, the sends whose outcome is unknown
-// (the reply did not say, or the user signed out while it was on its way), whatever accounts
-// sign in between; and it lets a further send of that account to such a number out only over
-// the user's explicit confirmation of that very send, which the page asks for when the gate
-// answers kSendHeld. A confirmed send releases the one it was confirmed over. Numbers compare
-// in one form (sameNumber).
+// keeps, per account, the sends whose outcome is unknown (the reply did not say, or the user
+// signed out while it was on its way) for a week, whatever accounts sign in between; and it
+// lets a further send of that account to such a number out only over the user's explicit
+// confirmation of that very send, which the page asks for when the gate answers kSendHeld. A
+// confirmed send releases the one it was confirmed over. Numbers compare however they are
+// written (NumberMatch). The signed-in account's held sends are kept on disk as well, so that
+// they outlive the program; those of an account whose local data was wiped (a sign-out) are
+// kept in memory only, and go back to the disk when it signs in again.
 class ChargedGate : public QObject
 {
     Q_OBJECT
 
 public:
     explicit ChargedGate(QObject* parent);
+
+    // Keeps the resident account's held sends in the file at `path`, and holds again what it
+    // holds now (a damaged file is said in the log, and what could be read of it is held).
+    void keepIn(const QString& path);
+    // The signed-in account (empty: none), whose held sends the file keeps, and the region its
+    // numbers written without a country code are dialled from (empty: unknown).
+    void setResident(const QString& account, const QString& region);
 
     // Whether the request may leave; when it may not, `callback` gets kSendHeld once the caller
     // has returned, as a reply would come.
@@ -70,11 +79,6 @@ public:
     // so they are held whatever comes back. Returns them.
     QList<SentCharge> holdOnItsWay(const QString& account);
 
-    // Whether two ways of writing a number name one number: the same digits once an
-    // international "00" and a trunk "0" are left out, or one of them written with its country
-    // code (1 to 3 digits) before the other's national number.
-    static bool sameNumber(const QString& a, const QString& b);
-
 private:
     struct OnItsWay
     {
@@ -83,10 +87,17 @@ private:
     };
 
     void hold(const QString& account, const SentCharge& send);
+    // Writes the account's held sends to the file when it is the resident account.
+    void store(const QString& account);
+    // A send held for less than a week.
+    static bool isCurrent(const SentCharge& send);
 
     QHash<QString, QList<SentCharge>> m_held;
     QHash<quint64, OnItsWay> m_onItsWay;
     quint64 m_lastId = 0;
+    QString m_path;
+    QString m_resident;
+    QString m_region;
 };
 
 } // namespace ztl

@@ -210,8 +210,8 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 bool AirtimeVM::holds(const QString& phone) const
 {
     return m_account.outcomeUnknown
-        && (ChargedGate::sameNumber(phone, m_account.phone)
-            || ChargedGate::sameNumber(phone, m_account.lookedUp));
+        && (app->unconfirmed()->sameNumber(phone, m_account.phone)
+            || app->unconfirmed()->sameNumber(phone, m_account.lookedUp));
 }
 
 // A reply that should hold a step's figures and does not: the service's words where it gave

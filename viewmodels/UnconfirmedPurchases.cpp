@@ -1,6 +1,8 @@
 #include "viewmodels/UnconfirmedPurchases.h"
 
+#include "api/NumberMatch.h"
 #include "api/ZtlSession.h"
+#include "app/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -17,6 +19,17 @@ UnconfirmedPurchases::UnconfirmedPurchases(ZtlSession* session, ChargedGate* gat
     , m_gate(gate)
 {
     connect(session, &ZtlSession::changed, this, &UnconfirmedPurchases::onSessionChanged);
+    m_gate->keepIn(dataDirectory() + QStringLiteral("/held-sends.json"));
+}
+
+QString UnconfirmedPurchases::region() const
+{
+    return NumberMatch::regionOf(m_session->callerId());
+}
+
+bool UnconfirmedPurchases::sameNumber(const QString& a, const QString& b) const
+{
+    return NumberMatch::same(a, b, region());
 }
 
 SentCharge UnconfirmedPurchases::heldFor(const QString& number) const
@@ -73,6 +86,9 @@ void UnconfirmedPurchases::setNotice(const LocalText& notice)
 void UnconfirmedPurchases::onSessionChanged()
 {
     const QString account = ZtlSession::accountKey(m_session->email());
+    // Before the sends on their way are held: the account leaving keeps them in memory only,
+    // as its local data was wiped.
+    m_gate->setResident(account, region());
     if (account == m_account)
         return;
     const QList<SentCharge> left =

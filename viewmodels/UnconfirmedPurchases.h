@@ -15,7 +15,7 @@ class ZtlSession;
 // known, which the gate every charged request passes keeps per account (ChargedGate): whether a
 // number has one, the question that names it before one more send to that number, and, at
 // sign-out with one still on its way, the notice on the sign-in page. Nothing of them is
-// forgotten while the program runs, whoever signs in between; another account never sees them.
+// forgotten for a week, whoever signs in between; another account never sees them.
 class UnconfirmedPurchases : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     // The signed-in account's latest send to `number` of unknown outcome (id 0: none).
     SentCharge heldFor(const QString& number) const;
     bool contains(const QString& number) const { return heldFor(number).id != 0; }
+    // Whether two ways of writing a number name one number for the signed-in account, whose
+    // own number (its caller ID) tells where its national numbers are dialled from.
+    bool sameNumber(const QString& a, const QString& b) const;
     // The question before a send over `held`, naming it.
     static LocalText questionOver(const SentCharge& held);
 
@@ -39,6 +42,7 @@ Q_SIGNALS:
 
 private:
     void onSessionChanged();
+    QString region() const;
     void setNotice(const LocalText& notice);
 
     ZtlSession* m_session;

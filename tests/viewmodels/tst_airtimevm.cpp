@@ -1,6 +1,8 @@
+#include "api/HeldSendsFile.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "app/DataFolder.h"
 #include "app/I18nController.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 #include "viewmodels/AirtimeVM.h"
@@ -10,9 +12,12 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReplyShapes.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -799,22 +804,32 @@ private Q_SLOTS:
     }
 
     // The number the user typed in local form and the service's international form are one
-    // number: a second lookup of either is held, and Look up says so.
+    // number: a second lookup of either is held, and Look up says so. The typed form is
+    // dialled from the account's country (its caller ID's: here the United Kingdom), where it
+    // names another number: only the service's form, which went out, tells it is the same, and
+    // the next top-up typed that way is reminded of the earlier one all the same.
     void theHoldComparesOneFormOfTheNumber()
     {
         Fixture f;
+        ztl::SessionData session = f.app.session()->data();
+        session.callerId = QStringLiteral("+44 7700 900123");
+        f.app.session()->save(session);
         const QString script = QStringLiteral("airtime.php");
-        f.service.force(f.email, script,
-                        {{"times", 1},
-                         {"json", QJsonObject{{"status", "ok"}, {"topups_list", QJsonArray{"10"}}}}});
-        f.vm.lookup(QStringLiteral("06 12 34 56 78"));
-        f.settle();
-        f.service.force(f.email, script,
-                        {{"times", 1},
-                         {"json", QJsonObject{{"status", "ok"}, {"estimate_amount_delivered", "9"},
-                                              {"carrier", "Orange"}, {"phonenumber", "+33612345678"}}}});
-        f.vm.estimate(QStringLiteral("10"));
-        f.settle();
+        const auto rewritten = [&] {
+            f.service.force(f.email, script,
+                            {{"times", 1},
+                             {"json", QJsonObject{{"status", "ok"}, {"topups_list", QJsonArray{"10"}}}}});
+            f.vm.lookup(QStringLiteral("06 12 34 56 78"));
+            f.settle();
+            f.service.force(f.email, script,
+                            {{"times", 1},
+                             {"json", QJsonObject{{"status", "ok"}, {"estimate_amount_delivered", "9"},
+                                                  {"carrier", "Orange"}, {"phonenumber", "+33612345678"}}}});
+            f.vm.estimate(QStringLiteral("10"));
+            f.settle();
+        };
+        rewritten();
+        QCOMPARE(f.vm.reminder(), QString());
         QCOMPARE(f.vm.phone(), QStringLiteral("+33612345678"));
         f.service.force(f.email, script, {{"times", 1}, {"gateway", 504}});
         f.vm.confirm();
@@ -831,6 +846,45 @@ private Q_SLOTS:
         QVERIFY(!f.vm.holds(QStringLiteral("+221771234567")));
         f.vm.reset();
         QVERIFY(!f.vm.holds(QStringLiteral("0612345678")));
+
+        QVERIFY(!f.app.unconfirmed()->contains(QStringLiteral("06 12 34 56 78")));
+        rewritten();
+        QCOMPARE(f.vm.reminder(), QStringLiteral("An earlier top-up to this number may have gone "
+                                                 "through. Check History before you confirm."));
+    }
+
+    // The held sends of the signed-in account are on disk for the next run; a sign-out wipes
+    // them with the rest of its local data, what was on its way then included, and the same
+    // account signing in again puts what this run still holds for it back.
+    void theHeldFileGoesWithTheAccountsLocalData()
+    {
+        // Only a data folder named after the organisation and the program is ever wiped.
+        QCoreApplication::setOrganizationName(QStringLiteral("Zentaloop"));
+        const auto restore = qScopeGuard([] { QCoreApplication::setOrganizationName(QString()); });
+        Fixture f;
+        const QString path = ztl::dataDirectory() + QStringLiteral("/held-sends.json");
+        const QString script = QStringLiteral("airtime.php");
+        f.toConfirmation();
+        f.service.force(f.email, script, {{"times", 1}, {"gateway", 504}});
+        f.vm.confirm();
+        f.settle();
+        QVERIFY(f.vm.outcomeUnknown());
+        QCOMPARE(ztl::HeldSendsFile::read(path).sends.size(), 1);
+
+        f.toConfirmation(AirtimeVM::Airtime, QStringLiteral("+221771234567"));
+        f.service.force(f.email, script, {{"times", 1}, {"delayMs", 1500}});
+        f.vm.confirm();
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!f.app.unconfirmed()->signOutNotice().isEmpty());
+        QTest::qWait(2500);
+        QVERIFY(!QFile::exists(path));
+
+        f.app.session()->save(session);
+        const ztl::HeldSendsFile::Read kept = ztl::HeldSendsFile::read(path);
+        QCOMPARE(kept.account, f.email);
+        QCOMPARE(kept.sends.size(), 2);
     }
 
     // A sign-out while a purchase is on its way: the user is told at sign-out, and the same
