@@ -229,6 +229,7 @@ ZtlResult failure(const ReplyFacts& facts, const QString& error, const QString& 
     result.httpStatus = facts.httpStatus;
     result.error = error;
     result.message = message;
+    result.retryAt = facts.retryAt;
     if (error == QLatin1String("network"))
         result.transportError = facts.networkError;
     return result;
@@ -275,6 +276,17 @@ Reading redirected(const ReplyFacts& facts)
                               .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
                                                    | QUrl::RemoveFragment));
     return {result, Verdict::Unreadable};
+}
+
+// A reply that went out and did not say how it went, with the service's words for people.
+ZtlResult unknownOutcome(const ReplyFacts& facts, const QString& said)
+{
+    const QString text = said.trimmed();
+    const bool forPeople = ReplyClassifier::isTextForPeople(text)
+                           && text.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0;
+    ZtlResult result = failure(facts, QLatin1String(kOutcomeUnknown), forPeople ? text : QString());
+    result.detail = kindAndLength(facts.body);
+    return result;
 }
 
 Reading read(const ReplyFacts& facts)
@@ -342,6 +354,7 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     if (reply->error() == QNetworkReply::ContentReSendError && facts.httpStatus == 0)
         facts.errorText = QCoreApplication::translate("QHttp", "Connection closed");
     facts.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    facts.retryAt = retryAt(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
     // A reply that was aborted (time-out, TLS failure) has no body to read.
     if (reply->isOpen())
         facts.body = utf8Body(reply->readAll(), reply->rawHeader("Content-Type"));
@@ -353,32 +366,25 @@ ZtlResult ReplyClassifier::classifyAction(const ReplyFacts& facts, const ActionW
     const Reading reading = read(facts);
     if (reading.verdict == Verdict::Lost)
         return reading.result;
-    const auto unknown = [&facts](const QString& said) {
-        const QString text = said.trimmed();
-        const bool forPeople =
-            isTextForPeople(text) && text.compare(QLatin1String("KO"), Qt::CaseInsensitive) != 0;
-        ZtlResult result =
-            failure(facts, QLatin1String(kOutcomeUnknown), forPeople ? text : QString());
-        result.detail = kindAndLength(facts.body);
-        return result;
-    };
     const bool trusted = !isServerError(facts.httpStatus);
     const QJsonDocument document = QJsonDocument::fromJson(facts.body);
     // What the reader could not take as the service's own object (an HTTP code as its status)
     // says nothing here either.
     if (!document.isObject() || reading.verdict == Verdict::Unreadable) {
         switch (reading.verdict) {
-        case Verdict::Done: // "OK"
-            return isHttpError(facts.httpStatus) ? unknown(QString()) : reading.result;
+        case Verdict::Done: // "OK", which carries nothing
+            return isHttpError(facts.httpStatus) || !words.carried.isEmpty()
+                       ? unknownOutcome(facts, QString())
+                       : reading.result;
         case Verdict::Refused: // "KO"
-            return trusted ? reading.result : unknown(QString());
+            return trusted ? reading.result : unknownOutcome(facts, QString());
         case Verdict::Accepted: // 201 with nothing, a list
             return words.createdIsDone && reading.result.data.isNull() ? reading.result
-                                                                       : unknown(QString());
+                                                                       : unknownOutcome(facts, QString());
         case Verdict::Unlisted:
         case Verdict::Unreadable:
         case Verdict::Lost:
-            return unknown(reading.result.message);
+            return unknownOutcome(facts, reading.result.message);
         }
     }
     const QJsonObject object = document.object();
@@ -391,14 +397,48 @@ ZtlResult ReplyClassifier::classifyAction(const ReplyFacts& facts, const ActionW
     const QString message = textOf(object.value(QLatin1String("message")));
     for (const QString& word : std::as_const(said)) {
         if (isFailureState(word) || words.refused.contains(word))
-            return trusted ? failure(facts, word, message) : unknown(message);
+            return trusted ? failure(facts, word, message) : unknownOutcome(facts, message);
     }
     const bool done = !said.isEmpty() && std::all_of(said.cbegin(), said.cend(), [&words](const QString& word) {
         return words.done.contains(word);
     });
-    if (done && !isHttpError(facts.httpStatus))
+    const bool carried = std::all_of(words.carried.cbegin(), words.carried.cend(),
+                                     [&object](const QString& member) {
+                                         return object.contains(member);
+                                     });
+    if (done && carried && !isHttpError(facts.httpStatus))
         return success(facts, document);
-    return unknown(wordsOf(object));
+    return unknownOutcome(facts, wordsOf(object));
+}
+
+ZtlResult ReplyClassifier::classifySignUp(const ReplyFacts& facts)
+{
+    const Verdict verdict = read(facts).verdict;
+    const QJsonDocument document = QJsonDocument::fromJson(facts.body);
+    // Anything but the service's object reads as any account request's reply does: "KO" refused,
+    // no reply "network", the rest unknown ("OK" carries no id).
+    if (!document.isObject() || verdict == Verdict::Unreadable || verdict == Verdict::Lost) {
+        ActionWords noWords;
+        noWords.carried = {QStringLiteral("id")};
+        return classifyAction(facts, noWords);
+    }
+    const bool trusted = !isServerError(facts.httpStatus);
+    const QJsonObject object = document.object();
+    const QString id = textOf(object.value(QLatin1String("id"))).trimmed();
+    QString refusedBy;
+    // In the order in which one refusal is told over another.
+    for (const QLatin1String flag : {QLatin1String("CompteExiste"), QLatin1String("AdresseMail"),
+                                     QLatin1String("MotDePasse")}) {
+        if (textOf(object.value(flag)).trimmed().compare(QLatin1String("ko"), Qt::CaseInsensitive) == 0) {
+            refusedBy = QString(flag).toLower();
+            break;
+        }
+    }
+    if (!id.isEmpty() && refusedBy.isEmpty() && !isHttpError(facts.httpStatus))
+        return success(facts, document);
+    if (id.isEmpty() && !refusedBy.isEmpty() && trusted)
+        return failure(facts, refusedBy, textOf(object.value(QLatin1String("message"))));
+    return unknownOutcome(facts, wordsOf(object));
 }
 
 bool ReplyClassifier::isRefusal(const ZtlResult& result)
@@ -418,6 +458,20 @@ QByteArray ReplyClassifier::utf8Body(const QByteArray& body, const QByteArray& c
     if (!decoder.isValid() || decoder.name() == QLatin1String("UTF-8"))
         return body;
     return QString(decoder.decode(body)).toUtf8();
+}
+
+QDateTime ReplyClassifier::retryAt(const QByteArray& retryAfter, const QDateTime& now)
+{
+    const QByteArray value = retryAfter.trimmed();
+    bool seconds = false;
+    const qint64 delay = value.toLongLong(&seconds);
+    if (seconds)
+        return delay >= 0 ? now.addSecs(delay) : QDateTime();
+    // An HTTP date is written as RFC 2822 writes one, its zone always "GMT".
+    QString date = QString::fromLatin1(value);
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(4) + QStringLiteral(" +0000");
+    return QDateTime::fromString(date, Qt::RFC2822Date);
 }
 
 bool ReplyClassifier::isTextForPeople(const QString& text)

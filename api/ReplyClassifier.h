@@ -3,6 +3,7 @@
 #include "api/ZtlResult.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ struct ReplyFacts
     QByteArray body;
     // Where a redirect pointed (its Location), for the log.
     QUrl redirectTarget;
+    // When the reply asked to be tried again (its Retry-After); invalid when it did not say.
+    QDateTime retryAt;
 };
 
 // The words in which the service answers one account request (a password check, a step of a
@@ -37,6 +40,8 @@ struct ActionWords
     QStringList members = {QStringLiteral("status")};
     // A 201 with nothing says it was done (an account deletion).
     bool createdIsDone = false;
+    // The members a success must carry, whatever they hold (the caller ID a read answers with).
+    QStringList carried = {};
 };
 
 // The classification rules of the service's replies.
@@ -87,6 +92,13 @@ public:
     // hold credentials.
     static ZtlResult classifyAction(const ReplyFacts& facts, const ActionWords& words);
 
+    // The rule for the sign-up's first step, whose reply names no verdict of its own: done on an
+    // "id" and no flag against it; refused on "KO", or on a 2xx or 4xx reply whose "id" is
+    // empty and one of whose flags ("CompteExiste", "AdresseMail", "MotDePasse", in that order)
+    // is "KO", the error being that flag's name in lower case; kOutcomeUnknown otherwise (an id
+    // with a flag against it, neither, any 5xx or page): the account may have been made.
+    static ZtlResult classifySignUp(const ReplyFacts& facts);
+
     // Whether a failed result is a refusal in the service's own words: its "KO" or one of its
     // failure statuses ("failed", "ko", "error", "0", "false").
     static bool isRefusal(const ZtlResult& result);
@@ -110,6 +122,9 @@ public:
     // The body in UTF-8: decoded from the charset a Content-Type value declares, when it
     // declares one that is known; as it came otherwise.
     static QByteArray utf8Body(const QByteArray& body, const QByteArray& contentType);
+    // The moment a Retry-After value names, in seconds from `now` or as an HTTP date; invalid
+    // for anything else.
+    static QDateTime retryAt(const QByteArray& retryAfter, const QDateTime& now);
 };
 
 } // namespace ztl

@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace ztl {
@@ -47,6 +49,32 @@ QByteArray formBody(const QUrlQuery& form)
     }
     return items.join(QLatin1Char('&')).toUtf8();
 }
+
+// The requests that only read, changing nothing at the service however often they arrive. A
+// script that also acts (a top-up's list and estimate beside its purchase) reads only with the
+// field that asks for the list or the estimate. Every other request goes out once.
+struct ReadRequest
+{
+    const char* script;
+    const char* field; // nullptr: every request to the script
+};
+constexpr ReadRequest kReads[] = {
+    {"auth_account.php", nullptr},
+    {"getResetPassword.php", nullptr},
+    {"get_sms.php", nullptr},
+    // The address of a payment page: nothing is bought until the user pays there.
+    {"desktop/buy_credit_send_url_v2.php", nullptr},
+    {"airtime.php", "topups_list"},
+    {"airtime.php", "estimation"},
+    {"databundle.php", "topups_list"},
+    {"databundle.php", "estimation"},
+    {"get_calls.php", nullptr},
+    {"get_airtime.php", nullptr},
+    {"get_loyalty.php", nullptr},
+    {"get_loyalty_logs.php", nullptr},
+    {"get_prices.php", nullptr},
+    {"get_callerid.php", nullptr},
+};
 
 // The reader of an account request answered in these words.
 ReplyParser actionReader(const ActionWords& words)
@@ -107,13 +135,16 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser), Delivery::Resendable);
+    send(path, form, std::move(callback), std::move(parser),
+         isRead(path, form) ? Delivery::Read : Delivery::Once);
 }
 
-void ZtlApiClient::postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                            ReplyParser parser)
+bool ZtlApiClient::isRead(const QString& path, const QUrlQuery& form)
 {
-    send(path, form, std::move(callback), std::move(parser), Delivery::Once);
+    return std::any_of(std::begin(kReads), std::end(kReads), [&](const ReadRequest& read) {
+        return path == QLatin1String(read.script)
+               && (!read.field || form.hasQueryItem(QLatin1String(read.field)));
+    });
 }
 
 void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
@@ -172,7 +203,7 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
 
     const QByteArray body = formBody(form);
     QNetworkReply* reply = nullptr;
-    if (delivery == Delivery::Resendable) {
+    if (delivery == Delivery::Read) {
         reply = networkAccessManager->post(request, body);
     } else {
         // The network layer sends a request again when its kept-alive connection drops before
@@ -188,18 +219,27 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     }
     ++m_inFlightCount;
     Q_EMIT inFlightCountChanged();
-    if (delivery == Delivery::Charged) {
+    if (delivery != Delivery::Read) {
         // Until some of the body has left, a lost connection means the service never saw the
-        // request; from then on it may have carried it out.
+        // request; from then on it may have done what was asked.
         auto bodyLeft = std::make_shared<bool>(false);
         connect(reply, &QNetworkReply::uploadProgress, this, [bodyLeft](qint64 sent, qint64) {
             if (sent > 0)
                 *bodyLeft = true;
         });
-        parser = [bodyLeft, confirmingMembers](QNetworkReply* finished) {
-            return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished), *bodyLeft,
-                                                    confirmingMembers);
-        };
+        if (delivery == Delivery::Charged) {
+            parser = [bodyLeft, confirmingMembers](QNetworkReply* finished) {
+                return ReplyClassifier::classifyCharged(ReplyClassifier::factsOf(finished),
+                                                        *bodyLeft, confirmingMembers);
+            };
+        } else {
+            parser = [bodyLeft, read = std::move(parser)](QNetworkReply* finished) {
+                ZtlResult result = read ? read(finished) : parseReply(finished);
+                if (*bodyLeft && result.error == QLatin1String("network"))
+                    result.error = QLatin1String(kOutcomeUnknown);
+                return result;
+            };
+        }
     }
     connect(reply, &QNetworkReply::finished, this,
             [this, path, reply, callback = std::move(callback), parser = std::move(parser),
@@ -210,11 +250,12 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
                               const ResultCallback& callback, const ReplyParser& parser,
                               const LoginPair& pair)
 {
-    // Whether the service refused the pair is read by one rule for every request, before the
-    // request's own reader takes the body.
-    const Refusal refusal = pair.password.isEmpty() ? Refusal::None : refusalOf(reply);
+    // Whether the service refused the account a request named is read by one rule for every
+    // request, before the request's own reader takes the body.
+    const Refusal refusal =
+        pair.login.isEmpty() ? Refusal::None : refusalOf(reply, !pair.password.isEmpty());
     const ZtlResult result = parser ? parser(reply) : parseReply(reply);
-    // A purchase or an SMS whose request went out and whose connection was lost.
+    // A request that changes something, whose request went out and whose connection was lost.
     const bool lostAfterSending =
         result.error == QLatin1String(kOutcomeUnknown) && result.transportError != 0;
     const bool lost = !result.ok && (result.error == QLatin1String("network") || lostAfterSending);
@@ -241,12 +282,15 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
         callback(result);
 }
 
-ZtlApiClient::Refusal ZtlApiClient::refusalOf(QNetworkReply* reply)
+ZtlApiClient::Refusal ZtlApiClient::refusalOf(QNetworkReply* reply, bool withPassword)
 {
     ReplyFacts facts;
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (facts.httpStatus == 401)
         return Refusal::Certain;
+    // Without a password, a refusal in words is about the request, not the account.
+    if (!withPassword)
+        return Refusal::None;
     if (reply->isOpen())
         facts.body = reply->peek(reply->bytesAvailable());
     const ZtlResult result = ReplyClassifier::classify(facts);
@@ -262,8 +306,6 @@ ZtlApiClient::Refusal ZtlApiClient::refusalOf(QNetworkReply* reply)
 ZtlApiClient::LoginPair ZtlApiClient::loginPairOf(const QUrlQuery& form)
 {
     const QString password = QStringLiteral("password");
-    if (!form.hasQueryItem(password))
-        return {};
     const QString login = form.hasQueryItem(QStringLiteral("login")) ? QStringLiteral("login")
                                                                       : QStringLiteral("email");
     return {form.queryItemValue(login, QUrl::FullyDecoded),
@@ -327,7 +369,10 @@ void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
     addField(form, QStringLiteral("motDePasse"), password);
     addField(form, QStringLiteral("numero"), number);
     addField(form, QStringLiteral("country"), country);
-    post(QStringLiteral("simple_register.php"), form, std::move(callback));
+    post(QStringLiteral("simple_register.php"), form, std::move(callback),
+         [](QNetworkReply* reply) {
+             return ReplyClassifier::classifySignUp(ReplyClassifier::factsOf(reply));
+         });
 }
 
 void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
@@ -341,7 +386,8 @@ void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
     addField(form, QStringLiteral("id"), id);
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("codevalidation.php"), form, std::move(callback));
+    post(QStringLiteral("codevalidation.php"), form, std::move(callback),
+         actionReader(saysOk({QStringLiteral("ko_num_exi")})));
 }
 
 void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
@@ -376,7 +422,7 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
     addField(form, QStringLiteral("data"), data);
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("setResetPassword.php"), form, std::move(callback),
+    post(QStringLiteral("setResetPassword.php"), form, std::move(callback),
              actionReader(saysOk()));
 }
 
@@ -403,7 +449,7 @@ void ZtlApiClient::deleteSms(const QString& login, const QString& password, cons
 {
     QUrlQuery form = loginQuery(login, password);
     addField(form, QStringLiteral("number"), id);
-    post(QStringLiteral("delete_sms.php"), form, std::move(callback));
+    post(QStringLiteral("delete_sms.php"), form, std::move(callback), actionReader(saysOk()));
 }
 
 void ZtlApiClient::buyCreditSendUrl(const QString& login, const QString& password,
@@ -541,7 +587,10 @@ void ZtlApiClient::getCallerId(const QString& login, const QString& password,
 {
     QUrlQuery form = loginQuery(login, password);
     addField(form, QStringLiteral("process"), QStringLiteral("zentaloop"));
-    post(QStringLiteral("get_callerid.php"), form, std::move(callback));
+    // Its answer is the caller ID in force: a reply without one says nothing of it.
+    ActionWords callerIdRead = saysOk();
+    callerIdRead.carried = {QStringLiteral("cid")};
+    post(QStringLiteral("get_callerid.php"), form, std::move(callback), actionReader(callerIdRead));
 }
 
 void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
@@ -551,7 +600,7 @@ void ZtlApiClient::setCallerId(const QString& login, const QString& deviceId,
     addField(form, QStringLiteral("login"), login);
     addField(form, QStringLiteral("callerid"), callerId);
     addField(form, QStringLiteral("deviceId"), deviceId);
-    postOnce(QStringLiteral("set_callerid.php"), form, std::move(callback),
+    post(QStringLiteral("set_callerid.php"), form, std::move(callback),
              actionReader(saysOk({QStringLiteral("ko_num_exi")})));
 }
 

@@ -64,8 +64,14 @@ public:
         };
     }
 
+    // Sends one request. It goes out at most once, and a connection lost once its body has
+    // left is an unknown outcome (kOutcomeUnknown): the service may have done it. Only the
+    // requests that read (isRead) may be sent again by the network layer.
     void post(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser = {});
+    // Whether a request only reads, changing nothing at the service: named by its script and,
+    // where one script both reads and acts, by the form field that asks for a read.
+    static bool isRead(const QString& path, const QUrlQuery& form);
     // One cheap request whose only outcome is networkOk or networkError (a re-check after a
     // network failure); at most one at a time.
     void checkReachable();
@@ -135,26 +141,29 @@ Q_SIGNALS:
     void networkError(const QString& message);
     void networkOk();
     void inFlightCountChanged();
-    // The service refused the login pair a request carried (its "login" or "email" with its
-    // "password"), before the request's callback runs: `certain` for an HTTP 401; otherwise in
-    // the words it also has for other refusals (its "KO", a failure status, the sign-in's
-    // "exist" or "not_exist"), so only putting the pair to it again tells whether it still
-    // takes it.
+    // The service refused the account a request named (its "login" or "email", with its
+    // "password" where the form has one; the password is empty for a request that carries
+    // none), before the request's callback runs: `certain` for an HTTP 401, whatever the
+    // request; otherwise, for a request with a password, in the words the service also has for
+    // other refusals (its "KO", a failure status, the sign-in's "exist" or "not_exist"), so
+    // only putting the pair to it again tells whether it still takes it.
     void credentialsRefused(const QString& login, const QString& password, bool certain);
 
 private:
-    // How a request goes out.
+    // What a request does at the service, which rules how it goes out.
     enum class Delivery {
-        // The network layer may send it again by itself after a dropped kept-alive connection.
-        Resendable,
-        // At most once: it sends a code by SMS.
+        // It only reads: the network layer may send it again by itself after a dropped
+        // kept-alive connection.
+        Read,
+        // It changes the account or sends something: at most once.
         Once,
-        // At most once, and it spends the user's credit or sends the user's SMS: a reply that
-        // never came after the request went out is reported as kOutcomeUnknown.
+        // At most once, and it spends the user's credit or sends the user's SMS: done only on a
+        // reply that confirms it.
         Charged,
     };
 
-    // The login pair of a request; empty for one without a password.
+    // The account a request names, with its password where the form has one; empty for a
+    // request that names no account.
     struct LoginPair
     {
         QString login;
@@ -165,8 +174,6 @@ private:
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {});
-    void postOnce(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                  ReplyParser parser = {});
     // Through the gate: a request it holds does not leave. confirmingMembers: what a success must
     // name to count as done (ReplyClassifier::classifyCharged).
     void postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
@@ -174,7 +181,7 @@ private:
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static LoginPair loginPairOf(const QUrlQuery& form);
-    static Refusal refusalOf(QNetworkReply* reply);
+    static Refusal refusalOf(QNetworkReply* reply, bool withPassword);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QString>
 
@@ -32,6 +33,9 @@ struct ZtlResult
     // The body began as JSON and could not be read whole (cut off, or other output after it):
     // the service answered, but what it said is not known.
     bool damagedData = false;
+    // When the service asked to be tried again (the Retry-After of its reply, in seconds or as a
+    // date); invalid when it did not say.
+    QDateTime retryAt;
 };
 
 using ResultCallback = std::function<void(const ZtlResult&)>;

@@ -31,6 +31,8 @@ const QString kDisplayName = QStringLiteral("session/displayName");
 const QString kCallerId = QStringLiteral("session/callerId");
 const QString kBalance = QStringLiteral("session/balance");
 const QString kCurrency = QStringLiteral("session/currency");
+// The service refused the stored session: it waits for its owner's password.
+const QString kRefused = QStringLiteral("session/refused");
 const QString kDeviceId = QStringLiteral("device/id");
 const QString kDeviceSalt = QStringLiteral("device/salt");
 
@@ -63,6 +65,8 @@ ZtlSession::ZtlSession(QObject* parent)
 void ZtlSession::save(const SessionData& record)
 {
     const bool returning = settleUnresumed(record.email);
+    if (record.email != m_data.email)
+        m_deletionUnconfirmed = false;
     m_data = record;
     const QString password = protectSecret(m_data.password);
     const QString sipPassword = protectSecret(m_data.sipPassword);
@@ -75,6 +79,7 @@ void ZtlSession::save(const SessionData& record)
                              << "it lasts until the program ends";
         settings.remove(QStringLiteral("session"));
     } else {
+        settings.remove(kRefused);
         settings.setValue(kEmail, m_data.email);
         settings.setValue(kPassword, password);
         settings.setValue(kSipUsername, m_data.sipUsername);
@@ -151,7 +156,10 @@ void ZtlSession::load()
     QString why;
     if (!record.email.isEmpty()) {
         const QStringList missing = missingKeys(settings);
-        if (!notText.isEmpty()) {
+        if (settings.value(kRefused).toBool()) {
+            m_unresumed = Unresumed::Refused;
+            why = QStringLiteral("the service refused its password");
+        } else if (!notText.isEmpty()) {
             m_unresumed = Unresumed::Incomplete;
             why = QStringLiteral("the record is damaged (%1 not a text)").arg(notText.join(u", "));
         } else if (!missing.isEmpty()) {
@@ -206,6 +214,7 @@ void ZtlSession::clear()
 {
     forgetLocalData();
     m_data = SessionData();
+    m_deletionUnconfirmed = false;
     m_unresumed = Unresumed::No;
     m_unresumedEmail.clear();
     Q_EMIT dataWiped();
@@ -216,7 +225,16 @@ void ZtlSession::setAsideRefused()
 {
     if (m_data.email.isEmpty())
         return;
-    m_unresumed = Unresumed::Refused;
+    {
+        // A password the service refused is not kept: the next start must not resume with it.
+        QSettings settings;
+        settings.remove(kPassword);
+        settings.remove(kSipPassword);
+        settings.setValue(kRefused, true);
+        settings.sync();
+    }
+    m_unresumed = m_deletionUnconfirmed ? Unresumed::DeletionUnconfirmed : Unresumed::Refused;
+    m_deletionUnconfirmed = false;
     m_unresumedEmail = m_data.email;
     m_data = SessionData();
     Q_EMIT changed();

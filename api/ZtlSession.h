@@ -30,7 +30,9 @@ class ZtlSession : public QObject
 
 public:
     // Why load() did not resume the stored session, or why the service refused it later.
-    enum class Unresumed { No, SecretUnreadable, Incomplete, Refused };
+    // DeletionUnconfirmed: refused after a deletion of the account whose outcome was not known,
+    // so most likely deleted.
+    enum class Unresumed { No, SecretUnreadable, Incomplete, Refused, DeletionUnconfirmed };
 
     explicit ZtlSession(QObject* parent = nullptr);
 
@@ -42,6 +44,9 @@ public:
     // one that could not be resumed, its record and local data kept for its owner's next
     // sign-in.
     void setAsideRefused();
+    // The account's deletion went out and its outcome is not known: a refusal that follows is
+    // most likely the deletion's, not a changed password's. Until the session ends.
+    void noteDeletionUnconfirmed() { m_deletionUnconfirmed = true; }
     Q_INVOKABLE bool isAuthenticated() const { return !m_data.email.isEmpty(); }
 
     QString email() const { return m_data.email; }
@@ -92,6 +97,7 @@ private:
     SessionData m_data;
     QString deviceIdCache;
     Unresumed m_unresumed = Unresumed::No;
+    bool m_deletionUnconfirmed = false;
     QString m_unresumedEmail;
 };
 

@@ -1429,6 +1429,10 @@
 <context>
     <name>ztl::AuthVM</name>
     <message>
+        <source>The service no longer accepts this account: it was most likely deleted. Sign in again to check.</source>
+        <translation>Le service n’accepte plus ce compte : il a très probablement été supprimé. Reconnectez-vous pour le vérifier.</translation>
+    </message>
+    <message>
         <source>Registration failed: %1</source>
         <translation>Échec de l’enregistrement : %1</translation>
     </message>
@@ -1518,6 +1522,18 @@
 </context>
 <context>
     <name>ztl::SignUpVM</name>
+    <message>
+        <source>The service did not say whether a code was sent to %1. If an SMS comes, enter its code; if not, send it again.</source>
+        <translation>Le service n’a pas dit si un code a été envoyé au %1. Si un SMS arrive, saisissez son code ; sinon, renvoyez-le.</translation>
+    </message>
+    <message>
+        <source>The service did not say whether the code was accepted. Sign in with your email and password to check; if that fails, enter the code again.</source>
+        <translation>Le service n’a pas dit si le code a été accepté. Connectez-vous avec votre adresse e-mail et votre mot de passe pour le vérifier ; en cas d’échec, saisissez de nouveau le code.</translation>
+    </message>
+    <message>
+        <source>The service did not say whether your account was created. Sign in with this email and password to check before signing up again.</source>
+        <translation>Le service n’a pas dit si votre compte a été créé. Connectez-vous avec cette adresse e-mail et ce mot de passe pour le vérifier avant de vous inscrire à nouveau.</translation>
+    </message>
     <message>
         <source>Network error: %1</source>
         <translation>Erreur réseau : %1</translation>
@@ -1690,6 +1706,18 @@
 </context>
 <context>
     <name>ztl::FailureText</name>
+    <message>
+        <source>The service is receiving too many requests. Please wait a moment and try again.</source>
+        <translation>Le service reçoit trop de demandes. Patientez un instant puis réessayez.</translation>
+    </message>
+    <message>
+        <source>The service is receiving too many requests. Please try again after %1.</source>
+        <translation>Le service reçoit trop de demandes. Réessayez après %1.</translation>
+    </message>
+    <message>
+        <source>The service is receiving too many requests. Please try again after %1 on %2.</source>
+        <translation>Le service reçoit trop de demandes. Réessayez après %1 le %2.</translation>
+    </message>
     <message>
         <source>The call failed (%1).</source>
         <translation>L’appel a échoué (%1).</translation>
@@ -1898,6 +1926,10 @@
 </context>
 <context>
     <name>ztl::SmsVM</name>
+    <message>
+        <source>The service did not say whether the message was deleted. Reload the list to see whether it is still there.</source>
+        <translation>Le service n’a pas dit si le message a été supprimé. Actualisez la liste pour voir s’il y est toujours.</translation>
+    </message>
     <message>
         <source>We couldn&apos;t send your SMS. Please check the recipient number and your Zentaloop balance, then try again.</source>
         <translation>Nous n’avons pas pu envoyer votre SMS. Vérifiez le numéro du destinataire et votre solde Zentaloop, puis réessayez.</translation>

@@ -185,7 +185,9 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
                 "QObject", "Network error. Please check your connection and try again.");
         };
     }
-    const QString message = cleanServerMessage(result.message);
+    // A rate limiter's status line is said in the program's words.
+    const QString message = result.httpStatus == 429 ? FailureText::serviceMessage(result)
+                                                     : cleanServerMessage(result.message);
     if (!message.isEmpty())
         return message;
     if (result.error == QLatin1String("parse") || result.error == QLatin1String("unexpected")) {

@@ -226,10 +226,11 @@ void AuthVM::onStoredPasswordReply(const ZtlResult& result)
 void AuthVM::onCredentialsRefused(const QString& login, const QString& password, bool certain)
 {
     // A request of another account, of a sign-in or of a password reset, or made with a password
-    // this session no longer has.
+    // this session no longer has. A request that carries no password (a caller-ID change) is
+    // the session's by its account alone.
     const SessionData& session = app->session()->data();
     if (!app->session()->isAuthenticated() || login != session.email
-        || password != session.password)
+        || (!password.isEmpty() && password != session.password))
         return;
     if (certain)
         endRefusedSession();
@@ -264,6 +265,12 @@ void AuthVM::showWhyUnresumed()
         setErrorMessage([] {
             return tr("The service no longer accepts the password saved on this computer (it "
                       "may have been changed). Please sign in again.");
+        });
+        break;
+    case ZtlSession::Unresumed::DeletionUnconfirmed:
+        setErrorMessage([] {
+            return tr("The service no longer accepts this account: it was most likely deleted. "
+                      "Sign in again to check.");
         });
         break;
     case ZtlSession::Unresumed::No:

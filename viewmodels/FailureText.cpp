@@ -3,6 +3,8 @@
 #include "api/ReplyClassifier.h"
 #include "api/ZtlResult.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QNetworkReply>
 
 namespace ztl {
@@ -46,18 +48,36 @@ QString FailureText::network(const ZtlResult& result)
 
 QString FailureText::serviceMessage(const ZtlResult& result)
 {
-    const QString message = result.message.trimmed();
-    if (result.ok || result.error == QLatin1String("network")
-        || !ReplyClassifier::isTextForPeople(message))
+    // Without a reply the message is the network layer's, not the service's.
+    if (result.ok || result.httpStatus == 0 || result.error == QLatin1String("network"))
         return {};
-    return message;
+    // A rate limiter's status line ("Too Many Requests") tells nobody what to do.
+    if (result.httpStatus == 429)
+        return tooManyRequests(result.retryAt);
+    const QString message = result.message.trimmed();
+    return ReplyClassifier::isTextForPeople(message) ? message : QString();
 }
 
 QString FailureText::withServiceWords(const ZtlResult& result, const QString& text)
 {
-    // Without a reply the message is the network layer's, not the service's.
-    const QString words = result.httpStatus == 0 ? QString() : result.message.trimmed();
+    const QString words = serviceMessage(result);
     return words.isEmpty() ? text : words + QLatin1Char('\n') + text;
+}
+
+QString FailureText::tooManyRequests(const QDateTime& retryAt)
+{
+    if (!retryAt.isValid() || retryAt <= QDateTime::currentDateTimeUtc())
+        return tr("The service is receiving too many requests. Please wait a moment and try "
+                  "again.");
+    // To the minute, never before the moment the service named.
+    QDateTime at = retryAt.toLocalTime().addMSecs(59999);
+    at.setTime(QTime(at.time().hour(), at.time().minute()));
+    const QLocale locale;
+    const QString time = locale.toString(at.time(), QLocale::ShortFormat);
+    if (at.date() == QDate::currentDate())
+        return tr("The service is receiving too many requests. Please try again after %1.").arg(time);
+    return tr("The service is receiving too many requests. Please try again after %1 on %2.")
+        .arg(time, locale.toString(at.date(), QLocale::ShortFormat));
 }
 
 QString FailureText::of(const ZtlResult& result, const QString& pageText)

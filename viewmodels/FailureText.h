@@ -4,6 +4,7 @@
 #include "sip/SipCall.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 
 namespace ztl {
@@ -24,10 +25,15 @@ public:
     // "Network error: " and the reason.
     static QString network(const ZtlResult& result);
     // The service's own words about a failure, when it sent a sentence (a status word such as
-    // "KO" or "pending" is none).
+    // "KO" or "pending" is none, nor is the network layer's text when no reply came). A reply
+    // that says the service has had too many requests (HTTP 429) is told in a sentence of the
+    // program's, with when to try again where the reply said.
     static QString serviceMessage(const ZtlResult& result);
-    // A reply's own words for people, when it brought some, on a line before the text.
+    // A reply's own words for people (serviceMessage), when it brought some, on a line before
+    // the text.
     static QString withServiceWords(const ZtlResult& result, const QString& text);
+    // That the service has had too many requests, with when to try again where `retryAt` says.
+    static QString tooManyRequests(const QDateTime& retryAt);
     // What a page shows for a failed request: the network failure's reason, the service's own
     // words, else the page's own text (never a bare status word).
     static QString of(const ZtlResult& result, const QString& pageText);

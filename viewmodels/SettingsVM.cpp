@@ -273,6 +273,7 @@ void SettingsVM::onDeleteAccountReply(const ZtlResult& result)
     // where it gave some.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
         qCWarning(lcSettings) << "account deletion not confirmed: HTTP" << result.httpStatus;
+        m_app->session()->noteDeletionUnconfirmed();
         setDeleteResult([result] {
             return FailureText::withServiceWords(
                 result, tr("The service's reply did not say whether your account was deleted. "

@@ -1,6 +1,7 @@
 #include "viewmodels/SignUpVM.h"
 
 #include "api/ZtlApiClient.h"
+#include "api/ZtlResult.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/AuthVM.h"
@@ -98,38 +99,36 @@ void SignUpVM::startSignUp(const QString& email, const QString& password)
 void SignUpVM::onSignUpReply(const ZtlResult& result)
 {
     auth->endSignUpRequest();
-    if (!result.ok) {
-        qCWarning(lcSignUp) << "register step1 (simple_register) failed:" << result.error
-                            << result.message;
-        auth->showSignUpError([result] {
-            return result.error == QLatin1String("network")
-                       ? tr("Network error: %1").arg(FailureText::networkReason(result))
-                       : tr("Sign-up failed. Please try again.");
-        });
-        setRegisterStep(EmailPasswordStep);
-        return;
-    }
-    const QJsonObject o = ServiceReply::object(result);
-    const QString id = o.value(QStringLiteral("id")).toVariant().toString();
-    if (!id.isEmpty()) {
+    if (result.ok) {
+        const QString id =
+            ServiceReply::object(result).value(QStringLiteral("id")).toVariant().toString();
         m_signUp.id = id;
         qCInfo(lcSignUp) << "register step1 ok: id=" << id << "→ ask for phone";
         setRegisterStep(PhoneStep);
         return;
     }
-    const auto flagged = [&o](const char* key) {
-        return o.value(QLatin1String(key)).toString().toLower() == QLatin1String("ko");
-    };
-    QString text;
-    if (flagged("CompteExiste"))
-        text = tr("An account with this email already exists.");
-    else if (flagged("AdresseMail"))
-        text = tr("Please enter a valid email address.");
-    else if (flagged("MotDePasse"))
-        text = tr("Password is too weak or invalid.");
+    qCWarning(lcSignUp) << "register step1 (simple_register) failed:" << result.error
+                        << result.message;
+    // The reader names the flag that refused the details, the first of them that did.
+    LocalText text;
+    if (result.error == QLatin1String("compteexiste"))
+        text = [] { return tr("An account with this email already exists."); };
+    else if (result.error == QLatin1String("adressemail"))
+        text = [] { return tr("Please enter a valid email address."); };
+    else if (result.error == QLatin1String("motdepasse"))
+        text = [] { return tr("Password is too weak or invalid."); };
+    else if (result.error == QLatin1String("KO"))
+        text = [] { return tr("Sign-up failed. Please check your details and try again."); };
+    else if (result.error == QLatin1String(kOutcomeUnknown))
+        text = [result] {
+            return FailureText::withServiceWords(
+                result, tr("The service did not say whether your account was created. Sign in "
+                           "with this email and password to check before signing up again."));
+        };
+    else if (result.error == QLatin1String("network"))
+        text = [result] { return tr("Network error: %1").arg(FailureText::networkReason(result)); };
     else
-        text = tr("Sign-up failed. Please check your details and try again.");
-    qCWarning(lcSignUp) << "register step1 rejected:" << text;
+        text = [] { return tr("Sign-up failed. Please try again."); };
     auth->showSignUpError(text);
     setRegisterStep(EmailPasswordStep);
 }
@@ -171,6 +170,18 @@ void SignUpVM::onSendValidationCodeReply(const ZtlResult& result)
         return;
     }
     qCWarning(lcSignUp) << "sendValidationCode failed:" << result.error << result.message;
+    // The code may be on its way: its step opens for it.
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        const QString phone = m_signUp.phone;
+        auth->showSignUpError([result, phone] {
+            return FailureText::withServiceWords(
+                result, tr("The service did not say whether a code was sent to %1. If an SMS "
+                           "comes, enter its code; if not, send it again.")
+                            .arg(phone));
+        });
+        setRegisterStep(CodeStep);
+        return;
+    }
     const QString message = FailureText::serviceMessage(result);
     const bool sentence = message.size() >= 4 && message.size() <= 200
                           && message.contains(QLatin1Char(' '));
@@ -201,8 +212,17 @@ void SignUpVM::onConfirmValidationCodeReply(const ZtlResult& result)
 {
     if (!result.ok) {
         qCWarning(lcSignUp) << "confirmValidationCode failed:" << result.error << result.message;
-        auth->showSignUpError(
-            [] { return tr("Wrong code. Please double-check the SMS and try again."); });
+        if (result.error == QLatin1String(kOutcomeUnknown)) {
+            auth->showSignUpError([result] {
+                return FailureText::withServiceWords(
+                    result, tr("The service did not say whether the code was accepted. Sign in "
+                               "with your email and password to check; if that fails, enter the "
+                               "code again."));
+            });
+        } else {
+            auth->showSignUpError(
+                [] { return tr("Wrong code. Please double-check the SMS and try again."); });
+        }
         auth->endSignUpRequest();
         return;
     }

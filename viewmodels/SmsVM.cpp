@@ -294,6 +294,14 @@ void SmsVM::remove(const QString& id)
 
 void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 {
+    if (result.error == QLatin1String(kOutcomeUnknown)) {
+        setLastError([result] {
+            return FailureText::withServiceWords(
+                result, tr("The service did not say whether the message was deleted. Reload the "
+                           "list to see whether it is still there."));
+        });
+        return;
+    }
     if (!result.ok) {
         setLastError([result] {
             return FailureText::of(result, tr("The message could not be deleted. Please try again."));

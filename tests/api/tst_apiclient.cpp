@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -479,29 +480,28 @@ private Q_SLOTS:
             QCOMPARE(purchase->error, QStringLiteral("network"));
     }
 
-    // Sending money or an SMS again could spend the user's credit twice, so such a request goes
-    // out once: when the connection drops after the peer read it, a purchase or an SMS has an
-    // unknown outcome (the service may have carried it out) and a code request fails as a
-    // network failure. Every other request is sent again on a fresh connection, as a dropped
-    // kept-alive connection calls for.
-    void sendsAgainOnlyWhatSpendsNothing_data()
+    // Only a read goes out again by itself (after a dropped kept-alive connection): a request
+    // that changes anything at the service, or spends the user's credit, goes out once, and
+    // when the connection drops after the peer read it, its outcome is unknown (the service may
+    // have carried it out), never a network failure to try again.
+    void sendsAgainOnlyReads_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("once");
-        QTest::addColumn<QString>("error");
-        for (const char* name : {"sendSms", "airtimeSend", "dataBundleSend"})
-            QTest::newRow(name) << name << true << QString::fromLatin1(ztl::kOutcomeUnknown);
-        for (const char* name : {"sendValidationCode", "setResetPassword", "setCallerId"})
-            QTest::newRow(name) << name << true << QStringLiteral("network");
-        for (const char* name : {"authAccount", "getLoyalty", "airtimeEstimate", "confirmCallerId"})
-            QTest::newRow(name) << name << false << QString();
+        for (const char* name :
+             {"sendSms", "airtimeSend", "dataBundleSend", "sendValidationCode",
+              "confirmValidationCode", "setResetPassword", "checkAuthentication", "simpleRegister",
+              "deleteSms", "submitReferral", "setCallerId", "confirmCallerId", "deleteAccount"})
+            QTest::newRow(name) << name << true;
+        for (const char* name : {"authAccount", "getLoyalty", "airtimeEstimate", "dataBundleTopups",
+                                 "getCallerId", "getSms", "getResetPassword", "buyCreditSendUrl"})
+            QTest::newRow(name) << name << false;
     }
 
-    void sendsAgainOnlyWhatSpendsNothing()
+    void sendsAgainOnlyReads()
     {
         QFETCH(QString, operation);
         QFETCH(bool, once);
-        QFETCH(QString, error);
         using Send = std::function<void(ZtlApiClient&, ResultCallback)>;
         const QString a = QStringLiteral("a@b.test");
         const QString pw = QStringLiteral("pw");
@@ -519,11 +519,32 @@ private Q_SLOTS:
             {"sendValidationCode", [&](ZtlApiClient& api, ResultCallback done) {
                  api.sendValidationCode("42", phone, "dev", "en", done);
              }},
+            {"confirmValidationCode", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.confirmValidationCode("42", "1234", "en", done);
+             }},
             {"setResetPassword", [&](ZtlApiClient& api, ResultCallback done) {
                  api.setResetPassword("phone", "+2217******67", "dev", done);
              }},
+            {"checkAuthentication", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.checkAuthentication(a, "1234", done);
+             }},
+            {"simpleRegister", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.simpleRegister(a, pw, QString(), "FR", "fr", done);
+             }},
+            {"deleteSms", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.deleteSms(a, pw, "17", done);
+             }},
+            {"submitReferral", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.submitReferral(a, pw, "sponsor@b.test", done);
+             }},
             {"setCallerId", [&](ZtlApiClient& api, ResultCallback done) {
                  api.setCallerId(a, "dev", phone, done);
+             }},
+            {"confirmCallerId", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.confirmCallerId(a, "1234", done);
+             }},
+            {"deleteAccount", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.deleteAccount(a, pw, done);
              }},
             {"authAccount", [&](ZtlApiClient& api, ResultCallback done) {
                  api.authAccount(a, pw, "en", done);
@@ -534,8 +555,18 @@ private Q_SLOTS:
             {"airtimeEstimate", [&](ZtlApiClient& api, ResultCallback done) {
                  api.airtimeEstimate(a, pw, phone, "10", "EUR", done);
              }},
-            {"confirmCallerId", [&](ZtlApiClient& api, ResultCallback done) {
-                 api.confirmCallerId(a, "1234", done);
+            {"dataBundleTopups", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.dataBundleTopups(a, pw, phone, "EUR", done);
+             }},
+            {"getCallerId", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.getCallerId(a, pw, done);
+             }},
+            {"getSms", [&](ZtlApiClient& api, ResultCallback done) { api.getSms(a, pw, done); }},
+            {"getResetPassword", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.getResetPassword(a, "dev", done);
+             }},
+            {"buyCreditSendUrl", [&](ZtlApiClient& api, ResultCallback done) {
+                 api.buyCreditSendUrl(a, pw, done);
              }},
         };
         QVERIFY(sends.contains(operation));
@@ -550,17 +581,192 @@ private Q_SLOTS:
         QVERIFY(result);
         if (once) {
             QCOMPARE(result->ok, false);
-            QCOMPARE(result->error, error);
+            QCOMPARE(result->error, QString::fromLatin1(ztl::kOutcomeUnknown));
             QCOMPARE(result->httpStatus, 0);
             QCOMPARE(result->message, droppedConnectionText);
             QCOMPARE(networkError.size(), 1);
             QTest::qWait(300);
             QCOMPARE(peer.requestsRead(), 1);
         } else {
-            QVERIFY2(result->ok, qPrintable(result->message));
+            // The second attempt's answer ("OK") is whatever each read makes of it.
+            QVERIFY2(result->httpStatus == 200, qPrintable(result->error));
             QCOMPARE(peer.requestsRead(), 2);
         }
         QCOMPARE(api.inFlightCount(), 0);
+    }
+
+    // The service deletes the account and the connection drops before its answer: the deletion
+    // went out once and its outcome is unknown; so for every account action the service carried
+    // out before the drop.
+    void anActionCarriedOutBeforeADropIsUnknown_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("account deletion") << "delete_account.php";
+        QTest::newRow("caller-ID change") << "set_callerid.php";
+        QTest::newRow("referral") << "api_referral.php";
+    }
+    void anActionCarriedOutBeforeADropIsUnknown()
+    {
+        QFETCH(QString, script);
+        const QString email = service.createAccount(QStringLiteral("dropped"));
+        const QString sponsor = service.createAccount(QStringLiteral("sponsor"));
+        const QString pw = QStringLiteral("pw-dropped");
+        // Every attempt is processed and then cut: a request sent again would be carried out
+        // again.
+        service.force(email, script, object({{"process", true}, {"reset", true}}));
+        ZtlApiClient api;
+        const auto result = await([&](ResultCallback done) {
+            if (script == QLatin1String("delete_account.php"))
+                api.deleteAccount(email, pw, done);
+            else if (script == QLatin1String("set_callerid.php"))
+                api.setCallerId(email, "dev", QStringLiteral("+33612345678"), done);
+            else
+                api.submitReferral(email, pw, sponsor, done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->error, QString::fromLatin1(ztl::kOutcomeUnknown));
+        QCOMPARE(result->httpStatus, 0);
+        QTest::qWait(300);
+        QCOMPARE(service.requests(email, script).size(), 1);
+        if (script == QLatin1String("delete_account.php"))
+            QVERIFY(service.account(email).isEmpty());
+    }
+
+    // An account request is done only on its own words or fields, refused in the service's
+    // words, and of unknown outcome otherwise: a reply without the caller ID says nothing of it,
+    // a complaint without a verdict deletes no SMS, and a sign-up is judged by its id and flags.
+    void readsAccountRepliesByTheirOwnWords_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QJsonObject>("rule"); // empty: the double's own answer
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        const QString unknown = QString::fromLatin1(ztl::kOutcomeUnknown);
+        const auto json = [](const QJsonValue& value) { return object({{"json", value}}); };
+
+        QTest::newRow("caller ID read") << "getCallerId" << QJsonObject() << true << "" << "";
+        QTest::newRow("caller ID read, empty object")
+            << "getCallerId" << json(QJsonObject()) << false << unknown << "";
+        QTest::newRow("caller ID read, ok without the caller ID")
+            << "getCallerId" << json(object({{"status", "ok"}})) << false << unknown << "";
+        QTest::newRow("caller ID read, OK alone")
+            << "getCallerId" << object({{"body", "OK"}}) << false << unknown << "";
+        QTest::newRow("caller ID read, none set")
+            << "getCallerId" << json(object({{"status", "ok"}, {"cid", ""}})) << true << "" << "";
+
+        QTest::newRow("SMS deletion") << "deleteSms" << QJsonObject() << false << "KO" << "KO";
+        QTest::newRow("SMS deletion, OK") << "deleteSms" << object({{"body", "OK"}}) << true << ""
+                                          << "";
+        QTest::newRow("SMS deletion, a complaint without a verdict")
+            << "deleteSms" << json(object({{"error", "Message not found"}})) << false << unknown
+            << "Message not found";
+        QTest::newRow("SMS deletion, empty object")
+            << "deleteSms" << json(QJsonObject()) << false << unknown << "";
+
+        QTest::newRow("sign-up") << "simpleRegister" << QJsonObject() << true << "" << "";
+        QTest::newRow("sign-up, numeric id")
+            << "simpleRegister" << json(object({{"id", 42}, {"CompteExiste", "OK"}})) << true << ""
+            << "";
+        QTest::newRow("sign-up, account exists")
+            << "simpleRegister"
+            << json(object({{"id", ""}, {"CompteExiste", "ko"}, {"AdresseMail", "OK"},
+                            {"MotDePasse", "KO"}}))
+            << false << "compteexiste" << "";
+        QTest::newRow("sign-up, weak password")
+            << "simpleRegister"
+            << json(object({{"id", ""}, {"CompteExiste", "OK"}, {"MotDePasse", "KO"}})) << false
+            << "motdepasse" << "";
+        QTest::newRow("sign-up, KO") << "simpleRegister" << object({{"body", "KO"}}) << false
+                                     << "KO" << "KO";
+        QTest::newRow("sign-up, empty object")
+            << "simpleRegister" << json(QJsonObject()) << false << unknown << "";
+        QTest::newRow("sign-up, an id and a flag against it")
+            << "simpleRegister" << json(object({{"id", "77"}, {"AdresseMail", "KO"}})) << false
+            << unknown << "";
+        QTest::newRow("sign-up, flag on a 500")
+            << "simpleRegister"
+            << object({{"status", 500}, {"json", object({{"id", ""}, {"CompteExiste", "KO"}})}})
+            << false << unknown << "";
+        QTest::newRow("sign-up, error page") << "simpleRegister" << object({{"http500", true}})
+                                             << false << unknown << "";
+    }
+    void readsAccountRepliesByTheirOwnWords()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        const bool signUp = operation == QLatin1String("simpleRegister");
+        const QString email =
+            signUp ? QStringLiteral("new-%1@zentaloop.test")
+                         .arg(QUuid::createUuid().toString(QUuid::Id128).left(12))
+                   : service.createAccount(QStringLiteral("words"));
+        const QString pw = QStringLiteral("pw-words");
+        const QString script = operation == QLatin1String("getCallerId") ? QStringLiteral("get_callerid.php")
+                               : signUp ? QStringLiteral("simple_register.php")
+                                        : QStringLiteral("delete_sms.php");
+        if (!rule.isEmpty())
+            service.force(email, script, rule);
+        ZtlApiClient api;
+        const auto result = await([&](ResultCallback done) {
+            if (operation == QLatin1String("getCallerId"))
+                api.getCallerId(email, pw, done);
+            else if (signUp)
+                api.simpleRegister(email, pw, QString(), "FR", "fr", done);
+            else
+                api.deleteSms(email, pw, QStringLiteral("no-such-id"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok, ok);
+        QCOMPARE(result->error, error);
+        QCOMPARE(result->message, message);
+        QCOMPARE(service.requests(email, script).size(), 1);
+    }
+
+    // A rate limiter's Retry-After names when to try again, in seconds or as an HTTP date.
+    void readsWhenToTryAgain_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("at"); // ISO date; empty: not said
+        QTest::newRow("seconds") << QByteArray("120") << "2026-12-16T10:02:00Z";
+        QTest::newRow("seconds with blanks") << QByteArray(" 0 ") << "2026-12-16T10:00:00Z";
+        QTest::newRow("HTTP date") << QByteArray("Wed, 16 Dec 2026 10:30:00 GMT")
+                                   << "2026-12-16T10:30:00Z";
+        QTest::newRow("negative") << QByteArray("-5") << "";
+        QTest::newRow("words") << QByteArray("soon") << "";
+        QTest::newRow("absent") << QByteArray() << "";
+    }
+    void readsWhenToTryAgain()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, at);
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-16T10:00:00Z"), Qt::ISODate);
+        const QDateTime read = ztl::ReplyClassifier::retryAt(header, now);
+        if (at.isEmpty())
+            QVERIFY(!read.isValid());
+        else
+            QCOMPARE(read.toUTC(), QDateTime::fromString(at, Qt::ISODate));
+    }
+
+    // A 429's Retry-After reaches the result of the request it answered.
+    void keepsWhenToTryAgain()
+    {
+        const QString email = service.createAccount(QStringLiteral("limited"));
+        service.force(email, QStringLiteral("delete_account.php"),
+                      object({{"status", 429}, {"body", "Too Many Requests"},
+                              {"headers", object({{"Retry-After", "120"}})}}));
+        ZtlApiClient api;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto result = await([&](ResultCallback done) {
+            api.deleteAccount(email, QStringLiteral("pw-limited"), done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->httpStatus, 429);
+        QCOMPARE(result->error, QString::fromLatin1(ztl::kOutcomeUnknown));
+        QVERIFY(result->retryAt >= before.addSecs(120));
+        QVERIFY(result->retryAt <= QDateTime::currentDateTimeUtc().addSecs(120));
     }
 
     // A stalled request ends as a network failure instead of waiting for ever: after 30 s in
@@ -1011,6 +1217,13 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(op + ", quoted charset name in capitals"))
                 << op << 400 << "application/json;charset=\"ISO-8859-1\"" << refusal << "failed"
                 << refusalWords;
+            // The parameter's name is read whatever its case, as its value is.
+            QTest::newRow(qPrintable(op + ", capitalised parameter name"))
+                << op << 200 << "application/json; Charset=ISO-8859-1" << refusal << "failed"
+                << refusalWords;
+            QTest::newRow(qPrintable(op + ", parameter name in capitals, quoted value"))
+                << op << 200 << "application/json; CHARSET=\"iso-8859-1\"" << refusal << "failed"
+                << refusalWords;
             // windows-1252 has the typographic quotes and dashes ISO-8859-1 lacks.
             QTest::newRow(qPrintable(op + ", sentence in windows-1252"))
                 << op << 503 << "text/plain; charset=windows-1252"
@@ -1194,10 +1407,11 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 4);
     }
 
-    // A refusal of the login pair a request carried is told, with that pair, before the
-    // request's callback runs: for certain on an HTTP 401, as a question on the words the
-    // service has for a wrong password and for other refusals alike; never for a request
-    // without a password, nor for a reply that refuses nothing.
+    // A refusal of the account a request named is told, with its pair, before the request's
+    // callback runs: for certain on an HTTP 401 to any request, one without a password too (its
+    // password then empty); as a question on the words the service has for a wrong password and
+    // for other refusals alike, only for a request with a password; never for a reply that
+    // refuses nothing.
     void tellsOfARefusedLoginPair_data()
     {
         using Send = std::function<void(ZtlApiClient&, const QString&, const QString&, ResultCallback)>;
@@ -1223,6 +1437,10 @@ private Q_SLOTS:
                                  ResultCallback done) {
             api.setCallerId(login, QString(), QStringLiteral("+33612345678"), done);
         };
+        const Send callerIdCode = [](ZtlApiClient& api, const QString& login, const QString&,
+                                     ResultCallback done) {
+            api.confirmCallerId(login, QStringLiteral("0000"), done);
+        };
         const QJsonObject unauthorized = object({{"status", 401}, {"body", "Unauthorized"}});
 
         QTest::newRow("list, KO") << "get_calls.php" << calls << QJsonObject() << "question";
@@ -1242,7 +1460,14 @@ private Q_SLOTS:
         QTest::newRow("password check, ko") << "checkAuthentication.php" << check << QJsonObject()
                                             << "question";
         QTest::newRow("caller ID without a password, 401")
-            << "set_callerid.php" << callerId << unauthorized << "";
+            << "set_callerid.php" << callerId << unauthorized << "certain";
+        QTest::newRow("caller ID's code without a password, 401")
+            << "set_callerid_confirm.php" << callerIdCode << unauthorized << "certain";
+        QTest::newRow("caller ID without a password, failed")
+            << "set_callerid.php" << callerId
+            << object({{"json", object({{"status", "failed"}})}}) << "";
+        QTest::newRow("caller ID's code without a password, KO")
+            << "set_callerid_confirm.php" << callerIdCode << QJsonObject() << "";
     }
     void tellsOfARefusedLoginPair()
     {
@@ -1281,7 +1506,9 @@ private Q_SLOTS:
         }
         QCOMPARE(order, QStringList({"told", "callback"}));
         QCOMPARE(refusals.size(), 1);
-        QCOMPARE(refusals.at(0), (QVariantList{email, password, told == QLatin1String("certain")}));
+        const bool withPassword = !script.startsWith(QLatin1String("set_callerid"));
+        QCOMPARE(refusals.at(0), (QVariantList{email, withPassword ? password : QString(),
+                                               told == QLatin1String("certain")}));
     }
 };
 

@@ -565,6 +565,38 @@ private Q_SLOTS:
         QCOMPARE(toJson(reader.data()), toJson(next));
     }
 
+    // A session the service refused keeps no password on disk: the next start does not resume
+    // it and says why; the e-mail and the owner's local data stay for the next sign-in, which
+    // stores the new password and resumes as before.
+    void aRefusedSessionKeepsNoPassword()
+    {
+        const QString cache = dataFolder() + QStringLiteral("/contacts-cache.json");
+        ZtlSession session;
+        session.save(sampleRecord());
+        writeFile(cache, "[]");
+        session.setAsideRefused();
+        QVERIFY(!session.isAuthenticated());
+
+        const QSettings stored;
+        QVERIFY(!stored.contains(QStringLiteral("session/password")));
+        QVERIFY(!stored.contains(QStringLiteral("session/sipPassword")));
+        QCOMPARE(stored.value(QStringLiteral("session/email")).toString(), sampleRecord().email);
+        QVERIFY(QFile::exists(cache));
+
+        ZtlSession next;
+        next.load();
+        QVERIFY(!next.isAuthenticated());
+        QCOMPARE(next.unresumed(), ZtlSession::Unresumed::Refused);
+        QCOMPARE(next.unresumedEmail(), sampleRecord().email);
+
+        next.save(sampleRecord());
+        QVERIFY(QFile::exists(cache));
+        ZtlSession resumed;
+        resumed.load();
+        QCOMPARE(resumed.unresumed(), ZtlSession::Unresumed::No);
+        QCOMPARE(toJson(resumed.data()), toJson(sampleRecord()));
+    }
+
     void clearLeavesAForeignFolderAlone()
     {
         const QString organisation = QCoreApplication::organizationName();

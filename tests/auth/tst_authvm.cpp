@@ -760,22 +760,76 @@ private Q_SLOTS:
         QCOMPARE(service.requests(newcomer, QStringLiteral("auth_account.php")).size(), 0);
     }
 
+    // The code steps' requests go out once: a connection cut after the service acted leaves it
+    // unknown whether the code was sent (its step opens for it) or accepted (the step stays),
+    // never "try again" as if nothing had happened.
+    void signUpCodeStepsCutOffAfterTheServiceActed()
+    {
+        const QString email =
+            QStringLiteral("cut-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
+        signUp()->startSignUp(email, QStringLiteral("secret12"));
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::PhoneStep; }, kReplyMs));
+        // The code requests name no account: the rule is used up by the one request.
+        const QJsonObject cut{{"script", "codevalidation.php"}, {"times", 1}, {"process", true},
+                              {"reset", true}};
+        service.force(cut);
+        const QString phone = QStringLiteral("+336%1").arg(
+            QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+        signUp()->submitSignUpPhone(phone);
+        QVERIFY(ztl::test::waitFor(
+            [&] { return signUp()->registerStep() == SignUpVM::CodeStep; }, kReplyMs));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("The service did not say whether a code was sent to %1. If an SMS "
+                                "comes, enter its code; if not, send it again.").arg(phone));
+
+        service.force(cut);
+        signUp()->submitSignUpCode(QStringLiteral("1234"));
+        QVERIFY(ztl::test::waitFor([&] { return auth()->state() == AuthVM::Idle; }, kReplyMs));
+        QCOMPARE(auth()->errorMessage(),
+                 QStringLiteral("The service did not say whether the code was accepted. Sign in "
+                                "with your email and password to check; if that fails, enter the "
+                                "code again."));
+        QCOMPARE(signUp()->registerStep(), SignUpVM::CodeStep);
+    }
+
+    // The first step's reply is judged by the reader: refused by the first flag against the
+    // details, or by "KO"; an answer without an id or a flag, or none at all after the service
+    // acted, leaves the account's creation unknown and says how to check.
     void signUpRefusals_data()
     {
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QJsonObject>("rule"); // empty: the double's own answer
         QTest::addColumn<QString>("expected");
-        QTest::newRow("weak password") << "abc" << "Password is too weak or invalid.";
+        const QString unknown = QStringLiteral(
+            "The service did not say whether your account was created. Sign in with this email "
+            "and password to check before signing up again.");
+        QTest::newRow("weak password") << "abc" << QJsonObject() << "Password is too weak or invalid.";
+        QTest::newRow("existing account, weak password too")
+            << "secret12"
+            << QJsonObject{{"json", QJsonObject{{"id", ""}, {"CompteExiste", "KO"}, {"MotDePasse", "ko"}}}}
+            << "An account with this email already exists.";
+        QTest::newRow("KO") << "secret12" << QJsonObject{{"body", "KO"}}
+                            << "Sign-up failed. Please check your details and try again.";
+        QTest::newRow("empty object") << "secret12" << QJsonObject{{"json", QJsonObject()}} << unknown;
+        QTest::newRow("connection cut after the account was made")
+            << "secret12" << QJsonObject{{"process", true}, {"reset", true}} << unknown;
     }
 
     void signUpRefusals()
     {
         QFETCH(QString, password);
+        QFETCH(QJsonObject, rule);
         QFETCH(QString, expected);
-        signUp()->startSignUp(QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch()),
-                            password);
+        const QString email =
+            QStringLiteral("weak-%1@zentaloop.test").arg(QDateTime::currentMSecsSinceEpoch());
+        if (!rule.isEmpty())
+            service.force(email, QStringLiteral("simple_register.php"), rule);
+        signUp()->startSignUp(email, password);
         QVERIFY(ztl::test::waitFor(
             [&] { return signUp()->registerStep() == SignUpVM::EmailPasswordStep; }, kReplyMs));
         QCOMPARE(auth()->errorMessage(), expected);
+        QCOMPARE(service.requests(email, QStringLiteral("simple_register.php")).size(), 1);
 
         // Without a sign-up id the later steps say so and go back to the first one.
         signUp()->cancelSignUp();

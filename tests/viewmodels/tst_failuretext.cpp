@@ -5,6 +5,8 @@
 #include "app/I18nController.h"
 #include "viewmodels/FailureText.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTest>
@@ -73,6 +75,62 @@ private Q_SLOTS:
         result.transportError = kind;
         checkBothLanguages([&] { return FailureText::networkReason(result); }, english, false);
         QCOMPARE(FailureText::network(result), QStringLiteral("Network error: ") + english);
+    }
+
+    // What a page shows of a reply's own words: none without a reply (the network layer's text
+    // is not the service's), and a sentence of the program's for a rate limiter's 429, with when
+    // to try again where the reply said (to the minute, never before).
+    void serviceWords_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("retryInSeconds"); // -1: not said
+        QTest::addColumn<QString>("shown");      // "%1": the time to try again after
+        QTest::addColumn<bool>("asReceived");
+        QTest::newRow("service's sentence") << 200 << "Message not found" << -1
+                                            << "Message not found" << true;
+        QTest::newRow("status word") << 200 << "pending" << -1 << "" << true;
+        QTest::newRow("no reply") << 0 << "Connection closed" << -1 << "" << true;
+        QTest::newRow("429 without Retry-After")
+            << 429 << "Too Many Requests" << -1
+            << "The service is receiving too many requests. Please wait a moment and try again."
+            << false;
+        QTest::newRow("429 with Retry-After")
+            << 429 << "Too Many Requests" << 90
+            << "The service is receiving too many requests. Please try again after %1." << false;
+        QTest::newRow("429 with a Retry-After gone by")
+            << 429 << "Too Many Requests" << 0
+            << "The service is receiving too many requests. Please wait a moment and try again."
+            << false;
+    }
+    void serviceWords()
+    {
+        QFETCH(int, httpStatus);
+        QFETCH(QString, message);
+        QFETCH(int, retryInSeconds);
+        QFETCH(QString, shown);
+        QFETCH(bool, asReceived);
+        ztl::ZtlResult result;
+        result.httpStatus = httpStatus;
+        result.error = httpStatus == 0 ? QString::fromLatin1(ztl::kOutcomeUnknown) : QStringLiteral("parse");
+        result.message = message;
+        if (retryInSeconds >= 0)
+            result.retryAt = QDateTime::currentDateTimeUtc().addSecs(retryInSeconds);
+        if (shown.contains(QLatin1String("%1"))) {
+            // The minute named is the first at or after the moment the reply named.
+            const QString text = FailureText::serviceMessage(result);
+            const QString time = text.section(QStringLiteral("after "), 1).chopped(1);
+            const QTime named = QLocale().toTime(time, QLocale::ShortFormat);
+            QVERIFY2(named.isValid(), qPrintable(text));
+            const qint64 ahead = result.retryAt.toLocalTime().time().secsTo(named);
+            QVERIFY2(ahead >= 0 && ahead < 60, qPrintable(text));
+            shown = shown.arg(time);
+        }
+        checkBothLanguages([&] { return FailureText::serviceMessage(result); }, shown,
+                           asReceived);
+        checkBothLanguages([&] { return FailureText::withServiceWords(result, QStringLiteral("Then.")); },
+                           shown.isEmpty() ? QStringLiteral("Then.") : shown + QStringLiteral("\nThen."),
+                           asReceived);
     }
 
     void registrations_data()
@@ -246,6 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         ztl::ZtlResult result;
+        result.httpStatus = 200;
         result.error = error;
         result.message = message;
         QCOMPARE(FailureText::of(result, QStringLiteral("page text")), expected);

@@ -344,6 +344,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loading(), 10000);
         f.service.force(f.email, referralScript, {{QStringLiteral("body"), QStringLiteral("KO")}});
         f.refer(QStringLiteral("someone@vm.test"));
+        // The "KO" has the session's password put to the service once more.
+        QTRY_COMPARE_WITH_TIMEOUT(f.app.api()->inFlightCount(), 0, 10000);
         f.infoChanged.clear();
 
         f.app.session()->clear();

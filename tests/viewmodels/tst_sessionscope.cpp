@@ -397,10 +397,12 @@ private Q_SLOTS:
         QCOMPARE(stateOf(vm), fresh);
     }
 
-    // The service refuses the session's password (changed elsewhere) on a request made with it:
-    // the session ends as a resumed one the service refused does, whatever asked, and the page
-    // that asked shows nothing of the refusal ("KO", "Unauthorized"). A refusal that has
-    // another reason (no credit), or that came to a request without the password, ends nothing.
+    // The service refuses the session's password (changed elsewhere) on a request made with it,
+    // or answers any request of the session with an HTTP 401: the session ends as a resumed one
+    // the service refused does, whatever asked, the page that asked shows nothing of the refusal
+    // ("KO", "Unauthorized"), and the next start finds no password to resume with. A refusal
+    // that has another reason (no credit), or in words to a request without the password, ends
+    // nothing.
     void aSessionTheServiceRefusesEnds_data()
     {
         using Start = std::function<void(ztl::App&)>;
@@ -436,7 +438,10 @@ private Q_SLOTS:
             << R"({"json":{"status":"failed","message":"Invalid phone number"}})" << false;
         QTest::newRow("settings set_callerid.php, 401 without the password")
             << "settings" << "set_callerid.php" << startOf("set_callerid.php")
-            << R"({"status":401,"body":"Unauthorized"})" << false;
+            << R"({"status":401,"body":"Unauthorized"})" << true;
+        QTest::newRow("settings set_callerid.php, failed without the password")
+            << "settings" << "set_callerid.php" << startOf("set_callerid.php")
+            << R"({"json":{"status":"failed"}})" << false;
     }
     void aSessionTheServiceRefusesEnds()
     {
@@ -473,7 +478,12 @@ private Q_SLOTS:
         QCOMPARE(stateOf(vm), pristine);
         // A refusal in words is put to the service once before the session ends on it.
         QCOMPARE(service.requests(email, QStringLiteral("checkAuthentication.php")).size(),
-                 refusal == QLatin1String("401") ? 0 : 1);
+                 refusal == QLatin1String("words") ? 1 : 0);
+        ztl::ZtlSession stored;
+        stored.load();
+        QVERIFY(!stored.isAuthenticated());
+        QCOMPARE(stored.unresumed(), ztl::ZtlSession::Unresumed::Refused);
+        QCOMPARE(stored.unresumedEmail(), email);
     }
 
     // A purchase or an SMS on its way as the service refuses the session: its outcome is not

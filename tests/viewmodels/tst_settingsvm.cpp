@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "app/I18nController.h"
+#include "viewmodels/AuthVM.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReplyShapes.h"
@@ -192,29 +193,35 @@ private Q_SLOTS:
         QSettings().remove(QStringLiteral("ui/language"));
     }
 
-    void refreshWithoutCidClearsTheCallerId()
+    // The caller ID in force is the one the service names: a reply that names none (an empty
+    // object, a success without "cid", a failure) changes nothing, and an empty "cid" clears it.
+    void refreshTakesOnlyACallerIdTheServiceNamed_data()
     {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("callerId");
+        const QString kept = QStringLiteral("+33100000002");
+        const auto reply = [](const QJsonObject& body) { return json({{QStringLiteral("json"), body}}); };
+        QTest::newRow("empty object") << reply(QJsonObject()) << kept;
+        QTest::newRow("ok without cid") << reply(json({{QStringLiteral("status"), QStringLiteral("ok")}}))
+                                        << kept;
+        QTest::newRow("KO") << json({{QStringLiteral("body"), QStringLiteral("KO")}}) << kept;
+        QTest::newRow("cid empty")
+            << reply(json({{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("cid"), QString()}}))
+            << QString();
+        QTest::newRow("cid") << reply(json({{QStringLiteral("status"), QStringLiteral("ok")},
+                                           {QStringLiteral("cid"), QStringLiteral("+33100000009")}}))
+                             << QStringLiteral("+33100000009");
+    }
+    void refreshTakesOnlyACallerIdTheServiceNamed()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, callerId);
         Fixture f(json({{QStringLiteral("callerId"), QStringLiteral("+33100000002")}}));
-        f.service.force(f.email, QStringLiteral("get_callerid.php"),
-                        json({{QStringLiteral("json"), json({{QStringLiteral("status"), QStringLiteral("ok")}})}}));
-        QSignalSpy changed(&f.vm, &SettingsVM::callerIdChanged);
-        f.vm.refreshCallerId();
-        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kReplyTimeoutMs);
-        QCOMPARE(f.vm.callerId(), QString());
-        QCOMPARE(f.app.session()->data().callerId, QString());
-
-        // A failed refresh changes nothing.
-        f.service.force(f.email, QStringLiteral("get_callerid.php"),
-                        json({{QStringLiteral("body"), QStringLiteral("KO")}}));
-        f.app.session()->save([&] {
-            ztl::SessionData d = f.app.session()->data();
-            d.callerId = QStringLiteral("+33100000003");
-            return d;
-        }());
-        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000003"));
+        f.service.force(f.email, QStringLiteral("get_callerid.php"), rule);
         f.vm.refreshCallerId();
         QTRY_VERIFY_WITH_TIMEOUT(f.idle(), kReplyTimeoutMs);
-        QCOMPARE(f.vm.callerId(), QStringLiteral("+33100000003"));
+        QCOMPARE(f.vm.callerId(), callerId);
+        QCOMPARE(f.app.session()->data().callerId, callerId);
     }
 
     void requestFailuresShowTheirText_data()
@@ -580,6 +587,64 @@ private Q_SLOTS:
                                          "vérifier\u202f: un compte supprimé ne peut plus se connecter.")));
         f.app.i18n()->setLanguage(QStringLiteral("en"));
         QSettings().remove(QStringLiteral("ui/language"));
+    }
+
+    // The service deletes the account and the connection drops before its answer: the deletion
+    // went out once, the page says the outcome is not known and how to check. Signing out to
+    // check, or the service refusing the account on the next request, blames nothing on the
+    // password.
+    void aDeletionCutOffAfterTheServiceActed_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("the user signs out") << true;
+        QTest::newRow("the next request is refused") << false;
+    }
+    void aDeletionCutOffAfterTheServiceActed()
+    {
+        QFETCH(bool, signOut);
+        Fixture f;
+        f.service.force(f.email, QStringLiteral("delete_account.php"),
+                        json({{QStringLiteral("process"), true}, {QStringLiteral("reset"), true}}));
+        QSignalSpy accountDeleted(&f.vm, &SettingsVM::accountDeleted);
+        f.deleteAccount();
+        QCOMPARE(f.vm.deleteResult(),
+                 QStringLiteral("The service's reply did not say whether your account was deleted. "
+                                "Sign out and sign in again to check: a deleted account can no "
+                                "longer sign in."));
+        QCOMPARE(accountDeleted.size(), 0);
+        QTest::qWait(300);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_account.php")).size(), 1);
+        QVERIFY(f.service.account(f.email).isEmpty());
+        QVERIFY(f.app.session()->isAuthenticated());
+
+        if (signOut) {
+            f.app.auth()->logout();
+            QCOMPARE(f.app.auth()->errorMessage(), QString());
+        } else {
+            f.vm.refreshCallerId();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.app.session()->isAuthenticated(), kReplyTimeoutMs);
+            QCOMPARE(f.app.auth()->errorMessage(),
+                     QStringLiteral("The service no longer accepts this account: it was most "
+                                    "likely deleted. Sign in again to check."));
+        }
+        QVERIFY(!f.app.session()->isAuthenticated());
+    }
+
+    // A deletion the service's rate limiter turned away says so in a sentence, with when to try
+    // again, not as the bare "Too Many Requests".
+    void aDeletionTurnedAwayForTooManyRequests()
+    {
+        Fixture f;
+        f.service.force(f.email, QStringLiteral("delete_account.php"),
+                        json({{QStringLiteral("status"), 429},
+                              {QStringLiteral("body"), QStringLiteral("Too Many Requests")},
+                              {QStringLiteral("headers"), json({{QStringLiteral("Retry-After"), QStringLiteral("3600")}})}}));
+        f.deleteAccount();
+        const QString result = f.vm.deleteResult();
+        QVERIFY2(result.startsWith(QStringLiteral("The service is receiving too many requests. "
+                                                  "Please try again after ")),
+                 qPrintable(result));
+        QVERIFY2(!result.contains(QStringLiteral("Too Many Requests")), qPrintable(result));
     }
 
     void deletionIsSentOnceAtATime()

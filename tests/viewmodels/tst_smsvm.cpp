@@ -551,6 +551,38 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 2);
     }
 
+    // A row goes only when the service says the message was deleted: a complaint without a
+    // verdict, an empty object or a connection cut after the service acted keep it, with the
+    // service's words where it had some, and the removal went out once.
+    void removeKeepsTheRowUnlessTheServiceSaysDone_data()
+    {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("complaint without a verdict")
+            << QJsonObject{{"json", QJsonObject{{"error", "Message not found"}}}}
+            << QStringLiteral("Message not found\n");
+        QTest::newRow("empty object") << QJsonObject{{"json", QJsonObject()}} << QString();
+        QTest::newRow("connection cut after the deletion")
+            << QJsonObject{{"process", true}, {"reset", true}} << QString();
+    }
+    void removeKeepsTheRowUnlessTheServiceSaysDone()
+    {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, words);
+        Fixture f;
+        f.reload();
+        const int rows = f.vm.rowCount();
+        f.service.force(f.email, QStringLiteral("delete_sms.php"), rule);
+        f.vm.remove(QStringLiteral("9001"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.lastError().isEmpty(), 10000);
+        QCOMPARE(f.vm.lastError(),
+                 words + QStringLiteral("The service did not say whether the message was deleted. "
+                                        "Reload the list to see whether it is still there."));
+        QCOMPARE(f.vm.rowCount(), rows);
+        QTest::qWait(300);
+        QCOMPARE(f.service.requests(f.email, QStringLiteral("delete_sms.php")).size(), 1);
+    }
+
     // What the last user was told goes with their rows, and so does a number another page
     // handed over for them.
     void signOutEmptiesTheRowsAndTheMessage()
