@@ -198,8 +198,9 @@ Rectangle {
 
         // A cookie the service (or a load balancer before it) sets for one account rides on
         // that account's requests only: not on the next account's sign-in nor on anything it
-        // asks, whether the first session ended by a sign-out or one forced by the service; nor
-        // does one set for someone else's refused sign-in in between.
+        // asks (a password reset between the two sessions included), whether the first session
+        // ended by a sign-out or one forced by the service; nor does one set for someone else's
+        // refused sign-in in between.
         function test_cookiesStayWithTheirSession_data() {
             return [
                 { tag: "sign-out", forced: false },
@@ -226,6 +227,11 @@ Rectangle {
             else
                 App.auth.logout()
             tryCompare(App.session, "authenticated", false)
+            // Asked between two sessions: the next account's password reset.
+            App.passwordReset.requestPasswordReset(next)
+            tryVerify(() => Harness.requestedScripts(next).indexOf("getResetPassword.php") >= 0, 10000)
+            tryCompare(App.passwordReset, "passwordResetBusy", false, 10000)
+            App.passwordReset.cancelPasswordReset()
             const refused = Harness.createAccount("cookie")
             Harness.forceReply({ script: "auth_account.php", login: refused,
                                  headers: { "Set-Cookie": "backend=" + refused + "; Path=/" } })
