@@ -36,11 +36,7 @@ struct SentCharge
     QString number; // as it went out
     QDateTime sentAt;
 
-    bool operator==(const SentCharge& other) const
-    {
-        return id == other.id && kind == other.kind && number == other.number
-            && sentAt == other.sentAt;
-    }
+    bool operator==(const SentCharge& other) const = default;
 };
 
 // The point every charged request (a top-up, a data plan, an SMS) passes before it leaves. It

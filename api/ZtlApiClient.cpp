@@ -108,17 +108,49 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
     : QObject(parent)
     , apiOrigin(apiOriginUrl.toString(QUrl::StripTrailingSlash))
     , baseUrl(apiOrigin + QStringLiteral("/api/androidv3/"))
-    , networkAccessManager(new QNetworkAccessManager(this))
+    , networkAccessManager(newNetworkAccessManager())
     , tlsConfiguration(serviceTlsConfiguration())
     , m_gate(new ChargedGate(this))
 {
-    // A redirect is read as the reply it is, never followed: followed, a purchase's form would
-    // go out again, or be dropped for a GET that the service refuses, and the answer of the
-    // redirect's target would stand for the service's verdict on the purchase.
-    networkAccessManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ZtlApiClient::~ZtlApiClient() = default;
+
+QNetworkAccessManager* ZtlApiClient::newNetworkAccessManager()
+{
+    auto* manager = new QNetworkAccessManager(this);
+    // A redirect is read as the reply it is, never followed: followed, a purchase's form would
+    // go out again, or be dropped for a GET that the service refuses, and the answer of the
+    // redirect's target would stand for the service's verdict on the purchase.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+void ZtlApiClient::startNetworkSession()
+{
+    QNetworkAccessManager* previous = networkAccessManager;
+    networkAccessManager = newNetworkAccessManager();
+    retireWhenIdle(previous);
+}
+
+void ZtlApiClient::retireWhenIdle(QNetworkAccessManager* manager)
+{
+    // A reply belongs to its manager: deleting the manager under a reply on its way would drop
+    // its answer (a purchase's among them) without a word.
+    const auto idle = [manager] {
+        const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        return std::none_of(replies.begin(), replies.end(),
+                            [](const QNetworkReply* reply) { return reply->isRunning(); });
+    };
+    if (idle()) {
+        manager->deleteLater();
+        return;
+    }
+    connect(manager, &QNetworkAccessManager::finished, manager, [manager, idle] {
+        if (idle())
+            manager->deleteLater();
+    });
+}
 
 QUrl ZtlApiClient::urlFor(const QString& path) const
 {

@@ -22,7 +22,8 @@ struct Charge;
 // The one client of the service's HTTPS API: builds each request's form, posts it, counts the
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
 // It holds no session; credentials are arguments of each request, and a refusal of them is
-// told (credentialsRefused) to whoever owns the session.
+// told (credentialsRefused) to whoever owns the session. What the network layer keeps between
+// requests (cookies, cached credentials, open connections) lasts one network session.
 class ZtlApiClient : public QObject
 {
     Q_OBJECT
@@ -72,6 +73,11 @@ public:
     // Whether a request only reads, changing nothing at the service: named by its script and,
     // where one script both reads and acts, by the form field that asks for a read.
     static bool isRead(const QString& path, const QUrlQuery& form);
+    // The requests from now on go out with a network state of their own: no cookie, cached
+    // credential or connection of the requests before. Those still on their way finish in the
+    // state they left with, which then goes. Called at each sign-in and at each session's end,
+    // so nothing of one session rides on another's requests, or on those made between two.
+    void startNetworkSession();
     // One cheap request whose only outcome is networkOk or networkError (a re-check after a
     // network failure); at most one at a time.
     void checkReachable();
@@ -183,6 +189,8 @@ private:
     static LoginPair loginPairOf(const QUrlQuery& form);
     static Refusal refusalOf(QNetworkReply* reply, bool withPassword);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
+    QNetworkAccessManager* newNetworkAccessManager();
+    static void retireWhenIdle(QNetworkAccessManager* manager);
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
     void reportNetwork(bool lost, const QString& message);

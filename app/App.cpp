@@ -40,7 +40,7 @@ App::App(QObject* parent)
     m_api = new ZtlApiClient(this);
     m_socket = new SocketIoClient(this);
     m_session = new ZtlSession(this);
-    m_scope = new SessionScope(m_session, this);
+    m_scope = new SessionScope(m_session, m_api, this);
     m_auth = new AuthVM(this, this);
     m_call = new CallVM(this, this);
     m_signUp = new SignUpVM(this, m_auth, this);

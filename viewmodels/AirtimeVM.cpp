@@ -5,6 +5,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
@@ -13,7 +14,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace ztl {
@@ -67,25 +67,7 @@ void AirtimeVM::setTypedPhone(const QString& value)
 
 void AirtimeVM::forgetTyped()
 {
-    if (std::exchange(m_typed, Typed()) == Typed())
-        return;
-    Q_EMIT typedPhoneChanged();
-}
-
-bool AirtimeVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(kind, phase, inFlight, phone, lookedUp, amount, productId, topupAmounts,
-                    topupDescriptions, dataBundleProducts, deliveredAmount, deliveredCurrency,
-                    fees, feesCurrency, carrier, country, commissionPercent, recipient,
-                    deliveredFinalAmount, pinCode, lastError, draftPhone, outcomeUnknown,
-                    reminder, held, heldQuestion)
-        == std::tie(other.kind, other.phase, other.inFlight, other.phone, other.lookedUp,
-                    other.amount, other.productId, other.topupAmounts, other.topupDescriptions,
-                    other.dataBundleProducts, other.deliveredAmount, other.deliveredCurrency,
-                    other.fees, other.feesCurrency, other.carrier, other.country,
-                    other.commissionPercent, other.recipient, other.deliveredFinalAmount,
-                    other.pinCode, other.lastError, other.draftPhone, other.outcomeUnknown,
-                    other.reminder, other.held, other.heldQuestion);
+    PropertySnapshot::replace(this, m_typed, Typed());
 }
 
 void AirtimeVM::setDraftPhone(const QString& value)

@@ -151,7 +151,7 @@ private:
         SentCharge held;
         LocalText heldQuestion;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
@@ -159,7 +159,7 @@ private:
     {
         QString phone;
 
-        bool operator==(const Typed& other) const { return phone == other.phone; }
+        bool operator==(const Typed& other) const = default;
     };
 
     void setPhase(Phase p, const LocalText& error);

@@ -7,6 +7,7 @@
 #include "sip/SipAccount.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/ServiceReply.h"
 #include "viewmodels/SessionScope.h"
 
@@ -49,10 +50,9 @@ void AuthVM::setTypedPassword(const QString& value)
 
 void AuthVM::forgetForm()
 {
-    const bool typed = !m_form.typedPassword.isEmpty();
+    const PropertySnapshot before(this);
     m_form = SignInForm();
-    if (typed)
-        Q_EMIT typedPasswordChanged();
+    before.notifyChanges(this);
 }
 
 void AuthVM::login(const QString& email, const QString& password)
@@ -68,6 +68,9 @@ void AuthVM::login(const QString& email, const QString& password)
     setErrorMessage(QString());
     setState(Authenticating);
     setSipStatusText([] { return tr("Signing in…"); });
+    // The session this sign-in begins has the network state of its own sign-in: nothing another
+    // person's sign-up, reset or refused sign-in on this window was given rides along.
+    app->api()->startNetworkSession();
     app->api()->authAccount(email, password, ServiceReply::language(),
                             m_replies.current(this, [this, email, password](const ZtlResult& r) {
                                 onLoginReply(r, email, password);
@@ -380,7 +383,7 @@ void AuthVM::setState(State state)
 
 void AuthVM::setErrorMessage(const LocalText& text)
 {
-    if (m_errorMessage.replaceWith(text))
+    if (m_form.errorMessage.replaceWith(text))
         Q_EMIT errorMessageChanged();
 }
 
@@ -392,7 +395,7 @@ void AuthVM::setSipStatusText(const LocalText& text)
 
 void AuthVM::retranslate()
 {
-    if (m_errorMessage.retranslate())
+    if (m_form.errorMessage.retranslate())
         Q_EMIT errorMessageChanged();
     if (m_sipStatusText.retranslate())
         Q_EMIT sipStatusTextChanged();

@@ -33,7 +33,7 @@ public:
     ~AuthVM() override;
 
     State state() const { return m_state; }
-    QString errorMessage() const { return m_errorMessage.text(); }
+    QString errorMessage() const { return m_form.errorMessage.text(); }
     QString sipStatusText() const { return m_sipStatusText.text(); }
     QString typedPassword() const { return m_form.typedPassword; }
     void setTypedPassword(const QString& value);
@@ -72,15 +72,14 @@ private Q_SLOTS:
     void onCredentialsRefused(const QString& login, const QString& password, bool certain);
 
 private:
-    // What was typed on the sign-in page for the account, a secret that ends with its session.
+    // The sign-in page's form: what was typed there for the account, a secret that ends with
+    // its session, and what the page says, which does not outlast the session it was said in.
     struct SignInForm
     {
         QString typedPassword;
+        LocalText errorMessage;
 
-        bool operator==(const SignInForm& other) const
-        {
-            return typedPassword == other.typedPassword;
-        }
+        bool operator==(const SignInForm& other) const = default;
     };
 
     void forgetForm();
@@ -112,7 +111,6 @@ private:
     App* app;
     SipAccount* account = nullptr;
     State m_state = Idle;
-    LocalText m_errorMessage;
     LocalText m_sipStatusText;
     // The replies of the session: the sign-in, the check of its password.
     const StaleReplyGuard m_replies;

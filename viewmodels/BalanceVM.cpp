@@ -3,22 +3,14 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
 
-#include <tuple>
-
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcBalance, "ztl.balance")
-}
-
-bool BalanceVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(balance, currency, pass, minUsed, maxUsed, colorStatus)
-        == std::tie(other.balance, other.currency, other.pass, other.minUsed, other.maxUsed,
-                    other.colorStatus);
 }
 
 BalanceVM::BalanceVM(App* app, QObject* parent)
@@ -92,8 +84,7 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
 
 void BalanceVM::endSession()
 {
-    m_account = {};
-    Q_EMIT changed();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void BalanceVM::syncFromSession()

@@ -59,7 +59,7 @@ private:
         int maxUsed = 0;
         ColorStatus colorStatus = Green;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void endSession();

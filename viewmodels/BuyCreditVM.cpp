@@ -11,17 +11,9 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
-#include <tuple>
-
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcBuyCredit, "ztl.buycredit")
-}
-
-bool BuyCreditVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(loading, lastError)
-        == std::tie(other.loading, other.lastError);
 }
 
 BuyCreditVM::BuyCreditVM(App* app, QObject* parent)

@@ -46,7 +46,7 @@ private:
         bool loading = false;
         LocalText lastError;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void onCreditUrlReply(const ZtlResult& result);

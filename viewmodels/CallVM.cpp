@@ -5,11 +5,10 @@
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
-
-#include <utility>
 
 namespace ztl {
 namespace {
@@ -34,11 +33,6 @@ QString hostOf(const QString& address)
 }
 
 } // namespace
-
-bool CallVM::AccountState::operator==(const AccountState& other) const
-{
-    return callError == other.callError;
-}
 
 CallVM::CallVM(App* app, QObject* parent)
     : QObject(parent)
@@ -90,9 +84,7 @@ QString CallVM::unavailableReason() const
 
 void CallVM::endSession()
 {
-    const AccountState before = std::exchange(m_account, AccountState());
-    if (!before.callError.isEmpty())
-        Q_EMIT callErrorChanged();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void CallVM::setTypedNumber(const QString& value)
@@ -105,9 +97,7 @@ void CallVM::setTypedNumber(const QString& value)
 
 void CallVM::forgetTyped()
 {
-    if (std::exchange(m_typed, Typed()) == Typed())
-        return;
-    Q_EMIT typedNumberChanged();
+    PropertySnapshot::replace(this, m_typed, Typed());
 }
 
 void CallVM::placeCall(const QString& destination)

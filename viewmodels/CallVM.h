@@ -65,7 +65,7 @@ private:
     {
         LocalText callError;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
@@ -73,7 +73,7 @@ private:
     {
         QString number;
 
-        bool operator==(const Typed& other) const { return number == other.number; }
+        bool operator==(const Typed& other) const = default;
     };
 
     void endSession();

@@ -16,10 +16,7 @@ struct Contact
     QStringList phones;
     QString email;
 
-    bool operator==(const Contact& other) const
-    {
-        return name == other.name && phones == other.phones && email == other.email;
-    }
+    bool operator==(const Contact& other) const = default;
 };
 
 // Every contact of the address book, sorted by name without regard to case, held compactly: a
@@ -39,12 +36,7 @@ class ContactBook
         qsizetype firstPhone;
         qsizetype phoneCount;
 
-        bool operator==(const Entry& other) const
-        {
-            return start == other.start && nameSize == other.nameSize
-                   && emailSize == other.emailSize && firstPhone == other.firstPhone
-                   && phoneCount == other.phoneCount;
-        }
+        bool operator==(const Entry& other) const = default;
     };
 
 public:

@@ -64,13 +64,6 @@ void ContactsModel::setFilterText(const QString& text)
     rebuildVisible();
 }
 
-bool ContactsModel::AccountState::operator==(const AccountState& other) const
-{
-    return book == other.book && visible == other.visible && filterText == other.filterText
-           && lastError == other.lastError && cacheNotice == other.cacheNotice
-           && read == other.read;
-}
-
 void ContactsModel::resetAll()
 {
     startAfresh();

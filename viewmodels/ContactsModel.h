@@ -119,7 +119,7 @@ private:
         // The read of the account's cache under way, if any.
         QFutureWatcher<ContactsCache::Read>* read = nullptr;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     // A prepared add or update: the record, or the message that refuses it.

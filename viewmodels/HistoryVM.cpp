@@ -5,12 +5,10 @@
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
 #include "viewmodels/HistoryModel.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
-
-#include <tuple>
-#include <utility>
 
 namespace ztl {
 namespace {
@@ -24,12 +22,6 @@ LocalText failureText(const ZtlResult& result)
     };
 }
 } // namespace
-
-bool HistoryVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(loadingCalls, loadingAirtime, lastError)
-        == std::tie(other.loadingCalls, other.loadingAirtime, other.lastError);
-}
 
 HistoryVM::HistoryVM(App* app, QObject* parent)
     : QObject(parent)
@@ -109,7 +101,8 @@ void HistoryVM::onCallsReply(const ZtlResult& result)
     }
     const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Calls);
     qCInfo(lcHistory) << "loaded" << records.size() << "calls";
-    m_callsModel->fill(records, Model::Kind::Calls);
+    m_account.calls = records;
+    m_callsModel->fill(m_account.calls, Model::Kind::Calls);
 }
 
 void HistoryVM::onAirtimeReply(const ZtlResult& result)
@@ -121,22 +114,17 @@ void HistoryVM::onAirtimeReply(const ZtlResult& result)
     }
     const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Airtime);
     qCInfo(lcHistory) << "loaded" << records.size() << "airtime entries";
-    m_airtimeModel->fill(records, Model::Kind::Airtime);
+    m_account.airtime = records;
+    m_airtimeModel->fill(m_account.airtime, Model::Kind::Airtime);
 }
 
 // One user's history is never shown to whoever signs in next: the scope has dropped the replies
 // still on their way, and the next user's own loads may start at once.
 void HistoryVM::endSession()
 {
-    const AccountState before = std::exchange(m_account, AccountState());
-    if (before.loadingCalls)
-        Q_EMIT loadingCallsChanged();
-    if (before.loadingAirtime)
-        Q_EMIT loadingAirtimeChanged();
-    if (!before.lastError.isEmpty())
-        Q_EMIT lastErrorChanged();
-    m_callsModel->fill(QJsonArray(), Model::Kind::Calls);
-    m_airtimeModel->fill(QJsonArray(), Model::Kind::Airtime);
+    PropertySnapshot::replace(this, m_account, AccountState());
+    m_callsModel->fill(m_account.calls, Model::Kind::Calls);
+    m_airtimeModel->fill(m_account.airtime, Model::Kind::Airtime);
 }
 
 } // namespace ztl

@@ -4,6 +4,7 @@
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -45,15 +46,17 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    // All the view model holds of the signed-in account beside the rows of its two lists: the
-    // session's end replaces it whole, and empties the lists.
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
     struct AccountState
     {
         bool loadingCalls = false;
         bool loadingAirtime = false;
         LocalText lastError;
+        // The records the two lists show.
+        QJsonArray calls;
+        QJsonArray airtime;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void setLastError(const LocalText& text);

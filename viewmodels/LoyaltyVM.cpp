@@ -4,14 +4,12 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLoggingCategory>
-
-#include <tuple>
-#include <utility>
 
 namespace ztl {
 namespace {
@@ -89,15 +87,6 @@ void LoyaltyVM::LogsModel::fill(const QJsonArray& array)
     endResetModel();
 }
 
-bool LoyaltyVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(points, expirationDate, infoInFlight, logsInFlight, submittingReferral,
-                    referralResult, referralOk, lastError)
-        == std::tie(other.points, other.expirationDate, other.infoInFlight, other.logsInFlight,
-                    other.submittingReferral, other.referralResult, other.referralOk,
-                    other.lastError);
-}
-
 LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
@@ -154,7 +143,8 @@ void LoyaltyVM::onLogsReply(const ZtlResult& result)
     }
     const QJsonArray array = LogsModel::recordsOf(result.data);
     qCInfo(lcLoyalty) << "loaded" << array.size() << "loyalty log entries";
-    m_logsModel->fill(array);
+    m_account.logs = array;
+    m_logsModel->fill(m_account.logs);
 }
 
 void LoyaltyVM::submitReferral(const QString& sponsorEmail)
@@ -213,17 +203,8 @@ void LoyaltyVM::clearReferralResult()
 // dropped the replies still on their way).
 void LoyaltyVM::endSession()
 {
-    const AccountState before = std::exchange(m_account, AccountState());
-    m_logsModel->fill(QJsonArray());
-    if (before.infoInFlight || before.logsInFlight)
-        Q_EMIT loadingChanged();
-    if (before.submittingReferral)
-        Q_EMIT submittingReferralChanged();
-    if (!before.referralResult.isEmpty() || before.referralOk)
-        Q_EMIT referralResultChanged();
-    if (!before.lastError.isEmpty())
-        Q_EMIT lastErrorChanged();
-    Q_EMIT infoChanged();
+    PropertySnapshot::replace(this, m_account, AccountState());
+    m_logsModel->fill(m_account.logs);
 }
 
 void LoyaltyVM::setInFlight(bool& flag, bool value)

@@ -87,8 +87,7 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    // All the view model holds of the signed-in account beside the rows of its history: the
-    // session's end replaces it whole, and empties the history.
+    // All the view model holds of the signed-in account: the session's end replaces it whole.
     struct AccountState
     {
         QString points;
@@ -100,8 +99,10 @@ private:
         LocalText referralResult;
         bool referralOk = false;
         LocalText lastError;
+        // The records of the points history, which the logs model shows.
+        QJsonArray logs;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void onInfoReply(const ZtlResult& result);

@@ -4,6 +4,7 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/AuthVM.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/ServiceReply.h"
 #include "viewmodels/SessionScope.h"
 
@@ -43,11 +44,7 @@ void PasswordResetVM::forget()
 
 void PasswordResetVM::replace(Reset next)
 {
-    const Reset left = std::exchange(m_reset, std::move(next));
-    if (left.busy)
-        Q_EMIT passwordResetBusyChanged();
-    if (left.typedCode != m_reset.typedCode)
-        Q_EMIT typedCodeChanged();
+    PropertySnapshot::replace(this, m_reset, std::move(next));
 }
 
 void PasswordResetVM::setTypedCode(const QString& value)

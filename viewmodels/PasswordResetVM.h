@@ -52,10 +52,7 @@ private:
         bool busy = false;
         QString typedCode;
 
-        bool operator==(const Reset& other) const
-        {
-            return email == other.email && busy == other.busy && typedCode == other.typedCode;
-        }
+        bool operator==(const Reset& other) const = default;
     };
 
     // Nothing of the reset is left: the session ended.

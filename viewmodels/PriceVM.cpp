@@ -10,8 +10,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
-#include <tuple>
-
 namespace ztl {
 namespace {
 Q_LOGGING_CATEGORY(lcPrice, "ztl.price")
@@ -23,15 +21,6 @@ QString priceText(const QJsonValue& value)
 {
     return value.toVariant().toString();
 }
-}
-
-bool PriceVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(query, lookupKey, lastKey, loading, hasResult, country, priceCall, priceSms,
-                    passEnabled, passPrice, flagAlpha2)
-        == std::tie(other.query, other.lookupKey, other.lastKey, other.loading, other.hasResult,
-                    other.country, other.priceCall, other.priceSms, other.passEnabled,
-                    other.passPrice, other.flagAlpha2);
 }
 
 PriceVM::PriceVM(App* app, QObject* parent)

@@ -69,7 +69,7 @@ private:
         QString passPrice;
         QString flagAlpha2;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     App* app;

@@ -1,12 +1,14 @@
 #include "viewmodels/SessionScope.h"
 
+#include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 
 namespace ztl {
 
-SessionScope::SessionScope(ZtlSession* session, QObject* parent)
+SessionScope::SessionScope(ZtlSession* session, ZtlApiClient* api, QObject* parent)
     : QObject(parent)
     , m_session(session)
+    , m_api(api)
 {
     connect(session, &ZtlSession::changed, this, &SessionScope::onSessionChanged);
 }
@@ -36,6 +38,7 @@ void SessionScope::onSessionChanged()
 
 void SessionScope::end()
 {
+    m_api->startNetworkSession();
     ++*m_ended;
     for (const Member& member : m_members) {
         if (member.object)

@@ -13,12 +13,16 @@
 
 namespace ztl {
 
+class ZtlApiClient;
 class ZtlSession;
 
 // Says when a user's session begins and ends: it ends at sign-out, at a sign-out forced by the
 // service, when the service refuses a resumed session, and when another account takes its
-// place. Every view model joins it once: at each end the replies to that session's requests go
-// stale, then each member's reset runs, so nothing of one user is shown to or reaches the next.
+// place. At each end the requests from then on get a network state of their own (cookies,
+// cached credentials, connections), so nothing one session's requests were given rides on the
+// next one's sign-in or requests. Every view model joins it once: at each end the replies to
+// that session's requests go stale, then each member's reset runs, so nothing of one user is
+// shown to or reaches the next.
 // A member keeps all it holds of the signed-in account in one value, which its reset replaces
 // with a fresh one, so no part of it can be forgotten.
 class SessionScope : public QObject
@@ -26,7 +30,7 @@ class SessionScope : public QObject
     Q_OBJECT
 
 public:
-    SessionScope(ZtlSession* session, QObject* parent);
+    SessionScope(ZtlSession* session, ZtlApiClient* api, QObject* parent);
     ~SessionScope() override;
 
     // `account` is the member's value of the signed-in account; `reset` runs at the end of
@@ -84,6 +88,7 @@ private:
     static QStringList notFresh(const std::vector<Member>& members);
 
     ZtlSession* m_session;
+    ZtlApiClient* m_api;
     // The account whose session runs (empty while none does), and the one whose session ran last.
     QString m_account;
     QString m_lastAccount;

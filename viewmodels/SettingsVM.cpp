@@ -5,13 +5,11 @@
 #include "app/App.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
-
-#include <tuple>
-#include <utility>
 
 namespace ztl {
 namespace {
@@ -23,15 +21,6 @@ QJsonObject replyObject(const ZtlResult& result)
 }
 
 } // namespace
-
-bool SettingsVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(callerId, callerIdState, pendingCallerId, callerIdMessage, callerIdOk,
-                    deletingAccount, deleteResult, typedCallerId, typedCode)
-        == std::tie(other.callerId, other.callerIdState, other.pendingCallerId,
-                    other.callerIdMessage, other.callerIdOk, other.deletingAccount,
-                    other.deleteResult, other.typedCallerId, other.typedCode);
-}
 
 SettingsVM::SettingsVM(App* app, QObject* parent)
     : QObject(parent)
@@ -361,19 +350,7 @@ void SettingsVM::retranslate()
 // has dropped the replies still on their way).
 void SettingsVM::endSession()
 {
-    const AccountState before = std::exchange(m_account, AccountState());
-    if (!before.callerId.isEmpty())
-        Q_EMIT callerIdChanged();
-    if (before.callerIdState != Idle || !before.pendingCallerId.isEmpty())
-        Q_EMIT callerIdStateChanged();
-    if (!before.callerIdMessage.isEmpty() || before.callerIdOk)
-        Q_EMIT callerIdMessageChanged();
-    if (before.deletingAccount)
-        Q_EMIT deletingAccountChanged();
-    if (!before.deleteResult.isEmpty())
-        Q_EMIT deleteResultChanged();
-    if (!before.typedCallerId.isEmpty() || !before.typedCode.isEmpty())
-        Q_EMIT typedChanged();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 } // namespace ztl

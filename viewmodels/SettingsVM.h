@@ -100,7 +100,7 @@ private:
         QString typedCallerId;
         QString typedCode;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void onCallerIdReply(const ZtlResult& result);

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "viewmodels/AuthVM.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/ServiceReply.h"
 #include "viewmodels/SessionScope.h"
 
@@ -27,26 +28,22 @@ SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
     , m_replies(app->sessionScope()->join(this, &SignUpVM::m_signUp, &SignUpVM::forget))
 {
     // A sign-up left by its sign-in link keeps what was typed in its fields for a return to it,
-    // but only until a session begins: that password is not kept beside another's session. The
-    // sign-up itself stays where it was until the session's end.
+    // but only until a session begins: one person's entries are not kept for the next, nor
+    // a password beside another's session. The sign-up itself stays where it was until the
+    // session's end.
     connect(app->session(), &ZtlSession::changed, this, [this, app] {
         if (!app->session()->isAuthenticated())
             return;
         SignUp kept = m_signUp;
+        kept.typedEmail.clear();
         kept.typedPassword.clear();
+        kept.typedPhone.clear();
         kept.typedCode.clear();
         replace(std::move(kept));
     });
 }
 
 SignUpVM::~SignUpVM() = default;
-
-bool SignUpVM::SignUp::operator==(const SignUp& other) const
-{
-    return step == other.step && email == other.email && password == other.password
-           && phone == other.phone && id == other.id && typedPassword == other.typedPassword
-           && typedCode == other.typedCode;
-}
 
 void SignUpVM::forget()
 {
@@ -55,29 +52,16 @@ void SignUpVM::forget()
 
 void SignUpVM::replace(SignUp next)
 {
-    const SignUp left = std::exchange(m_signUp, std::move(next));
-    if (left.step != m_signUp.step)
-        Q_EMIT registerStepChanged();
-    if (left.typedPassword != m_signUp.typedPassword)
-        Q_EMIT typedPasswordChanged();
-    if (left.typedCode != m_signUp.typedCode)
-        Q_EMIT typedCodeChanged();
+    const PropertySnapshot before(this);
+    m_signUp = std::move(next);
+    before.notifyChanges(this);
 }
 
-void SignUpVM::setTypedPassword(const QString& value)
+void SignUpVM::setTyped(QString SignUp::*entry, const QString& value)
 {
-    if (value == m_signUp.typedPassword)
-        return;
-    m_signUp.typedPassword = value;
-    Q_EMIT typedPasswordChanged();
-}
-
-void SignUpVM::setTypedCode(const QString& value)
-{
-    if (value == m_signUp.typedCode)
-        return;
-    m_signUp.typedCode = value;
-    Q_EMIT typedCodeChanged();
+    SignUp next = m_signUp;
+    next.*entry = value;
+    replace(std::move(next));
 }
 
 void SignUpVM::startSignUp(const QString& email, const QString& password)
@@ -268,17 +252,18 @@ void SignUpVM::cancelSignUp()
     auth->leaveSignUp();
     // What was typed stays in the fields for the user who comes back to it.
     SignUp typed;
+    typed.typedEmail = m_signUp.typedEmail;
     typed.typedPassword = m_signUp.typedPassword;
+    typed.typedPhone = m_signUp.typedPhone;
     typed.typedCode = m_signUp.typedCode;
     replace(typed);
 }
 
 void SignUpVM::setRegisterStep(RegisterStep step)
 {
-    if (m_signUp.step == step)
-        return;
-    m_signUp.step = step;
-    Q_EMIT registerStepChanged();
+    SignUp next = m_signUp;
+    next.step = step;
+    replace(std::move(next));
 }
 
 } // namespace ztl

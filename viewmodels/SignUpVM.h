@@ -19,8 +19,11 @@ class SignUpVM : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(RegisterStep registerStep READ registerStep NOTIFY registerStepChanged)
-    // The password and the SMS code typed on the sign-up page: they go with the sign-up.
+    // What is typed in the sign-up page's fields: it goes with the sign-up, and when a session
+    // begins.
+    Q_PROPERTY(QString typedEmail READ typedEmail WRITE setTypedEmail NOTIFY typedEmailChanged)
     Q_PROPERTY(QString typedPassword READ typedPassword WRITE setTypedPassword NOTIFY typedPasswordChanged)
+    Q_PROPERTY(QString typedPhone READ typedPhone WRITE setTypedPhone NOTIFY typedPhoneChanged)
     Q_PROPERTY(QString typedCode READ typedCode WRITE setTypedCode NOTIFY typedCodeChanged)
 
 public:
@@ -31,10 +34,14 @@ public:
     ~SignUpVM() override;
 
     RegisterStep registerStep() const { return m_signUp.step; }
+    QString typedEmail() const { return m_signUp.typedEmail; }
+    void setTypedEmail(const QString& value) { setTyped(&SignUp::typedEmail, value); }
     QString typedPassword() const { return m_signUp.typedPassword; }
-    void setTypedPassword(const QString& value);
+    void setTypedPassword(const QString& value) { setTyped(&SignUp::typedPassword, value); }
+    QString typedPhone() const { return m_signUp.typedPhone; }
+    void setTypedPhone(const QString& value) { setTyped(&SignUp::typedPhone, value); }
     QString typedCode() const { return m_signUp.typedCode; }
-    void setTypedCode(const QString& value);
+    void setTypedCode(const QString& value) { setTyped(&SignUp::typedCode, value); }
 
     Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
     Q_INVOKABLE void submitSignUpPhone(const QString& phone);
@@ -44,7 +51,9 @@ public:
 
 Q_SIGNALS:
     void registerStepChanged();
+    void typedEmailChanged();
     void typedPasswordChanged();
+    void typedPhoneChanged();
     void typedCodeChanged();
 
 private:
@@ -56,15 +65,20 @@ private:
         QString password;
         QString phone;
         QString id;
+        // What the page's fields show.
+        QString typedEmail;
         QString typedPassword;
+        QString typedPhone;
         QString typedCode;
 
-        bool operator==(const SignUp& other) const;
+        bool operator==(const SignUp& other) const = default;
     };
 
     // Nothing of the sign-up is left: it ended in a sign-in, or the session ended.
     void forget();
+    // Every change of the sign-up goes through here, which tells the page what changed.
     void replace(SignUp next);
+    void setTyped(QString SignUp::*entry, const QString& value);
     // Without a sign-up id the later steps send the user back to the first one.
     bool expired();
     // The SMS code request of the phone step, first sent or sent again.

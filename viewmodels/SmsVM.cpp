@@ -4,15 +4,13 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
-
-#include <tuple>
-#include <utility>
 
 namespace ztl {
 namespace {
@@ -48,33 +46,12 @@ QJsonArray recordsOf(const QJsonDocument& document)
 }
 } // namespace
 
-bool SmsItem::operator==(const SmsItem& other) const
-{
-    return std::tie(id, destination, body, status, direction, date, price)
-        == std::tie(other.id, other.destination, other.body, other.status, other.direction,
-                    other.date, other.price);
-}
-
-bool SmsVM::AccountState::operator==(const AccountState& other) const
-{
-    return std::tie(items, loading, sending, lastError, draftDestination, sendingTo,
-                    sendingMessage, held, heldQuestion, warningStands)
-        == std::tie(other.items, other.loading, other.sending, other.lastError,
-                    other.draftDestination, other.sendingTo, other.sendingMessage, other.held,
-                    other.heldQuestion, other.warningStands);
-}
-
 SmsVM::SmsVM(App* app, QObject* parent)
     : QAbstractListModel(parent)
     , app(app)
     , m_replies(app->sessionScope()->join(this, &SmsVM::m_account, &SmsVM::endSession))
 {
     app->sessionScope()->keepTyped(this, &SmsVM::m_typed, &SmsVM::forgetTyped);
-}
-
-bool SmsVM::Typed::operator==(const Typed& other) const
-{
-    return destination == other.destination && message == other.message;
 }
 
 void SmsVM::setTypedDestination(const QString& value)
@@ -95,9 +72,7 @@ void SmsVM::setTypedMessage(const QString& value)
 
 void SmsVM::forgetTyped()
 {
-    if (std::exchange(m_typed, Typed()) == Typed())
-        return;
-    Q_EMIT typedChanged();
+    PropertySnapshot::replace(this, m_typed, Typed());
 }
 
 SmsVM::~SmsVM() = default;
@@ -323,18 +298,8 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 void SmsVM::endSession()
 {
     beginResetModel();
-    const AccountState before = std::exchange(m_account, AccountState());
+    PropertySnapshot::replace(this, m_account, AccountState());
     endResetModel();
-    if (before.loading)
-        Q_EMIT loadingChanged();
-    if (before.sending)
-        Q_EMIT sendingChanged();
-    if (!before.lastError.isEmpty())
-        Q_EMIT lastErrorChanged();
-    if (!before.draftDestination.isEmpty())
-        Q_EMIT draftDestinationChanged();
-    if (!before.heldQuestion.isEmpty())
-        Q_EMIT heldQuestionChanged();
 }
 
 int SmsVM::rowCount(const QModelIndex& parent) const

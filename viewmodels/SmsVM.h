@@ -26,7 +26,7 @@ struct SmsItem
     QString date;
     QString price;
 
-    bool operator==(const SmsItem& other) const;
+    bool operator==(const SmsItem& other) const = default;
 };
 
 // The account's sent SMS as a list model, the sending and deletion of SMS, and the hand-off
@@ -117,7 +117,7 @@ private:
         // A send's "may have been sent" warning is on screen: a failed reload does not replace it.
         bool warningStands = false;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     // What the user typed for the account, kept across its sign-out (SessionScope::keepTyped).
@@ -126,7 +126,7 @@ private:
         QString destination;
         QString message;
 
-        bool operator==(const Typed& other) const;
+        bool operator==(const Typed& other) const = default;
     };
 
     void setLoading(bool value);

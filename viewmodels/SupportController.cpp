@@ -8,6 +8,7 @@
 #include "app/LogHealth.h"
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QDateTime>
@@ -73,11 +74,6 @@ bool isHighlight(const QString& line)
             || line.contains(QLatin1String("[ztl.support]")));
 }
 } // namespace
-
-bool SupportController::AccountState::operator==(const AccountState& other) const
-{
-    return lastError == other.lastError && mailOpened == other.mailOpened;
-}
 
 SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
@@ -300,9 +296,7 @@ void SupportController::retranslate()
 // What one user's support request came to is not left for the next one.
 void SupportController::endSession()
 {
-    const AccountState before = std::exchange(m_account, AccountState());
-    if (!before.lastError.isEmpty() || before.mailOpened)
-        Q_EMIT outcomeChanged();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 } // namespace ztl

@@ -59,7 +59,7 @@ private:
         LocalText lastError;
         bool mailOpened = false;
 
-        bool operator==(const AccountState& other) const;
+        bool operator==(const AccountState& other) const = default;
     };
 
     void setOutcome(const LocalText& error, bool mailOpened);

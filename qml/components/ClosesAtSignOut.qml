@@ -9,8 +9,13 @@ QtObject {
     required property var dialog
     readonly property bool signedIn: App.session.authenticated
 
+    // After the dialog has closed: what else it holds of the session goes too.
+    signal sessionEnded()
+
     onSignedInChanged: {
-        if (!signedIn)
-            dialog.close()
+        if (signedIn)
+            return
+        dialog.close()
+        sessionEnded()
     }
 }

@@ -5,7 +5,8 @@ import Zentaloop
 // A pushed pop-up carries the service's text: shown as plain text in a dialog of our own, so
 // markup in it can neither restyle the window nor make it fetch anything. One dialog: a pop-up
 // that comes while it is open replaces its title and text. One that comes during a call waits
-// for the call's end, as the call's screen lies above everything.
+// for the call's end, as the call's screen lies above everything. What the service pushed to an
+// account is that account's: the session's end closes the pop-up and drops one still waiting.
 Dialog {
     id: popup
 
@@ -32,16 +33,34 @@ Dialog {
     title: qsTr("Zentaloop")
     standardButtons: Dialog.Ok
 
+    // A sign-out hangs the call up before it ends the session: the waiting pop-up opens once
+    // that is over, if it is still the session's.
     onCallInProgressChanged: {
-        if (!callInProgress && waiting) {
-            waiting = false
-            open()
-        }
+        if (!callInProgress && waiting)
+            afterTheCall.restart()
     }
     // Each text is read from its start; it takes the keyboard, so a screen reader reads it and
     // the arrows scroll it.
     onAboutToShow: scroll.flick.contentY = 0
     onOpened: body.forceActiveFocus()
+
+    ClosesAtSignOut {
+        dialog: popup
+
+        onSessionEnded: popup.waiting = false
+    }
+
+    Timer {
+        id: afterTheCall
+
+        interval: 0
+        onTriggered: {
+            if (!popup.waiting)
+                return
+            popup.waiting = false
+            popup.open()
+        }
+    }
 
     // A long title wraps rather than being cut short.
     header: Label {

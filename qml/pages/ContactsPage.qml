@@ -84,12 +84,6 @@ Item {
         function onCacheNoticeChanged() {
             page.noticeSeen = page.visible && App.contacts.cacheNotice !== ""
         }
-
-        // The model forgets its filter at sign-out; the field must not keep showing the old search.
-        function onFilterTextChanged() {
-            if (App.contacts.filterText === "")
-                searchField.clear()
-        }
     }
 
     Timer {
@@ -202,7 +196,13 @@ Item {
             placeholderText: searchHint.advanceWidth <= width - leftPadding - rightPadding
                              ? searchHint.text : qsTr("Search")
             Accessible.name: qsTr("Search contacts")
-            onTextChanged: App.contacts.filterText = text
+
+            // The search is the model's, which forgets it with the session.
+            AccountText {
+                field: searchField
+                value: App.contacts.filterText
+                onEdited: text => App.contacts.filterText = text
+            }
 
             TextMetrics {
                 id: searchHint

@@ -187,6 +187,14 @@ Item {
                         font.pixelSize: Theme.fontSize
                         enabled: !page.busy
                         Accessible.name: qsTr("Email")
+
+                        // The entries are the sign-up's: they go when it ends or a session
+                        // begins, never left for the next person.
+                        AccountText {
+                            field: emailField
+                            value: App.signUp.typedEmail
+                            onEdited: text => App.signUp.typedEmail = text
+                        }
                     }
                 }
 
@@ -207,8 +215,6 @@ Item {
 
                         Keys.onReturnPressed: nextStep1Btn.submit()
 
-                        // The password and the code are not kept past the sign-up they
-                        // served, nor past a session's end.
                         AccountText {
                             field: passwordField
                             value: App.signUp.typedPassword
@@ -269,6 +275,12 @@ Item {
                         Accessible.name: qsTr("Phone number")
 
                         Keys.onReturnPressed: sendCodeBtn.submit()
+
+                        AccountText {
+                            field: phoneField
+                            value: App.signUp.typedPhone
+                            onEdited: text => App.signUp.typedPhone = text
+                        }
                     }
                     Hint {
                         objectName: "phoneHint"

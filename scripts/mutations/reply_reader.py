@@ -4,7 +4,7 @@ the declared charset, what replaces the SMS list and the words shown for a failu
 FAULTS = [
     ("a redirect is followed by the network layer",
      "api/ZtlApiClient.cpp",
-     r'    networkAccessManager->setRedirectPolicy\(QNetworkRequest::ManualRedirectPolicy\);\n',
+     r'    manager->setRedirectPolicy\(QNetworkRequest::ManualRedirectPolicy\);\n',
      r'',
      ["tst_apiclient", "tst_airtimevm", "tst_smsvm"]),
     ("a 3xx is read by its body, so a redirected purchase reads as refused or done",

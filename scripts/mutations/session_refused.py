@@ -84,7 +84,7 @@ FAULTS = [
      ["tst_authvm"]),
     ("the previous user's call error is shown to the next user",
      "viewmodels/CallVM.cpp",
-     r'void CallVM::endSession\(\)\n\{\n    const AccountState before = std::exchange\(m_account, AccountState\(\)\);\n    if \(!before\.callError\.isEmpty\(\)\)\n        Q_EMIT callErrorChanged\(\);\n\}',
+     r'void CallVM::endSession\(\)\n\{\n    PropertySnapshot::replace\(this, m_account, AccountState\(\)\);\n\}',
      r'void CallVM::endSession()\n{\n}',
      ["tst_authvm"]),
 ]

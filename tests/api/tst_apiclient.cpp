@@ -1388,6 +1388,35 @@ private Q_SLOTS:
         QVERIFY(result && result->ok);
     }
 
+    // A new network session keeps nothing of the one before (its cookies), while a reply on
+    // its way in the one before, a purchase's among them, still reaches its caller.
+    void aNetworkSessionKeepsNothingOfTheLast()
+    {
+        const QString email = service.createAccount(QStringLiteral("netsession"));
+        const QString password = QStringLiteral("pw-netsession");
+        service.force(object({{"script", "get_loyalty.php"}, {"login", email}, {"times", 1},
+                              {"headers", QJsonObject{{"Set-Cookie", "backend=one; Path=/"}}}}));
+        ZtlApiClient api;
+        QVERIFY(await([&](ResultCallback done) { api.getLoyalty(email, password, done); }));
+        QVERIFY(await([&](ResultCallback done) { api.getCalls(email, password, done); }));
+        const auto cookieOfLast = [&](const QString& script) {
+            const QJsonArray sent = service.requests(email, script);
+            return sent.last().toObject().value("headers").toObject().value("cookie").toString();
+        };
+        QCOMPARE(cookieOfLast(QStringLiteral("get_calls.php")), QStringLiteral("backend=one"));
+
+        service.force(object({{"script", "get_loyalty.php"}, {"login", email}, {"delayMs", 600}}));
+        std::optional<ZtlResult> late;
+        api.getLoyalty(email, password, [&late](const ZtlResult& result) { late = result; });
+        QTRY_COMPARE(service.requests(email, QStringLiteral("get_loyalty.php")).size(), 2);
+        api.startNetworkSession();
+        QVERIFY(await([&](ResultCallback done) { api.getCalls(email, password, done); }));
+        QCOMPARE(cookieOfLast(QStringLiteral("get_calls.php")), QString());
+        QTRY_VERIFY(late.has_value());
+        QVERIFY(late->ok);
+        QCOMPARE(api.inFlightCount(), 0);
+    }
+
     void countsRequestsInFlight()
     {
         const QString email = service.createAccount(QStringLiteral("inflight"));

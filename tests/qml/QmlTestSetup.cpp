@@ -400,6 +400,16 @@ QStringList QmlTestSetup::requestedScripts(const QString& email)
     return scripts;
 }
 
+QStringList QmlTestSetup::requestCookies(const QString& email)
+{
+    QStringList cookies;
+    for (const QJsonValue& request : ServiceDouble().requests(email)) {
+        const QJsonObject headers = request.toObject().value(QStringLiteral("headers")).toObject();
+        cookies.append(headers.value(QStringLiteral("cookie")).toString());
+    }
+    return cookies;
+}
+
 bool QmlTestSetup::libraryLoaded(const QString& fileName) const
 {
     QFile maps(QStringLiteral("/proc/self/maps"));

@@ -196,6 +196,61 @@ Rectangle {
             compare(child("resetCodeField").text, "")
         }
 
+        // A cookie the service (or a load balancer before it) sets for one account rides on
+        // that account's requests only: not on the next account's sign-in nor on anything it
+        // asks (a password reset between the two sessions included), whether the first session
+        // ended by a sign-out or one forced by the service; nor does one set for someone else's
+        // refused sign-in in between.
+        function test_cookiesStayWithTheirSession_data() {
+            return [
+                { tag: "sign-out", forced: false },
+                { tag: "forced sign-out", forced: true }
+            ]
+        }
+
+        function test_cookiesStayWithTheirSession(data) {
+            const first = Harness.createAccount("cookie")
+            const next = Harness.createAccount("cookie")
+            Harness.forceReply({ script: "auth_account.php", login: first,
+                                 headers: { "Set-Cookie": "backend=" + first + "; Path=/" } })
+            typeInto(child("emailField"), first)
+            typeInto(child("passwordField"), "pw-cookie")
+            mouseClick(child("signInBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            App.history.loadCalls()
+            tryVerify(() => Harness.requestedScripts(first).indexOf("get_calls.php") >= 0, 10000)
+            const carried = Harness.requestCookies(first)
+            compare(carried[carried.length - 1], "backend=" + first, "the first account's own requests carry it")
+
+            if (data.forced)
+                App.socket.forceLogout()
+            else
+                App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            // Asked between two sessions: the next account's password reset.
+            App.passwordReset.requestPasswordReset(next)
+            tryVerify(() => Harness.requestedScripts(next).indexOf("getResetPassword.php") >= 0, 10000)
+            tryCompare(App.passwordReset, "passwordResetBusy", false, 10000)
+            App.passwordReset.cancelPasswordReset()
+            const refused = Harness.createAccount("cookie")
+            Harness.forceReply({ script: "auth_account.php", login: refused,
+                                 headers: { "Set-Cookie": "backend=" + refused + "; Path=/" } })
+            typeInto(child("emailField"), refused)
+            typeInto(child("passwordField"), "wrong-password")
+            mouseClick(child("signInBtn"))
+            tryVerify(() => child("errorLine").visible, 15000)
+            typeInto(child("emailField"), next)
+            typeInto(child("passwordField"), "pw-cookie")
+            mouseClick(child("signInBtn"))
+            tryCompare(App.session, "authenticated", true, 15000)
+            App.history.loadCalls()
+            tryVerify(() => Harness.requestedScripts(next).indexOf("get_calls.php") >= 0, 10000)
+            const scripts = Harness.requestedScripts(next)
+            const cookies = Harness.requestCookies(next)
+            for (let i = 0; i < cookies.length; ++i)
+                compare(cookies[i], "", scripts[i] + " of the next account")
+        }
+
         // A sign-out while an SMS is on its way says so on the sign-in page, in the window's
         // language, until someone signs in.
         function test_signOutDuringASendSaysSo() {

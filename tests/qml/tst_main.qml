@@ -80,6 +80,12 @@ Item {
         name: "Main"
         when: windowShown
 
+        SignalSpy {
+            id: popupShows
+
+            signalName: "aboutToShow"
+        }
+
         Component {
             id: mainComponent
 
@@ -306,6 +312,39 @@ Item {
             failed.close();
             tryCompare(failed, "visible", false);
             compare(window.rowCallNumber, "");
+        }
+
+        // What the service pushed to an account is that account's: the session's end closes
+        // its pop-up, and drops one waiting for a call's end when the sign-out ends the call.
+        function test_popupsEndWithTheSession() {
+            const window = createWindow({ "onboarding/seenEmails": "_anon_" });
+            const popup = item(window, "serverPopup");
+            popupShows.target = popup;
+            const first = signInAndRegister("popup");
+            tryCompare(App.socket, "state", 2 /* Connected */, 15000);
+            verify(Harness.pushEvent(first, "show_popup", { title: "For the first", body: "yours" }) > 0);
+            tryCompare(popup, "opened", true, 10000);
+            App.auth.logout();
+            tryCompare(App.session, "authenticated", false);
+            tryCompare(popup, "visible", false);
+            verify(item(window, "loginPage").visible);
+
+            const next = signInAndRegister("popup");
+            tryCompare(App.socket, "state", 2 /* Connected */, 15000);
+            window.handleRowAction("call", "1001");
+            tryVerify(() => App.call.currentCall !== null, 10000);
+            tryCompare(App.call.currentCall, "state", 4 /* Confirmed */, 15000);
+            verify(Harness.pushEvent(next, "show_popup", { title: "", body: "after the call" }) > 0);
+            tryCompare(popup, "waiting", true, 10000);
+            popupShows.clear();
+            verify(Harness.pushEvent(next, "force_logout") > 0);
+            tryCompare(App.session, "authenticated", false, 10000);
+            tryVerify(() => App.call.currentCall === null, 10000);
+            verify(Harness.waitForFrame(window.contentItem));
+            wait(200);
+            compare(popupShows.count, 0, "the waiting pop-up never opens");
+            verify(!popup.waiting);
+            verify(!popup.visible);
         }
 
         function test_signOutThroughTheRailStoresTheDialler() {

@@ -113,6 +113,11 @@ Rectangle {
             Theme.mode = "light"
             Harness.setLanguage("en")
             App.signUp.cancelSignUp()
+            // Each case starts with a form of its own.
+            App.signUp.typedEmail = ""
+            App.signUp.typedPassword = ""
+            App.signUp.typedPhone = ""
+            App.signUp.typedCode = ""
             page = createTemporaryObject(pageComponent, stage)
             verify(page)
         }
@@ -255,9 +260,34 @@ Rectangle {
             mouseClick(child("verifyBtn"))
             tryCompare(App.session, "authenticated", true, 15000)
             compare(App.session.email, email)
+            // The sign-up is over: none of its entries is left for whoever signs up next.
             compare(child("passwordField").text, "")
             compare(code.text, "")
+            compare(child("emailField").text, "")
+            compare(phone.text, "")
+            App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            for (const name of ["emailField", "passwordField", "phoneField", "codeField"])
+                compare(child(name).text, "", name + " after the sign-out")
+        }
+
+        // A sign-up left by its sign-in link keeps its entries for a return to it, until a
+        // session begins: the next person to open the page finds it empty.
+        function test_aLeftSignUpsEntriesGoWhenASessionBegins() {
+            const email = toPhoneStep()
+            typeInto(child("phoneField"), "+33 6 11")
+            mouseClick(child("signInLink"))
+            showsStep(1)
             compare(child("emailField").text, email)
+            compare(child("phoneField").text, "+33 6 11")
+
+            const other = Harness.createAccount("regleft")
+            App.auth.login(other, "pw-regleft")
+            tryCompare(App.session, "authenticated", true, 15000)
+            App.auth.logout()
+            tryCompare(App.session, "authenticated", false)
+            for (const name of ["emailField", "passwordField", "phoneField", "codeField"])
+                compare(child(name).text, "", name)
         }
 
         // The sign-up's password and code are the sign-up's to keep: a session's end takes them

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,29 @@ std::vector<std::unique_ptr<QSignalSpy>> spyOn(QObject* object)
         }
     }
     return spies;
+}
+
+// The properties of the member that read differently from `before` without their NOTIFY signal
+// among those the spies heard: a page bound to one would go on showing the last user's value.
+QStringList unannounced(const QObject* object, const QVariantMap& before,
+                        const std::vector<std::unique_ptr<QSignalSpy>>& spies)
+{
+    const QVariantMap now = stateOf(object);
+    const QMetaObject* meta = object->metaObject();
+    QStringList names;
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QString name = QString::fromLatin1(property.name());
+        if (!property.hasNotifySignal() || now.value(name) == before.value(name))
+            continue;
+        const QByteArray signal = property.notifySignal().methodSignature();
+        const bool heard = std::any_of(spies.begin(), spies.end(), [&](const auto& spy) {
+            return !spy->isEmpty() && spy->signal() == signal;
+        });
+        if (!heard)
+            names << name;
+    }
+    return names;
 }
 
 QStringList emitted(const std::vector<std::unique_ptr<QSignalSpy>>& spies)
@@ -261,8 +285,8 @@ private Q_SLOTS:
     }
 
     // The secrets typed on the sign-in and sign-up pages (a password, an SMS code, a reset code
-    // that is a temporary password) are the forms' values: whichever way the session ends, they
-    // go with it, and every member's value is a fresh one.
+    // that is a temporary password) and what the sign-in page said are the forms' values:
+    // whichever way the session ends, they go with it, and every member's value is a fresh one.
     void typedSecretsGoWithTheSession_data()
     {
         QTest::addColumn<Ending>("ending");
@@ -280,6 +304,8 @@ private Q_SLOTS:
         app.signUp()->setTypedPassword(QStringLiteral("pw-new-account"));
         app.signUp()->setTypedCode(QStringLiteral("1234"));
         app.passwordReset()->setTypedCode(QStringLiteral("5678"));
+        // What the sign-in page said during the session is not left for the next person.
+        app.auth()->showSignUpError(QStringLiteral("Could not start SIP registration."));
         QStringList holding = scope.membersHoldingAnAccount();
         for (const char* form : {"ztl::AuthVM", "ztl::SignUpVM", "ztl::PasswordResetVM"})
             QVERIFY2(holding.contains(QLatin1String(form)), form);
@@ -293,6 +319,7 @@ private Q_SLOTS:
         QCOMPARE(app.signUp()->typedPassword(), QString());
         QCOMPARE(app.signUp()->typedCode(), QString());
         QCOMPARE(app.passwordReset()->typedCode(), QString());
+        QCOMPARE(app.auth()->errorMessage(), QString());
         // The pages bound to them hear of it.
         QCOMPARE(signInPassword.size(), 1);
         QCOMPARE(resetCode.size(), 1);
@@ -302,13 +329,20 @@ private Q_SLOTS:
     void aSignUpLeftForTheSignInGoesWhenASessionBegins()
     {
         ztl::App app;
+        app.signUp()->setTypedEmail(QStringLiteral("someone@scope.test"));
         app.signUp()->setTypedPassword(QStringLiteral("pw-new-account"));
+        app.signUp()->setTypedPhone(QStringLiteral("+33611223344"));
         app.signUp()->setTypedCode(QStringLiteral("1234"));
-        QSignalSpy password(app.signUp(), &ztl::SignUpVM::typedPasswordChanged);
+        app.signUp()->cancelSignUp();
+        QCOMPARE(app.signUp()->typedEmail(), QStringLiteral("someone@scope.test"));
+        const QVariantMap held = stateOf(app.signUp());
+        const auto spies = spyOn(app.signUp());
         app.session()->save(sessionOf(QStringLiteral("one@scope.test"), kPassword));
+        QCOMPARE(app.signUp()->typedEmail(), QString());
         QCOMPARE(app.signUp()->typedPassword(), QString());
+        QCOMPARE(app.signUp()->typedPhone(), QString());
         QCOMPARE(app.signUp()->typedCode(), QString());
-        QCOMPARE(password.size(), 1);
+        QCOMPARE(unannounced(app.signUp(), held, spies), QStringList());
     }
 
     // One user's request on its way when their session ends: sign-out, a sign-out forced by the
@@ -383,10 +417,14 @@ private Q_SLOTS:
                 QString::fromLatin1(vm->metaObject()->className())));
         }
 
+        const QVariantMap held = stateOf(vm);
+        const auto atTheEnd = spyOn(vm);
         endSession(app, ending);
         QVERIFY(!app.session()->isAuthenticated());
-        // Every member's value of the account is a fresh one, whatever it holds.
+        // Every member's value of the account is a fresh one, whatever it holds, and every
+        // property that changed with it says so.
         QCOMPARE(app.sessionScope()->membersHoldingAnAccount(), QStringList());
+        QCOMPARE(unannounced(vm, held, atTheEnd), QStringList());
         app.session()->save(sessionOf(next, kPassword));
         const auto spies = spyOn(vm);
         QCOMPARE(stateOf(vm), fresh);
