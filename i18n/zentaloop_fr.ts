@@ -1602,6 +1602,10 @@
 <context>
     <name>ztl::PasswordResetVM</name>
     <message>
+        <source>The service did not say whether the code was accepted. Try signing in with the code as your password.</source>
+        <translation>Le service n’a pas dit si le code a été accepté. Essayez de vous connecter avec le code comme mot de passe.</translation>
+    </message>
+    <message>
         <source>Please enter your email address.</source>
         <translation>Veuillez saisir votre adresse e-mail.</translation>
     </message>

@@ -160,6 +160,11 @@ void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString&
         auth->login(email, code);
     } else if (refused(result)) {
         Q_EMIT passwordResetVerified(false, tr("Wrong code. Please try again."));
+    } else if (result.error == QLatin1String(kOutcomeUnknown)) {
+        qCWarning(lcReset) << "password reset step3 not confirmed: HTTP" << result.httpStatus;
+        Q_EMIT passwordResetVerified(false, tr("The service did not say whether the code was "
+                                               "accepted. Try signing in with the code as your "
+                                               "password."));
     } else {
         qCWarning(lcReset) << "password reset step3 failed:" << result.error << result.message;
         Q_EMIT passwordResetVerified(

@@ -865,17 +865,28 @@ private Q_SLOTS:
         QVERIFY(verified.wait(ztl::test::stretched(kReplyMs)));
         QCOMPARE(verified.at(0).at(0).toBool(), false);
 
+        // A check cut off after the service read it (the code may have become the password) is
+        // not called a wrong code.
+        service.force(email, QStringLiteral("checkAuthentication.php"),
+                      {{"times", 1}, {"process", true}, {"reset", true}});
+        reset()->verifyPasswordResetCode(QStringLiteral("8888"));
+        QVERIFY(verified.wait(ztl::test::stretched(kReplyMs)));
+        QCOMPARE(verified.at(1).at(0).toBool(), false);
+        QCOMPARE(verified.at(1).at(1).toString(),
+                 QStringLiteral("The service did not say whether the code was accepted. Try "
+                                "signing in with the code as your password."));
+
         reset()->verifyPasswordResetCode(QStringLiteral("1234"));
         QVERIFY(verified.wait(ztl::test::stretched(kReplyMs)));
-        QCOMPARE(verified.at(1).at(0).toBool(), true);
+        QCOMPARE(verified.at(2).at(0).toBool(), true);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.at(0).at(0).toString(), email);
         QVERIFY(waitForState(AuthVM::Registered, kRegisterMs));
 
         // The reset is over: a second verification is refused without a request.
         reset()->verifyPasswordResetCode(QStringLiteral("1234"));
-        QCOMPARE(verified.size(), 3);
-        QCOMPARE(verified.at(2).at(1).toString(), QStringLiteral("Please enter the verification code."));
+        QCOMPARE(verified.size(), 4);
+        QCOMPARE(verified.at(3).at(1).toString(), QStringLiteral("Please enter the verification code."));
     }
 
     void passwordResetFailures_data()
