@@ -3,6 +3,7 @@
 # of rows given (10000 and 100000 by default), against the service double in a network namespace
 # of its own, on a private Xvfb display with the software renderer.
 #   bench/history_load.sh [--build DIR] [--runs N] [ROWS...]
+# BENCH_WRAP, when set, is put before the bench's command (a profiler: "perf record -g --").
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
