@@ -6,15 +6,18 @@
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
 
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace ztl {
 namespace {
@@ -167,8 +170,12 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser)
 {
-    send(path, form, std::move(callback), std::move(parser),
-         isRead(path, form) ? Delivery::Read : Delivery::Once);
+    send(path, form, std::move(callback), std::move(parser), deliveryFor(path, form));
+}
+
+ZtlApiClient::Delivery ZtlApiClient::deliveryFor(const QString& path, const QUrlQuery& form)
+{
+    return isRead(path, form) ? Delivery::Read : Delivery::Once;
 }
 
 bool ZtlApiClient::isRead(const QString& path, const QUrlQuery& form)
@@ -177,6 +184,11 @@ bool ZtlApiClient::isRead(const QString& path, const QUrlQuery& form)
         return path == QLatin1String(read.script)
                && (!read.field || form.hasQueryItem(QLatin1String(read.field)));
     });
+}
+
+void ZtlApiClient::postList(const QString& path, const QUrlQuery& form, ResultCallback callback)
+{
+    send(path, form, std::move(callback), {}, deliveryFor(path, form), {}, Reading::Aside);
 }
 
 void ZtlApiClient::postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
@@ -228,7 +240,8 @@ void ZtlApiClient::reportNetwork(bool lost, const QString& message)
 }
 
 void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers)
+                        ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers,
+                        Reading reading)
 {
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
@@ -275,7 +288,12 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
     }
     connect(reply, &QNetworkReply::finished, this,
             [this, path, reply, callback = std::move(callback), parser = std::move(parser),
-             pair = loginPairOf(form)]() { onFinished(path, reply, callback, parser, pair); });
+             pair = loginPairOf(form), reading]() {
+                if (reading == Reading::Aside)
+                    readAside(path, reply, callback, pair);
+                else
+                    onFinished(path, reply, callback, parser, pair);
+            });
 }
 
 void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
@@ -284,9 +302,45 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
 {
     // Whether the service refused the account a request named is read by one rule for every
     // request, before the request's own reader takes the body.
-    const Refusal refusal =
-        pair.login.isEmpty() ? Refusal::None : refusalOf(reply, !pair.password.isEmpty());
+    const Refusal refusal = pair.login.isEmpty()
+        ? Refusal::None
+        : refusalIn(refusalFactsOf(reply), !pair.password.isEmpty());
     const ZtlResult result = parser ? parser(reply) : parseReply(reply);
+    reply->deleteLater();
+    deliver(path, result, refusal, callback, pair);
+}
+
+// The bytes are taken here, where the reply lives; the parse of a long list runs on a worker
+// thread, and the caller hears on this one, in a later turn of its loop.
+void ZtlApiClient::readAside(const QString& path, QNetworkReply* reply,
+                             const ResultCallback& callback, const LoginPair& pair)
+{
+    const bool withLogin = !pair.login.isEmpty();
+    const bool withPassword = !pair.password.isEmpty();
+    const ReplyFacts facts = ReplyClassifier::factsOf(reply);
+    reply->deleteLater();
+    // The refusal is read from the same bytes, shared rather than copied: its words are ASCII,
+    // the same in any charset the body came in.
+    ReplyFacts refusalFacts;
+    refusalFacts.httpStatus = facts.httpStatus;
+    refusalFacts.body = facts.body;
+    using Read = std::pair<ZtlResult, Refusal>;
+    auto* watcher = new QFutureWatcher<Read>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, callback, pair] {
+        // Taken, not copied: the parsed list is let go of on the thread that is done with it.
+        const Read read = watcher->future().takeResult();
+        watcher->deleteLater();
+        deliver(path, read.first, read.second, callback, pair);
+    });
+    watcher->setFuture(QtConcurrent::run([facts, refusalFacts, withLogin, withPassword] {
+        return Read(ReplyClassifier::classify(facts),
+                    withLogin ? refusalIn(refusalFacts, withPassword) : Refusal::None);
+    }));
+}
+
+void ZtlApiClient::deliver(const QString& path, const ZtlResult& result, Refusal refusal,
+                           const ResultCallback& callback, const LoginPair& pair)
+{
     // A request that changes something, whose request went out and whose connection was lost.
     const bool lostAfterSending =
         result.error == QLatin1String(kOutcomeUnknown) && result.transportError != 0;
@@ -302,7 +356,6 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
     else if (!result.detail.isEmpty())
         qCWarning(lcNet).noquote() << "unreadable reply to" << path << "HTTP"
                                    << result.httpStatus << "-" << result.detail;
-    reply->deleteLater();
     --m_inFlightCount;
     Q_EMIT inFlightCountChanged();
     reportNetwork(lost, result.message);
@@ -314,17 +367,22 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
         callback(result);
 }
 
-ZtlApiClient::Refusal ZtlApiClient::refusalOf(QNetworkReply* reply, bool withPassword)
+ReplyFacts ZtlApiClient::refusalFactsOf(QNetworkReply* reply)
 {
     ReplyFacts facts;
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (facts.httpStatus != 401 && reply->isOpen())
+        facts.body = reply->peek(reply->bytesAvailable());
+    return facts;
+}
+
+ZtlApiClient::Refusal ZtlApiClient::refusalIn(const ReplyFacts& facts, bool withPassword)
+{
     if (facts.httpStatus == 401)
         return Refusal::Certain;
     // Without a password, a refusal in words is about the request, not the account.
     if (!withPassword)
         return Refusal::None;
-    if (reply->isOpen())
-        facts.body = reply->peek(reply->bytesAvailable());
     const ZtlResult result = ReplyClassifier::classify(facts);
     // The service answers a wrong password with the words of its other refusals (a "KO" for no
     // credit, "failed" for an unknown operator), and the sign-in's words mean only that.
@@ -572,13 +630,13 @@ void ZtlApiClient::dataBundleSend(const QString& email, const QString& password,
 
 void ZtlApiClient::getCalls(const QString& login, const QString& password, ResultCallback callback)
 {
-    post(QStringLiteral("get_calls.php"), loginQuery(login, password), std::move(callback));
+    postList(QStringLiteral("get_calls.php"), loginQuery(login, password), std::move(callback));
 }
 
 void ZtlApiClient::getAirtime(const QString& login, const QString& password,
                               ResultCallback callback)
 {
-    post(QStringLiteral("get_airtime.php"), loginQuery(login, password), std::move(callback));
+    postList(QStringLiteral("get_airtime.php"), loginQuery(login, password), std::move(callback));
 }
 
 void ZtlApiClient::getLoyalty(const QString& login, const QString& password,

@@ -18,6 +18,7 @@ namespace ztl {
 
 class ChargedGate;
 struct Charge;
+struct ReplyFacts;
 
 // The one client of the service's HTTPS API: builds each request's form, posts it, counts the
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
@@ -177,9 +178,21 @@ private:
     };
     // How far a reply refuses the login pair its request carried.
     enum class Refusal { None, Possible, Certain };
+    // Where a finished reply is read.
+    enum class Reading {
+        // On the window's thread, as it finishes.
+        Here,
+        // On a worker thread: a list as long as the account's history, whose parse would hold
+        // the window for seconds.
+        Aside,
+    };
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
-              ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {});
+              ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {},
+              Reading reading = Reading::Here);
+    static Delivery deliveryFor(const QString& path, const QUrlQuery& form);
+    // A request for a list that may be long, read by the default rule off the window's thread.
+    void postList(const QString& path, const QUrlQuery& form, ResultCallback callback);
     // Through the gate: a request it holds does not leave. confirmingMembers: what a success must
     // name to count as done (ReplyClassifier::classifyCharged).
     void postCharged(const QString& path, const QUrlQuery& form, const Charge& charge,
@@ -187,7 +200,9 @@ private:
     static QUrlQuery loginQuery(const QString& login, const QString& password);
     static QUrlQuery emailQuery(const QString& email, const QString& password);
     static LoginPair loginPairOf(const QUrlQuery& form);
-    static Refusal refusalOf(QNetworkReply* reply, bool withPassword);
+    // What the refusal of a login pair is read from, and the reading itself (any thread).
+    static ReplyFacts refusalFactsOf(QNetworkReply* reply);
+    static Refusal refusalIn(const ReplyFacts& facts, bool withPassword);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QNetworkAccessManager* newNetworkAccessManager();
     static void retireWhenIdle(QNetworkAccessManager* manager);
@@ -196,6 +211,11 @@ private:
     void reportNetwork(bool lost, const QString& message);
     void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser, const LoginPair& pair);
+    void readAside(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
+                   const LoginPair& pair);
+    // Hands a read reply to its caller, the session's owner first told of a refused pair.
+    void deliver(const QString& path, const ZtlResult& result, Refusal refusal,
+                 const ResultCallback& callback, const LoginPair& pair);
 
     QString apiOrigin;
     QString baseUrl;

@@ -2,9 +2,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QVariant>
 
 #include <initializer_list>
+#include <utility>
 
 namespace ztl {
 namespace {
@@ -112,14 +114,71 @@ HistoryEntry HistoryVM::Model::entryFrom(const QJsonObject& record, Kind kind)
     return entry;
 }
 
+QList<HistoryEntry> HistoryVM::Model::entriesOf(const QJsonDocument& document, Kind kind)
+{
+    const QJsonArray records = recordsOf(document, kind);
+    QList<HistoryEntry> rows;
+    rows.reserve(records.size());
+    for (const QJsonValue& record : records)
+        rows.append(entryFrom(record.toObject(), kind));
+    return rows;
+}
+
 void HistoryVM::Model::fill(const QJsonArray& records, Kind kind)
 {
-    beginResetModel();
-    entries.clear();
-    entries.reserve(records.size());
+    QList<HistoryEntry> rows;
+    rows.reserve(records.size());
     for (const QJsonValue& record : records)
-        entries.append(entryFrom(record.toObject(), kind));
+        rows.append(entryFrom(record.toObject(), kind));
+    replaceAll(std::move(rows));
+}
+
+void HistoryVM::Model::replaceAll(QList<HistoryEntry> rows)
+{
+    ++round;
+    pending.clear();
+    next = 0;
+    whenDone = {};
+    beginResetModel();
+    entries = std::move(rows);
     endResetModel();
+}
+
+void HistoryVM::Model::replaceInSlices(QList<HistoryEntry> rows, std::function<void()> done)
+{
+    replaceAll(rows.mid(0, kSliceRows));
+    // Room for every row now, so that no slice moves the rows already in.
+    entries.reserve(rows.size());
+    pending = std::move(rows);
+    next = entries.size();
+    whenDone = std::move(done);
+    afterSlice();
+}
+
+void HistoryVM::Model::insertSlice(quint64 of)
+{
+    if (of != round)
+        return;
+    const qsizetype count = qMin(kSliceRows, pending.size() - next);
+    beginInsertRows(QModelIndex(), int(entries.size()), int(entries.size() + count - 1));
+    for (qsizetype i = next; i < next + count; ++i)
+        entries.append(std::move(pending[i]));
+    next += count;
+    endInsertRows();
+    afterSlice();
+}
+
+// The next slice waits for the next turn of the loop, where input and painting come first.
+void HistoryVM::Model::afterSlice()
+{
+    if (next < pending.size()) {
+        QTimer::singleShot(0, this, [this, of = round] { insertSlice(of); });
+        return;
+    }
+    pending.clear();
+    next = 0;
+    if (auto done = std::exchange(whenDone, {}))
+        done();
 }
 
 int HistoryVM::Model::rowCount(const QModelIndex& parent) const

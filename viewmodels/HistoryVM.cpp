@@ -8,7 +8,9 @@
 #include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
+#include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ztl {
 namespace {
@@ -92,30 +94,65 @@ void HistoryVM::loadAirtime()
                            m_replies.current(this, [this](const ZtlResult& r) { onAirtimeReply(r); }));
 }
 
+void HistoryVM::ensureLoaded()
+{
+    if (!m_account.callsLoaded)
+        loadCalls();
+    if (!m_account.airtimeLoaded)
+        loadAirtime();
+}
+
 void HistoryVM::onCallsReply(const ZtlResult& result)
 {
-    setLoadingCalls(false);
-    if (!result.ok) {
-        setLastError(failureText(result));
+    if (result.ok) {
+        m_account.calls = Model::recordsOf(result.data, Model::Kind::Calls);
+        showRows(result, true);
         return;
     }
-    const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Calls);
-    qCInfo(lcHistory) << "loaded" << records.size() << "calls";
-    m_account.calls = records;
-    m_callsModel->fill(m_account.calls, Model::Kind::Calls);
+    m_account.callsLoaded = false;
+    setLoadingCalls(false);
+    setLastError(failureText(result));
 }
 
 void HistoryVM::onAirtimeReply(const ZtlResult& result)
 {
-    setLoadingAirtime(false);
-    if (!result.ok) {
-        setLastError(failureText(result));
+    if (result.ok) {
+        m_account.airtime = Model::recordsOf(result.data, Model::Kind::Airtime);
+        showRows(result, false);
         return;
     }
-    const QJsonArray records = Model::recordsOf(result.data, Model::Kind::Airtime);
-    qCInfo(lcHistory) << "loaded" << records.size() << "airtime entries";
-    m_account.airtime = records;
-    m_airtimeModel->fill(m_account.airtime, Model::Kind::Airtime);
+    m_account.airtimeLoaded = false;
+    setLoadingAirtime(false);
+    setLastError(failureText(result));
+}
+
+// The rows are read on a worker thread and shown a slice at a time, so the window answers
+// however long the history; the list stays loading until its last row is in. A session that
+// ends meanwhile makes the rows stale (its reset empties the list, dropping the slices to come).
+void HistoryVM::showRows(const ZtlResult& result, bool calls)
+{
+    const Model::Kind kind = calls ? Model::Kind::Calls : Model::Kind::Airtime;
+    auto* reading = new QFutureWatcher<QList<HistoryEntry>>(this);
+    connect(reading, &QFutureWatcherBase::finished, this,
+            [this, reading, calls, current = m_replies.ticket()] {
+                reading->deleteLater();
+                if (!current())
+                    return;
+                // Taken, not copied: the rows are moved into the list from here.
+                QList<HistoryEntry> rows = reading->future().takeResult();
+                qCInfo(lcHistory) << "loaded" << rows.size() << (calls ? "calls" : "airtime entries");
+                Model* model = calls ? m_callsModel : m_airtimeModel;
+                model->replaceInSlices(std::move(rows), [this, calls] {
+                    if (calls) {
+                        m_account.callsLoaded = true;
+                        setLoadingCalls(false);
+                    } else {
+                        m_account.airtimeLoaded = true;
+                        setLoadingAirtime(false);
+                    }
+                });
+            });
+    reading->setFuture(QtConcurrent::run(&Model::entriesOf, result.data, kind));
 }
 
 // One user's history is never shown to whoever signs in next: the scope has dropped the replies

@@ -34,8 +34,12 @@ public:
     bool loadingAirtime() const { return m_account.loadingAirtime; }
     QString lastError() const { return m_account.lastError.text(); }
 
+    // Fetch one list again, unless its fetch is under way: the page's refresh.
     Q_INVOKABLE void loadCalls();
     Q_INVOKABLE void loadAirtime();
+    // Fetches each list the session has not loaded yet, or whose last load failed: what
+    // showing the page asks for, so the lists are fetched once a session however often it shows.
+    Q_INVOKABLE void ensureLoaded();
 
     // Makes the message shown again in the interface language now in force.
     void retranslate();
@@ -49,8 +53,12 @@ private:
     // All the view model holds of the signed-in account: the session's end replaces it whole.
     struct AccountState
     {
+        // From the request until the list holds the reply's last row.
         bool loadingCalls = false;
         bool loadingAirtime = false;
+        // The list's last load succeeded.
+        bool callsLoaded = false;
+        bool airtimeLoaded = false;
         LocalText lastError;
         // The records the two lists show.
         QJsonArray calls;
@@ -64,6 +72,7 @@ private:
     void setLoadingAirtime(bool value);
     void onCallsReply(const ZtlResult& result);
     void onAirtimeReply(const ZtlResult& result);
+    void showRows(const ZtlResult& result, bool calls);
     void endSession();
 
     App* app;

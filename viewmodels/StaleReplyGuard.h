@@ -31,14 +31,21 @@ public:
                            std::function<void()> dropped = {}) const
     {
         return ZtlApiClient::guarded(
-            owner, [epoch = m_epoch, sentIn = *m_epoch, session = m_session,
-                    sessionSentIn = *m_session, handler = std::move(handler),
+            owner, [current = ticket(), handler = std::move(handler),
                     dropped = std::move(dropped)](const ZtlResult& result) {
-                if (*epoch == sentIn && *session == sessionSentIn)
+                if (current())
                     handler(result);
                 else if (dropped)
                     dropped();
             });
+    }
+
+    // Whether nothing has made stale what is asked for now: for a reply whose handling goes on
+    // after its callback (a long list read on a worker thread, then shown a slice at a time).
+    std::function<bool()> ticket() const
+    {
+        return [epoch = m_epoch, sentIn = *m_epoch, session = m_session,
+                sessionSentIn = *m_session] { return *epoch == sentIn && *session == sessionSentIn; };
     }
 
     // Every reply on its way from now on is stale.

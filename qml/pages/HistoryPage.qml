@@ -19,11 +19,12 @@ Rectangle {
         return result.length > 0 ? result : "?"
     }
 
+    // The lists are fetched once a session, when the page first shows (and again after a
+    // failed load); the refresh button fetches them anew.
     function reload() {
         if (!App.session.authenticated)
             return
-        App.history.loadCalls()
-        App.history.loadAirtime()
+        App.history.ensureLoaded()
     }
 
     function _openActions(number, resolvedName) {
@@ -379,7 +380,10 @@ Rectangle {
             reload()
     }
 
-    Component.onCompleted: reload()
+    Component.onCompleted: {
+        if (visible)
+            reload()
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -3,8 +3,8 @@
 FAULTS = [
     ("a reply sent before the session ended is still applied",
      "viewmodels/StaleReplyGuard.h",
-     r'if \(\*epoch == sentIn && \*session == sessionSentIn\)',
-     r'if (*epoch == sentIn)',
+     r'return \*epoch == sentIn && \*session == sessionSentIn;',
+     r'return *epoch == sentIn;',
      ["tst_sessionscope"]),
     ("the SMS page's last error is shown to the next user",
      "viewmodels/SmsVM.cpp",

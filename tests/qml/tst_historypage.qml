@@ -157,11 +157,12 @@ PageStage {
         }
 
         function test_rowWithMarkupFromTheService() {
+            const page = loadedPage();
             Harness.forceReply({ login: email, script: "get_calls.php", times: 1, json: { calls: [{
                 date_appel: "2026-05-15 10:00:00", numero_appele: "+33612345678", duree_appel: "5",
                 pays_appele: "<b>Fr</b>ance with a name long enough to be cut at the end of the line",
                 operator: "<img src='http://example.invalid/x.png'>", prix_appele: "1" }] } });
-            const page = createTemporaryObject(pageComponent, stage);
+            child(page, "refreshButton").clicked();
             const list = child(page, "callsList");
             tryCompare(list, "count", 1, 10000);
             tryVerify(() => list.itemAtIndex(0) !== null);
@@ -345,6 +346,35 @@ PageStage {
             page.visible = false;
             page.visible = true;
             tryCompare(error, "visible", false, 10000);
+        }
+
+        // A session's lists are fetched once, when the page first shows, however often it
+        // shows again or is made anew; the refresh button fetches them again.
+        function test_fetchedOnceASession() {
+            App.auth.logout();
+            tryCompare(App.session, "authenticated", false);
+            App.auth.login(email, "pw-historypage");
+            tryCompare(App.session, "authenticated", true, 15000);
+            // The address book went with the sign-out; the other tests name a row from it.
+            App.contacts.addContact("Bob Stone", ["+447700900123"], "");
+            const fetched = () => [Harness.requestCount(email, "get_calls.php"),
+                                   Harness.requestCount(email, "get_airtime.php")];
+            const before = fetched();
+            const since = () => fetched().map((n, i) => n - before[i]);
+            const page = createTemporaryObject(pageComponent, stage, { visible: false });
+            compare(since(), [0, 0], "a hidden page fetches nothing");
+            page.visible = true;
+            tryCompare(App.history, "loadingCalls", false, 10000);
+            tryCompare(App.history, "loadingAirtime", false, 10000);
+            page.visible = false;
+            page.visible = true;
+            createTemporaryObject(pageComponent, stage);
+            verify(!App.history.loadingCalls && !App.history.loadingAirtime);
+            compare(since(), [1, 1]);
+            child(page, "refreshButton").clicked();
+            tryCompare(App.history, "loadingCalls", false, 10000);
+            tryCompare(App.history, "loadingAirtime", false, 10000);
+            compare(since(), [2, 2]);
         }
 
         function test_signedOutRequestsNothing() {

@@ -11,8 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
 
 using ztl::HistoryVM;
 using Model = ztl::HistoryVM::Model;
@@ -29,6 +35,41 @@ bool missedAt(const QAbstractItemModel* model, int row)
 {
     return model->data(model->index(row, 0), Model::MissedRole).toBool();
 }
+
+QStringList idsOf(const QAbstractItemModel* model)
+{
+    QStringList ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << textAt(model, row, "entryId");
+    return ids;
+}
+
+// Holds every thread of the worker pool until released, so that what waits for one is seen
+// waiting.
+class PoolHold
+{
+public:
+    PoolHold()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([this] { m_gate.acquire(); });
+    }
+    ~PoolHold()
+    {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void release()
+    {
+        m_gate.release(QThreadPool::globalInstance()->maxThreadCount() - m_released);
+        m_released = QThreadPool::globalInstance()->maxThreadCount();
+    }
+
+private:
+    QSemaphore m_gate;
+    int m_released = 0;
+};
 
 } // namespace
 
@@ -407,6 +448,153 @@ private Q_SLOTS:
         QCOMPARE(f.vm.callsModel()->rowCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls(), 10000);
         QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+    }
+
+    // Showing the page fetches each list once a session; a failed load is fetched again, and
+    // the refresh fetches whatever was loaded.
+    void ensureLoadedFetchesOnceASession()
+    {
+        Fixture f;
+        const auto fetched = [&f](const char* script) {
+            return int(f.service.requests(f.email, QLatin1String(script)).size());
+        };
+        f.vm.ensureLoaded();
+        f.vm.ensureLoaded();
+        waitCalls(f.vm);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingAirtime(), 10000);
+        f.vm.ensureLoaded();
+        QVERIFY(!f.vm.loadingCalls() && !f.vm.loadingAirtime());
+        QCOMPARE(fetched("get_calls.php"), 1);
+        QCOMPARE(fetched("get_airtime.php"), 1);
+
+        f.service.force(f.email, QStringLiteral("get_calls.php"), {{"times", 1}, {"http500", true}});
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+        f.vm.ensureLoaded();
+        waitCalls(f.vm);
+        QVERIFY(!f.vm.loadingAirtime());
+        QCOMPARE(fetched("get_calls.php"), 3);
+        QCOMPARE(fetched("get_airtime.php"), 1);
+        QCOMPARE(f.vm.lastError(), QString());
+
+        // The next session fetches anew.
+        const ztl::SessionData session = f.app.session()->data();
+        f.app.session()->clear();
+        f.app.session()->save(session);
+        f.vm.ensureLoaded();
+        waitCalls(f.vm);
+        QCOMPARE(fetched("get_calls.php"), 4);
+    }
+
+    // A list longer than a slice comes whole and in the service's order, and stays loading
+    // until its last row is in.
+    void slicedRowsComeWholeAndInOrder()
+    {
+        const int rows = int(Model::kSliceRows) * 2 + 7;
+        Fixture f({{"historyRows", rows}});
+        QSignalSpy inserted(f.vm.callsModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(f.vm.callsModel(), &QAbstractItemModel::modelReset);
+        int rowsWhenLoaded = -1;
+        connect(&f.vm, &HistoryVM::loadingCallsChanged, &f.vm,
+                [&] { rowsWhenLoaded = f.vm.callsModel()->rowCount(); });
+        f.vm.loadCalls();
+        waitCalls(f.vm);
+        QCOMPARE(rowsWhenLoaded, rows);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserted.size(), 2);
+        QStringList expected;
+        for (int id = 1; id <= rows; ++id)
+            expected << QString::number(id);
+        QCOMPARE(idsOf(f.vm.callsModel()), expected);
+    }
+
+    // The reply is parsed, and its rows read, by a worker thread: with the workers held, the
+    // window's thread goes on and the list waits.
+    void repliesAreReadOffTheWindowsThread_data()
+    {
+        QTest::addColumn<bool>("holdAtReply");
+        QTest::newRow("the reply's parse") << true;
+        QTest::newRow("the rows' reading") << false;
+    }
+    void repliesAreReadOffTheWindowsThread()
+    {
+        QFETCH(bool, holdAtReply);
+        Fixture f;
+        auto* network = f.app.api()->findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        QSignalSpy answered(network, &QNetworkAccessManager::finished);
+        std::unique_ptr<PoolHold> hold;
+        if (holdAtReply)
+            hold = std::make_unique<PoolHold>();
+        // Held once the reply is parsed, just before it is handed over.
+        connect(f.app.api(), &ztl::ZtlApiClient::inFlightCountChanged, &f.vm, [&] {
+            if (!hold && f.app.api()->inFlightCount() == 0)
+                hold = std::make_unique<PoolHold>();
+        });
+        f.vm.loadCalls();
+        if (holdAtReply)
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(hold, 10000);
+        // Held at the reply, its parse has not been handed over yet.
+        QCOMPARE(f.app.api()->inFlightCount(), holdAtReply ? 1 : 0);
+        QVERIFY(f.vm.loadingCalls());
+        QCOMPARE(f.vm.callsModel()->rowCount(), 0);
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls(), 10000);
+        QCOMPARE(f.vm.callsModel()->rowCount(), 3);
+    }
+
+    // A session that ends while its rows are read, or shown a slice at a time, shows none of
+    // them to the next one, whose own load fills the list.
+    void aSessionEndedMidLoadShowsNothingOfIt_data()
+    {
+        QTest::addColumn<bool>("whileRead");
+        QTest::newRow("while the rows are read") << true;
+        QTest::newRow("between slices") << false;
+    }
+    void aSessionEndedMidLoadShowsNothingOfIt()
+    {
+        QFETCH(bool, whileRead);
+        const int rows = int(Model::kSliceRows) * 3;
+        Fixture f({{"historyRows", rows}});
+        const QString next = f.service.createAccount(QStringLiteral("history"));
+        LogCapture log;
+        bool switched = false;
+        const auto switchAccount = [&] {
+            if (switched)
+                return;
+            switched = true;
+            // On the next turn: the reply's handler, or the slice, has just run.
+            QTimer::singleShot(0, &f.vm, [&] {
+                f.app.session()->clear();
+                ztl::SessionData data;
+                data.email = next;
+                data.password = QStringLiteral("pw-history");
+                f.app.session()->save(data);
+                f.vm.loadCalls();
+            });
+        };
+        if (whileRead) {
+            connect(f.app.api(), &ztl::ZtlApiClient::inFlightCountChanged, &f.vm, [&] {
+                if (f.app.api()->inFlightCount() == 0)
+                    switchAccount();
+            });
+        } else {
+            connect(f.vm.callsModel(), &QAbstractItemModel::modelReset, &f.vm, [&] {
+                if (f.vm.callsModel()->rowCount() > 0)
+                    switchAccount();
+            });
+        }
+        f.vm.loadCalls();
+        QTRY_VERIFY_WITH_TIMEOUT(switched && f.vm.loadingCalls(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls(), 10000);
+        // Whatever of the first load was still on its way has come back by now.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QCOMPARE(idsOf(f.vm.callsModel()), (QStringList{"7001", "7002", "7003"}));
+        QCOMPARE(log.count(QStringLiteral("loaded %1 calls").arg(rows)), whileRead ? 0 : 1);
     }
 
     void aReplyAfterTheViewModelIsGoneIsDropped()

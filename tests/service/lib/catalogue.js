@@ -83,6 +83,52 @@ function sampleAirtime() {
   ];
 }
 
+// A long history for load tests: `count` calls and as many top-ups, ids 1 to count in order, in
+// the loose shapes the service mixes (old and new number keys, text and numeric figures,
+// missed calls, failed top-ups).
+const COUNTRIES = ['France', 'Senegal', 'Cameroon', 'Morocco', 'United Kingdom'];
+const CARRIERS = ['Orange', 'MTN', 'Maroc Telecom', 'Vodafone UK', 'Free'];
+
+function day(i) {
+  return String(1 + (i % 28)).padStart(2, '0');
+}
+
+function manyCalls(count) {
+  const rows = [];
+  for (let i = 0; i < count; i += 1) {
+    const number = String(33600000000 + i);
+    const row = { id: i + 1, date_appel: `2024-05-${day(i)} 18:20:05` };
+    if (i % 2) row.numero_appele = `00${number}`;
+    else row.number = number;
+    row.duree_appel = i % 7 === 0 ? '0' : i % 3 === 0 ? i % 3600 : ` ${i % 3600} `;
+    if (i % 4 === 0) row.montant = (i % 100) / 100;
+    else row.prix_appele = ((i % 1000) / 1000).toFixed(3);
+    row[i % 5 ? 'pays_appele' : 'country'] = COUNTRIES[i % COUNTRIES.length];
+    row[i % 3 ? 'operator' : 'nom_operateur'] = CARRIERS[i % CARRIERS.length];
+    if (i % 6 === 0) row.nom_contact = `Contact ${i}`;
+    rows.push(row);
+  }
+  return rows;
+}
+
+function manyAirtime(count) {
+  const rows = [];
+  for (let i = 0; i < count; i += 1) {
+    const delivered = i % 5 !== 0;
+    rows.push({
+      id: i + 1,
+      date: `2024-04-${day(i)} 10:00:00`,
+      number: String(33600000000 + i),
+      montant: `${5 * (1 + (i % 10))}.00`,
+      status: delivered ? '1' : '0',
+      deliveryinfo: delivered
+        ? `${COUNTRIES[i % COUNTRIES.length]} - ${CARRIERS[i % CARRIERS.length]} - Reference: TX-${100000 + i}`
+        : 'Operator unavailable',
+    });
+  }
+  return rows;
+}
+
 function sampleLoyalty() {
   return { points: '120', expirationdate: '2025-12-31' };
 }
@@ -98,4 +144,5 @@ function sampleLoyaltyLogs() {
 module.exports = {
   tariffs, operators, airtimeAmounts, dataBundles,
   sampleSms, sampleCalls, sampleAirtime, sampleLoyalty, sampleLoyaltyLogs,
+  manyCalls, manyAirtime,
 };

@@ -68,6 +68,12 @@ class Store {
     for (const key of ACCOUNT_LIST_FIELDS) {
       if (fields[key] !== undefined) account[key] = copy(fields[key]);
     }
+    if (fields.historyRows !== undefined) {
+      const rows = Number(fields.historyRows);
+      if (!Number.isInteger(rows) || rows < 0) throw new Error('historyRows must be a count');
+      account.calls = catalogue.manyCalls(rows);
+      account.airtime = catalogue.manyAirtime(rows);
+    }
     if (fields.loyalty !== undefined) account.loyalty = copy(fields.loyalty);
     if (fields.balance !== undefined) {
       const amount = Number(fields.balance);
