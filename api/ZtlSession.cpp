@@ -2,17 +2,16 @@
 
 #include "api/SecretBox.h"
 #include "app/DataFolder.h"
+#include "app/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -48,13 +47,6 @@ bool isOwnDataFolder(const QString& path)
                                           + application);
 }
 
-bool isText(const QByteArray& content)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(content);
-    return !utf8.hasError() && !content.contains('\0');
-}
-
 } // namespace
 
 ZtlSession::ZtlSession(QObject* parent)
@@ -70,6 +62,13 @@ void ZtlSession::save(const SessionData& record)
     m_data = record;
     const QString password = protectSecret(m_data.password);
     const QString sipPassword = protectSecret(m_data.sipPassword);
+    if (!SettingsFile::writable()) {
+        // Kept for this run; the damaged file tells the next start what was lost.
+        Q_EMIT changed();
+        if (returning)
+            Q_EMIT unresumedUserReturned();
+        return;
+    }
     QSettings settings;
     if (password.isEmpty() != m_data.password.isEmpty()
         || sipPassword.isEmpty() != m_data.sipPassword.isEmpty()) {
@@ -184,16 +183,9 @@ void ZtlSession::load()
 
 QString ZtlSession::unreadableReason(const QSettings& settings, const QStringList& notText)
 {
-    if (settings.status() == QSettings::AccessError)
-        return QStringLiteral("the settings file %1 cannot be read").arg(settings.fileName());
-    // The settings reader takes most random bytes without a word, as keys of nobody's; the
-    // file it writes is always UTF-8 text.
-    QFile file(settings.fileName());
-    const bool text = !file.open(QIODevice::ReadOnly) || isText(file.readAll());
-    if (settings.status() == QSettings::FormatError || !text) {
-        return QStringLiteral("the settings file %1 is damaged (not in the settings format)")
-            .arg(settings.fileName());
-    }
+    const QString damage = SettingsFile::damage(settings);
+    if (!damage.isEmpty())
+        return damage;
     return notText.contains(kEmail) ? QStringLiteral("%1 is not a text").arg(kEmail) : QString();
 }
 
@@ -242,7 +234,7 @@ void ZtlSession::setAsideRefused()
 
 void ZtlSession::forgetLocalData()
 {
-    {
+    if (SettingsFile::writable()) {
         QSettings settings;
         settings.remove(QStringLiteral("session"));
         settings.remove(QStringLiteral("device"));
@@ -276,7 +268,8 @@ QString ZtlSession::deviceId()
     deviceIdCache = settings.value(kDeviceId).toString();
     if (deviceIdCache.isEmpty()) {
         deviceIdCache = generateDeviceId();
-        settings.setValue(kDeviceId, deviceIdCache);
+        if (SettingsFile::writable())
+            settings.setValue(kDeviceId, deviceIdCache);
     }
     return deviceIdCache;
 }

@@ -1,5 +1,7 @@
 #include "app/I18nController.h"
 
+#include "app/SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -104,7 +106,8 @@ void I18nController::setLanguage(const QString& code)
     if (code == m_language)
         return;
     m_language = code;
-    QSettings().setValue(kLanguageKey, code);
+    if (SettingsFile::writable())
+        QSettings().setValue(kLanguageKey, code);
     applyLanguage(code);
     if (engine)
         engine->retranslate();

@@ -1,4 +1,5 @@
-"""Faults of a start that meets a lock file and of an end that meets a display gone."""
+"""Faults of a start that meets a lock file, of an end that meets a display gone, and of
+settings written over a damaged file."""
 
 FAULTS = [
     ("a lock file nobody holds is read as a running copy's",
@@ -31,4 +32,9 @@ FAULTS = [
      r'    DisplayLoss::endIfGone\(\);\n',
      r'',
      ["tst_displayloss"]),
+    ("the settings are written over a file that no longer reads as settings",
+     "app/SettingsFile.cpp",
+     r'    if \(why\.isEmpty\(\)\)\n        return true;',
+     r'    return true;',
+     ["tst_settingsfile"]),
 ]
