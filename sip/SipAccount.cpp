@@ -2,6 +2,7 @@
 
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
+#include "sip/StackSockets.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -22,6 +23,9 @@ constexpr int kWatchdogMs = 30000;
 constexpr int kFirstRetryMs = 5000;
 constexpr int kRetryMs = 15000;
 constexpr int kRetryRandomMs = 5000;
+// The stack reports the renewal that follows a failed connection within a turn or two of
+// logging the failure.
+constexpr qint64 kTimedOutRecentMs = 2000;
 // An un-REGISTER that no answer ends has failed by then (a SIP transaction gives up after 32 s).
 constexpr int kRetireMs = 40000;
 
@@ -393,7 +397,17 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
         m_failureStatus = 0;
         m_failurePhrase.clear();
     }
+    const bool wasRegistered = m_state == Registered;
     setRegState(state);
+    // The stack renews a registration on its own when its connection failed. When the system
+    // gave up on that connection because nothing came back for longer than a slow registrar
+    // is given, the link is dead already: no second wait.
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (state == Registering && wasRegistered && endpoint
+        && endpoint->timedOutSince(SipEndpoint::heardClockMs() - kTimedOutRecentMs)) {
+        loseRegistration(StackSockets::kUnansweredMs);
+        return;
+    }
     if (state == Failed && isRetryable(regStatus)) {
         scheduleRetry();
         if (m_failure == Failure::Unreachable)
@@ -519,8 +533,13 @@ void SipAccount::onConfirmTimeout()
         m_confirmTimer.start();
         return;
     }
+    loseRegistration(kConfirmMs);
+}
+
+void SipAccount::loseRegistration(int silentMs)
+{
     qCWarning(lcSipAccount) << "registration lost: the registrar did not answer within"
-                            << kConfirmMs / 1000 << "s";
+                            << silentMs / 1000 << "s";
     noteFailure(Failure::Unreachable, 0, QStringLiteral("registrar unreachable"));
     setRegState(Failed);
     scheduleRetry();

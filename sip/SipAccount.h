@@ -86,7 +86,7 @@ public:
     // check or reconnection renews it) has this long to be answered before it counts as lost;
     // as long as the stack hears from the network meanwhile, the registrar is slow, not gone,
     // and it gets as long again (up to the 30 s of the Registering watchdog).
-    static constexpr int kConfirmMs = 5000;
+    static constexpr int kConfirmMs = 10000;
 
     // The identity as the stack writes it in From (display name quoted and escaped).
     QString identityUri() const;
@@ -127,6 +127,8 @@ private Q_SLOTS:
 
 private:
     void enterRegistering();
+    // The registrar did not answer within this long: the account is Failed and retries.
+    void loseRegistration(int silentMs);
     void scheduleRetry();
     // Watches for the registrar's link to come back, after a failure without an answer.
     void watchLink();

@@ -662,6 +662,11 @@ bool SipEndpoint::heardSince(qint64 clockMs) const
     return m_logSink && m_logSink->lastHeardMs() > clockMs;
 }
 
+bool SipEndpoint::timedOutSince(qint64 clockMs) const
+{
+    return m_logSink && m_logSink->lastTimedOutMs() > clockMs;
+}
+
 qint64 SipEndpoint::heardClockMs()
 {
     return SipLogSink::clockMs();

@@ -118,6 +118,9 @@ public:
     // accepted) since a time of heardClockMs().
     bool heardSince(qint64 clockMs) const;
     static qint64 heardClockMs();
+    // Whether the system gave up on one of the stack's connections for silence (nothing came
+    // back for StackSockets::kUnansweredMs) since a time of heardClockMs().
+    bool timedOutSince(qint64 clockMs) const;
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
     // Every call the stack reports, until it reports it released.
     void noteCall(const std::shared_ptr<linphone::Call>& call, bool released);
