@@ -14,9 +14,9 @@
 #include <QMutexLocker>
 #include <QNetworkInformation>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <linphone++/linphone.hh>
+#include <linphone/misc.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -245,15 +245,6 @@ bool SipEndpoint::start()
 
 bool SipEndpoint::configureCore()
 {
-    // The stack reports a TLS port it could not bind as if it listened; ask the system first.
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, quint16(m_settings.tlsPort))) {
-            qCCritical(lcSip) << "PJSIP start failed:" << "TLS transport cannot listen on port"
-                              << m_settings.tlsPort << probe.errorString();
-            return false;
-        }
-    }
     auto factory = linphone::Factory::get();
     // The stack's own folder lives outside the application data folder, which sign-out wipes:
     // the stack refuses to start when its folder is gone. The paths are prefixes, hence the "/".
@@ -322,7 +313,9 @@ bool SipEndpoint::configureCore()
     m_core->setNortpTimeout(kStackCallBoundSec);
 
     auto transports = factory->createTransports();
-    transports->setTlsPort(m_settings.tlsPort);
+    // TLS only towards the registrar: calls come over the connection it registered on, and a
+    // client has no business accepting connections on every address.
+    transports->setTlsPort(LC_SIP_TRANSPORT_DONTBIND);
     transports->setTcpPort(-1);
     transports->setUdpPort(0);
     transports->setDtlsPort(0);
@@ -577,7 +570,7 @@ void SipEndpoint::iterate()
     // are looked for then, not at every quick turn.
     if (mayGoQuiet) {
         const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
-        m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+        m_sockets->watchPorts({ports->getTcpPort()});
     }
     // Whatever the stack left unread is taken at its next turn, not by waking it at once.
     const bool pending = m_sockets->hasPending();

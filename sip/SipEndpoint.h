@@ -54,7 +54,6 @@ public:
         QString turnPassword;
         QString extraCaFile;
         QStringList nameservers;
-        int tlsPort = 5061;
         static Settings fromDeployment();
     };
 

@@ -26,4 +26,9 @@ FAULTS = [
      r'&& endpoint->timedOutSince\(SipEndpoint::heardClockMs\(\) - kTimedOutRecentMs\)',
      r'&& endpoint->timedOutSince(SipEndpoint::heardClockMs() + kTimedOutRecentMs)',
      ["tst_sip_rig_aSilentLinkIsSeenWithinFifteenSeconds"]),
+    ("the TLS transport listens on a port of its own again",
+     "sip/SipEndpoint.cpp",
+     r'setTlsPort\(LC_SIP_TRANSPORT_DONTBIND\)',
+     r'setTlsPort(-1)',
+     ["tst_sip_endpoint"]),
 ]
