@@ -328,6 +328,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         QTest::newRow("1% loss, 35 ms, 160 ms") << quint64(1000) << quint64(10) << 35 << 160 << 0.990099 << 4;
         QTest::newRow("exactly 10%") << quint64(900) << quint64(100) << 5 << 20 << 10.0 << 2;
+        // Between 10 and 15 % lost the call is as bad as it gets: no band in between.
+        QTest::newRow("just over 10%") << quint64(8999) << quint64(1001) << 5 << 20 << 10.01 << 1;
+        QTest::newRow("12.5%") << quint64(875) << quint64(125) << 5 << 20 << 12.5 << 1;
+        QTest::newRow("exactly 15%") << quint64(850) << quint64(150) << 5 << 20 << 15.0 << 1;
         QTest::newRow("jitter 100") << quint64(100) << quint64(0) << 100 << 0 << 0.0 << 3;
         QTest::newRow("jitter 101") << quint64(100) << quint64(0) << 101 << 0 << 0.0 << 2;
         QTest::newRow("jitter 150") << quint64(100) << quint64(0) << 150 << 0 << 0.0 << 2;
