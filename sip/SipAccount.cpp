@@ -10,6 +10,8 @@
 
 #include <linphone++/linphone.hh>
 
+#include <utility>
+
 namespace ztl {
 
 Q_LOGGING_CATEGORY(lcSipAccount, "ztl.sip.account")
@@ -88,6 +90,7 @@ SipAccount::SipAccount(QObject* parent)
     , m_line(QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
 {
     m_watchdogTimer.setInterval(kWatchdogMs);
+    m_registeringMs = kRegisteringTimeoutMs;
     m_registeringTimer.setInterval(kRegisteringTimeoutMs);
     m_registeringTimer.setSingleShot(true);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &SipAccount::onWatchdogTimeout);
@@ -491,12 +494,14 @@ void SipAccount::setRegState(RegState state)
         m_retries = 0;
         break;
     case Registering:
-        m_registeringTimer.start();
+        m_registeringStalledMs = stalledNow();
+        m_registeringTimer.start(m_registeringMs);
         // An active registration being renewed: the stack lost its connection to the
         // registrar (it reports the renewal on its own), or a check or reconnection renews it.
         if (wasRegistered && !m_confirmTimer.isActive()) {
             m_confirmSinceMs = SipEndpoint::heardClockMs();
-            m_confirmTimer.start();
+            m_confirmStalledMs = stalledNow();
+            m_confirmTimer.start(kConfirmMs);
         }
         break;
     case Unregistered:
@@ -508,13 +513,31 @@ void SipAccount::setRegState(RegState state)
 
 void SipAccount::setWatchdogIntervals(int registeringMs, int watchdogMs)
 {
+    m_registeringMs = registeringMs;
     m_registeringTimer.setInterval(registeringMs);
     m_watchdogTimer.setInterval(watchdogMs);
 }
 
+qint64 SipAccount::stalledNow()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    return endpoint ? endpoint->stalledMs() : 0;
+}
+
+bool SipAccount::putOffForStall(QTimer& limit, qint64& stalledAtStart)
+{
+    const qint64 stalled = stalledNow();
+    const qint64 lost = stalled - std::exchange(stalledAtStart, stalled);
+    if (lost <= 0)
+        return false;
+    qCInfo(lcSipAccount) << "the stack had no turn for" << lost << "ms of the limit: waiting that long more";
+    limit.start(int(lost));
+    return true;
+}
+
 void SipAccount::onRegisteringTimeout()
 {
-    if (m_state != Registering)
+    if (m_state != Registering || putOffForStall(m_registeringTimer, m_registeringStalledMs))
         return;
     qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
     noteFailure(Failure::NoAnswer, 0, QStringLiteral("no answer from the registrar"));
@@ -523,14 +546,15 @@ void SipAccount::onRegisteringTimeout()
 
 void SipAccount::onConfirmTimeout()
 {
-    if (m_state != Registering)
+    if (m_state != Registering || putOffForStall(m_confirmTimer, m_confirmStalledMs))
         return;
     SipEndpoint* endpoint = SipEndpoint::instance();
     if (endpoint && endpoint->heardSince(m_confirmSinceMs)) {
         qCInfo(lcSipAccount) << "the registrar is slow to answer, but the network answers: waiting"
                              << kConfirmMs / 1000 << "s more";
         m_confirmSinceMs = SipEndpoint::heardClockMs();
-        m_confirmTimer.start();
+        m_confirmStalledMs = stalledNow();
+        m_confirmTimer.start(kConfirmMs);
         return;
     }
     loseRegistration(kConfirmMs);

@@ -129,6 +129,10 @@ private:
     void enterRegistering();
     // The registrar did not answer within this long: the account is Failed and retries.
     void loseRegistration(int silentMs);
+    // Starts a limit that ran out again for the time the stack had no turn since it began
+    // (stalledAtStart, moved on to now): nothing could be read meanwhile. Whether it did.
+    bool putOffForStall(QTimer& limit, qint64& stalledAtStart);
+    static qint64 stalledNow();
     void scheduleRetry();
     // Watches for the registrar's link to come back, after a failure without an answer.
     void watchLink();
@@ -156,6 +160,10 @@ private:
     QTimer m_registeringTimer;
     QTimer m_retryTimer;
     QTimer m_confirmTimer;
+    int m_registeringMs = 0;
+    // The endpoint's stalled time when each limit began.
+    qint64 m_registeringStalledMs = 0;
+    qint64 m_confirmStalledMs = 0;
     // When the confirmation began, on the stack log's clock of what it heard.
     qint64 m_confirmSinceMs = 0;
     LinkProbe m_linkProbe;

@@ -240,6 +240,7 @@ bool SipEndpoint::start()
     startNetworkObserver();
     m_restAfter.setRemainingTime(kSettleMs);
     m_iterateTimer.start();
+    m_turns.due(SipLogSink::clockMs(), m_iterateTimer.interval());
     return true;
 }
 
@@ -558,6 +559,7 @@ void SipEndpoint::iterate()
         m_restAfter.setRemainingTime(kWindDownMs);
     } else if (m_restAfter.hasExpired()) {
         m_iterateTimer.stop();
+        m_turns.rest();
         return;
     }
     const bool busy = calls || std::any_of(accounts.begin(), accounts.end(), [](const auto& account) {
@@ -580,6 +582,7 @@ void SipEndpoint::iterate()
     const int interval = busy ? kBusyIterateMs : m_quiet ? quietInterval(accounts) : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
+    m_turns.due(SipLogSink::clockMs(), interval);
 }
 
 int SipEndpoint::quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const
@@ -631,6 +634,7 @@ void SipEndpoint::wake()
         m_iterateTimer.setInterval(kBusyIterateMs);
     if (!m_iterateTimer.isActive())
         m_iterateTimer.start();
+    m_turns.due(SipLogSink::clockMs(), kBusyIterateMs);
 }
 
 void SipEndpoint::addSecret(const QString& secret)
@@ -658,6 +662,11 @@ bool SipEndpoint::heardSince(qint64 clockMs) const
 bool SipEndpoint::timedOutSince(qint64 clockMs) const
 {
     return m_logSink && m_logSink->lastTimedOutMs() > clockMs;
+}
+
+qint64 SipEndpoint::stalledMs() const
+{
+    return m_turns.stalledMs(SipLogSink::clockMs());
 }
 
 qint64 SipEndpoint::heardClockMs()

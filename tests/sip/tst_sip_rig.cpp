@@ -1391,6 +1391,29 @@ private Q_SLOTS:
         QCOMPARE(account->registrationState(), SipAccount::Registered);
     }
 
+    // The thread the stack runs on busy elsewhere (the window loading its pages) right after a
+    // REGISTER went out, for longer than the registration is given to be answered: the answer
+    // read late is no silent registrar. The limits count only the time the stack could read.
+    void aBusyThreadIsNoSilentRegistrar()
+    {
+        LogCapture capture;
+        SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), QStringLiteral("pw1000"),
+                                                      RigPeer::domain(), RigPeer::proxyTls(),
+                                                      QStringLiteral("Rig Tester"), 0, 60);
+        account->setWatchdogIntervals(2000, 30000);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        account->registerToServer();
+        QTRY_VERIFY_WITH_TIMEOUT(capture.count("onRegState regStatus= 100"), kQuickMs);
+        QThread::msleep(3000);
+        QVERIFY2(ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                                    kQuickMs),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
+        QVERIFY2(!states.contains(SipAccount::Failed),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
+    }
+
     // A call that ended because nothing more came from the far end has the registration
     // checked at once: the whole link may have gone. A registrar that answers keeps it. (A
     // question at the SIP level that nobody answered: aFarEndWithoutMediaIsAskedAtTheSipLevel.)
