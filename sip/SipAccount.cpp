@@ -2,12 +2,15 @@
 
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
+#include "sip/StackSockets.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
 
 #include <linphone++/linphone.hh>
+
+#include <utility>
 
 namespace ztl {
 
@@ -22,6 +25,9 @@ constexpr int kWatchdogMs = 30000;
 constexpr int kFirstRetryMs = 5000;
 constexpr int kRetryMs = 15000;
 constexpr int kRetryRandomMs = 5000;
+// The stack reports the renewal that follows a failed connection within a turn or two of
+// logging the failure.
+constexpr qint64 kTimedOutRecentMs = 2000;
 // An un-REGISTER that no answer ends has failed by then (a SIP transaction gives up after 32 s).
 constexpr int kRetireMs = 40000;
 
@@ -84,6 +90,7 @@ SipAccount::SipAccount(QObject* parent)
     , m_line(QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
 {
     m_watchdogTimer.setInterval(kWatchdogMs);
+    m_registeringMs = kRegisteringTimeoutMs;
     m_registeringTimer.setInterval(kRegisteringTimeoutMs);
     m_registeringTimer.setSingleShot(true);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &SipAccount::onWatchdogTimeout);
@@ -393,7 +400,17 @@ void SipAccount::onStackRegistration(int regStatus, bool active, const QString& 
         m_failureStatus = 0;
         m_failurePhrase.clear();
     }
+    const bool wasRegistered = m_state == Registered;
     setRegState(state);
+    // The stack renews a registration on its own when its connection failed. When the system
+    // gave up on that connection because nothing came back for longer than a slow registrar
+    // is given, the link is dead already: no second wait.
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    if (state == Registering && wasRegistered && endpoint
+        && endpoint->timedOutSince(SipEndpoint::heardClockMs() - kTimedOutRecentMs)) {
+        loseRegistration(StackSockets::kUnansweredMs);
+        return;
+    }
     if (state == Failed && isRetryable(regStatus)) {
         scheduleRetry();
         if (m_failure == Failure::Unreachable)
@@ -477,12 +494,14 @@ void SipAccount::setRegState(RegState state)
         m_retries = 0;
         break;
     case Registering:
-        m_registeringTimer.start();
+        m_registeringStalledMs = stalledNow();
+        m_registeringTimer.start(m_registeringMs);
         // An active registration being renewed: the stack lost its connection to the
         // registrar (it reports the renewal on its own), or a check or reconnection renews it.
         if (wasRegistered && !m_confirmTimer.isActive()) {
             m_confirmSinceMs = SipEndpoint::heardClockMs();
-            m_confirmTimer.start();
+            m_confirmStalledMs = stalledNow();
+            m_confirmTimer.start(kConfirmMs);
         }
         break;
     case Unregistered:
@@ -494,13 +513,31 @@ void SipAccount::setRegState(RegState state)
 
 void SipAccount::setWatchdogIntervals(int registeringMs, int watchdogMs)
 {
+    m_registeringMs = registeringMs;
     m_registeringTimer.setInterval(registeringMs);
     m_watchdogTimer.setInterval(watchdogMs);
 }
 
+qint64 SipAccount::stalledNow()
+{
+    SipEndpoint* endpoint = SipEndpoint::instance();
+    return endpoint ? endpoint->stalledMs() : 0;
+}
+
+bool SipAccount::putOffForStall(QTimer& limit, qint64& stalledAtStart)
+{
+    const qint64 stalled = stalledNow();
+    const qint64 lost = stalled - std::exchange(stalledAtStart, stalled);
+    if (lost <= 0)
+        return false;
+    qCInfo(lcSipAccount) << "the stack had no turn for" << lost << "ms of the limit: waiting that long more";
+    limit.start(int(lost));
+    return true;
+}
+
 void SipAccount::onRegisteringTimeout()
 {
-    if (m_state != Registering)
+    if (m_state != Registering || putOffForStall(m_registeringTimer, m_registeringStalledMs))
         return;
     qCInfo(lcSipAccount) << "stuck in Registering for 30s, promoting to Failed";
     noteFailure(Failure::NoAnswer, 0, QStringLiteral("no answer from the registrar"));
@@ -509,18 +546,24 @@ void SipAccount::onRegisteringTimeout()
 
 void SipAccount::onConfirmTimeout()
 {
-    if (m_state != Registering)
+    if (m_state != Registering || putOffForStall(m_confirmTimer, m_confirmStalledMs))
         return;
     SipEndpoint* endpoint = SipEndpoint::instance();
     if (endpoint && endpoint->heardSince(m_confirmSinceMs)) {
         qCInfo(lcSipAccount) << "the registrar is slow to answer, but the network answers: waiting"
                              << kConfirmMs / 1000 << "s more";
         m_confirmSinceMs = SipEndpoint::heardClockMs();
-        m_confirmTimer.start();
+        m_confirmStalledMs = stalledNow();
+        m_confirmTimer.start(kConfirmMs);
         return;
     }
+    loseRegistration(kConfirmMs);
+}
+
+void SipAccount::loseRegistration(int silentMs)
+{
     qCWarning(lcSipAccount) << "registration lost: the registrar did not answer within"
-                            << kConfirmMs / 1000 << "s";
+                            << silentMs / 1000 << "s";
     noteFailure(Failure::Unreachable, 0, QStringLiteral("registrar unreachable"));
     setRegState(Failed);
     scheduleRetry();

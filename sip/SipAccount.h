@@ -86,7 +86,7 @@ public:
     // check or reconnection renews it) has this long to be answered before it counts as lost;
     // as long as the stack hears from the network meanwhile, the registrar is slow, not gone,
     // and it gets as long again (up to the 30 s of the Registering watchdog).
-    static constexpr int kConfirmMs = 5000;
+    static constexpr int kConfirmMs = 10000;
 
     // The identity as the stack writes it in From (display name quoted and escaped).
     QString identityUri() const;
@@ -127,6 +127,12 @@ private Q_SLOTS:
 
 private:
     void enterRegistering();
+    // The registrar did not answer within this long: the account is Failed and retries.
+    void loseRegistration(int silentMs);
+    // Starts a limit that ran out again for the time the stack had no turn since it began
+    // (stalledAtStart, moved on to now): nothing could be read meanwhile. Whether it did.
+    bool putOffForStall(QTimer& limit, qint64& stalledAtStart);
+    static qint64 stalledNow();
     void scheduleRetry();
     // Watches for the registrar's link to come back, after a failure without an answer.
     void watchLink();
@@ -154,6 +160,10 @@ private:
     QTimer m_registeringTimer;
     QTimer m_retryTimer;
     QTimer m_confirmTimer;
+    int m_registeringMs = 0;
+    // The endpoint's stalled time when each limit began.
+    qint64 m_registeringStalledMs = 0;
+    qint64 m_confirmStalledMs = 0;
     // When the confirmation began, on the stack log's clock of what it heard.
     qint64 m_confirmSinceMs = 0;
     LinkProbe m_linkProbe;

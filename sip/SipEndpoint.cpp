@@ -14,9 +14,9 @@
 #include <QMutexLocker>
 #include <QNetworkInformation>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <linphone++/linphone.hh>
+#include <linphone/misc.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -240,20 +240,12 @@ bool SipEndpoint::start()
     startNetworkObserver();
     m_restAfter.setRemainingTime(kSettleMs);
     m_iterateTimer.start();
+    m_turns.due(SipLogSink::clockMs(), m_iterateTimer.interval());
     return true;
 }
 
 bool SipEndpoint::configureCore()
 {
-    // The stack reports a TLS port it could not bind as if it listened; ask the system first.
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, quint16(m_settings.tlsPort))) {
-            qCCritical(lcSip) << "PJSIP start failed:" << "TLS transport cannot listen on port"
-                              << m_settings.tlsPort << probe.errorString();
-            return false;
-        }
-    }
     auto factory = linphone::Factory::get();
     // The stack's own folder lives outside the application data folder, which sign-out wipes:
     // the stack refuses to start when its folder is gone. The paths are prefixes, hence the "/".
@@ -322,7 +314,9 @@ bool SipEndpoint::configureCore()
     m_core->setNortpTimeout(kStackCallBoundSec);
 
     auto transports = factory->createTransports();
-    transports->setTlsPort(m_settings.tlsPort);
+    // TLS only towards the registrar: calls come over the connection it registered on, and a
+    // client has no business accepting connections on every address.
+    transports->setTlsPort(LC_SIP_TRANSPORT_DONTBIND);
     transports->setTcpPort(-1);
     transports->setUdpPort(0);
     transports->setDtlsPort(0);
@@ -565,6 +559,7 @@ void SipEndpoint::iterate()
         m_restAfter.setRemainingTime(kWindDownMs);
     } else if (m_restAfter.hasExpired()) {
         m_iterateTimer.stop();
+        m_turns.rest();
         return;
     }
     const bool busy = calls || std::any_of(accounts.begin(), accounts.end(), [](const auto& account) {
@@ -577,7 +572,7 @@ void SipEndpoint::iterate()
     // are looked for then, not at every quick turn.
     if (mayGoQuiet) {
         const std::shared_ptr<const linphone::Transports> ports = m_core->getTransportsUsed();
-        m_sockets->watchPorts({ports->getTlsPort(), ports->getTcpPort()});
+        m_sockets->watchPorts({ports->getTcpPort()});
     }
     // Whatever the stack left unread is taken at its next turn, not by waking it at once.
     const bool pending = m_sockets->hasPending();
@@ -587,6 +582,7 @@ void SipEndpoint::iterate()
     const int interval = busy ? kBusyIterateMs : m_quiet ? quietInterval(accounts) : kIdleIterateMs;
     if (m_iterateTimer.interval() != interval)
         m_iterateTimer.setInterval(interval);
+    m_turns.due(SipLogSink::clockMs(), interval);
 }
 
 int SipEndpoint::quietInterval(const std::list<std::shared_ptr<linphone::Account>>& accounts) const
@@ -638,6 +634,7 @@ void SipEndpoint::wake()
         m_iterateTimer.setInterval(kBusyIterateMs);
     if (!m_iterateTimer.isActive())
         m_iterateTimer.start();
+    m_turns.due(SipLogSink::clockMs(), kBusyIterateMs);
 }
 
 void SipEndpoint::addSecret(const QString& secret)
@@ -660,6 +657,16 @@ QString SipEndpoint::takeTlsFailure()
 bool SipEndpoint::heardSince(qint64 clockMs) const
 {
     return m_logSink && m_logSink->lastHeardMs() > clockMs;
+}
+
+bool SipEndpoint::timedOutSince(qint64 clockMs) const
+{
+    return m_logSink && m_logSink->lastTimedOutMs() > clockMs;
+}
+
+qint64 SipEndpoint::stalledMs() const
+{
+    return m_turns.stalledMs(SipLogSink::clockMs());
 }
 
 qint64 SipEndpoint::heardClockMs()

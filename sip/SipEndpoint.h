@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include "sip/TurnClock.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -54,7 +56,6 @@ public:
         QString turnPassword;
         QString extraCaFile;
         QStringList nameservers;
-        int tlsPort = 5061;
         static Settings fromDeployment();
     };
 
@@ -118,6 +119,13 @@ public:
     // accepted) since a time of heardClockMs().
     bool heardSince(qint64 clockMs) const;
     static qint64 heardClockMs();
+    // Whether the system gave up on one of the stack's connections for silence (nothing came
+    // back for StackSockets::kUnansweredMs) since a time of heardClockMs().
+    bool timedOutSince(qint64 clockMs) const;
+    // How long the stack has gone without a turn it was due, in all, on heardClockMs()'s scale:
+    // the time its thread spent elsewhere (loading the window's pages), when nothing it was
+    // sent could be read. A limit on an answer counts only the rest.
+    qint64 stalledMs() const;
     void handleIncomingCall(const std::shared_ptr<linphone::Call>& call);
     // Every call the stack reports, until it reports it released.
     void noteCall(const std::shared_ptr<linphone::Call>& call, bool released);
@@ -171,6 +179,7 @@ private:
     std::string m_systemOutputDevice;
     QMutex m_audioMutex;
     QTimer m_iterateTimer;
+    TurnClock m_turns;
     QDeadlineTimer m_restAfter;
     std::unique_ptr<StackSockets> m_sockets;
     // Until when the stack counts as stirred: a socket had something, or an exchange began.

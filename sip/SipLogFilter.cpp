@@ -134,6 +134,12 @@ bool SipLogFilter::heardFromNetwork(const QString& message)
         || channelState(message).captured(2) == QLatin1String("READY");
 }
 
+bool SipLogFilter::connectionTimedOut(const QString& message)
+{
+    // The stack names the error of a failed read or write in the system's words (ETIMEDOUT).
+    return message.contains(QLatin1String("Connection timed out"));
+}
+
 QString SipLogFilter::channelRestart(const QString& message)
 {
     const QRegularExpressionMatch match = channelState(message);

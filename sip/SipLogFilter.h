@@ -54,6 +54,9 @@ public:
     // Whether a stack message reports hearing from the network: bytes read, or a connection
     // the far side accepted.
     static bool heardFromNetwork(const QString& message);
+    // Whether a stack message reports a connection the system gave up on because nothing came
+    // back from the peer for too long (its user time-out).
+    static bool connectionTimedOut(const QString& message);
     // The channel a stack message reports starting a connection anew or ending one; empty for
     // any other message. The stack reuses a channel's name for its next connection.
     static QString channelRestart(const QString& message);

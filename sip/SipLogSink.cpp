@@ -155,6 +155,8 @@ void SipLogSink::onLogMessageWritten(const std::shared_ptr<linphone::LoggingServ
         m_invites.note(QByteArray::fromStdString(message));
         if (SipLogFilter::heardFromNetwork(text))
             m_lastHeardMs = clockMs();
+        else if (SipLogFilter::connectionTimedOut(text))
+            m_lastTimedOutMs = clockMs();
         const QString tls = SipLogFilter::tlsFailure(text);
         if (!tls.isEmpty()) {
             // The certificate's own flags say more than the handshake report that follows them.

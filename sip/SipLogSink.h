@@ -45,6 +45,8 @@ public:
     ReceivedInvites::RequestUri takeRequestUri(const QString& callId, const QString& branch);
     // When the stack last heard from the network, on clockMs(): a read, or a connection made.
     qint64 lastHeardMs() const { return m_lastHeardMs.load(); }
+    // When the system last gave up on one of the stack's connections for silence, on clockMs().
+    qint64 lastTimedOutMs() const { return m_lastTimedOutMs.load(); }
     static qint64 clockMs();
 
     void onLogMessageWritten(const std::shared_ptr<linphone::LoggingService>& logService,
@@ -69,6 +71,7 @@ private:
     QElapsedTimer m_tlsFailureAge;
     ReceivedInvites m_invites;
     std::atomic<qint64> m_lastHeardMs{0};
+    std::atomic<qint64> m_lastTimedOutMs{0};
 };
 
 } // namespace ztl

@@ -24,13 +24,16 @@ class StackSockets : public QObject
 
 public:
     // The connections the stack opens (to the registrar) are probed by the system after this
-    // long without traffic, then every probe interval; that many probes unanswered, or data
-    // unacknowledged for kUnansweredMs, and the connection has failed: a link gone silent
-    // shows within 4 s.
-    static constexpr int kKeepAliveIdleSec = 2;
+    // long without anything received: one probe and its acknowledgement, so an idle connection
+    // costs about 15 packets a minute. A probe not answered within a second is overdue, and
+    // the next follows each second. Once nothing has come for kUnansweredMs while probes are
+    // out, or data sent stays unacknowledged that long, the connection has failed. A link
+    // whose round trip is up to 5 s answers the first probe in time (8 + 5 < 14 s), with room
+    // for lost packets; a link gone silent shows within 14 s.
+    static constexpr int kKeepAliveIdleSec = 8;
     static constexpr int kKeepAliveProbeSec = 1;
-    static constexpr int kKeepAliveProbes = 2;
-    static constexpr int kUnansweredMs = 4000;
+    static constexpr int kUnansweredMs = 14000;
+    static constexpr int kKeepAliveProbes = kUnansweredMs / 1000 - kKeepAliveIdleSec;
 
     explicit StackSockets(QObject* parent = nullptr);
     ~StackSockets() override;

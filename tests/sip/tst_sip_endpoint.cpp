@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryFile>
@@ -17,6 +18,7 @@
 
 #include <linphone++/core.hh>
 #include <linphone++/logging_service.hh>
+#include <linphone++/transports.hh>
 
 #include <memory>
 
@@ -260,17 +262,19 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(stackDir + QStringLiteral("/trust/extra.pem")).isSymLink());
     }
 
-    void startFailsWhenTheTlsPortIsTaken()
+    // The stack accepts no connection but on its TCP port: TLS goes out to the registrar only.
+    void listensOnNoTlsPort()
     {
-        QTcpServer squatter;
-        QVERIFY(squatter.listen(QHostAddress::Any, 5061));
-        LogCapture capture;
         SipEndpoint endpoint(localSettings());
-        QVERIFY(!endpoint.start());
-        QVERIFY(!endpoint.isStarted());
-        QCOMPARE(capture.count("PJSIP start failed:"), 1);
-        endpoint.forceReconnect();
-        QCOMPARE(capture.count("forceReconnect: endpoint not started, skipping"), 1);
+        QVERIFY(endpoint.start());
+        QProcess ss;
+        ss.start(QStringLiteral("ss"), {"-Hltn"});
+        QVERIFY(ss.waitForFinished(ztl::test::stretched(5000)));
+        QStringList ports;
+        for (const QString& line : QString::fromUtf8(ss.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            ports << line.split(u' ', Qt::SkipEmptyParts).value(3).section(u':', -1);
+        ports.removeDuplicates();
+        QCOMPARE(ports, QStringList{QString::number(endpoint.core()->getTransportsUsed()->getTcpPort())});
     }
 
     void aSharedPasswordStaysMaskedWhileAnAccountUsesIt()

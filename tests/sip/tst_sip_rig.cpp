@@ -77,6 +77,66 @@ private:
     QByteArray m_output;
 };
 
+// The TCP connections of this namespace to a local port and the packets they carry, counted
+// while it lives by iptables rules that only count (on loopback each packet passes OUTPUT
+// once, whichever way it goes).
+class PortTraffic
+{
+public:
+    explicit PortTraffic(int port)
+        : m_port(port)
+    {
+        m_active = iptables(QStringLiteral("-I"), QStringLiteral("--dport"))
+            && iptables(QStringLiteral("-I"), QStringLiteral("--sport"));
+    }
+    ~PortTraffic()
+    {
+        iptables(QStringLiteral("-D"), QStringLiteral("--dport"));
+        iptables(QStringLiteral("-D"), QStringLiteral("--sport"));
+    }
+
+    bool isActive() const { return m_active; }
+    // The packets counted so far, both ways.
+    qint64 packets() const
+    {
+        static const QRegularExpression counted(QStringLiteral("ztl-port-traffic -c (\\d+) "));
+        qint64 total = 0;
+        for (const QString& rule : run(QStringLiteral("iptables"), {"-w", "-v", "-S", "OUTPUT"}).split(u'\n'))
+            total += counted.match(rule).captured(1).toLongLong();
+        return total;
+    }
+    // The local ends of the established connections to the port.
+    QStringList connections() const
+    {
+        QStringList ends;
+        const QString table = run(QStringLiteral("ss"), {"-Htn", "state", "established", "dport", "=",
+                                                         QStringLiteral(":%1").arg(m_port)});
+        for (const QString& line : table.split(u'\n', Qt::SkipEmptyParts))
+            ends << line.split(u' ', Qt::SkipEmptyParts).value(2);
+        ends.sort();
+        return ends;
+    }
+
+private:
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(ztl::test::stretched(10000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    bool iptables(const QString& action, const QString& side) const
+    {
+        return QProcess::execute(QStringLiteral("iptables"),
+                                 {"-w", action, "OUTPUT", "-p", "tcp", side, QString::number(m_port), "-m",
+                                  "comment", "--comment", "ztl-port-traffic"})
+            == 0;
+    }
+
+    int m_port;
+    bool m_active = false;
+};
+
 // The rig's hand-written far end (tests/siprig/tools/dialogpeer.py), registered as 1003 while it
 // lives: it answers a call, sends no media at all, and answers the requests inside the call as
 // told.
@@ -1237,9 +1297,9 @@ private Q_SLOTS:
 
     // A link to the registrar that goes silent (every packet dropped, or refused without a
     // route) with nothing else to tell of it (no connection failing, no word from the system,
-    // no check asked for) is seen within 10 s, idle or in a call: the registrar's connection is
+    // no check asked for) is seen within 15 s, idle or in a call: the registrar's connection is
     // kept alive and gives up when its keep-alives go unanswered.
-    void aSilentLinkIsSeenWithinTenSeconds_data()
+    void aSilentLinkIsSeenWithinFifteenSeconds_data()
     {
         QTest::addColumn<bool>("inCall");
         QTest::addColumn<bool>("noRoute");
@@ -1248,7 +1308,7 @@ private Q_SLOTS:
         QTest::newRow("in a call, packets dropped") << true << false;
         QTest::newRow("in a call, no route") << true << true;
     }
-    void aSilentLinkIsSeenWithinTenSeconds()
+    void aSilentLinkIsSeenWithinFifteenSeconds()
     {
         QFETCH(bool, inCall);
         QFETCH(bool, noRoute);
@@ -1264,17 +1324,94 @@ private Q_SLOTS:
         QElapsedTimer sinceCut;
         sinceCut.start();
         const bool failed = ztl::test::waitFor(
-            [&] { return account->registrationState() == SipAccount::Failed; }, 15000);
+            [&] { return account->registrationState() == SipAccount::Failed; }, 20000);
         const QString figures = QStringLiteral("state %1 after %2 ms:\n")
                                     .arg(account->registrationState())
                                     .arg(sinceCut.elapsed())
             + capture.lines().filter(QStringLiteral("ztl.sip")).join(u'\n');
-        QVERIFY2(failed && sinceCut.elapsed() <= ztl::test::stretched(10000), qPrintable(figures));
+        QVERIFY2(failed && sinceCut.elapsed() <= ztl::test::stretched(15000), qPrintable(figures));
         QCOMPARE(account->failureReason(), QStringLiteral("registrar unreachable"));
         if (call) {
             QVERIFY(call->hangup());
             QTRY_COMPARE_WITH_TIMEOUT(call->state(), SipCall::Disconnected, kQuickMs);
         }
+    }
+
+    // A slow or lossy link to the registrar is not a dead one: with a round trip of 3 or 5 s,
+    // or a tenth of the packets lost, the registrar's connection outlives rounds of its
+    // keep-alives and a check of the registration, and the account never shows Failed.
+    void aSlowOrLossyLinkKeepsTheRegistration_data()
+    {
+        QTest::addColumn<QStringList>("link");
+        QTest::newRow("3 s round trip") << QStringList{"--delay-ms", "1500"};
+        QTest::newRow("5 s round trip") << QStringList{"--delay-ms", "2500"};
+        QTest::newRow("a tenth of the packets lost") << QStringList{"--delay-ms", "0", "--loss-percent", "10"};
+    }
+    void aSlowOrLossyLinkKeepsTheRegistration()
+    {
+        QFETCH(QStringList, link);
+        LogCapture capture;
+        SipAccount* account = registered();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        PortTraffic registrar(5071);
+        const QStringList connections = registrar.connections();
+        QCOMPARE(connections.size(), 1);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        DelayedMedia slow(QStringList{QStringLiteral("--tcp")} + link, QStringLiteral("5071:5071"));
+        QVERIFY2(slow.isActive(), qPrintable(slow.failure()));
+        const auto figures = [&] {
+            return capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n');
+        };
+        // Rounds of keep-alives on the idle connection, then a renewal over it.
+        QTest::qWait(40000);
+        account->verifyRegistration(QStringLiteral("push channel lost"));
+        QVERIFY2(ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                                    20000),
+                 qPrintable(figures()));
+        QVERIFY2(!states.contains(SipAccount::Failed), qPrintable(figures()));
+        QCOMPARE(registrar.connections(), connections);
+    }
+
+    // An idle registrar connection costs at most 16 packets a minute (its keep-alives and their
+    // acknowledgements), with the hour-long registration the program asks for.
+    void anIdleRegistrarConnectionIsCheap()
+    {
+        SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), QStringLiteral("pw1000"),
+                                                      RigPeer::domain(), RigPeer::proxyTls(),
+                                                      QStringLiteral("Rig Tester"), 0, 3600);
+        account->registerToServer();
+        QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
+        PortTraffic registrar(5071);
+        QVERIFY(registrar.isActive());
+        QTest::qWait(60000);
+        const qint64 packets = registrar.packets();
+        QVERIFY2(packets <= 16, qPrintable(QStringLiteral("%1 packets in a minute").arg(packets)));
+        QCOMPARE(account->registrationState(), SipAccount::Registered);
+    }
+
+    // The thread the stack runs on busy elsewhere (the window loading its pages) right after a
+    // REGISTER went out, for longer than the registration is given to be answered: the answer
+    // read late is no silent registrar. The limits count only the time the stack could read.
+    void aBusyThreadIsNoSilentRegistrar()
+    {
+        LogCapture capture;
+        SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), QStringLiteral("pw1000"),
+                                                      RigPeer::domain(), RigPeer::proxyTls(),
+                                                      QStringLiteral("Rig Tester"), 0, 60);
+        account->setWatchdogIntervals(2000, 30000);
+        QList<SipAccount::RegState> states;
+        connect(account, &SipAccount::registrationStateChanged, account,
+                [&] { states << account->registrationState(); });
+        account->registerToServer();
+        QTRY_VERIFY_WITH_TIMEOUT(capture.count("onRegState regStatus= 100"), kQuickMs);
+        QThread::msleep(3000);
+        QVERIFY2(ztl::test::waitFor([&] { return account->registrationState() == SipAccount::Registered; },
+                                    kQuickMs),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
+        QVERIFY2(!states.contains(SipAccount::Failed),
+                 qPrintable(capture.lines().filter(QStringLiteral("ztl.sip.account")).join(u'\n')));
     }
 
     // A call that ended because nothing more came from the far end has the registration
@@ -1304,7 +1441,7 @@ private Q_SLOTS:
 
     // A registrar that is slow but answers is not taken for one that is gone: over a link with
     // a long round trip, a reconnection (a new TLS connection, a digest challenge) takes longer
-    // than the 5 s given to a renewal, and the account stays registered meanwhile.
+    // than the 10 s given to a renewal, and the account stays registered meanwhile.
     void aSlowRegistrarIsNotTakenForAGoneOne()
     {
         LogCapture capture;
@@ -1313,8 +1450,8 @@ private Q_SLOTS:
         QList<SipAccount::RegState> states;
         connect(account, &SipAccount::registrationStateChanged, account,
                 [&] { states << account->registrationState(); });
-        // About 1.4 s a round trip: connection, TLS handshake and two REGISTERs take 7 s or more.
-        DelayedMedia slow({QStringLiteral("--tcp"), QStringLiteral("--delay-ms"), QStringLiteral("700")},
+        // About 2.5 s a round trip: connection, TLS handshake and two REGISTERs take 12 s or more.
+        DelayedMedia slow({QStringLiteral("--tcp"), QStringLiteral("--delay-ms"), QStringLiteral("1250")},
                           QStringLiteral("5071:5071"));
         QVERIFY2(slow.isActive(), qPrintable(slow.failure()));
         QElapsedTimer sinceAsked;

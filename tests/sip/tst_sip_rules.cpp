@@ -9,6 +9,7 @@
 #include "sip/SipEndpoint.h"
 #include "sip/SipLogFilter.h"
 #include "sip/ReceiveWindow.h"
+#include "sip/TurnClock.h"
 #include "sip/ReceivedInvites.h"
 
 #include <QtTest>
@@ -330,6 +331,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         QTest::newRow("1% loss, 35 ms, 160 ms") << quint64(1000) << quint64(10) << 35 << 160 << 0.990099 << 4;
         QTest::newRow("exactly 10%") << quint64(900) << quint64(100) << 5 << 20 << 10.0 << 2;
+        // Between 10 and 15 % lost the call is as bad as it gets: no band in between.
+        QTest::newRow("just over 10%") << quint64(8999) << quint64(1001) << 5 << 20 << 10.01 << 1;
+        QTest::newRow("12.5%") << quint64(875) << quint64(125) << 5 << 20 << 12.5 << 1;
+        QTest::newRow("exactly 15%") << quint64(850) << quint64(150) << 5 << 20 << 15.0 << 1;
         QTest::newRow("jitter 100") << quint64(100) << quint64(0) << 100 << 0 << 0.0 << 3;
         QTest::newRow("jitter 101") << quint64(100) << quint64(0) << 101 << 0 << 0.0 << 2;
         QTest::newRow("jitter 150") << quint64(100) << quint64(0) << 150 << 0 << 0.0 << 2;
@@ -351,6 +356,42 @@ private Q_SLOTS:
         const double fresh = SipCall::lossPercent(received, lost);
         QVERIFY(qAbs(fresh - loss) < 1e-5);
         QCOMPARE(SipCall::qualityScore(fresh, jitter, rtt), score);
+    }
+
+    // The stack's turns, written "due@ms/interval" (turned or woken), "rest@ms"; then the time
+    // lost to stalls at a moment: only lateness beyond the interval and a slack counts, a stall
+    // still under way included, and no time while the stack rests.
+    void turnClock_data()
+    {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("stalled");
+        QTest::newRow("turns on time") << "due@0/20 due@20/20 due@45/1000 due@1050/1000" << qint64(2000) << qint64(0);
+        QTest::newRow("a turn late within the slack") << "due@0/1000 due@1400/1000" << qint64(1400) << qint64(0);
+        QTest::newRow("the thread busy for 5 s") << "due@0/20 due@5020/20" << qint64(5020) << qint64(5000);
+        QTest::newRow("a stall under way") << "due@0/20" << qint64(4020) << qint64(4000);
+        QTest::newRow("two stalls add up") << "due@0/20 due@3020/20 due@3040/20 due@5060/20" << qint64(5060)
+                                           << qint64(5000);
+        QTest::newRow("woken after a long rest") << "due@0/100 rest@100 due@60000/20" << qint64(60020)
+                                                 << qint64(0);
+        QTest::newRow("woken, then the thread busy") << "rest@0 due@60000/20 due@63020/20" << qint64(63020)
+                                                     << qint64(3000);
+    }
+    void turnClock()
+    {
+        QFETCH(QString, turns);
+        QFETCH(qint64, now);
+        QFETCH(qint64, stalled);
+        TurnClock clock;
+        for (const QString& turn : turns.split(QLatin1Char(' '))) {
+            if (turn.startsWith(QLatin1String("rest@"))) {
+                clock.rest();
+                continue;
+            }
+            const QStringList f = turn.mid(4).split(QLatin1Char('/'));
+            clock.due(f.at(0).toLongLong(), f.at(1).toInt());
+        }
+        QCOMPARE(clock.stalledMs(now), stalled);
     }
 
     // Samples of the stack's cumulative counters, one a second unless said otherwise, written

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Delays the UDP (or TCP) packets of a port range, in the current network namespace.
 
-    netdelay.py --delay-ms MS [--jitter-ms J] --ports FIRST:LAST [--inbound-only] [--tcp]
+    netdelay.py --delay-ms MS [--jitter-ms J] [--loss-percent P] --ports FIRST:LAST
+                [--inbound-only] [--tcp]
 
 The kernel here has no delaying queue discipline, so the packets are held in user space
 instead: iptables rules (OUTPUT, source or destination port in the range; with --inbound-only
 the destination port alone, i.e. only what is sent to those ports) hand each packet to
 netfilter queue QUEUE, and this program lets it go MS milliseconds later, plus a random share
 of J milliseconds, never before a packet that came earlier. On loopback every packet passes
-OUTPUT once, so with both directions delayed a round trip gains twice MS.
+OUTPUT once, so with both directions delayed a round trip gains twice MS. With --loss-percent
+each packet is dropped instead at that chance, whichever way it goes.
 
 Prints "ready" once the rules are in place and the queue is bound. Ends, removing its rules,
 on SIGTERM or SIGINT, or when its standard input closes (the test that started it is gone).
@@ -40,6 +42,7 @@ NFQA_VERDICT_HDR = 2
 NFQNL_CFG_CMD_BIND = 1
 NFQNL_CFG_CMD_UNBIND = 2
 NFQNL_COPY_META = 1
+NF_DROP = 0
 NF_ACCEPT = 1
 NLM_F_REQUEST = 1
 NLM_F_ACK = 4
@@ -112,9 +115,9 @@ class Queue:
             data = data[(length + 3) & ~3:]
         return ids
 
-    def accept(self, packet_id):
+    def verdict(self, packet_id, verdict=NF_ACCEPT):
         self.sock.send(message(NFQNL_MSG_VERDICT, self.number,
-                               [attr(NFQA_VERDICT_HDR, struct.pack("!II", NF_ACCEPT, packet_id))]))
+                               [attr(NFQA_VERDICT_HDR, struct.pack("!II", verdict, packet_id))]))
 
 
 def rules(ports, queue, inbound_only, protocol):
@@ -135,6 +138,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--delay-ms", type=int, required=True)
     parser.add_argument("--jitter-ms", type=int, default=0)
+    parser.add_argument("--loss-percent", type=float, default=0.0,
+                        help="drop each packet at this chance")
     parser.add_argument("--ports", required=True, help="FIRST:LAST, UDP")
     parser.add_argument("--inbound-only", action="store_true",
                         help="delay only the packets sent to the ports")
@@ -175,7 +180,7 @@ def main():
         while not stopping:
             now = time.monotonic()
             while held and held[0][0] <= now:
-                queue.accept(held.popleft()[1])
+                queue.verdict(held.popleft()[1])
             timeout = max(0.0, held[0][0] - now) if held else 1.0
             try:
                 ready, _, _ = select.select(watched, [], [], timeout)
@@ -186,13 +191,16 @@ def main():
             if queue.sock in ready:
                 arrived = time.monotonic()
                 for packet_id in queue.packet_ids():
+                    if random.uniform(0.0, 100.0) < args.loss_percent:
+                        queue.verdict(packet_id, NF_DROP)
+                        continue
                     last_due = max(last_due, arrived + delay + random.uniform(0.0, jitter))
                     held.append((last_due, packet_id))
     finally:
         for rule in added:
             iptables("-D", rule)
         while held:
-            queue.accept(held.popleft()[1])
+            queue.verdict(held.popleft()[1])
         queue.unbind()
     return 0
 
