@@ -1602,6 +1602,10 @@
 <context>
     <name>ztl::PasswordResetVM</name>
     <message>
+        <source>The service did not say whether a code was sent %1. If it comes, enter it here; if not, cancel and ask for a new one.</source>
+        <translation>Le service n’a pas dit si un code a été envoyé %1. S’il arrive, saisissez-le ici ; sinon, annulez et demandez-en un nouveau.</translation>
+    </message>
+    <message>
         <source>The service did not say whether the code was accepted. Try signing in with the code as your password.</source>
         <translation>Le service n’a pas dit si le code a été accepté. Essayez de vous connecter avec le code comme mot de passe.</translation>
     </message>

@@ -121,12 +121,19 @@ void PasswordResetVM::sendPasswordResetCode(const QString& method, const QString
 void PasswordResetVM::onResetCodeSentReply(const ZtlResult& result, const QString& method)
 {
     setBusy(false);
+    const QString channel = method == QLatin1String("mail") ? tr("by email") : tr("by SMS");
     if (result.ok) {
-        const QString channel = method == QLatin1String("mail") ? tr("by email") : tr("by SMS");
         Q_EMIT passwordResetCodeSent(true, tr("We sent you a verification code %1.").arg(channel));
     } else if (refused(result)) {
         Q_EMIT passwordResetCodeSent(
             false, tr("We couldn't send the verification code. Please try the other channel."));
+    } else if (result.error == QLatin1String(kOutcomeUnknown)) {
+        // The code may well be on its way: not a failure to retry, and its step opens for it.
+        qCWarning(lcReset) << "password reset step2 not confirmed: HTTP" << result.httpStatus;
+        Q_EMIT passwordResetCodeUnconfirmed(
+            tr("The service did not say whether a code was sent %1. If it comes, enter it "
+               "here; if not, cancel and ask for a new one.")
+                .arg(channel));
     } else {
         qCWarning(lcReset) << "password reset step2 failed:" << result.error << result.message;
         Q_EMIT passwordResetCodeSent(

@@ -40,6 +40,8 @@ Q_SIGNALS:
     void passwordResetChoices(const QString& maskedEmail, const QString& maskedPhone);
     void passwordResetSent(bool ok, const QString& message);
     void passwordResetCodeSent(bool ok, const QString& message);
+    // The code request was cut off after the service acted: the code may come all the same.
+    void passwordResetCodeUnconfirmed(const QString& message);
     void passwordResetVerified(bool ok, const QString& message);
     void passwordResetLoginReady(const QString& email, const QString& tempPassword);
 

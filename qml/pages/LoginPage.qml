@@ -85,6 +85,10 @@ Item {
             else
                 resetDialog.refuse(2, message)
         }
+        // The code may come all the same: its step opens, saying how to check.
+        function onPasswordResetCodeUnconfirmed(message) {
+            resetDialog.refuse(3, message)
+        }
         function onPasswordResetVerified(ok, message) {
             if (ok)
                 resetDialog.close()

@@ -856,8 +856,22 @@ private Q_SLOTS:
         QVERIFY(!maskedEmail.isEmpty());
         QVERIFY(maskedEmail != email);
 
+        // A code request cut off after the service acted may have sent the code: not a failure
+        // to retry, and the code step opens for it.
+        QSignalSpy unconfirmed(reset(), &PasswordResetVM::passwordResetCodeUnconfirmed);
+        service.force(QJsonObject{{"script", "setResetPassword.php"}, {"times", 1},
+                                  {"process", true}, {"reset", true}});
+        reset()->sendPasswordResetCode(QStringLiteral("phone"), choices.at(0).at(1).toString());
+        QVERIFY(unconfirmed.wait(ztl::test::stretched(kReplyMs)));
+        QCOMPARE(unconfirmed.at(0).at(0).toString(),
+                 QStringLiteral("The service did not say whether a code was sent by SMS. If it "
+                                "comes, enter it here; if not, cancel and ask for a new one."));
+        QCOMPARE(codeSent.size(), 0);
+        QVERIFY(!reset()->passwordResetBusy());
+
         reset()->sendPasswordResetCode(QStringLiteral("mail"), maskedEmail);
         QVERIFY(codeSent.wait(ztl::test::stretched(kReplyMs)));
+        QCOMPARE(unconfirmed.size(), 1);
         QCOMPARE(codeSent.at(0).at(0).toBool(), true);
         QCOMPARE(codeSent.at(0).at(1).toString(), QStringLiteral("We sent you a verification code by email."));
 

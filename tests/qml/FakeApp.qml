@@ -59,6 +59,7 @@ QtObject {
         signal passwordResetSent(bool ok, string message)
         signal passwordResetChoices(string maskedEmail, string maskedPhone)
         signal passwordResetCodeSent(bool ok, string message)
+        signal passwordResetCodeUnconfirmed(string message)
         signal passwordResetVerified(bool ok, string message)
         signal passwordResetLoginReady(string email, string tempPassword)
 

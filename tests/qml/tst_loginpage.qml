@@ -432,6 +432,29 @@ Rectangle {
             compare(child("emailField").text, email)
         }
 
+        // A code request cut off after the service acted may have sent the code: the code step
+        // opens and says how to check, and the code that comes is taken there.
+        function test_codeRequestCutOffOpensTheCodeStep() {
+            const email = Harness.createAccount("resetcut")
+            openReset(email)
+            mouseClick(child("step1Btn"))
+            tryCompare(dialog(), "step", 2, 10000)
+            waitForItemPolished(dialog().contentItem)
+            Harness.forceReply({ script: "setResetPassword.php", process: true, reset: true, times: 1 })
+            mouseClick(child("emailChannelBtn"))
+            tryCompare(dialog(), "step", 3, 10000)
+            compare(dialog().lastMessage, "The service did not say whether a code was sent by email. "
+                    + "If it comes, enter it here; if not, cancel and ask for a new one.")
+            waitForItemPolished(dialog().contentItem)
+            verify(child("step3Error").visible)
+            verify(child("resetCodeField").activeFocus)
+
+            typeInto(child("resetCodeField"), "1234")
+            keyClick(Qt.Key_Return)
+            tryCompare(dialog(), "opened", false, 10000)
+            tryCompare(App.session, "authenticated", true, 15000)
+        }
+
         function test_onlyTheEmailChannel() {
             const email = Harness.createAccount("mailonly", { phone: "" })
             openReset(email)
