@@ -302,9 +302,7 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
 {
     // Whether the service refused the account a request named is read by one rule for every
     // request, before the request's own reader takes the body.
-    const Refusal refusal = pair.login.isEmpty()
-        ? Refusal::None
-        : refusalIn(refusalFactsOf(reply), !pair.password.isEmpty());
+    const Refusal refusal = refusalIn(refusalFactsOf(reply), pair);
     const ZtlResult result = parser ? parser(reply) : parseReply(reply);
     reply->deleteLater();
     deliver(path, result, refusal, callback, pair);
@@ -315,8 +313,6 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
 void ZtlApiClient::readAside(const QString& path, QNetworkReply* reply,
                              const ResultCallback& callback, const LoginPair& pair)
 {
-    const bool withLogin = !pair.login.isEmpty();
-    const bool withPassword = !pair.password.isEmpty();
     const ReplyFacts facts = ReplyClassifier::factsOf(reply);
     reply->deleteLater();
     // The refusal is read from the same bytes, shared rather than copied: its words are ASCII,
@@ -332,9 +328,8 @@ void ZtlApiClient::readAside(const QString& path, QNetworkReply* reply,
         watcher->deleteLater();
         deliver(path, read.first, read.second, callback, pair);
     });
-    watcher->setFuture(QtConcurrent::run([facts, refusalFacts, withLogin, withPassword] {
-        return Read(ReplyClassifier::classify(facts),
-                    withLogin ? refusalIn(refusalFacts, withPassword) : Refusal::None);
+    watcher->setFuture(QtConcurrent::run([facts, refusalFacts, pair] {
+        return Read(ReplyClassifier::classify(facts), refusalIn(refusalFacts, pair));
     }));
 }
 
@@ -376,12 +371,15 @@ ReplyFacts ZtlApiClient::refusalFactsOf(QNetworkReply* reply)
     return facts;
 }
 
-ZtlApiClient::Refusal ZtlApiClient::refusalIn(const ReplyFacts& facts, bool withPassword)
+ZtlApiClient::Refusal ZtlApiClient::refusalIn(const ReplyFacts& facts, const LoginPair& pair)
 {
+    // A request that names no account refuses none.
+    if (pair.login.isEmpty())
+        return Refusal::None;
     if (facts.httpStatus == 401)
         return Refusal::Certain;
     // Without a password, a refusal in words is about the request, not the account.
-    if (!withPassword)
+    if (pair.password.isEmpty())
         return Refusal::None;
     const ZtlResult result = ReplyClassifier::classify(facts);
     // The service answers a wrong password with the words of its other refusals (a "KO" for no

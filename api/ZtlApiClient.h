@@ -202,7 +202,7 @@ private:
     static LoginPair loginPairOf(const QUrlQuery& form);
     // What the refusal of a login pair is read from, and the reading itself (any thread).
     static ReplyFacts refusalFactsOf(QNetworkReply* reply);
-    static Refusal refusalIn(const ReplyFacts& facts, bool withPassword);
+    static Refusal refusalIn(const ReplyFacts& facts, const LoginPair& pair);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QNetworkAccessManager* newNetworkAccessManager();
     static void retireWhenIdle(QNetworkAccessManager* manager);

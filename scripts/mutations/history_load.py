@@ -34,7 +34,7 @@ FAULTS = [
      ["tst_historyvm"]),
     ("the call list stops loading when the reply comes, before its rows are in",
      "viewmodels/HistoryVM.cpp",
-     r'    if \(result\.ok\) \{\n        showRows\(result, true\);\n',
-     r'    if (result.ok) {\n        setLoadingCalls(false);\n        showRows(result, true);\n',
+     r'        showRows\(result, true\);\n',
+     r'        setLoadingCalls(false);\n        showRows(result, true);\n',
      ["tst_historyvm"]),
 ]
