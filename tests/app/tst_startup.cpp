@@ -331,17 +331,19 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
     }
 
-    // With its SIP port taken the stack cannot start: the program still opens its window, and
-    // the start-up log says that calls are unavailable.
-    void saysSoWhenSipCannotStart()
+    // The program accepts no SIP connection (calls come over the registrar's connection), so
+    // another program holding the SIP ports keeps nothing from starting.
+    void startsWhateverHoldsTheSipPorts()
     {
-        QTcpServer holder;
-        QVERIFY(holder.listen(QHostAddress::Any, 5061));
+        QTcpServer tls;
+        QVERIFY(tls.listen(QHostAddress::Any, 5061));
+        QTcpServer tcp;
+        QVERIFY(tcp.listen(QHostAddress::Any, 5060));
         AppProcess app;
         auto p = app.start();
-        QVERIFY(app.waitForLog(QStringLiteral("ERR [ztl.sip] PJSIP start failed:")));
-        QVERIFY(app.waitForLog(QString::fromUtf8(kSipDidNotStart)));
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.sip] PJSIP started")));
         QCOMPARE(p->state(), QProcess::Running);
+        QVERIFY(!app.log().contains(QString::fromUtf8(kSipDidNotStart)));
         ::kill(pid_t(p->processId()), SIGTERM);
         QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(p->exitCode(), 0);

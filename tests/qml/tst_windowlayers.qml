@@ -98,13 +98,13 @@ Item {
         }
 
         // With a session resumed at start, the tabs ask for what they always asked for when
-        // created, whichever tab is current.
+        // created, whichever tab is current; the history waits until its page shows.
         function test_creationTimeRequests() {
             signIn("requests");
             const before = Harness.requestedScripts(email).length;
             const window = createWindow({ "onboarding/seenEmails": email, "ui/lastPageIndex": 0 });
             completed(window);
-            const expected = ["get_airtime.php", "get_callerid.php", "get_calls.php", "get_sms.php"];
+            const expected = ["get_callerid.php", "get_sms.php"];
             tryVerify(() => Harness.requestedScripts(email).length - before >= expected.length,
                       10000, "the tabs' requests went out");
             compare(Harness.requestedScripts(email).slice(before).sort(), expected);
