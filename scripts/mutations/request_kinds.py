@@ -7,7 +7,7 @@ FAULTS = [
      "api/ZtlApiClient.cpp",
      r'    \{"get_callerid\.php", nullptr\},\n\};',
      r'    {"get_callerid.php", nullptr},\n    {"delete_account.php", nullptr},\n};',
-     ["tst_apiclient", "tst_settingsvm"]),
+     ["tst_apiclient", "tst_settingsvm", "qml_focusafter"]),
     ("a caller-ID change is a read, sent again after a dropped connection",
      "api/ZtlApiClient.cpp",
      r'    \{"get_callerid\.php", nullptr\},\n\};',

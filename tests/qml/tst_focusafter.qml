@@ -489,6 +489,36 @@ Item {
             compare(read.name, error.text)
         }
 
+        // An account deletion the service carried out before the connection dropped is not sent
+        // again: the page says the outcome is unknown and how to check, as an alert, and the
+        // keyboard is back on the button, ringed.
+        function test_deletionCutOffAfterTheServiceActed() {
+            const email = signIn("focusafter-cutoff")
+            createWindow()
+            const settings = showTab(5)
+            Harness.forceReply({ script: "delete_account.php", login: email, process: true, reset: true, times: 1 })
+            const button = item("deleteAccountButton", settings)
+            pressed(button)
+            const question = opened(item("confirmDelete", settings))
+            pressed(item("yesButton", question.footer))
+            closed(question)
+
+            const result = item("deleteResult", settings)
+            tryCompare(result, "text", "The service's reply did not say whether your account was deleted. "
+                       + "Sign out and sign in again to check: a deleted account can no longer sign in.", 10000)
+            verify(result.visible)
+            const read = Harness.accessible(result)
+            compare(read.role, Accessible.AlertMessage)
+            compare(read.name, result.text)
+            tryVerify(() => ringed(button), 5000, "the button has the keyboard, with its ring")
+            compare(Harness.focusFault(window), "")
+
+            wait(300)
+            compare(Harness.requestCount(email, "delete_account.php"), 1)
+            compare(Harness.serviceAccount(email).email, undefined)
+            verify(App.session.authenticated)
+        }
+
         // The reset dialog's refusal is said inside the dialog, to a screen reader as an alert
         // of the dialog, and nothing of it on the sign-in card beneath; the sign-up's beside
         // the step, as an alert too. Shot in both looks and both languages.
