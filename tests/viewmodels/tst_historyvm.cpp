@@ -562,6 +562,8 @@ private Q_SLOTS:
         const QString next = f.service.createAccount(QStringLiteral("history"));
         LogCapture log;
         bool switched = false;
+        // Seen as it happens: the next account's three rows may well be in before a poll.
+        bool nextLoadStarted = false;
         const auto switchAccount = [&] {
             if (switched)
                 return;
@@ -574,6 +576,7 @@ private Q_SLOTS:
                 data.password = QStringLiteral("pw-history");
                 f.app.session()->save(data);
                 f.vm.loadCalls();
+                nextLoadStarted = f.vm.loadingCalls();
             });
         };
         if (whileRead) {
@@ -588,7 +591,7 @@ private Q_SLOTS:
             });
         }
         f.vm.loadCalls();
-        QTRY_VERIFY_WITH_TIMEOUT(switched && f.vm.loadingCalls(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextLoadStarted, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.vm.loadingCalls(), 10000);
         // Whatever of the first load was still on its way has come back by now.
         QThreadPool::globalInstance()->waitForDone();
