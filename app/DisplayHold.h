@@ -6,15 +6,16 @@
 #include <chrono>
 #include <optional>
 
-struct xcb_connection_t;
+#include <sys/types.h>
 
 namespace ztl {
 
-// An X server whose last client has just left resets itself and closes the connections opened
-// meanwhile, and Qt aborts when the first connection it opens is closed on it: a window started
-// just as another program on the display ended would end with SIGABRT before it showed. The
-// display is asked again until it answers, for a while, and the connection that answered is
-// held until Qt has its own, so that the server cannot reset in between.
+// An X server whose last client has just left resets itself: the connections opened meanwhile
+// are closed, or taken and left unanswered, and Qt aborts when the first connection it opens is
+// closed on it (and waits forever on one left unanswered). A window started just as another
+// program on the display ended would end with SIGABRT before it showed. The display is asked
+// again until it answers, for a while, and the connection that answered is held until Qt has
+// its own, so that the server cannot reset in between.
 class DisplayHold
 {
 public:
@@ -38,10 +39,17 @@ public:
 
     // Longer than a reset takes on a loaded machine.
     static constexpr std::chrono::milliseconds kPatience{5000};
+    // A connection that has not answered by then is one the server took while resetting.
+    static constexpr std::chrono::milliseconds kAnswerWithin{2000};
     static constexpr int kExitStatus = 1;
 
 private:
-    xcb_connection_t* m_connection = nullptr;
+    bool tryOnce(const QByteArray& display);
+
+    // The connection is opened and held by a child process: one the server never answers can
+    // only be given up by ending whoever waits on it, as libxcb waits without a limit.
+    pid_t m_holder = -1;
+    int m_channel = -1;
 };
 
 } // namespace ztl

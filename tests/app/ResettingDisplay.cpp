@@ -12,11 +12,13 @@ QString socketName(int number)
 
 } // namespace
 
-ResettingDisplay::ResettingDisplay(int refusals, int drops)
+ResettingDisplay::ResettingDisplay(int refusals, int drops, int silences)
     : m_refusals(refusals)
     , m_drops(drops)
+    , m_silences(silences)
     , m_toRefuse(refusals)
     , m_toDrop(drops)
+    , m_toSilence(silences)
 {
     if (refusals != kForever) {
         if (!m_xvfb.start())
@@ -49,6 +51,12 @@ void ResettingDisplay::take()
             client->deleteLater();
             continue;
         }
+        if (m_toDrop == 0 && m_toSilence > 0) {
+            --m_toSilence;
+            ++m_unanswered;
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            continue;
+        }
         // A connection closed by the coming reset is not a client the reset waits for.
         const bool dropped = m_toDrop > 0;
         if (dropped) {
@@ -74,6 +82,7 @@ void ResettingDisplay::take()
             if (!dropped && --m_clients == 0) {
                 m_toRefuse = m_refusals;
                 m_toDrop = m_drops;
+                m_toSilence = m_silences;
             }
         });
         pass(client, upstream);

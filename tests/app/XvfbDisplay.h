@@ -21,6 +21,8 @@ public:
     void end();
 
 private:
+    bool startOnce();
+
     QProcess m_process;
     int m_number = -1;
 };

@@ -459,18 +459,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("refusals");
         QTest::addColumn<int>("drops");
+        QTest::addColumn<int>("silences");
         QTest::addColumn<int>("status");
-        QTest::newRow("answers after a reset") << 3 << 0 << 0;
-        QTest::newRow("takes one, closes it, then resets") << 1 << 1 << 0;
-        QTest::newRow("never answers") << int(ResettingDisplay::kForever) << 0 << 1;
+        QTest::newRow("answers after a reset") << 3 << 0 << 0 << 0;
+        QTest::newRow("takes one, closes it, then resets") << 1 << 1 << 0 << 0;
+        QTest::newRow("takes one it never answers") << 0 << 0 << 1 << 0;
+        QTest::newRow("closes one, resets, then takes one it never answers") << 1 << 1 << 1 << 0;
+        QTest::newRow("never answers") << int(ResettingDisplay::kForever) << 0 << 0 << 1;
     }
 
     void waitsForAnXDisplayThatIsResetting()
     {
         QFETCH(int, refusals);
         QFETCH(int, drops);
+        QFETCH(int, silences);
         QFETCH(int, status);
-        ResettingDisplay display(refusals, drops);
+        ResettingDisplay display(refusals, drops, silences);
         QVERIFY(!display.name().isEmpty());
         AppProcess app;
         app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -493,6 +497,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("status %1: ").arg(p->exitCode()) + errors));
         QVERIFY2(display.refused() >= (refusals == ResettingDisplay::kForever ? 1 : refusals + drops),
                  qPrintable(errors));
+        QVERIFY2(display.unanswered() >= silences, qPrintable(errors));
         if (status != 0) {
             QVERIFY2(errors.contains(QStringLiteral("the X display %1 does not answer").arg(display.name())),
                      qPrintable(errors));
