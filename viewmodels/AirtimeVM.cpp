@@ -506,22 +506,7 @@ void AirtimeVM::clearDialogue()
 void AirtimeVM::replaceAccount(AccountState fresh)
 {
     m_replies.dropPending();
-    const AccountState before = std::exchange(m_account, std::move(fresh));
-    if (before.heldQuestion != m_account.heldQuestion)
-        Q_EMIT heldQuestionChanged();
-    if (before.inFlight != m_account.inFlight)
-        Q_EMIT inFlightChanged();
-    if (before.phase != m_account.phase || before.phone != m_account.phone
-        || before.lastError != m_account.lastError
-        || before.outcomeUnknown != m_account.outcomeUnknown)
-        Q_EMIT phaseChanged();
-    Q_EMIT listingReady();
-    Q_EMIT estimateReady();
-    Q_EMIT confirmationReady();
-    if (before.draftPhone != m_account.draftPhone)
-        Q_EMIT draftPhoneChanged();
-    if (before.kind != m_account.kind)
-        Q_EMIT kindChanged();
+    PropertySnapshot::replace(this, m_account, std::move(fresh));
 }
 
 void AirtimeVM::setKind(Kind k)

@@ -5,11 +5,15 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
+#include <QDesktopServices>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
+
+#include <utility>
 
 namespace ztl {
 namespace {
@@ -35,9 +39,11 @@ void BuyCreditVM::requestCreditUrl()
     const SessionData& session = app->session()->data();
     if (!app->session()->isAuthenticated() || m_account.loading)
         return;
-    m_account.loading = true;
-    Q_EMIT loadingChanged();
-    setLastError(QString());
+    AccountState asking = m_account;
+    asking.loading = true;
+    asking.lastError = LocalText();
+    asking.paymentUrl.clear();
+    PropertySnapshot::replace(this, m_account, std::move(asking));
     app->api()->buyCreditSendUrl(
         session.email, session.password,
         m_replies.current(
@@ -73,7 +79,21 @@ void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
         return;
     }
     qCInfo(lcBuyCredit) << "credit URL received for host" << parsed.host();
+    m_account.paymentUrl = url;
+    Q_EMIT paymentUrlChanged();
     Q_EMIT creditUrlReady(url);
+}
+
+void BuyCreditVM::openInBrowser(const QString& url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (address.scheme() != QLatin1String("https"))
+        return;
+    const QString unopened = QDesktopServices::openUrl(address) ? QString() : url;
+    if (unopened == m_account.unopenedUrl)
+        return;
+    m_account.unopenedUrl = unopened;
+    Q_EMIT unopenedUrlChanged();
 }
 
 void BuyCreditVM::endSession()
@@ -81,9 +101,7 @@ void BuyCreditVM::endSession()
     // The user who asked has signed out: their payment page must not open for whoever uses the
     // window now (the scope has dropped the reply), and `loading` belongs to the requests made
     // after the sign-out.
-    m_account = {};
-    Q_EMIT loadingChanged();
-    Q_EMIT lastErrorChanged();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void BuyCreditVM::setLastError(const LocalText& text)

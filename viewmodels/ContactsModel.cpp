@@ -2,6 +2,7 @@
 
 #include "api/ZtlSession.h"
 #include "app/DataFolder.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/VCardParser.h"
 
@@ -73,15 +74,11 @@ void ContactsModel::resetAll()
 void ContactsModel::startAfresh()
 {
     dropRead();
+    const PropertySnapshot before(this);
     beginResetModel();
-    const AccountState left = std::exchange(m_account, AccountState());
+    m_account = AccountState();
     endResetModel();
-    Q_EMIT countChanged();
-    Q_EMIT filterTextChanged();
-    if (!(left.lastError == m_account.lastError))
-        Q_EMIT lastErrorChanged();
-    if (!(left.cacheNotice == m_account.cacheNotice))
-        Q_EMIT cacheNoticeChanged();
+    before.notifyChanges(this);
 }
 
 void ContactsModel::endSession()

@@ -4,11 +4,14 @@
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
+#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
 #include <QLocale>
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace ztl {
 namespace {
@@ -54,8 +57,7 @@ void PriceVM::setQuery(const QString& phoneNumber)
             return;
         AccountState fresh;
         fresh.query = m_account.query;
-        m_account = fresh;
-        Q_EMIT changed();
+        PropertySnapshot::replace(this, m_account, std::move(fresh));
         return;
     }
     if (m_account.lookupKey == m_account.lastKey)
@@ -67,8 +69,7 @@ void PriceVM::clear()
 {
     m_replies.dropPending();
     debounce.stop();
-    m_account = {};
-    Q_EMIT changed();
+    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void PriceVM::fire()

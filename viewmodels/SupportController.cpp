@@ -79,8 +79,8 @@ SupportController::SupportController(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
-    app->sessionScope()->join(this, &SupportController::m_account,
-                              &SupportController::endSession);
+    // What one user's support request came to is not left for the next one.
+    app->sessionScope()->join(this, &SupportController::m_account, &SupportController::dismiss);
 }
 
 QString SupportController::supportEmail() const
@@ -246,8 +246,11 @@ QString SupportController::composeSupportEmail()
     QString reason;
     if (!writeWhole(path, bundle.toUtf8(), &reason)) {
         qCWarning(lcSupport) << "couldn't write bundle:" << reason;
-        setOutcome([reason] { return tr("The support bundle could not be written: %1").arg(reason); },
-                   false);
+        setOutcome({.lastError = [reason] {
+                        return tr("The support bundle could not be written: %1").arg(reason);
+                    },
+                    .mailOpened = false,
+                    .bundlePath = QString()});
         return QString();
     }
     qCInfo(lcSupport) << "wrote support bundle:" << path << "(" << bundle.size() << "bytes)";
@@ -270,33 +273,24 @@ QString SupportController::composeSupportEmail()
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         qCWarning(lcSupport) << "no file manager could be started for" << folder;
-    setOutcome(QString(), mailOpened);
+    setOutcome({.lastError = LocalText(), .mailOpened = mailOpened, .bundlePath = path});
     return path;
 }
 
-void SupportController::setOutcome(const LocalText& error, bool mailOpened)
+void SupportController::setOutcome(AccountState outcome)
 {
-    const bool mailChanged = mailOpened != m_account.mailOpened;
-    m_account.mailOpened = mailOpened;
-    if (m_account.lastError.replaceWith(error) || mailChanged)
-        Q_EMIT outcomeChanged();
+    PropertySnapshot::replace(this, m_account, std::move(outcome));
 }
 
-void SupportController::dismissError()
+void SupportController::dismiss()
 {
-    setOutcome(LocalText(), m_account.mailOpened);
+    setOutcome(AccountState());
 }
 
 void SupportController::retranslate()
 {
     if (m_account.lastError.retranslate())
         Q_EMIT outcomeChanged();
-}
-
-// What one user's support request came to is not left for the next one.
-void SupportController::endSession()
-{
-    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 } // namespace ztl

@@ -23,6 +23,9 @@ class SupportController : public QObject
     Q_PROPERTY(QString lastError READ lastError NOTIFY outcomeChanged)
     // Whether a mail program took the last draft.
     Q_PROPERTY(bool mailOpened READ mailOpened NOTIFY outcomeChanged)
+    // Where the last bundle was written, for the user to attach by hand; empty when it could not
+    // be, once the user has seen it, and at sign-out.
+    Q_PROPERTY(QString bundlePath READ bundlePath NOTIFY outcomeChanged)
 
 public:
     SupportController(App* app, QObject* parent);
@@ -30,11 +33,12 @@ public:
     QString supportEmail() const;
     QString lastError() const { return m_account.lastError.text(); }
     bool mailOpened() const { return m_account.mailOpened; }
+    QString bundlePath() const { return m_account.bundlePath; }
 
     // Returns the bundle's path, or an empty string when it could not be written.
     Q_INVOKABLE QString composeSupportEmail();
-    // The user has seen why the last bundle could not be written.
-    Q_INVOKABLE void dismissError();
+    // The user has seen what became of the last bundle: where it went, or why it went nowhere.
+    Q_INVOKABLE void dismiss();
     // Makes the message shown again in the interface language now in force.
     void retranslate();
 
@@ -58,12 +62,12 @@ private:
     {
         LocalText lastError;
         bool mailOpened = false;
+        QString bundlePath;
 
         bool operator==(const AccountState& other) const = default;
     };
 
-    void setOutcome(const LocalText& error, bool mailOpened);
-    void endSession();
+    void setOutcome(AccountState outcome);
     // The passwords of the session and of the media relay.
     QStringList secrets() const;
     QString redactedTail(const QString& path, qint64 maxBytes) const;

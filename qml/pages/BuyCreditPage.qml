@@ -8,28 +8,18 @@ import Zentaloop
 Rectangle {
     id: root
 
-    property string lastUrl
-    // The address no browser could be started for, shown for the user to copy; empty once one
-    // was opened.
-    property string unopenedUrl
     property string fallbackUrl: App.buyCredit.webUrl
     property real openedAtBalance: 0
     property bool successShown: false
 
     signal closed()
 
-    // Only the service's secure pages are handed to the browser. When none can be started
-    // the overlay says so and shows the address instead.
-    function _openInBrowser(url) {
-        if (/^https:/i.test(url))
-            unopenedUrl = Qt.openUrlExternally(url) ? "" : url
-    }
-
+    // When no browser can be started the overlay says so and shows the address instead
+    // (App.buyCredit.unopenedUrl).
     function loadUrl(url) {
-        lastUrl = /^https:/i.test(url) ? url : ""
         openedAtBalance = App.balance.balance
         successShown = false
-        _openInBrowser(url)
+        App.buyCredit.openInBrowser(url)
     }
 
     objectName: "buyCreditPage"
@@ -61,16 +51,12 @@ Rectangle {
         }
     }
 
-    // A forced sign-out must not leave the overlay above the sign-in page, nor the user's
-    // payment address in it.
+    // A forced sign-out must not leave the overlay above the sign-in page.
     Connections {
         target: App.session
 
         function onChanged() {
-            if (App.session.authenticated)
-                return
-            root.unopenedUrl = ""
-            if (root.visible)
+            if (!App.session.authenticated && root.visible)
                 root.closed()
         }
     }
@@ -259,7 +245,7 @@ Rectangle {
                                 return qsTr("Preparing your secure payment link…")
                             if (root.successShown)
                                 return qsTr("Your Zentaloop balance has been topped up. You can now place calls or send a top-up.")
-                            if (root.unopenedUrl !== "")
+                            if (App.buyCredit.unopenedUrl !== "")
                                 return qsTr("No web browser could be opened. Copy this address into your browser to continue:")
                             return qsTr("We opened a secure payment page in your default browser. Complete your top-up there — your balance will update here automatically the moment payment confirms.")
                         }
@@ -283,7 +269,7 @@ Rectangle {
                         objectName: "addressBox"
                         Layout.fillWidth: true
                         Layout.preferredHeight: addressRow.implicitHeight + 2 * Theme.spacingS
-                        visible: root.unopenedUrl !== "" && !App.buyCredit.loading
+                        visible: App.buyCredit.unopenedUrl !== "" && !App.buyCredit.loading
                                  && App.buyCredit.lastError === "" && !root.successShown
                         radius: Theme.radius
                         color: Theme.background
@@ -308,7 +294,7 @@ Rectangle {
 
                                 objectName: "unopenedAddress"
                                 Layout.fillWidth: true
-                                text: root.unopenedUrl
+                                text: App.buyCredit.unopenedUrl
                                 textFormat: TextEdit.PlainText
                                 readOnly: true
                                 selectByMouse: true
@@ -425,15 +411,14 @@ Rectangle {
                                 return qsTr("Opening…")
                             if (root.successShown)
                                 return qsTr("Top up again")
-                            return root.lastUrl !== "" ? qsTr("Reopen payment page") : qsTr("Open payment page")
+                            return App.buyCredit.paymentUrl !== "" ? qsTr("Reopen payment page") : qsTr("Open payment page")
                         }
                         onClicked: {
                             if (root.successShown) {
                                 root.successShown = false
-                                root.lastUrl = ""
                                 App.buyCredit.requestCreditUrl()
-                            } else if (root.lastUrl !== "") {
-                                root._openInBrowser(root.lastUrl)
+                            } else if (App.buyCredit.paymentUrl !== "") {
+                                App.buyCredit.openInBrowser(App.buyCredit.paymentUrl)
                             } else {
                                 App.buyCredit.requestCreditUrl()
                             }
@@ -457,7 +442,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSizeXs
                         font.underline: true
 
-                        onActivated: root._openInBrowser(root.fallbackUrl)
+                        onActivated: App.buyCredit.openInBrowser(root.fallbackUrl)
                     }
                 }
             }

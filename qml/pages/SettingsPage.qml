@@ -41,21 +41,12 @@ Item {
         Theme.mode = schemes[to].key
     }
 
-    function contactSupport() {
-        supportToast.bundlePath = App.support.composeSupportEmail()
-        supportToast.mailOpened = App.support.mailOpened
-        supportToast.visible = supportToast.bundlePath !== ""
-    }
-
     objectName: "settingsPage"
     // Why a support bundle could not be written, and where it was written, is told once: it goes
     // when the user leaves the page that showed it (the path stays to be read and copied till then).
     onVisibleChanged: {
-        if (visible)
-            return
-        supportToast.visible = false
-        if (App.support.lastError !== "")
-            App.support.dismissError()
+        if (!visible)
+            App.support.dismiss()
     }
     // The window gives the page the focus when it shows; its first control takes it on.
     onActiveFocusChanged: {
@@ -85,16 +76,6 @@ Item {
                 field.selectAll()
                 field.forceActiveFocus()
             }
-        }
-    }
-
-    // Where one user's support bundle went is not left for the next one to see.
-    Connections {
-        target: App.session
-
-        function onChanged() {
-            if (!App.session.authenticated)
-                supportToast.visible = false
         }
     }
 
@@ -438,7 +419,7 @@ Item {
                 SecondaryButton {
                     objectName: "supportButton"
                     text: qsTr("Contact support")
-                    onClicked: page.contactSupport()
+                    onClicked: App.support.composeSupportEmail()
                 }
 
                 // Why no bundle could be written (a full disk, a folder that cannot be written).
@@ -451,14 +432,13 @@ Item {
                 Rectangle {
                     id: supportToast
 
-                    property string bundlePath: ""
                     // Without a mail program the user sends the bundle by hand.
-                    property bool mailOpened: true
+                    readonly property bool mailOpened: App.support.mailOpened
 
                     objectName: "supportToast"
                     Layout.fillWidth: true
                     Layout.preferredHeight: toastColumn.implicitHeight + 2 * Theme.spacingS
-                    visible: false
+                    visible: App.support.bundlePath !== ""
                     onVisibleChanged: follower.show(this)
                     radius: Theme.radius
                     color: supportToast.mailOpened ? Qt.rgba(0.20, 0.74, 0.45, 0.10)
@@ -511,7 +491,7 @@ Item {
 
                                 objectName: "bundlePath"
                                 Layout.fillWidth: true
-                                text: supportToast.bundlePath
+                                text: App.support.bundlePath
                                 textFormat: TextEdit.PlainText
                                 readOnly: true
                                 selectByMouse: true

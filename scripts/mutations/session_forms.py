@@ -3,8 +3,8 @@
 FAULTS = [
     ("the session's end leaves the address book's value of the account in place",
      "viewmodels/ContactsModel.cpp",
-     r'std::exchange\(m_account, AccountState\(\)\)',
-     r'm_account',
+     r'    m_account = AccountState\(\);\n',
+     r'',
      ["tst_sessionscope"]),
     ("the sign-in password is kept outside the form's value, so a sign-out leaves it",
      "viewmodels/AuthVM.h",

@@ -86,6 +86,8 @@ QtObject {
     property QtObject buyCredit: QtObject {
         property int requests: 0
         property string lastError: ""
+        property string paymentUrl: ""
+        property string unopenedUrl: ""
 
         signal creditUrlReady(string url)
 

@@ -26,11 +26,26 @@ PageStage {
         property bool loading: false
         property string lastError: ""
         property string webUrl: "https://www.zentaloop.test/"
+        property string paymentUrl: ""
+        property string unopenedUrl: ""
         property int requests: 0
 
         function requestCreditUrl() {
             requests += 1;
             loading = true;
+            paymentUrl = "";
+        }
+
+        // As the view model has it: secure addresses only, and the one no browser took kept.
+        function openInBrowser(url) {
+            if (/^https:/i.test(url))
+                unopenedUrl = Qt.openUrlExternally(url) ? "" : url;
+        }
+
+        // The service's payment page as the window is handed it.
+        function deliver(page, url) {
+            paymentUrl = url;
+            page.loadUrl(url);
         }
     }
 
@@ -102,6 +117,8 @@ PageStage {
             fakeBalance.formatted = "12,50 €";
             fakeBuyCredit.loading = false;
             fakeBuyCredit.lastError = "";
+            fakeBuyCredit.paymentUrl = "";
+            fakeBuyCredit.unopenedUrl = "";
             fakeBuyCredit.requests = 0;
         }
 
@@ -125,7 +142,7 @@ PageStage {
 
         function test_successOnARise(data) {
             const page = newPage();
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             fakeBalance.push(data.balance, "x");
             compare(page.successShown, data.success);
             // Further notifications change nothing.
@@ -138,44 +155,31 @@ PageStage {
 
         function test_riseWhileClosedIsNoSuccess() {
             const page = newPage();
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             page.visible = false;
             fakeBalance.push(40, "40,00 €");
             page.visible = true;
             verify(!page.successShown);
             // The next link's snapshot already holds the rise.
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             compare(page.openedAtBalance, 40);
         }
 
-        function test_onlyHttpsReachesTheBrowser_data() {
-            return [
-                { tag: "https", url: "https://localhost:8443/pay/checkout?token=abc", opens: true },
-                { tag: "upper-case scheme", url: "HTTPS://localhost:8443/pay", opens: true },
-                { tag: "http", url: "http://localhost:8443/pay", opens: false },
-                { tag: "script", url: "javascript:alert(1)", opens: false },
-                { tag: "file", url: "file:///etc/passwd", opens: false },
-                { tag: "empty", url: "", opens: false }
-            ];
-        }
-
-        function test_onlyHttpsReachesTheBrowser(data) {
+        // A new payment page starts a new wait, and is offered again until the payment shows.
+        function test_aNewPageStartsOver() {
             const page = newPage();
             page.successShown = true;
             const before = opened();
-            page.loadUrl(data.url);
-            compare(opened(), before + (data.opens ? 1 : 0));
-            if (data.opens)
-                compare(Harness.openedUrls[before].toLowerCase(), data.url.toLowerCase());
-            // Snapshot and success state are reset whatever the address.
+            fakeBuyCredit.deliver(page, payUrl);
+            compare(opened(), before + 1);
+            compare(Harness.openedUrls[before], payUrl);
             compare(page.openedAtBalance, 12.5);
             verify(!page.successShown);
-            // An address that is not opened is not offered again either.
             const primary = child(page, "primaryButton");
-            compare(primary.text, data.opens ? "Reopen payment page" : "Open payment page");
+            compare(primary.text, "Reopen payment page");
             mouseClick(primary);
-            compare(opened(), before + (data.opens ? 2 : 0));
-            compare(fakeBuyCredit.requests, data.opens ? 0 : 1);
+            compare(opened(), before + 2);
+            compare(fakeBuyCredit.requests, 0);
         }
 
         // The link is read as one, by its text, and opens the service's web site when it is a
@@ -222,7 +226,7 @@ PageStage {
             const box = child(page, "addressBox");
             const primary = child(page, "primaryButton");
             Harness.setBrowser(false);
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             compare(body.text, "No web browser could be opened. Copy this address into your browser to continue:");
             compare(child(page, "headline").text, "Open this address in a browser");
             verify(box.visible);
@@ -257,21 +261,22 @@ PageStage {
             compare(body.text.indexOf("We opened a secure payment page"), 0);
             compare(child(page, "headline").text, "Continue in your browser");
 
-            // Nobody else finds the address after a sign-out.
+            // What the view model forgets at a sign-out the overlay no longer shows.
             Harness.setBrowser(false);
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             verify(box.visible);
-            App.session.email = "";
-            App.session.changed();
-            compare(page.unopenedUrl, "");
-            App.session.email = "demo@zentaloop.test";
+            fakeBuyCredit.paymentUrl = "";
+            fakeBuyCredit.unopenedUrl = "";
+            verify(!box.visible);
+            compare(child(page, "unopenedAddress").text, "");
+            compare(primary.text, "Open payment page");
         }
 
         // The smallest window scrolls the card, and the keyboard brings what it reaches into sight.
         function test_smallWindowScrolls() {
             const page = newPage();
             Harness.setBrowser(false);
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             const area = child(page, "cardArea");
             verify(!area.interactive);
             stage.width = 480;
@@ -315,13 +320,12 @@ PageStage {
 
             fakeBuyCredit.loading = false;
             fakeBuyCredit.lastError = "";
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             fakeBalance.push(30, "30,00 €");
             compare(child(page, "secondaryButton").text, "Done");
             compare(primary.text, "Top up again");
             mouseClick(primary);
             verify(!page.successShown);
-            compare(page.lastUrl, "");
             compare(fakeBuyCredit.requests, 2);
         }
 
@@ -329,7 +333,7 @@ PageStage {
             const page = newPage();
             click(page, "backButton");
             click(page, "secondaryButton");
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             fakeBalance.push(99, "99,00 €");
             click(page, "secondaryButton");
             compare(closedSpy.count, 3);
@@ -373,7 +377,7 @@ PageStage {
                 }
             };
             Harness.setBrowser(false);
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             shoot("no-browser");
             stage.width = 480;
             stage.height = 480;
@@ -381,7 +385,7 @@ PageStage {
             stage.width = 720;
             stage.height = 720;
             Harness.setBrowser(true);
-            page.loadUrl(payUrl);
+            fakeBuyCredit.deliver(page, payUrl);
             stage.width = 480;
             stage.height = 480;
             shoot("opened-small");

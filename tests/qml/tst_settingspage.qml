@@ -109,6 +109,8 @@ PageStage {
 
         function cleanup() {
             App.auth.logout()
+            // The page is gone, as if left: what it said of a support bundle goes.
+            App.support.dismiss()
             Theme.mode = "auto"
             Harness.setLanguage("en")
         }
@@ -399,6 +401,17 @@ PageStage {
             compare(toast.visible, false)
             page.visible = true
             compare(toast.visible, false)
+        }
+
+        // Where one user's bundle went is not left for the next one to see.
+        function test_supportNoteGoesAtSignOut() {
+            signIn("settings-support")
+            click(child("supportButton"))
+            compare(child("supportToast").visible, true)
+            verify(child("bundlePath").text !== "")
+            App.auth.logout()
+            compare(child("supportToast").visible, false)
+            compare(child("bundlePath").text, "")
         }
 
         // Without a mail program the bundle is still written, and the note says what to do.

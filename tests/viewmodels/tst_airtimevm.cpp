@@ -61,6 +61,14 @@ struct SignalLog
         QObject::connect(&vm, &AirtimeVM::draftPhoneChanged, record("draft"));
     }
     QStringList take() { return std::exchange(events, {}); }
+    // The signals heard, each once, in no particular order: what a replaced value announces.
+    QStringList heard()
+    {
+        QStringList names = take();
+        names.sort();
+        names.removeDuplicates();
+        return names;
+    }
 };
 
 } // namespace
@@ -173,7 +181,7 @@ private Q_SLOTS:
         SignalLog signals_(f.vm);
 
         f.vm.lookup(QStringLiteral("  +33612345678 "));
-        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation", "phase", "inFlight"}));
+        QCOMPARE(signals_.heard(), QStringList({"inFlight", "phase"}));
         QCOMPARE(f.vm.phase(), AirtimeVM::Listing);
         QCOMPARE(f.vm.phone(), QStringLiteral("+33612345678"));
         f.settle();
@@ -272,8 +280,8 @@ private Q_SLOTS:
         // A new lookup from the end of a purchase starts over and keeps the kind.
         SignalLog signals_(f.vm);
         f.vm.lookup(QStringLiteral("+33612345678"));
-        QCOMPARE(signals_.take(),
-                 QStringList({"phase", "listing", "estimate", "confirmation", "phase", "inFlight"}));
+        QCOMPARE(signals_.heard(),
+                 QStringList({"confirmation", "estimate", "inFlight", "listing", "phase"}));
         QCOMPARE(f.vm.kind(), AirtimeVM::DataBundle);
         QCOMPARE(f.vm.deliveredAmount(), QString());
         QCOMPARE(f.vm.deliveredFinalAmount(), QString());
@@ -494,19 +502,16 @@ private Q_SLOTS:
         ztl::App app;
         AirtimeVM& vm = *app.airtime();
         SignalLog signals_(vm);
-        QList<int> kindDuringReset;
-        connect(&vm, &AirtimeVM::listingReady, this, [&] { kindDuringReset << vm.kind(); });
 
         vm.setKind(AirtimeVM::Airtime);
         QCOMPARE(signals_.take(), QStringList());
         vm.setProperty("kind", int(AirtimeVM::DataBundle));
-        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation", "kind"}));
-        QCOMPARE(kindDuringReset, QList<int>({AirtimeVM::DataBundle}));
+        QCOMPARE(signals_.heard(), QStringList({"kind"}));
         QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
 
         // Cancelling starts the dialogue over in the kind the user chose.
         vm.reset();
-        QCOMPARE(signals_.take(), QStringList({"listing", "estimate", "confirmation"}));
+        QCOMPARE(signals_.take(), QStringList());
         QCOMPARE(vm.kind(), AirtimeVM::DataBundle);
     }
 
@@ -527,8 +532,7 @@ private Q_SLOTS:
         f.app.session()->save(data);
         QCOMPARE(signals_.take(), QStringList());
         f.app.session()->clear();
-        QCOMPARE(signals_.take(),
-                 QStringList({"phase", "listing", "estimate", "confirmation", "draft"}));
+        QCOMPARE(signals_.heard(), QStringList({"draft", "estimate", "listing", "phase"}));
         QCOMPARE(f.vm.phase(), AirtimeVM::Idle);
         QCOMPARE(f.vm.phone(), QString());
         QCOMPARE(f.vm.deliveredAmount(), QString());
@@ -570,8 +574,7 @@ private Q_SLOTS:
         f.vm.lookup(QStringLiteral("+33612345678"));
         SignalLog signals_(f.vm);
         f.app.session()->clear();
-        QCOMPARE(signals_.take(),
-                 QStringList({"inFlight", "phase", "listing", "estimate", "confirmation", "kind"}));
+        QCOMPARE(signals_.heard(), QStringList({"inFlight", "kind", "phase"}));
         QCOMPARE(f.vm.kind(), AirtimeVM::Airtime);
 
         const QString next = f.service.createAccount(QStringLiteral("airtime"));

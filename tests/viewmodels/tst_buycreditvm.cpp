@@ -7,6 +7,7 @@
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
+#include <QDesktopServices>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,21 @@ QString paymentUrl(const QString& email)
     return QString::fromUtf8(ztl::deployment::apiUrl) + QStringLiteral("/pay/checkout?token=")
         + QString::fromLatin1(email.toUtf8().toHex());
 }
+
+// A system browser that notes what it is handed, while it exists.
+class Browser : public QObject
+{
+    Q_OBJECT
+
+public:
+    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    QStringList opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
 
 } // namespace
 
@@ -69,6 +85,7 @@ private Q_SLOTS:
 
         const QString url = f.ready.at(0).at(0).toString();
         QCOMPARE(url, paymentUrl(f.email));
+        QCOMPARE(f.vm.paymentUrl(), url);
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.loadingChanged.size(), 2);
         QCOMPARE(f.vm.lastError(), QString());
@@ -175,7 +192,7 @@ private Q_SLOTS:
         f.app.session()->clear();
         QVERIFY(!f.vm.loading());
         QCOMPARE(f.loadingChanged.size(), 1);
-        QCOMPARE(f.lastErrorChanged.size(), 1);
+        QCOMPARE(f.vm.lastError(), QString());
 
         const QString next = f.service.createAccount(QStringLiteral("credit"));
         f.service.force(next, QLatin1String(script), {{QStringLiteral("delayMs"), 2500}});
@@ -191,6 +208,66 @@ private Q_SLOTS:
         QCOMPARE(f.ready.size(), 1);
         QCOMPARE(f.ready.at(0).at(0).toString(), paymentUrl(next));
         QVERIFY(!f.vm.loading());
+    }
+
+    // Only a secure page reaches the browser; the one no browser took stays for the user to copy
+    // until one does.
+    void onlyHttpsReachesTheBrowser_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://localhost:8443/pay/checkout?token=abc" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://localhost:8443/pay" << true;
+        QTest::newRow("http") << "http://localhost:8443/pay" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void onlyHttpsReachesTheBrowser()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        ztl::App app;
+        BuyCreditVM& vm = *app.buyCredit();
+        QSignalSpy unopened(&vm, &BuyCreditVM::unopenedUrlChanged);
+        vm.openInBrowser(url);
+        QCOMPARE(vm.unopenedUrl(), opens ? url : QString());
+        QCOMPARE(unopened.size(), opens ? 1 : 0);
+        {
+            Browser browser;
+            vm.openInBrowser(url);
+            QCOMPARE(browser.opened.size(), opens ? 1 : 0);
+            if (opens)
+                QCOMPARE(browser.opened.first().toLower(), url.toLower());
+        }
+        QCOMPARE(vm.unopenedUrl(), QString());
+        QCOMPARE(unopened.size(), opens ? 2 : 0);
+    }
+
+    // The payment page and the address no browser took are the user's: they go at sign-out, and
+    // a new request forgets the last page.
+    void theAddressesGoWithTheSession()
+    {
+        Fixture f;
+        f.vm.requestCreditUrl();
+        QTRY_COMPARE_WITH_TIMEOUT(f.ready.size(), 1, 10000);
+        f.vm.openInBrowser(f.vm.paymentUrl());
+        QCOMPARE(f.vm.unopenedUrl(), paymentUrl(f.email));
+        QSignalSpy page(&f.vm, &BuyCreditVM::paymentUrlChanged);
+        QSignalSpy unopened(&f.vm, &BuyCreditVM::unopenedUrlChanged);
+        f.app.session()->clear();
+        QCOMPARE(f.vm.paymentUrl(), QString());
+        QCOMPARE(f.vm.unopenedUrl(), QString());
+        QCOMPARE(page.size(), 1);
+        QCOMPARE(unopened.size(), 1);
+
+        const QString next = f.service.createAccount(QStringLiteral("credit"));
+        f.signIn(next);
+        f.vm.requestCreditUrl();
+        QTRY_COMPARE_WITH_TIMEOUT(f.vm.paymentUrl(), paymentUrl(next), 10000);
+        f.vm.requestCreditUrl();
+        QCOMPARE(f.vm.paymentUrl(), QString());
+        f.waitForReplies();
     }
 
     void signOutAloneLeavesNothingOpen()

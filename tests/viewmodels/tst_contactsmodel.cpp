@@ -408,8 +408,11 @@ private Q_SLOTS:
         QCOMPARE(filterChanged.size(), cases.size());
         QCOMPARE(resets.size(), cases.size());
 
+        // A search typed goes with the rest, and says so.
+        model.setFilterText(QStringLiteral("ann"));
         model.resetAll();
-        QCOMPARE(filterChanged.size(), cases.size() + 1);
+        QCOMPARE(model.filterText(), QString());
+        QCOMPARE(filterChanged.size(), cases.size() + 2);
     }
 
     // Several contacts may share a first phone (an import keeps whatever the file holds), and

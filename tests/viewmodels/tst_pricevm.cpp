@@ -313,14 +313,17 @@ private Q_SLOTS:
         QCOMPARE(f.vm.country(), QStringLiteral("United Kingdom"));
     }
 
-    void clearAlwaysNotifies()
+    // Clearing says so once when it takes a result away, and nothing when there is none.
+    void clearNotifiesWhatItTakesAway()
     {
-        ztl::App app;
-        PriceVM& vm = *app.price();
-        QSignalSpy changed(&vm, &PriceVM::changed);
-        vm.clear();
-        vm.clear();
-        QCOMPARE(changed.size(), 2);
+        Fixture f;
+        f.lookUp(QStringLiteral("+33 6"));
+        f.changed.clear();
+        f.vm.clear();
+        f.vm.clear();
+        QCOMPARE(f.changed.size(), 1);
+        QVERIFY(!f.vm.hasResult());
+        QCOMPARE(f.vm.country(), QString());
     }
 };
 

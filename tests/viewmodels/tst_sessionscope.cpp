@@ -15,6 +15,7 @@
 #include "viewmodels/SettingsVM.h"
 #include "viewmodels/SignUpVM.h"
 #include "viewmodels/SmsVM.h"
+#include "viewmodels/SupportController.h"
 #include "viewmodels/UnconfirmedPurchases.h"
 
 #include "tests/api/ServiceDouble.h"
@@ -116,8 +117,8 @@ ztl::SessionData sessionOf(const QString& email, const QString& password)
     return data;
 }
 
-// A request of each member to the service (its script), or what a member is told or keeps on
-// this computer without asking (no script).
+// A request of each member to the service (its script), refused once and then left on its way;
+// or what a member is told, keeps on this computer or keeps of what it was given (no script).
 struct Request
 {
     const char* member;
@@ -146,6 +147,14 @@ const std::vector<Request>& requests()
         {"balance", "", [](ztl::App& a) {
              Q_EMIT a.socket()->balanceUpdated(12.5, QStringLiteral("EUR"), true, 20, 60);
          }},
+        // Given by the service and kept: the payment page, and the address no browser took.
+        {"buyCredit", "", [](ztl::App& a) {
+             a.buyCredit()->requestCreditUrl();
+             QTRY_VERIFY_WITH_TIMEOUT(!a.buyCredit()->paymentUrl().isEmpty(), 10000);
+             a.buyCredit()->openInBrowser(a.buyCredit()->paymentUrl());
+         }},
+        // Kept on this computer, asked of nobody: where the support bundle went.
+        {"support", "", [](ztl::App& a) { a.support()->composeSupportEmail(); }},
         // Kept on this computer, asked of nobody: a contact, the search typed, and the
         // refusal of the same number added twice.
         {"contacts", "", [](ztl::App& a) {

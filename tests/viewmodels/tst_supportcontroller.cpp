@@ -440,7 +440,7 @@ private Q_SLOTS:
 
         // Told once: it goes when the user has seen it, and it is never left for the next user.
         QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
-        support->dismissError();
+        support->dismiss();
         QCOMPARE(support->lastError(), QString());
         QCOMPARE(outcome.size(), 1);
         signIn(QStringLiteral("first@zentaloop.test"), QStringLiteral("pw"), QStringLiteral("sip"));
@@ -475,6 +475,7 @@ private Q_SLOTS:
         QCOMPARE(support->lastError(),
                  QStringLiteral("The support bundle could not be written: No space left on device"));
         QVERIFY(!support->mailOpened());
+        QCOMPARE(support->bundlePath(), QString());
 
         QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
         disk.empty();
@@ -482,7 +483,32 @@ private Q_SLOTS:
         QCOMPARE(bundles(), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(support->lastError(), QString());
         QVERIFY(support->mailOpened());
+        QCOMPARE(support->bundlePath(), path);
         QCOMPARE(outcome.size(), 1);
+    }
+
+    // Where the bundle went is told until the user has seen it, and never to the next user.
+    void theBundlesPathGoesOnceSeenAndWithTheSession()
+    {
+        DesktopCatcher desktop;
+        signIn(QStringLiteral("first@zentaloop.test"), QStringLiteral("pw"), QStringLiteral("sip"));
+        // What the cases before left (a page left shows nothing).
+        support->dismiss();
+        QSignalSpy outcome(support, &ztl::SupportController::outcomeChanged);
+        const QString path = support->composeSupportEmail();
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(support->bundlePath(), path);
+        support->dismiss();
+        QCOMPARE(support->bundlePath(), QString());
+        QCOMPARE(outcome.size(), 2);
+
+        const QString again = support->composeSupportEmail();
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(support->bundlePath(), again);
+        app->session()->clear();
+        QCOMPARE(support->bundlePath(), QString());
+        QVERIFY(!support->mailOpened());
+        QCOMPARE(outcome.size(), 4);
     }
 
     // Without any program to take the draft, the bundle is still written and its path
