@@ -3,6 +3,7 @@
 #include "app/DisplayHold.h"
 #include "tests/support/FileMode.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/StoredSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,6 +349,23 @@ private Q_SLOTS:
         ::kill(pid_t(p->processId()), SIGTERM);
         QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
         QCOMPARE(p->exitCode(), 0);
+    }
+
+    // A settings file that no longer reads as settings is left as it is by a whole run, window
+    // and all (the window's own values included), for its owner to move aside: the start says
+    // so once, and the window says it too (tests/qml/tst_settingsnotsaved.qml).
+    void leavesADamagedSettingsFileAsItIs()
+    {
+        AppProcess app;
+        const QString path = app.homePath(QStringLiteral("config/Zentaloop/zentaloop-desktop.conf"));
+        const QByteArray damage = ztl::test::noise(300);
+        QVERIFY(ztl::test::putFile(path, damage));
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.app] Zentaloop \"0.1.0\" starting up")));
+        staysUpWithItsWindowUntilAsked(*p);
+        QCOMPARE(ztl::test::fileContent(path), damage);
+        QCOMPARE(app.log().count(QStringLiteral("WRN [ztl.app] settings not saved: the settings "
+                                                "file %1 is damaged").arg(path)), 1);
     }
 
     // The program accepts no SIP connection (calls come over the registrar's connection), so
