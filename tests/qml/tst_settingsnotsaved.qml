@@ -77,8 +77,23 @@ Item {
             verify(Harness.settingsFileContent() === damage, "the colour scheme was written over it");
 
             // A window that starts once the damage is known says it at once.
-            saidWithItsFile(createWindow());
+            const next = createWindow();
+            const again = saidWithItsFile(next);
             verify(Harness.settingsFileContent() === damage, "the file was written over");
+
+            // In French, dark: the same notice, its text whole.
+            Harness.setLanguage("fr");
+            Theme.mode = "dark";
+            const reason = findChild(again.contentItem, "settingsNotSavedReason");
+            verify(reason.text.indexOf("rien de ce que vous changez") >= 0, reason.text);
+            verify(reason.text.endsWith(App.settingsFile.damagedPath), reason.text);
+            compare(Harness.layoutFaults(again.contentItem), []);
+            verify(Harness.screenshot(next, "settings-not-saved") !== "");
+        }
+
+        function cleanup() {
+            Harness.setLanguage("en");
+            Theme.mode = "auto";
         }
     }
 }
