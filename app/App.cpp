@@ -7,6 +7,7 @@
 #include "app/FileLogger.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
+#include "app/SettingsFile.h"
 #include "sip/SipAccount.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/AirtimeVM.h"
@@ -37,6 +38,8 @@ App::App(QObject* parent)
     : QObject(parent)
 {
     m_sip = new SipEndpoint(this);
+    // Before anything reads or writes the settings.
+    m_settingsFile = new SettingsFile(this);
     m_api = new ZtlApiClient(this);
     m_socket = new SocketIoClient(this);
     m_session = new ZtlSession(this);

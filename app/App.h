@@ -20,6 +20,7 @@ class LoyaltyVM;
 class NetworkStatus;
 class PriceVM;
 class SessionScope;
+class SettingsFile;
 class SettingsVM;
 class SipEndpoint;
 class SmsVM;
@@ -41,6 +42,7 @@ class App : public QObject
     Q_MOC_INCLUDE("app/DesktopFilePicker.h")
     Q_MOC_INCLUDE("app/I18nController.h")
     Q_MOC_INCLUDE("app/NetworkStatus.h")
+    Q_MOC_INCLUDE("app/SettingsFile.h")
     Q_MOC_INCLUDE("sip/SipEndpoint.h")
     Q_MOC_INCLUDE("viewmodels/AirtimeVM.h")
     Q_MOC_INCLUDE("viewmodels/AuthVM.h")
@@ -76,6 +78,7 @@ class App : public QObject
     Q_PROPERTY(ztl::ZtlApiClient* api READ api CONSTANT)
     Q_PROPERTY(ztl::SocketIoClient* socket READ socket CONSTANT)
     Q_PROPERTY(ztl::SipEndpoint* sip READ sip CONSTANT)
+    Q_PROPERTY(ztl::SettingsFile* settingsFile READ settingsFile CONSTANT)
     Q_PROPERTY(ztl::ContactsModel* contacts READ contacts CONSTANT)
     Q_PROPERTY(ztl::I18nController* i18n READ i18n CONSTANT)
     Q_PROPERTY(ztl::DesktopFilePicker* filePicker READ filePicker CONSTANT)
@@ -92,6 +95,7 @@ public:
 
     static QString version() { return QStringLiteral("0.1.0"); }
     SipEndpoint* sip() const { return m_sip; }
+    SettingsFile* settingsFile() const { return m_settingsFile; }
     ZtlApiClient* api() const { return m_api; }
     SocketIoClient* socket() const { return m_socket; }
     ZtlSession* session() const { return m_session; }
@@ -119,6 +123,7 @@ private:
     void reopenLogsOnceSettled();
 
     SipEndpoint* m_sip = nullptr;
+    SettingsFile* m_settingsFile = nullptr;
     ZtlApiClient* m_api = nullptr;
     SocketIoClient* m_socket = nullptr;
     ZtlSession* m_session = nullptr;

@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QSettings>
 #include <QStringDecoder>
-
-#include <atomic>
 
 namespace ztl {
 namespace {
@@ -19,7 +20,38 @@ bool isText(const QByteArray& content)
     return !utf8.hasError() && !content.contains('\0');
 }
 
+// What the process learnt of its settings file: writes may come from any object, and the
+// window learns it from whichever SettingsFile it reads.
+struct Finding
+{
+    QMutex mutex;
+    QString damagedPath;
+    QPointer<SettingsFile> watcher;
+};
+
+Finding& finding()
+{
+    static Finding state;
+    return state;
+}
+
 } // namespace
+
+SettingsFile::SettingsFile(QObject* parent)
+    : QObject(parent)
+{
+    {
+        QMutexLocker lock(&finding().mutex);
+        finding().watcher = this;
+    }
+    writable();
+}
+
+QString SettingsFile::damagedPath() const
+{
+    QMutexLocker lock(&finding().mutex);
+    return finding().damagedPath;
+}
 
 QString SettingsFile::damage(const QSettings& settings)
 {
@@ -44,12 +76,21 @@ bool SettingsFile::writable()
     const QString why = settings.status() == QSettings::AccessError ? QString() : damage(settings);
     if (why.isEmpty())
         return true;
-    static std::atomic_bool said{false};
-    if (!said.exchange(true)) {
-        qCWarning(lcSettings).noquote()
-            << "settings not saved:" << why
-            << "— it is left as it is, and what changes until the program ends is not kept";
+    QPointer<SettingsFile> watcher;
+    {
+        QMutexLocker lock(&finding().mutex);
+        if (!finding().damagedPath.isEmpty())
+            return false;
+        finding().damagedPath = settings.fileName();
+        watcher = finding().watcher;
     }
+    qCWarning(lcSettings).noquote()
+        << "settings not saved:" << why
+        << "— it is left as it is, and what changes until the program ends is not kept";
+    // Once the write that found it is over, and what it changed shows: a page that comes with
+    // it takes the keyboard as it shows, and would take it from the window's notice.
+    if (watcher)
+        QMetaObject::invokeMethod(watcher, &SettingsFile::damagedPathChanged, Qt::QueuedConnection);
     return false;
 }
 

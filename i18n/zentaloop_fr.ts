@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AlertDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>AirtimePage</name>
     <message>
         <source>Top-up type</source>
@@ -797,8 +804,12 @@
         <translation>Appel vers %1</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Your settings are not saved</source>
+        <translation>Vos réglages ne sont pas enregistrés</translation>
+    </message>
+    <message>
+        <source>The file that keeps your settings is damaged, so nothing you change is saved, your sign-in included. To start afresh, close Zentaloop and move this file elsewhere: %1</source>
+        <translation>Le fichier qui garde vos réglages est endommagé : rien de ce que vous changez n’est enregistré, pas même votre connexion. Pour repartir de zéro, fermez Zentaloop et déplacez ce fichier ailleurs : %1</translation>
     </message>
 </context>
 <context>

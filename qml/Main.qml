@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.settings 1.0
 import Zentaloop
 
 ApplicationWindow {
@@ -130,7 +129,7 @@ ApplicationWindow {
         email: window.signedIn ? App.session.email : ""
     }
 
-    Settings {
+    SettingsStore {
         id: navPrefs
 
         property int lastPageIndex: 0
@@ -312,65 +311,42 @@ ApplicationWindow {
         callInProgress: App.call.currentCall !== null
     }
 
-    Dialog {
+    AlertDialog {
         id: rowCallFailed
 
         property string number
 
         objectName: "rowCallFailed"
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(420, window.width - 2 * Theme.spacingXl)
-        padding: Theme.spacingL
-        topPadding: Theme.spacingS
-        modal: true
-        focus: true
         title: qsTr("Call to %1").arg(number)
-
-        onOpened: rowCallOk.forceActiveFocus(Qt.TabFocusReason)
-
-        background: Rectangle {
-            color: Theme.surface
-            radius: Theme.radiusLg
-            border {
-                width: 1
-                color: Theme.divider
-            }
-        }
-        header: Label {
-            padding: Theme.spacingL
-            bottomPadding: 0
-            text: rowCallFailed.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.text
-            font.pixelSize: Theme.fontSizeM
-            font.weight: Font.DemiBold
-        }
-        footer: Item {
-            implicitHeight: rowCallOk.implicitHeight + Theme.spacingL
-
-            PrimaryButton {
-                id: rowCallOk
-
-                anchors {
-                    right: parent.right
-                    top: parent.top
-                    rightMargin: Theme.spacingL
-                }
-                text: qsTr("OK")
-                onClicked: rowCallFailed.close()
-            }
-        }
-
-        FormError {
-            objectName: "rowCallFailedReason"
-            width: parent.width
-            text: App.call.callError
-            pixelSize: Theme.fontSize
-        }
+        text: App.call.callError
 
         ClosesAtSignOut {
             dialog: rowCallFailed
+        }
+    }
+
+    // Said once, over whatever page shows, when the window starts or as soon as it is found.
+    AlertDialog {
+        id: settingsNotSaved
+
+        readonly property string path: App.settingsFile.damagedPath
+        readonly property bool due: window.layersBuilt && path !== ""
+
+        objectName: "settingsNotSaved"
+        title: qsTr("Your settings are not saved")
+        text: qsTr("The file that keeps your settings is damaged, so nothing you change is saved, your sign-in included. To start afresh, close Zentaloop and move this file elsewhere: %1").arg(path)
+
+        // Once the window has given its pages the keyboard: the notice takes it from them.
+        onDueChanged: {
+            if (due)
+                afterThePages.start()
+        }
+
+        Timer {
+            id: afterThePages
+
+            interval: 0
+            onTriggered: settingsNotSaved.open()
         }
     }
 

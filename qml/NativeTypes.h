@@ -11,6 +11,7 @@
 #include "api/ZtlSession.h"
 #include "app/I18nController.h"
 #include "app/NetworkStatus.h"
+#include "app/SettingsFile.h"
 #include "sip/SipAccount.h"
 #include "sip/SipCall.h"
 #include "sip/SipEndpoint.h"
@@ -56,6 +57,7 @@ ZTL_QML_NATIVE_TYPE(NetworkStatus)
 ZTL_QML_NATIVE_TYPE(PasswordResetVM)
 ZTL_QML_NATIVE_TYPE(PriceVM)
 ZTL_QML_NATIVE_TYPE(SessionScope)
+ZTL_QML_NATIVE_TYPE(SettingsFile)
 ZTL_QML_NATIVE_TYPE(SettingsVM)
 ZTL_QML_NATIVE_TYPE(SignUpVM)
 ZTL_QML_NATIVE_TYPE(SipAccount)

@@ -4,6 +4,7 @@ set(ZTL_QML_FILES
   qml/Main.qml
   qml/Theme.qml
   qml/components/AccountText.qml
+  qml/components/AlertDialog.qml
   qml/components/Announcement.qml
   qml/components/AppIcon.qml
   qml/components/AppShell.qml

@@ -1,7 +1,7 @@
 pragma Singleton
 
 import QtQuick
-import Qt.labs.settings
+import Zentaloop
 
 // The design tokens: two palettes around fixed brand colours, spacing, radii, metrics, fonts
 // and durations. Documents bind to a token, never copy it, so a palette switch re-tints the
@@ -10,8 +10,8 @@ QtObject {
     id: theme
 
     // "auto" follows the system colour scheme; "dark" and "light" override it. Any other value
-    // selects the palette as "auto" does.
-    property string mode: "auto"
+    // selects the palette as "auto" does. Kept in the store below.
+    property alias mode: store.mode
 
     readonly property bool dark: mode === "light" ? false
                                                   : mode === "dark" ? true : _systemDark
@@ -100,8 +100,10 @@ QtObject {
     readonly property int animMedium: 220
 
     // "ui/mode" in the application's default settings store, the one the session uses.
-    readonly property Settings _store: Settings {
-        property alias mode: theme.mode
+    readonly property SettingsStore _store: SettingsStore {
+        id: store
+
+        property string mode: "auto"
 
         category: "ui"
     }

@@ -47,7 +47,8 @@ Item {
         textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: Theme.fontSize
-        wrapMode: Text.WordWrap
+        // A word longer than the line (a file's path) is broken rather than cut off.
+        wrapMode: Text.Wrap
         // The alert speaks for it.
         Accessible.ignored: true
     }

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt.labs.settings 1.0
+import Zentaloop
 
 // Who has completed the onboarding on this installation, kept in the settings store as one
 // comma-separated list. An entry is an account's e-mail as the session holds it (compared
@@ -13,7 +13,7 @@ QtObject {
     property string email: ""
     property alias seenEmails: store.seenEmails
     // Of its own: a settings object stores every property it declares.
-    readonly property Settings _store: Settings {
+    readonly property SettingsStore _store: SettingsStore {
         id: store
 
         property string seenEmails: ""

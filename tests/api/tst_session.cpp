@@ -5,6 +5,7 @@
 
 #include "tests/support/FileMode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 using ztl::SessionData;
 using ztl::ZtlSession;
+using ztl::test::sampleSession;
 
 namespace {
 
@@ -33,22 +35,6 @@ QJsonObject toJson(const SessionData& d)
             {"sipDomain", d.sipDomain},   {"sipProxy", d.sipProxy},
             {"displayName", d.displayName}, {"callerId", d.callerId},
             {"balance", d.balance},       {"currency", d.currency}};
-}
-
-SessionData sampleRecord()
-{
-    SessionData d;
-    d.email = QStringLiteral("anna@zentaloop.test");
-    d.password = QStringLiteral("Pässwörd+ &=%41");
-    d.sipUsername = QStringLiteral("1000");
-    d.sipPassword = QStringLiteral("sip-s3cret");
-    d.sipDomain = QStringLiteral("rig.test");
-    d.sipProxy = QStringLiteral("sip:127.0.0.1:5071;transport=tls");
-    d.displayName = QStringLiteral("Anna");
-    d.callerId = QStringLiteral("+33600000001");
-    d.balance = 12.75;
-    d.currency = QStringLiteral("EUR");
-    return d;
 }
 
 // Values as the older, salted format stored them under the salt "1f2e3d4c5b6a7988":
@@ -64,10 +50,7 @@ QString dataFolder()
 
 void writeFile(const QString& path, const QByteArray& content = "x")
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    QVERIFY(ztl::test::putFile(path, content));
 }
 
 } // namespace
@@ -87,7 +70,7 @@ private Q_SLOTS:
     {
         ZtlSession session;
         QSignalSpy changed(&session, &ZtlSession::changed);
-        session.save(sampleRecord());
+        session.save(sampleSession());
         QCOMPARE(changed.size(), 1);
         QVERIFY(session.isAuthenticated());
 
@@ -96,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished(ztl::test::stretched(20000)));
         QCOMPARE(child.exitCode(), 0);
         const QJsonObject loaded = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
-        QCOMPARE(loaded, toJson(sampleRecord()));
+        QCOMPARE(loaded, toJson(sampleSession()));
     }
 
     void loadsNothingAsAnEmptyRecord()
@@ -121,8 +104,8 @@ private Q_SLOTS:
     void storesSecretsSealed()
     {
         ZtlSession session;
-        session.save(sampleRecord());
-        session.save(sampleRecord());
+        session.save(sampleSession());
+        session.save(sampleSession());
 
         QSettings settings;
         settings.sync();
@@ -131,7 +114,7 @@ private Q_SLOTS:
         QFile file(settings.fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        for (const QString& secret : {sampleRecord().password, sampleRecord().sipPassword}) {
+        for (const QString& secret : {sampleSession().password, sampleSession().sipPassword}) {
             QVERIFY(!text.contains(secret.toUtf8()));
             QVERIFY(!text.contains(secret.toUtf8().toBase64()));
             QVERIFY(!text.contains(QUrl::toPercentEncoding(secret)));
@@ -181,7 +164,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, reason);
         ZtlSession session;
-        session.save(sampleRecord());
+        session.save(sampleSession());
         QSettings settings;
         QString stored = settings.value(key).toString();
         const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
@@ -214,11 +197,11 @@ private Q_SLOTS:
         QVERIFY(!reader.isAuthenticated());
         QCOMPARE(toJson(reader.data()), toJson(SessionData()));
         QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::SecretUnreadable);
-        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(reader.unresumedEmail(), sampleSession().email);
         QCOMPARE(log.lines(),
                  QStringList{QStringLiteral("ztl.app: stored session for %1 not resumed: %2 cannot "
                                             "be opened: %3")
-                                 .arg(sampleRecord().email, key, reason)
+                                 .arg(sampleSession().email, key, reason)
                              + (reason.startsWith(QLatin1String("it does not open"))
                                     ? QStringLiteral(" (another key, or a damaged value)")
                                     : QString())});
@@ -252,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QStringList, removed);
         QFETCH(QStringList, emptied);
         QFETCH(QString, missing);
-        ZtlSession().save(sampleRecord());
+        ZtlSession().save(sampleSession());
         {
             QSettings settings;
             for (const QString& key : std::as_const(removed))
@@ -272,17 +255,17 @@ private Q_SLOTS:
         }
         QVERIFY(!reader.isAuthenticated());
         QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::Incomplete);
-        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(reader.unresumedEmail(), sampleSession().email);
         QCOMPARE(log.lines(),
                  QStringList{QStringLiteral("ztl.app: stored session for %1 not resumed: the "
                                             "record is incomplete (no %2)")
-                                 .arg(sampleRecord().email, missing)});
+                                 .arg(sampleSession().email, missing)});
     }
 
     // The settings file itself cut short after the e-mail (a full disk, a crash mid-write).
     void settingsFileCutShortIsNotResumed()
     {
-        ZtlSession().save(sampleRecord());
+        ZtlSession().save(sampleSession());
         QString path;
         {
             QSettings settings;
@@ -301,13 +284,13 @@ private Q_SLOTS:
         reader.load();
         QVERIFY(!reader.isAuthenticated());
         QCOMPARE(reader.unresumed(), ZtlSession::Unresumed::Incomplete);
-        QCOMPARE(reader.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(reader.unresumedEmail(), sampleSession().email);
 
         // The next sign-in stores a whole record, resumed at the next start.
-        reader.save(sampleRecord());
+        reader.save(sampleSession());
         ZtlSession next;
         next.load();
-        QCOMPARE(toJson(next.data()), toJson(sampleRecord()));
+        QCOMPARE(toJson(next.data()), toJson(sampleSession()));
         QCOMPARE(next.unresumedEmail(), QString());
     }
 
@@ -341,7 +324,7 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QString, logged);
         QFETCH(bool, resumed);
-        ZtlSession().save(sampleRecord());
+        ZtlSession().save(sampleSession());
         QString path;
         {
             QSettings settings;
@@ -354,14 +337,10 @@ private Q_SLOTS:
             settings.sync();
             path = settings.fileName();
         }
-        if (damage == QLatin1String("random")) {
-            QRandomGenerator bytes(47);
-            QByteArray noise(4096, '\0');
-            bytes.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-            writeFile(path, noise);
-        }
+        if (damage == QLatin1String("random"))
+            writeFile(path, ztl::test::noise(4096));
 
-        logged.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), sampleRecord().email);
+        logged.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), sampleSession().email);
         LogCapture log;
         ZtlSession reader;
         reader.load();
@@ -370,7 +349,7 @@ private Q_SLOTS:
         if (resumed)
             QCOMPARE(reader.balance(), 0.0);
         for (const QString& line : log.lines())
-            QVERIFY(!line.contains(sampleRecord().password) && !line.contains(sampleRecord().sipPassword));
+            QVERIFY(!line.contains(sampleSession().password) && !line.contains(sampleSession().sipPassword));
     }
 
     void readsTheSaltedForm()
@@ -424,7 +403,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, folderIsAFile);
         ZtlSession session;
-        session.save(sampleRecord());
+        session.save(sampleSession());
         const QString keyFile = ztl::SecretBox::defaultKeyFilePath();
         const QString keyFolder = QFileInfo(keyFile).absolutePath();
         const QString settingsFile = QSettings().fileName();
@@ -439,10 +418,10 @@ private Q_SLOTS:
 
         LogCapture log;
         QSignalSpy changed(&session, &ZtlSession::changed);
-        session.save(sampleRecord());
+        session.save(sampleSession());
         QCOMPARE(changed.size(), 1);
         QVERIFY(session.isAuthenticated());
-        QCOMPARE(toJson(session.data()), toJson(sampleRecord()));
+        QCOMPARE(toJson(session.data()), toJson(sampleSession()));
         QCOMPARE(log.count(QStringLiteral("the session is not stored: its passwords cannot be "
                                           "protected;")),
                  1);
@@ -480,7 +459,7 @@ private Q_SLOTS:
     void clearWipesTheUsersData()
     {
         ZtlSession session;
-        session.save(sampleRecord());
+        session.save(sampleSession());
         const QString id = session.deviceId();
         QSettings settings;
         settings.setValue(QStringLiteral("device/salt"), QByteArray("abc"));
@@ -535,7 +514,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, email);
         QFETCH(bool, sameUser);
-        ZtlSession().save(sampleRecord());
+        ZtlSession().save(sampleSession());
         QSettings().remove(QStringLiteral("session/sipDomain"));
         QSettings().setValue(QStringLiteral("device/salt"), QByteArray("abc"));
         const QString cache = dataFolder() + QStringLiteral("/contacts-cache.json");
@@ -544,12 +523,12 @@ private Q_SLOTS:
         writeFile(bundle);
         ZtlSession session;
         session.load();
-        QCOMPARE(session.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(session.unresumedEmail(), sampleSession().email);
 
         QSignalSpy wiped(&session, &ZtlSession::dataWiped);
         QSignalSpy returned(&session, &ZtlSession::unresumedUserReturned);
         QSignalSpy changed(&session, &ZtlSession::changed);
-        SessionData next = sampleRecord();
+        SessionData next = sampleSession();
         next.email = email;
         session.save(next);
 
@@ -572,7 +551,7 @@ private Q_SLOTS:
     {
         const QString cache = dataFolder() + QStringLiteral("/contacts-cache.json");
         ZtlSession session;
-        session.save(sampleRecord());
+        session.save(sampleSession());
         writeFile(cache, "[]");
         session.setAsideRefused();
         QVERIFY(!session.isAuthenticated());
@@ -580,21 +559,21 @@ private Q_SLOTS:
         const QSettings stored;
         QVERIFY(!stored.contains(QStringLiteral("session/password")));
         QVERIFY(!stored.contains(QStringLiteral("session/sipPassword")));
-        QCOMPARE(stored.value(QStringLiteral("session/email")).toString(), sampleRecord().email);
+        QCOMPARE(stored.value(QStringLiteral("session/email")).toString(), sampleSession().email);
         QVERIFY(QFile::exists(cache));
 
         ZtlSession next;
         next.load();
         QVERIFY(!next.isAuthenticated());
         QCOMPARE(next.unresumed(), ZtlSession::Unresumed::Refused);
-        QCOMPARE(next.unresumedEmail(), sampleRecord().email);
+        QCOMPARE(next.unresumedEmail(), sampleSession().email);
 
-        next.save(sampleRecord());
+        next.save(sampleSession());
         QVERIFY(QFile::exists(cache));
         ZtlSession resumed;
         resumed.load();
         QCOMPARE(resumed.unresumed(), ZtlSession::Unresumed::No);
-        QCOMPARE(toJson(resumed.data()), toJson(sampleRecord()));
+        QCOMPARE(toJson(resumed.data()), toJson(sampleSession()));
     }
 
     void clearLeavesAForeignFolderAlone()
@@ -627,7 +606,7 @@ private Q_SLOTS:
         qCInfo(category) << "before sign-out";
         ztl::App program;
         ZtlSession& session = *program.session();
-        session.save(sampleRecord());
+        session.save(sampleSession());
         session.clear();
         qCInfo(category) << "after sign-out";
 

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +57,15 @@ std::unique_ptr<QProcess> AppProcess::start(const QStringList& args) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
-    if (umask >= 0 || outputFd >= 0 || !overridesModes) {
-        process->setChildProcessModifier([mask = umask, fd = outputFd, modes = overridesModes] {
+    if (umask >= 0 || outputFd >= 0 || !overridesModes || !emptied.isEmpty()) {
+        process->setChildProcessModifier([mask = umask, fd = outputFd, modes = overridesModes,
+                                          file = emptied] {
+            // Changes nothing outside this child: its mounts are its own, none shared back.
+            if (!file.isEmpty()
+                && (::unshare(CLONE_NEWNS) != 0
+                    || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("/dev/null", file.constData(), nullptr, MS_BIND, nullptr) != 0))
+                ::_exit(kCannotEmpty);
             if (mask >= 0)
                 ::umask(mode_t(mask));
             if (fd >= 0)

@@ -31,6 +31,11 @@ public:
     // Runs the program without root's right to pass over file modes, so that it meets a folder
     // of another user's as that user's neighbours do.
     void setWithoutOverridingModes() { overridesModes = false; }
+    // Runs the program with this file read as empty, as on a machine where it is damaged: a
+    // private mount lays an empty file over it for the program alone (root's right to mount).
+    void setEmptied(const QString& path) { emptied = path.toLocal8Bit(); }
+    // The program's status when that mount could not be made.
+    static constexpr int kCannotEmpty = 121;
     // What that takes away, in a child about to run a program.
     static void dropOverridingModes();
     // Every file and folder under the program's own folders (settings, data, cache) that is not
@@ -54,4 +59,5 @@ private:
     int umask = -1;
     int outputFd = -1;
     bool overridesModes = true;
+    QByteArray emptied;
 };

@@ -2,6 +2,7 @@
 #include "app/I18nController.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,28 +12,7 @@
 using ztl::SessionData;
 using ztl::ZtlSession;
 
-namespace {
-
-SessionData signedIn()
-{
-    SessionData d;
-    d.email = QStringLiteral("anna@zentaloop.test");
-    d.password = QStringLiteral("pw-anna");
-    d.sipUsername = QStringLiteral("1000");
-    d.sipPassword = QStringLiteral("sip-anna");
-    d.sipDomain = QStringLiteral("rig.test");
-    d.balance = 12.75;
-    d.currency = QStringLiteral("EUR");
-    return d;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using ztl::test::fileContent;
 
 // A settings file damaged while the program runs is not written over by what the program could
 // read of it: every write is left out, the one at the end of the program's settings objects
@@ -53,12 +33,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("damage");
         QTest::addColumn<QString>("write");
-        const QByteArray random = [] {
-            QByteArray bytes;
-            for (int i = 0; i < 300; ++i)
-                bytes += char((i * 151 + 7) % 256);
-            return bytes;
-        }();
+        const QByteArray random = ztl::test::noise(300);
         QTest::newRow("random bytes, a balance saved") << random << "balance";
         QTest::newRow("random bytes, the language changed") << random << "language";
         QTest::newRow("random bytes, signed out") << random << "sign-out";
@@ -76,14 +51,10 @@ private Q_SLOTS:
         const QString path = QSettings().fileName();
         QFile::remove(path);
         ZtlSession session;
-        session.save(signedIn());
-        QVERIFY(contentOf(path).contains("anna@zentaloop.test"));
+        session.save(ztl::test::sampleSession());
+        QVERIFY(fileContent(path).contains("anna@zentaloop.test"));
 
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(file.write(damage), damage.size());
-        }
+        QVERIFY(ztl::test::putFile(path, damage));
         LogCapture log;
         if (write == QLatin1String("balance")) {
             SessionData record = session.data();
@@ -99,7 +70,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(!ZtlSession().deviceId().isEmpty());
         }
-        QCOMPARE(contentOf(path), damage);
+        QCOMPARE(fileContent(path), damage);
         notSaved += log.count(QStringLiteral("settings not saved: the settings file %1").arg(path));
 
         // The next start says what it cannot read.

@@ -3,6 +3,7 @@
 #include "app/DisplayHold.h"
 #include "tests/support/FileMode.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/StoredSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <csignal>
 #include <memory>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +44,17 @@ int sessionStarts(const QString& log)
     return log.count(QStringLiteral("----- session start "));
 }
 
+// Where the SIP stack's database plug-in lies on this machine; empty when it is not found. The
+// stack loads it as it starts and cannot start without it.
+QString stackDatabasePlugin()
+{
+    void* plugin = ::dlopen("libsoci_sqlite3.so.4.0", RTLD_LAZY | RTLD_LOCAL);
+    link_map* map = nullptr;
+    if (!plugin || ::dlinfo(plugin, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(map->l_name)).canonicalFilePath();
+}
+
 const char* const kSipDidNotStart = "SIP could not start — this session runs without calls";
 // A start that takes the lock, starts the SIP stack, registers nowhere and ends after a second.
 const QStringList kShortSipTest{"--sip-test", "--sip-user", "1000", "--sip-pass", "pw",
@@ -52,6 +66,19 @@ const char* const kAlreadyRunning = " WRN [default] Zentaloop is already running
 class TestStartup : public QObject
 {
     Q_OBJECT
+
+    // The program runs on with its window built (no QML error) and ends in order when asked.
+    static void staysUpWithItsWindowUntilAsked(QProcess& p)
+    {
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(ztl::test::stretched(10000)));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString errors = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(!errors.contains(QLatin1String("qrc:/")), qPrintable(errors));
+    }
 
 private Q_SLOTS:
     void printsItsVersion()
@@ -299,14 +326,7 @@ private Q_SLOTS:
         AppProcess app;
         auto p = app.start();
         QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.app] Zentaloop \"0.1.0\" starting up")));
-        QTest::qWait(1500);
-        QCOMPARE(p->state(), QProcess::Running);
-        ::kill(pid_t(p->processId()), SIGTERM);
-        QVERIFY(p->waitForFinished(ztl::test::stretched(10000)));
-        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p->exitCode(), 0);
-        const QString errors = QString::fromUtf8(p->readAllStandardError());
-        QVERIFY2(!errors.contains(QLatin1String("qrc:/")), qPrintable(errors));
+        staysUpWithItsWindowUntilAsked(*p);
         QVERIFY(!app.log().contains(QString::fromUtf8(kSipDidNotStart)));
     }
 
@@ -331,6 +351,23 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
     }
 
+    // A settings file that no longer reads as settings is left as it is by a whole run, window
+    // and all (the window's own values included), for its owner to move aside: the start says
+    // so once, and the window says it too (tests/qml/tst_settingsnotsaved.qml).
+    void leavesADamagedSettingsFileAsItIs()
+    {
+        AppProcess app;
+        const QString path = app.homePath(QStringLiteral("config/Zentaloop/zentaloop-desktop.conf"));
+        const QByteArray damage = ztl::test::noise(300);
+        QVERIFY(ztl::test::putFile(path, damage));
+        auto p = app.start();
+        QVERIFY(app.waitForLog(QStringLiteral("INF [ztl.app] Zentaloop \"0.1.0\" starting up")));
+        staysUpWithItsWindowUntilAsked(*p);
+        QCOMPARE(ztl::test::fileContent(path), damage);
+        QCOMPARE(app.log().count(QStringLiteral("WRN [ztl.app] settings not saved: the settings "
+                                                "file %1 is damaged").arg(path)), 1);
+    }
+
     // The program accepts no SIP connection (calls come over the registrar's connection), so
     // another program holding the SIP ports keeps nothing from starting.
     void startsWhateverHoldsTheSipPorts()
@@ -351,6 +388,24 @@ private Q_SLOTS:
 
     // Where OpenGL gives no context the window cannot be drawn: the program says so and what
     // to do, and ends in order with status 1, where Qt would abort.
+    // The SIP stack that cannot start (its database plug-in damaged, as on a broken install)
+    // leaves the program running without calls: it says so, opens its window, and ends as
+    // asked.
+    void runsWithoutCallsWhenSipCannotStart()
+    {
+        const QString plugin = stackDatabasePlugin();
+        QVERIFY2(!plugin.isEmpty(), ::dlerror());
+        AppProcess app;
+        app.setEmptied(plugin);
+        auto p = app.start();
+        if (p->waitForFinished(500) && p->exitCode() == AppProcess::kCannotEmpty)
+            QSKIP("no right to mount here");
+        QVERIFY2(app.waitForLog(QString::fromUtf8(kSipDidNotStart)), qPrintable(app.log()));
+        QVERIFY(app.log().contains(QStringLiteral("ERR [ztl.sip] PJSIP start failed:")));
+        QVERIFY(!app.log().contains(QStringLiteral("PJSIP started")));
+        staysUpWithItsWindowUntilAsked(*p);
+    }
+
     void endsInOrderWhenItsWindowCannotBeDrawn()
     {
         AppProcess app;

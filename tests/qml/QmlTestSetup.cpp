@@ -9,6 +9,7 @@
 #include "qml/NativeTypes.h"
 #include "tests/api/ServiceDouble.h"
 #include "tests/qml/LayoutInspector.h"
+#include "tests/support/StoredSettings.h"
 #include "tests/sip/RigPeer.h"
 
 #include <QAccessible>
@@ -365,6 +366,16 @@ void QmlTestSetup::removeStoredValue(const QString& key)
     QSettings settings;
     settings.remove(key);
     settings.sync();
+}
+
+bool QmlTestSetup::damageSettingsFile()
+{
+    return ztl::test::putFile(QSettings().fileName(), ztl::test::noise(300));
+}
+
+QString QmlTestSetup::settingsFileContent() const
+{
+    return QString::fromLatin1(ztl::test::fileContent(QSettings().fileName()).toHex());
 }
 
 QString QmlTestSetup::createAccount(const QString& tag, const QVariantMap& fields)

@@ -90,6 +90,10 @@ public:
     Q_INVOKABLE QVariant storedValue(const QString& key) const;
     Q_INVOKABLE void setStoredValue(const QString& key, const QVariant& value);
     Q_INVOKABLE void removeStoredValue(const QString& key);
+    // Writes bytes that are no settings over the settings file, as another program may; true
+    // when written. What the file holds, in hexadecimal.
+    Q_INVOKABLE bool damageSettingsFile();
+    Q_INVOKABLE QString settingsFileContent() const;
 
     // The shared service double, for tests with the real App: a fresh account of its own
     // (returns its e-mail; the password is "pw-" + tag unless fields give one), what the double

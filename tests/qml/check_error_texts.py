@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A page shows an error only through the error component (FormError, or the Announcement it is
-made of), which a screen reader meets as an alert: a text item coloured in the error colour, or
+made of, or the AlertDialog that says its text through it), which a screen reader meets as an alert: a text item coloured in the error colour, or
 showing one of the view models' error texts, is a plain label a reader never speaks.
 
 An item of another type in the error colour that is no error (a missed call's arrow, points
@@ -12,7 +12,7 @@ import pathlib
 import re
 import sys
 
-ALERTS = {'FormError', 'Announcement'}
+ALERTS = {'FormError', 'Announcement', 'AlertDialog'}
 # An element, an inline component's declaration, or an object given to a property
 # ("contentItem: FormError {").
 ELEMENT = re.compile(r'^\s*(?:component\s+(\w+)\s*:\s*|[a-z][\w.]*\s*:\s*)?([A-Z][\w.]*)\s*\{')

@@ -5,8 +5,10 @@ import Zentaloop
 TestCase {
     name: "Theme"
 
+    // Each test starts from a store without a mode: the theme writes each change at once.
     function cleanup() {
         Theme.mode = "auto";
+        Harness.removeStoredValue("ui/mode");
     }
 
     function test_freshStoreIsAutoAndLight() {
