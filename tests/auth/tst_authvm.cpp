@@ -582,8 +582,13 @@ private Q_SLOTS:
         LogCapture log;
         QPointer<ztl::SipCall> call = confirmedCallTo1001();
         QVERIFY(call);
-        const auto callObjects = [this] { return app->findChildren<ztl::SipCall*>(); };
-        const QList<ztl::SipCall*> before = callObjects();
+        // The call objects in the program now; those of earlier calls may still go meanwhile.
+        const QList<ztl::SipCall*> before = app->findChildren<ztl::SipCall*>();
+        const auto newCallObjects = [this, &before] {
+            QList<ztl::SipCall*> added = app->findChildren<ztl::SipCall*>();
+            added.removeIf([&before](ztl::SipCall* object) { return before.contains(object); });
+            return added;
+        };
         QSignalSpy changed(calls(), &CallVM::currentCallChanged);
         second.command(QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test"));
         QVERIFY2(ztl::test::waitFor(
@@ -595,7 +600,7 @@ private Q_SLOTS:
         QCOMPARE(calls()->currentCall(), call.data());
         QCOMPARE(call->state(), ztl::SipCall::Confirmed);
         QCOMPARE(changed.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(callObjects(), before, kReplyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(newCallObjects().isEmpty(), kReplyMs);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(calls()->currentCall(), nullptr, kReplyMs);
     }
