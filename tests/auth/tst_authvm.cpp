@@ -572,7 +572,8 @@ private Q_SLOTS:
     }
 
     // A second call coming in during a call is refused at once (603) for its caller and never
-    // becomes the current call: the call under way goes on.
+    // becomes the current call: the call under way goes on, and the refused one leaves no call
+    // object behind (else every refused call would stay until the sign-out).
     void aSecondIncomingCallIsRefusedAtOnce()
     {
         FarEnd second(QStringLiteral("1002"));
@@ -581,6 +582,13 @@ private Q_SLOTS:
         LogCapture log;
         QPointer<ztl::SipCall> call = confirmedCallTo1001();
         QVERIFY(call);
+        // The call objects in the program now; those of earlier calls may still go meanwhile.
+        const QList<ztl::SipCall*> before = app->findChildren<ztl::SipCall*>();
+        const auto newCallObjects = [this, &before] {
+            QList<ztl::SipCall*> added = app->findChildren<ztl::SipCall*>();
+            added.removeIf([&before](ztl::SipCall* object) { return before.contains(object); });
+            return added;
+        };
         QSignalSpy changed(calls(), &CallVM::currentCallChanged);
         second.command(QStringLiteral("dial"), QStringLiteral("sip:1000@rig.test"));
         QVERIFY2(ztl::test::waitFor(
@@ -592,6 +600,7 @@ private Q_SLOTS:
         QCOMPARE(calls()->currentCall(), call.data());
         QCOMPARE(call->state(), ztl::SipCall::Confirmed);
         QCOMPARE(changed.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(newCallObjects().isEmpty(), kReplyMs);
         QVERIFY(call->hangup());
         QTRY_COMPARE_WITH_TIMEOUT(calls()->currentCall(), nullptr, kReplyMs);
     }

@@ -92,6 +92,12 @@ QString FarEnd::audioDirection()
     return direction.match(command(QStringLiteral("audio_debug"))).captured(1);
 }
 
+int FarEnd::audioPort()
+{
+    static const QRegularExpression local(QStringLiteral(" local: [^ ]*:(\\d+),"));
+    return local.match(command(QStringLiteral("audio_debug"))).captured(1).toInt();
+}
+
 int FarEnd::receivedPackets()
 {
     static const QRegularExpression put(QStringLiteral("seq_put=(\\d+)"));

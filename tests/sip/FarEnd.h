@@ -27,6 +27,8 @@ public:
     QStringList calls();
     // The media direction of its current call as it sees it ("sendrecv", "recvonly", ...).
     QString audioDirection();
+    // The local port of its current call's audio (RTP), 0 without a call.
+    int audioPort();
     // Packets the far end has received on its current call, from its jitter buffer.
     int receivedPackets();
     // Its statistics as of the last sender report it received: "rx" what it measured on our

@@ -25,6 +25,7 @@
 
 #include <linphone++/linphone.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -77,40 +78,57 @@ private:
     QByteArray m_output;
 };
 
-// The TCP connections of this namespace to a local port and the packets they carry, counted
-// while it lives by iptables rules that only count (on loopback each packet passes OUTPUT
-// once, whichever way it goes).
+// The packets of this namespace to (and from) local ports, counted while it lives by iptables
+// rules that only count (on loopback each packet passes OUTPUT once, whichever way it goes); and
+// the established TCP connections to them.
 class PortTraffic
 {
 public:
+    // TCP both ways on one port.
     explicit PortTraffic(int port)
-        : m_port(port)
+        : PortTraffic(QStringLiteral("tcp"), QString::number(port), {QStringLiteral("--dport"), QStringLiteral("--sport")})
     {
-        m_active = iptables(QStringLiteral("-I"), QStringLiteral("--dport"))
-            && iptables(QStringLiteral("-I"), QStringLiteral("--sport"));
+    }
+    // PORTS as iptables takes them ("5071", "10000:10199"), SIDES "--dport" and/or "--sport".
+    PortTraffic(const QString& protocol, const QString& ports, const QStringList& sides)
+        : m_protocol(protocol)
+        , m_ports(ports)
+        , m_sides(sides)
+    {
+        m_active = std::all_of(m_sides.cbegin(), m_sides.cend(),
+                               [this](const QString& side) { return iptables(QStringLiteral("-I"), side); });
     }
     ~PortTraffic()
     {
-        iptables(QStringLiteral("-D"), QStringLiteral("--dport"));
-        iptables(QStringLiteral("-D"), QStringLiteral("--sport"));
+        for (const QString& side : std::as_const(m_sides))
+            iptables(QStringLiteral("-D"), side);
     }
 
     bool isActive() const { return m_active; }
-    // The packets counted so far, both ways.
-    qint64 packets() const
+    struct Count
     {
-        static const QRegularExpression counted(QStringLiteral("ztl-port-traffic -c (\\d+) "));
-        qint64 total = 0;
-        for (const QString& rule : run(QStringLiteral("iptables"), {"-w", "-v", "-S", "OUTPUT"}).split(u'\n'))
-            total += counted.match(rule).captured(1).toLongLong();
+        qint64 packets = 0;
+        qint64 bytes = 0; // IP headers included
+    };
+    // What was counted so far.
+    Count counted() const
+    {
+        static const QRegularExpression counts(QStringLiteral("ztl-port-traffic -c (\\d+) (\\d+)"));
+        Count total;
+        for (const QString& rule : run(QStringLiteral("iptables"), {"-w", "-v", "-S", "OUTPUT"}).split(u'\n')) {
+            const QRegularExpressionMatch match = counts.match(rule);
+            total.packets += match.captured(1).toLongLong();
+            total.bytes += match.captured(2).toLongLong();
+        }
         return total;
     }
+    qint64 packets() const { return counted().packets; }
     // The local ends of the established connections to the port.
     QStringList connections() const
     {
         QStringList ends;
         const QString table = run(QStringLiteral("ss"), {"-Htn", "state", "established", "dport", "=",
-                                                         QStringLiteral(":%1").arg(m_port)});
+                                                         QStringLiteral(":%1").arg(m_ports)});
         for (const QString& line : table.split(u'\n', Qt::SkipEmptyParts))
             ends << line.split(u' ', Qt::SkipEmptyParts).value(2);
         ends.sort();
@@ -128,12 +146,14 @@ private:
     bool iptables(const QString& action, const QString& side) const
     {
         return QProcess::execute(QStringLiteral("iptables"),
-                                 {"-w", action, "OUTPUT", "-p", "tcp", side, QString::number(m_port), "-m",
+                                 {"-w", action, "OUTPUT", "-p", m_protocol, side, m_ports, "-m",
                                   "comment", "--comment", "ztl-port-traffic"})
             == 0;
     }
 
-    int m_port;
+    QString m_protocol;
+    QString m_ports;
+    QStringList m_sides;
     bool m_active = false;
 };
 
@@ -294,6 +314,18 @@ private:
                 break;
         } while (elapsed.elapsed() < limitMs);
         return level;
+    }
+
+    // The mean payload of the media packets counted in the next 1.5 s (IPv4 and UDP headers
+    // taken off); -1 when none passed.
+    static double payloadPerPacket(const PortTraffic& traffic)
+    {
+        constexpr int kIpAndUdpHeaders = 28;
+        const PortTraffic::Count before = traffic.counted();
+        QTest::qWait(1500);
+        const PortTraffic::Count after = traffic.counted();
+        const qint64 packets = after.packets - before.packets;
+        return packets ? double(after.bytes - before.bytes) / packets - kIpAndUdpHeaders : -1;
     }
 
     SipCall* confirmedCallTo(SipAccount* account, const QString& uri)
@@ -1069,7 +1101,8 @@ private Q_SLOTS:
         // Muting silences what the far end gets: its echo of our tone goes quiet (checked apart
         // from the mute case below, so that one weak check cannot hide a mute that does nothing).
         // After a hold and resume the far end's echo no longer plays (a limit of the far end), so
-        // from there on the flag is what can be checked.
+        // there the size of the packets we send it tells: the tone takes far more bytes a packet
+        // than the silence of a muted microphone.
         QString failure;
         const double open = echoLevel(&failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -1087,7 +1120,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!call->onHold(), kQuickMs);
         QTRY_COMPARE_WITH_TIMEOUT(farEnd.audioDirection(), QStringLiteral("sendrecv"), kQuickMs);
         QCOMPARE(call->state(), SipCall::Confirmed);
+        // The re-INVITE restarted the streams: once they run, the far end still gets silence,
+        // well under what the same stream carries unmuted.
+        const int audioPort = farEnd.audioPort();
+        QVERIFY(audioPort > 0);
+        PortTraffic sent(QStringLiteral("udp"), QString::number(audioPort), {QStringLiteral("--dport")});
+        QVERIFY(sent.isActive());
+        const qint64 beforeResume = sent.packets();
+        QTRY_VERIFY_WITH_TIMEOUT(sent.packets() > beforeResume + 10, kQuickMs);
+        const double resumed = payloadPerPacket(sent);
         QVERIFY(call->muted());
+        QVERIFY(call->setMuted(false));
+        QTest::qWait(500);
+        const double reopened = payloadPerPacket(sent);
+        const QString sizes =
+            QStringLiteral("bytes a packet after resuming: %1 muted, %2 unmuted").arg(resumed).arg(reopened);
+        qInfo().noquote() << sizes;
+        QVERIFY2(resumed >= 0 && resumed * 1.5 < reopened, qPrintable(sizes));
         QCOMPARE(call->volume(), 150);
 
         QVERIFY(call->sendDtmf(QStringLiteral("123#")));
