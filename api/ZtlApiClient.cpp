@@ -2,6 +2,7 @@
 
 #include "Deployment.h"
 #include "api/ChargedGate.h"
+#include "api/FreeAside.h"
 #include "api/ReadOnceBody.h"
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
@@ -323,10 +324,12 @@ void ZtlApiClient::readAside(const QString& path, QNetworkReply* reply,
     using Read = std::pair<ZtlResult, Refusal>;
     auto* watcher = new QFutureWatcher<Read>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, callback, pair] {
-        // Taken, not copied: the parsed list is let go of on the thread that is done with it.
-        const Read read = watcher->future().takeResult();
+        // Taken, not copied: what the caller did not keep of the parsed list (all of it when
+        // the reply has gone stale) is let go of on a worker thread.
+        Read read = watcher->future().takeResult();
         watcher->deleteLater();
         deliver(path, read.first, read.second, callback, pair);
+        freeAside(std::move(read));
     });
     watcher->setFuture(QtConcurrent::run([facts, refusalFacts, pair] {
         return Read(ReplyClassifier::classify(facts), refusalIn(refusalFacts, pair));

@@ -29,7 +29,7 @@ FAULTS = [
      ["tst_historyvm"]),
     ("rows read for a session that has ended are shown to the next one",
      "viewmodels/HistoryVM.cpp",
-     r'                if \(!current\(\)\)\n                    return;\n',
+     r'                if \(!current\(\)\) \{\n                    freeAside\(reading->future\(\)\.takeResult\(\)\);\n                    return;\n                \}\n',
      r'',
      ["tst_historyvm"]),
     ("the call list stops loading when the reply comes, before its rows are in",
