@@ -342,7 +342,7 @@ Reading read(const ReplyFacts& facts)
 
 } // namespace
 
-ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
+ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply, Body body)
 {
     ReplyFacts facts;
     facts.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -356,7 +356,7 @@ ReplyFacts ReplyClassifier::factsOf(QNetworkReply* reply)
     facts.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     facts.retryAt = retryAt(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
     // A reply that was aborted (time-out, TLS failure) has no body to read.
-    if (reply->isOpen())
+    if (body == Body::Read && reply->isOpen())
         facts.body = utf8Body(reply->readAll(), reply->rawHeader("Content-Type"));
     return facts;
 }

@@ -117,8 +117,10 @@ public:
     // {"error":"Invalid phone"}: its "message", else its "error", when written for people.
     static QString wordsOf(const QJsonObject& reply);
 
+    // Whether factsOf() reads the body, or leaves it to the caller (ReplyFacts::body empty).
+    enum class Body { Read, Left };
     // The facts of a finished reply, its body decoded by the charset its Content-Type declares.
-    static ReplyFacts factsOf(QNetworkReply* reply);
+    static ReplyFacts factsOf(QNetworkReply* reply, Body body = Body::Read);
     // The body in UTF-8: decoded from the charset a Content-Type value declares, when it
     // declares one that is known; as it came otherwise.
     static QByteArray utf8Body(const QByteArray& body, const QByteArray& contentType);

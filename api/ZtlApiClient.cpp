@@ -1,7 +1,9 @@
 #include "api/ZtlApiClient.h"
 
 #include "Deployment.h"
+#include "api/BodyPieces.h"
 #include "api/ChargedGate.h"
+#include "api/FreeAside.h"
 #include "api/ReadOnceBody.h"
 #include "api/ReplyClassifier.h"
 #include "api/ServiceTls.h"
@@ -286,14 +288,17 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
             };
         }
     }
+    if (reading == Reading::Aside) {
+        connect(new BodyPieces(reply), &BodyPieces::taken, this,
+                [this, path, reply, callback = std::move(callback),
+                 pair = loginPairOf(form)](const QByteArrayList& body) {
+                    readAside(path, reply, callback, pair, body);
+                });
+        return;
+    }
     connect(reply, &QNetworkReply::finished, this,
             [this, path, reply, callback = std::move(callback), parser = std::move(parser),
-             pair = loginPairOf(form), reading]() {
-                if (reading == Reading::Aside)
-                    readAside(path, reply, callback, pair);
-                else
-                    onFinished(path, reply, callback, parser, pair);
-            });
+             pair = loginPairOf(form)]() { onFinished(path, reply, callback, parser, pair); });
 }
 
 void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
@@ -308,27 +313,33 @@ void ZtlApiClient::onFinished(const QString& path, QNetworkReply* reply,
     deliver(path, result, refusal, callback, pair);
 }
 
-// The bytes are taken here, where the reply lives; the parse of a long list runs on a worker
-// thread, and the caller hears on this one, in a later turn of its loop.
+// The body was taken a piece at a time where the reply lives; the pieces are joined and the long
+// list parsed on a worker thread, and the caller hears on this one, in a later turn of its loop.
 void ZtlApiClient::readAside(const QString& path, QNetworkReply* reply,
-                             const ResultCallback& callback, const LoginPair& pair)
+                             const ResultCallback& callback, const LoginPair& pair,
+                             const QByteArrayList& body)
 {
-    const ReplyFacts facts = ReplyClassifier::factsOf(reply);
+    const ReplyFacts head = ReplyClassifier::factsOf(reply, ReplyClassifier::Body::Left);
+    const QByteArray contentType = reply->rawHeader("Content-Type");
     reply->deleteLater();
-    // The refusal is read from the same bytes, shared rather than copied: its words are ASCII,
-    // the same in any charset the body came in.
-    ReplyFacts refusalFacts;
-    refusalFacts.httpStatus = facts.httpStatus;
-    refusalFacts.body = facts.body;
     using Read = std::pair<ZtlResult, Refusal>;
     auto* watcher = new QFutureWatcher<Read>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, callback, pair] {
-        // Taken, not copied: the parsed list is let go of on the thread that is done with it.
-        const Read read = watcher->future().takeResult();
+        // Taken, not copied: what the caller did not keep of the parsed list (all of it when
+        // the reply has gone stale) is let go of on a worker thread.
+        Read read = watcher->future().takeResult();
         watcher->deleteLater();
         deliver(path, read.first, read.second, callback, pair);
+        freeAside(std::move(read));
     });
-    watcher->setFuture(QtConcurrent::run([facts, refusalFacts, pair] {
+    watcher->setFuture(QtConcurrent::run([head, contentType, body, pair] {
+        ReplyFacts facts = head;
+        facts.body = ReplyClassifier::utf8Body(body.join(), contentType);
+        // The refusal is read from the same bytes, shared rather than copied: its words are
+        // ASCII, the same in any charset the body came in.
+        ReplyFacts refusalFacts;
+        refusalFacts.httpStatus = facts.httpStatus;
+        refusalFacts.body = facts.body;
         return Read(ReplyClassifier::classify(facts), refusalIn(refusalFacts, pair));
     }));
 }

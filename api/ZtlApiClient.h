@@ -2,6 +2,7 @@
 
 #include "api/ZtlResult.h"
 
+#include <QByteArrayList>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -211,8 +212,9 @@ private:
     void reportNetwork(bool lost, const QString& message);
     void onFinished(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
                     const ReplyParser& parser, const LoginPair& pair);
+    // `body`: the reply's body in the pieces it was taken in (BodyPieces).
     void readAside(const QString& path, QNetworkReply* reply, const ResultCallback& callback,
-                   const LoginPair& pair);
+                   const LoginPair& pair, const QByteArrayList& body);
     // Hands a read reply to its caller, the session's owner first told of a refused pair.
     void deliver(const QString& path, const ZtlResult& result, Refusal refusal,
                  const ResultCallback& callback, const LoginPair& pair);

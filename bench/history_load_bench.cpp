@@ -2,7 +2,8 @@
 // model, fed by the service double (an account with ROWS calls and as many top-ups). A probe
 // thread posts an event to the window's thread every 2 ms, one at a time, and notes how long
 // each waited: the longest wait is the longest a click on another tab would have gone
-// unanswered. Run inside the service double's namespace, with bench/history_load.sh.
+// unanswered; after each load, the same over a sign-out. Run inside the service double's
+// namespace, with bench/history_load.sh.
 //
 //   history_load_bench ROWS [RUNS]
 #include "api/ZtlSession.h"
@@ -18,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,8 +122,8 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     std::printf("%d calls and %d top-ups, %d runs\n", rows, rows, runs);
-    std::printf("%-4s %14s %14s %16s %10s %10s\n", "run", "first rows ms", "whole list ms",
-                "longest stall ms", "stalls>50", "stalls>100");
+    std::printf("%-4s %14s %14s %16s %10s %10s %18s\n", "run", "first rows ms", "whole list ms",
+                "longest stall ms", "stalls>50", "stalls>100", "sign-out stall ms");
     StallProbe probe;
     for (int run = 1; run <= runs; ++run) {
         // A fresh session each run, as a sign-in is: the lists are empty and fetched on show.
@@ -149,9 +151,22 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the lists were not filled within 120 s\n");
             return 1;
         }
-        std::printf("%-4d %14lld %14lld %16.1f %10d %10d\n", run, static_cast<long long>(firstRows),
-                    static_cast<long long>(whole), probe.longestMs(), probe.over50(),
-                    probe.over100());
+        const double loadStall = probe.longestMs();
+        const int over50 = probe.over50();
+        const int over100 = probe.over100();
+
+        // The sign-out: the lists show nothing from its turn on; the longest stall is over the
+        // second that follows, while what they held is let go of.
+        probe.reset();
+        root.session()->clear();
+        if (history->callsModel()->rowCount() != 0 || history->airtimeModel()->rowCount() != 0) {
+            std::fprintf(stderr, "the lists still showed rows after the sign-out\n");
+            return 1;
+        }
+        QTest::qWait(1000);
+        std::printf("%-4d %14lld %14lld %16.1f %10d %10d %18.1f\n", run,
+                    static_cast<long long>(firstRows), static_cast<long long>(whole), loadStall,
+                    over50, over100, probe.longestMs());
         std::fflush(stdout);
     }
     return 0;

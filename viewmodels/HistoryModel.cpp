@@ -1,5 +1,7 @@
 #include "viewmodels/HistoryModel.h"
 
+#include "api/FreeAside.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -133,15 +135,17 @@ void HistoryVM::Model::fill(const QJsonArray& records, Kind kind)
     replaceAll(std::move(rows));
 }
 
+// The view shows the new rows at once; the old ones, as many as a whole history, are freed on a
+// worker thread.
 void HistoryVM::Model::replaceAll(QList<HistoryEntry> rows)
 {
     ++round;
-    pending.clear();
     next = 0;
     whenDone = {};
     beginResetModel();
-    entries = std::move(rows);
+    QList<HistoryEntry> shown = std::exchange(entries, std::move(rows));
     endResetModel();
+    freeAside(std::move(shown), std::exchange(pending, {}));
 }
 
 void HistoryVM::Model::replaceInSlices(QList<HistoryEntry> rows, std::function<void()> done)

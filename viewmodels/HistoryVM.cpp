@@ -1,5 +1,6 @@
 #include "viewmodels/HistoryVM.h"
 
+#include "api/FreeAside.h"
 #include "api/ZtlApiClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
@@ -105,7 +106,7 @@ void HistoryVM::ensureLoaded()
 void HistoryVM::onCallsReply(const ZtlResult& result)
 {
     if (result.ok) {
-        m_account.calls = Model::recordsOf(result.data, Model::Kind::Calls);
+        freeAside(std::exchange(m_account.calls, Model::recordsOf(result.data, Model::Kind::Calls)));
         showRows(result, true);
         return;
     }
@@ -117,7 +118,8 @@ void HistoryVM::onCallsReply(const ZtlResult& result)
 void HistoryVM::onAirtimeReply(const ZtlResult& result)
 {
     if (result.ok) {
-        m_account.airtime = Model::recordsOf(result.data, Model::Kind::Airtime);
+        freeAside(
+            std::exchange(m_account.airtime, Model::recordsOf(result.data, Model::Kind::Airtime)));
         showRows(result, false);
         return;
     }
@@ -136,8 +138,10 @@ void HistoryVM::showRows(const ZtlResult& result, bool calls)
     connect(reading, &QFutureWatcherBase::finished, this,
             [this, reading, calls, current = m_replies.ticket()] {
                 reading->deleteLater();
-                if (!current())
+                if (!current()) {
+                    freeAside(reading->future().takeResult());
                     return;
+                }
                 // Taken, not copied: the rows are moved into the list from here.
                 QList<HistoryEntry> rows = reading->future().takeResult();
                 qCInfo(lcHistory) << "loaded" << rows.size() << (calls ? "calls" : "airtime entries");
@@ -156,10 +160,11 @@ void HistoryVM::showRows(const ZtlResult& result, bool calls)
 }
 
 // One user's history is never shown to whoever signs in next: the scope has dropped the replies
-// still on their way, and the next user's own loads may start at once.
+// still on their way, and the next user's own loads may start at once. The lists show nothing
+// from this turn on; what the account held is freed off the window's thread.
 void HistoryVM::endSession()
 {
-    PropertySnapshot::replace(this, m_account, AccountState());
+    freeAside(PropertySnapshot::replace(this, m_account, AccountState()));
     m_callsModel->fill(m_account.calls, Model::Kind::Calls);
     m_airtimeModel->fill(m_account.airtime, Model::Kind::Airtime);
 }

@@ -20,13 +20,15 @@ public:
 
     void notifyChanges(QObject* object) const;
 
-    // Replaces what the object holds in `value` with `next`, then tells what changed.
+    // Replaces what the object holds in `value` with `next`, then tells what changed; returns
+    // what it held, for the caller to let go of where it sees fit.
     template <typename Value>
-    static void replace(QObject* object, Value& value, Value next)
+    static Value replace(QObject* object, Value& value, Value next)
     {
         const PropertySnapshot before(object);
-        value = std::move(next);
+        Value held = std::exchange(value, std::move(next));
         before.notifyChanges(object);
+        return held;
     }
 
 private:

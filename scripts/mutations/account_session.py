@@ -48,7 +48,7 @@ FAULTS = [
      ["tst_sessionscope"]),
     ("a replaced value's properties are read after the change, so none of them is announced",
      "viewmodels/PropertySnapshot.h",
-     r'        const PropertySnapshot before\(object\);\n        value = std::move\(next\);\n',
-     r'        value = std::move(next);\n        const PropertySnapshot before(object);\n',
+     r'        const PropertySnapshot before\(object\);\n        Value held = std::exchange\(value, std::move\(next\)\);\n',
+     r'        Value held = std::exchange(value, std::move(next));\n        const PropertySnapshot before(object);\n',
      ["tst_sessionscope"]),
 ]

@@ -1417,6 +1417,38 @@ private Q_SLOTS:
         QCOMPARE(api.inFlightCount(), 0);
     }
 
+    // A history list many pieces long is taken as it comes and read whole, in order, however
+    // much of it waits in the reply when it finishes.
+    void readsAListManyPiecesLongWhole_data()
+    {
+        QTest::addColumn<bool>("calls");
+        QTest::newRow("calls") << true;
+        QTest::newRow("top-ups") << false;
+    }
+    void readsAListManyPiecesLongWhole()
+    {
+        QFETCH(bool, calls);
+        const int rows = 20000;
+        const QString email = service.createAccount(QStringLiteral("longlist"),
+                                                    object({{"historyRows", rows}}));
+        ZtlApiClient api;
+        const auto result = await(
+            [&](ResultCallback done) {
+                if (calls)
+                    api.getCalls(email, QStringLiteral("pw-longlist"), done);
+                else
+                    api.getAirtime(email, QStringLiteral("pw-longlist"), done);
+            },
+            30000);
+        QVERIFY(result);
+        QVERIFY2(result->ok, qPrintable(result->error));
+        const QJsonArray records =
+            result->data.object().value(QLatin1String(calls ? "calls" : "airtime")).toArray();
+        QCOMPARE(records.size(), rows);
+        for (const int row : {0, rows / 2, rows - 1})
+            QCOMPARE(records.at(row).toObject().value(QLatin1String("id")).toInt(), row + 1);
+    }
+
     void countsRequestsInFlight()
     {
         const QString email = service.createAccount(QStringLiteral("inflight"));
