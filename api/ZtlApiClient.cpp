@@ -81,6 +81,21 @@ constexpr ReadRequest kReads[] = {
     {"get_callerid.php", nullptr},
 };
 
+// The requests that begin a flow outside a signed-in session: a sign-in, a sign-up, a password
+// reset. Each goes out with a network state of its own, which the flow's later steps keep (the
+// service may tie them together by a cookie).
+constexpr const char* kFlowOpenings[] = {
+    "auth_account.php",
+    "simple_register.php",
+    "getResetPassword.php",
+};
+
+bool opensFlow(const QString& path)
+{
+    return std::any_of(std::begin(kFlowOpenings), std::end(kFlowOpenings),
+                       [&](const char* script) { return path == QLatin1String(script); });
+}
+
 // The reader of an account request answered in these words.
 ReplyParser actionReader(const ActionWords& words)
 {
@@ -245,6 +260,8 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
                         ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers,
                         Reading reading)
 {
+    if (opensFlow(path))
+        startNetworkSession();
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
 

@@ -77,8 +77,9 @@ public:
     static bool isRead(const QString& path, const QUrlQuery& form);
     // The requests from now on go out with a network state of their own: no cookie, cached
     // credential or connection of the requests before. Those still on their way finish in the
-    // state they left with, which then goes. Called at each sign-in and at each session's end,
-    // so nothing of one session rides on another's requests, or on those made between two.
+    // state they left with, which then goes. Called at each session's end, and by the client
+    // itself at the first request of a sign-in, a sign-up or a password reset, so nothing of one
+    // session or flow rides on another's requests.
     void startNetworkSession();
     // One cheap request whose only outcome is networkOk or networkError (a re-check after a
     // network failure); at most one at a time.

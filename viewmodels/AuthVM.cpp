@@ -68,9 +68,6 @@ void AuthVM::login(const QString& email, const QString& password)
     setErrorMessage(QString());
     setState(Authenticating);
     setSipStatusText([] { return tr("Signing in…"); });
-    // The session this sign-in begins has the network state of its own sign-in: nothing another
-    // person's sign-up, reset or refused sign-in on this window was given rides along.
-    app->api()->startNetworkSession();
     app->api()->authAccount(email, password, ServiceReply::language(),
                             m_replies.current(this, [this, email, password](const ZtlResult& r) {
                                 onLoginReply(r, email, password);

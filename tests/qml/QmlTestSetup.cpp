@@ -411,10 +411,10 @@ QStringList QmlTestSetup::requestedScripts(const QString& email)
     return scripts;
 }
 
-QStringList QmlTestSetup::requestCookies(const QString& email)
+QStringList QmlTestSetup::requestCookies(const QString& email, const QString& script)
 {
     QStringList cookies;
-    for (const QJsonValue& request : ServiceDouble().requests(email)) {
+    for (const QJsonValue& request : ServiceDouble().requests(email, script)) {
         const QJsonObject headers = request.toObject().value(QStringLiteral("headers")).toObject();
         cookies.append(headers.value(QStringLiteral("cookie")).toString());
     }

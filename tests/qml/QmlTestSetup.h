@@ -107,8 +107,10 @@ public:
                               const QVariantMap& payload = {});
     // The scripts the shared service double was asked for on the account's behalf, oldest first.
     Q_INVOKABLE QStringList requestedScripts(const QString& email);
-    // The cookies each of those requests carried ("" for none), oldest first.
-    Q_INVOKABLE QStringList requestCookies(const QString& email);
+    // The cookies each of those requests carried ("" for none), oldest first; with a script,
+    // only its requests, and with an empty e-mail those of every account (a sign-up's later
+    // steps name none).
+    Q_INVOKABLE QStringList requestCookies(const QString& email, const QString& script = {});
     // Whether a shared object whose file name begins with this is loaded in this process.
     Q_INVOKABLE bool libraryLoaded(const QString& fileName) const;
     // For tests inside the SIP rig: one of its far ends ("1001") calls the SIP user, or ends

@@ -251,6 +251,46 @@ Rectangle {
                 compare(cookies[i], "", scripts[i] + " of the next account")
         }
 
+        // Between two sessions a sign-up, a password reset and a sign-in each begin with a
+        // network state of their own, which their own steps keep: a cookie the service set at a
+        // flow's first step rides on its later steps, and on nothing the next flow asks.
+        function test_cookiesStayWithTheirFlow() {
+            const last = (cookies) => cookies[cookies.length - 1]
+            const newcomer = "flowcookie-" + Date.now() + "@zentaloop.test"
+            Harness.forceReply({ script: "simple_register.php", login: newcomer,
+                                 headers: { "Set-Cookie": "flow=signup; Path=/" } })
+            App.signUp.startSignUp(newcomer, "pw-flowcookie")
+            tryCompare(App.signUp, "registerStep", 2, 10000)
+            App.signUp.submitSignUpPhone("+336" + String(Date.now()).slice(-8))
+            tryCompare(App.signUp, "registerStep", 3, 10000)
+            compare(last(Harness.requestCookies("", "codevalidation.php")), "flow=signup",
+                    "the sign-up's code request")
+            App.signUp.cancelSignUp()
+
+            const member = Harness.createAccount("flowcookie")
+            Harness.forceReply({ script: "getResetPassword.php", login: member,
+                                 headers: { "Set-Cookie": "flow=reset; Path=/" } })
+            const choices = createTemporaryObject(spyComponent, test,
+                { target: App.passwordReset, signalName: "passwordResetChoices" })
+            const sent = createTemporaryObject(spyComponent, test,
+                { target: App.passwordReset, signalName: "passwordResetCodeSent" })
+            App.passwordReset.requestPasswordReset(member)
+            tryCompare(choices, "count", 1, 10000)
+            compare(last(Harness.requestCookies(member, "getResetPassword.php")), "",
+                    "the reset's first request")
+            App.passwordReset.sendPasswordResetCode("mail", choices.signalArguments[0][0])
+            tryCompare(sent, "count", 1, 10000)
+            verify(sent.signalArguments[0][0])
+            compare(last(Harness.requestCookies("", "setResetPassword.php")), "flow=reset",
+                    "the reset's code request")
+            App.passwordReset.verifyPasswordResetCode("1234")
+            tryCompare(App.session, "authenticated", true, 15000)
+            compare(last(Harness.requestCookies(member, "checkAuthentication.php")), "flow=reset",
+                    "the reset's code check")
+            compare(last(Harness.requestCookies(member, "auth_account.php")), "",
+                    "the sign-in the reset ends in")
+        }
+
         // A sign-out while an SMS is on its way says so on the sign-in page, in the window's
         // language, until someone signs in.
         function test_signOutDuringASendSaysSo() {
