@@ -15,9 +15,9 @@ namespace ztl {
 // has seen the onboarding), kept as Qt's Settings type keeps them: each property a document
 // declares on it is read from its category once the object is complete and written back as
 // it changes. A value is declared on it, and aliased from where it is used: an alias declared
-// on it does not report its changes here. Qt's type writes around the settings file's check: it wrote a damaged file over
-// at the window's first start on it. Here every write asks the check first, as the program's
-// other writes do.
+// on it does not report its changes here. Qt's type writes around the settings file's check
+// (it wrote a damaged file over at the window's first start on it); here every write asks the
+// check first, as the program's other writes do.
 class SettingsStore : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
