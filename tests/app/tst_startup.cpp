@@ -386,8 +386,6 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
     }
 
-    // Where OpenGL gives no context the window cannot be drawn: the program says so and what
-    // to do, and ends in order with status 1, where Qt would abort.
     // The SIP stack that cannot start (its database plug-in damaged, as on a broken install)
     // leaves the program running without calls: it says so, opens its window, and ends as
     // asked.
@@ -406,6 +404,8 @@ private Q_SLOTS:
         staysUpWithItsWindowUntilAsked(*p);
     }
 
+    // Where OpenGL gives no context the window cannot be drawn: the program says so and what
+    // to do, and ends in order with status 1, where Qt would abort.
     void endsInOrderWhenItsWindowCannotBeDrawn()
     {
         AppProcess app;
