@@ -325,7 +325,8 @@ ApplicationWindow {
         }
     }
 
-    // Said once, over whatever page shows, when the window starts or as soon as it is found.
+    // Said once, over whatever page shows (a call's screen excepted), when the window starts or
+    // as soon as it is found.
     AlertDialog {
         id: settingsNotSaved
 
@@ -336,17 +337,9 @@ ApplicationWindow {
         title: qsTr("Your settings are not saved")
         text: qsTr("The file that keeps your settings is damaged, so nothing you change is saved, your sign-in included. To start afresh, close Zentaloop and move this file elsewhere: %1").arg(path)
 
-        // Once the window has given its pages the keyboard: the notice takes it from them.
         onDueChanged: {
             if (due)
-                afterThePages.start()
-        }
-
-        Timer {
-            id: afterThePages
-
-            interval: 0
-            onTriggered: settingsNotSaved.open()
+                say()
         }
     }
 

@@ -5,10 +5,23 @@ import Zentaloop
 // Something the user must learn whatever page shows, said inside a dialog of its own that
 // takes the keyboard: its text through the error component (a screen reader hears an alert),
 // one OK to close it. The text's item is named after the dialog (objectName + "Reason").
+// Said with say(), it opens once no call is on: the call's screen lies above everything, and an
+// alert opened beneath it would take the call's keys.
 Dialog {
     id: alert
 
     property string text
+    // Said, and waiting for its turn (or for the call's end) to open.
+    property bool pending: false
+    readonly property bool _callOn: App.call.currentCall !== null
+
+    // In a turn of the event loop of its own: a page that shows as the alert is said takes the
+    // keyboard first, and the alert then takes it from the page.
+    function say() {
+        pending = true
+        if (!_callOn)
+            turn.restart()
+    }
 
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 0) - 2 * Theme.spacingXl)
@@ -17,6 +30,10 @@ Dialog {
     modal: true
     focus: true
 
+    on_CallOnChanged: {
+        if (!_callOn && pending)
+            turn.restart()
+    }
     onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
@@ -50,6 +67,18 @@ Dialog {
             }
             text: qsTr("OK")
             onClicked: alert.close()
+        }
+    }
+
+    Timer {
+        id: turn
+
+        interval: 0
+        onTriggered: {
+            if (!alert.pending || alert._callOn)
+                return
+            alert.pending = false
+            alert.open()
         }
     }
 

@@ -33,8 +33,8 @@ FAULTS = [
      r'        finding().watcher = this;\n    }',
      ["tst_startup"]),
     ("the notice opens before the pages have taken the keyboard, which they take from it",
-     "qml/Main.qml",
-     r'afterThePages\.start\(\)',
-     r'settingsNotSaved.open()',
+     "qml/components/AlertDialog.qml",
+     r'if \(!_callOn\)\n(\s*)turn\.restart\(\)',
+     r'if (!_callOn)\n\1open()',
      ["qml_settingsnotsaved"]),
 ]

@@ -6,9 +6,8 @@ service double and the SIP rig of the namespace it runs in ("rig.sh exec").
 It walks every page the way a user meets them, signed out (introduction, sign-in, password
 reset, sign-up), signed in (each tab, the introduction over the shell, the credit overlay, the
 row sheet, the contact form, the questions, the vCard picker, the language list, a pushed
-pop-up), and in a call (going out, ringing, answered, with its keypad and statistics), once per
-language, and checks
-each tree:
+pop-up, the notice of a settings file found damaged), and in a call (going out, ringing,
+answered, with its keypad and statistics), once per language, and checks each tree:
   - an actionable control (button, link, tab, list item, combo box, ...) has a name;
   - a field has a name;
   - a password field gives only its mask, never the text typed;
@@ -17,8 +16,9 @@ each tree:
     dialog, row sheet, question and picker) is reported as showing;
   - no name is markup;
   - the current slide, tab and colour scheme are marked from the start, not only once changed;
-  - the call's state and a refused reset address are said as they come: an alert of that name
-    comes to show (the event a screen reader speaks; Qt 6.4 passes no other for an alert);
+  - the call's state, a refused reset address and the damaged settings file's notice are said
+    as they come: an alert of that name comes to show (the event a screen reader speaks; Qt 6.4
+    passes no other for an alert);
   - the program ends cleanly while a reader listens for what shows and hides.
 Every wait is for a state of the tree, bounded. Usage:
 
@@ -789,8 +789,27 @@ def walk(program, service, tr, page, email, password, report):
     report.check(page('pushed pop-up'), nodes, beneath=settings)
     program.dismiss('Notice')
 
-    # Signed out again: the password field is empty, and no more than a mask.
+    # The settings file damaged while the program runs: the sign-out's write finds it, and the
+    # window says so over the sign-in page, the file's path in an alert.
+    settings_file = os.path.join(program.home, 'config/Zentaloop/zentaloop-desktop.conf')
+    with open(settings_file, 'wb') as out:
+        out.write(b'\0' + os.urandom(299))
+    program.listen()
     program.click(tr('SideRail', 'Sign out'), {'push button'})
+    not_saved = tr('Main', 'Your settings are not saved')
+    nodes = program.dialog(not_saved, 'the settings notice')
+    told = tr('Main', 'The file that keeps your settings is damaged, so nothing you change is saved, '
+              'your sign-in included. To start afresh, close Zentaloop and move this file elsewhere: '
+              '%1').replace('%1', settings_file)
+    report.check(page('settings not saved'), nodes, beneath=signed_out)
+    if not any(n.role == 'alert' and n.name == told for n in nodes):
+        report.add(page('settings not saved'), 'no alert reads %r: %s'
+                   % (told, [n.name for n in nodes if n.role == 'alert']))
+    if not program.said([told]):
+        report.add(page('settings not saved'), 'the notice was not said: %s' % program.announcements.said)
+    program.dismiss(not_saved)
+
+    # Signed out again: the password field is empty, and no more than a mask.
     nodes = program.wait(lambda nodes: any(n.name == sign_in and n.role == 'push button' for n in nodes),
                          'the sign-in page after signing out')
     report.check(page('signed out'), nodes, password=password)

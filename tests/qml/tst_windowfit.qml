@@ -195,6 +195,7 @@ Item {
         }
 
         function createWindow(seen) {
+            compare(App.settingsFile.damagedPath, "", "the settings notice would cover the window")
             Harness.setStoredValue("onboarding/seenEmails", seen)
             Harness.setStoredValue("ui/lastPageIndex", 0)
             window = createTemporaryObject(mainComponent, null)
@@ -328,6 +329,16 @@ Item {
             tryCompare(App.signUp, "registerStep", 3 /* CodeStep */, 10000)
             inspect(window, "sign-up-3", () => [register])
             App.signUp.cancelSignUp()
+
+            // Last of all: a settings file found damaged stays known until the program ends, and
+            // its notice would open over every window made after.
+            verify(Harness.damageSettingsFile())
+            // The colour scheme's write finds it, whichever scheme the walk left.
+            Theme.mode = "light"
+            Theme.mode = "dark"
+            const notice = child(window, "settingsNotSaved")
+            tryCompare(notice, "opened", true, 5000)
+            inspect(window, "settings-not-saved", () => [overlay()])
             report()
         }
 
