@@ -321,6 +321,10 @@ bool SipEndpoint::configureCore()
     transports->setUdpPort(0);
     transports->setDtlsPort(0);
     m_core->setTransports(transports);
+    // The registrar's connection is kept alive by the system's TCP probes alone
+    // (StackSockets): the stack's own ping every 30 s would cost a message and its answer,
+    // and wake both programs, for what a probe already shows.
+    m_core->enableKeepAlive(false);
     m_core->verifyServerCertificates(true);
     m_core->verifyServerCn(true);
     m_core->setRootCa(trustedRootsPath(m_settings.extraCaFile, dataDir).toStdString());

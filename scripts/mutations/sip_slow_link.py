@@ -16,6 +16,12 @@ FAULTS = [
      r'kKeepAliveIdleSec = 8;',
      r'kKeepAliveIdleSec = 2;',
      ["tst_sip_rig_anIdleRegistrarConnectionIsCheap"]),
+    ("the stack pings the registrar every 30 s on its own again: a message each way on an idle "
+     "connection, up to 19 packets a minute",
+     "sip/SipEndpoint.cpp",
+     r'enableKeepAlive\(false\)',
+     r'enableKeepAlive(true)',
+     ["tst_sip_rig_anIdleRegistrarConnectionIsCheap"]),
     ("the system gives up on the connection after 4 s without an answer again",
      "sip/StackSockets.h",
      r'kUnansweredMs = 14000;',

@@ -80,7 +80,8 @@ private:
 
 // The packets of this namespace to (and from) local ports, counted while it lives by iptables
 // rules that only count (on loopback each packet passes OUTPUT once, whichever way it goes); and
-// the established TCP connections to them.
+// the established TCP connections to them. Each instance counts with rules of its own, so two
+// can count at once (a port and one connection to it).
 class PortTraffic
 {
 public:
@@ -94,6 +95,7 @@ public:
         : m_protocol(protocol)
         , m_ports(ports)
         , m_sides(sides)
+        , m_tag(QStringLiteral("ztl-port-traffic-%1").arg(++s_instances))
     {
         m_active = std::all_of(m_sides.cbegin(), m_sides.cend(),
                                [this](const QString& side) { return iptables(QStringLiteral("-I"), side); });
@@ -113,7 +115,7 @@ public:
     // What was counted so far.
     Count counted() const
     {
-        static const QRegularExpression counts(QStringLiteral("ztl-port-traffic -c (\\d+) (\\d+)"));
+        const QRegularExpression counts(QStringLiteral("--comment %1 -c (\\d+) (\\d+)").arg(m_tag));
         Count total;
         for (const QString& rule : run(QStringLiteral("iptables"), {"-w", "-v", "-S", "OUTPUT"}).split(u'\n')) {
             const QRegularExpressionMatch match = counts.match(rule);
@@ -135,6 +137,23 @@ public:
         return ends;
     }
 
+    // The segments with data the connection from local port PORT has sent and received so far
+    // (the kernel's own counters); -1 when there is no such connection.
+    static qint64 dataSegments(const QString& port)
+    {
+        static const QRegularExpression counters(QStringLiteral("data_segs_(?:out|in):(\\d+)"));
+        const QString line = run(QStringLiteral("ss"), {"-Htni", QStringLiteral("( sport = :%1 )").arg(port)});
+        qint64 total = -1;
+        for (QRegularExpressionMatchIterator it = counters.globalMatch(line); it.hasNext();)
+            total = std::max<qint64>(total, 0) + it.next().captured(1).toLongLong();
+        return total;
+    }
+    // Every TCP socket on the port, whatever its state, with the kernel's counters.
+    static QString sockets(int port)
+    {
+        return run(QStringLiteral("ss"), {"-Htnoia", QStringLiteral("( sport = :%1 or dport = :%1 )").arg(port)});
+    }
+
 private:
     static QString run(const QString& program, const QStringList& arguments)
     {
@@ -147,13 +166,15 @@ private:
     {
         return QProcess::execute(QStringLiteral("iptables"),
                                  {"-w", action, "OUTPUT", "-p", m_protocol, side, m_ports, "-m",
-                                  "comment", "--comment", "ztl-port-traffic"})
+                                  "comment", "--comment", m_tag})
             == 0;
     }
 
+    static inline int s_instances = 0;
     QString m_protocol;
     QString m_ports;
     QStringList m_sides;
+    QString m_tag;
     bool m_active = false;
 };
 
@@ -1423,8 +1444,11 @@ private Q_SLOTS:
         QCOMPARE(registrar.connections(), connections);
     }
 
-    // An idle registrar connection costs at most 16 packets a minute (its keep-alives and their
-    // acknowledgements), with the hour-long registration the program asks for.
+    // An idle registrar connection costs at most 16 packets a minute, the system's keep-alive
+    // probes and their acknowledgements, with the hour-long registration the program asks for:
+    // no message at all goes either way (the stack pings on its own every 30 s unless told not
+    // to). Only the program's own connection is counted: the registrar may still hold
+    // connections of earlier tests' clients.
     void anIdleRegistrarConnectionIsCheap()
     {
         SipAccount* account = endpoint->createAccount(QStringLiteral("1000"), QStringLiteral("pw1000"),
@@ -1433,10 +1457,25 @@ private Q_SLOTS:
         account->registerToServer();
         QTRY_COMPARE_WITH_TIMEOUT(account->registrationState(), SipAccount::Registered, kQuickMs);
         PortTraffic registrar(5071);
-        QVERIFY(registrar.isActive());
+        const QStringList ends = registrar.connections();
+        QCOMPARE(ends.size(), 1);
+        const QString localPort = ends.first().section(u':', -1);
+        PortTraffic own(QStringLiteral("tcp"), localPort, {QStringLiteral("--dport"), QStringLiteral("--sport")});
+        QVERIFY(registrar.isActive() && own.isActive());
+        const qint64 dataBefore = PortTraffic::dataSegments(localPort);
+        QVERIFY(dataBefore > 0);
         QTest::qWait(60000);
-        const qint64 packets = registrar.packets();
-        QVERIFY2(packets <= 16, qPrintable(QStringLiteral("%1 packets in a minute").arg(packets)));
+        const qint64 packets = own.packets();
+        const qint64 messages = PortTraffic::dataSegments(localPort) - dataBefore;
+        const QString figures = QStringLiteral("%1 packets, %2 with data, in a minute on %3 (%4 on the registrar's port)\n%5")
+                                    .arg(packets)
+                                    .arg(messages)
+                                    .arg(ends.first())
+                                    .arg(registrar.packets())
+                                    .arg(PortTraffic::sockets(5071));
+        qInfo().noquote() << figures;
+        QVERIFY2(packets <= 16 && messages == 0, qPrintable(figures));
+        QCOMPARE(registrar.connections(), ends);
         QCOMPARE(account->registrationState(), SipAccount::Registered);
     }
 
