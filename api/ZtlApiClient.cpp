@@ -81,9 +81,9 @@ constexpr ReadRequest kReads[] = {
     {"get_callerid.php", nullptr},
 };
 
-// The requests that begin a flow outside a signed-in session: a sign-in, a sign-up, a password
-// reset. Each goes out with a network state of its own, which the flow's later steps keep (the
-// service may tie them together by a cookie).
+// The requests that begin a flow outside a signed-in session: a sign-in (of the session it
+// opens), a sign-up, a password reset. Each goes out with a fresh network state of its flow,
+// which the flow's later steps keep.
 constexpr const char* kFlowOpenings[] = {
     "auth_account.php",
     "simple_register.php",
@@ -128,7 +128,6 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
     : QObject(parent)
     , apiOrigin(apiOriginUrl.toString(QUrl::StripTrailingSlash))
     , baseUrl(apiOrigin + QStringLiteral("/api/androidv3/"))
-    , networkAccessManager(newNetworkAccessManager())
     , tlsConfiguration(serviceTlsConfiguration())
     , m_gate(new ChargedGate(this))
 {
@@ -148,9 +147,21 @@ QNetworkAccessManager* ZtlApiClient::newNetworkAccessManager()
 
 void ZtlApiClient::startNetworkSession()
 {
-    QNetworkAccessManager* previous = networkAccessManager;
-    networkAccessManager = newNetworkAccessManager();
-    retireWhenIdle(previous);
+    for (const auto& [flow, state] : m_states)
+        retireWhenIdle(state);
+    m_states.clear();
+}
+
+QNetworkAccessManager* ZtlApiClient::stateOf(Flow flow, bool opening)
+{
+    QNetworkAccessManager*& state = m_states[flow];
+    if (opening && state) {
+        retireWhenIdle(state);
+        state = nullptr;
+    }
+    if (!state)
+        state = newNetworkAccessManager();
+    return state;
 }
 
 void ZtlApiClient::retireWhenIdle(QNetworkAccessManager* manager)
@@ -185,9 +196,10 @@ QUrl ZtlApiClient::urlFor(const QString& path) const
 }
 
 void ZtlApiClient::post(const QString& path, const QUrlQuery& form, ResultCallback callback,
-                        ReplyParser parser)
+                        ReplyParser parser, Flow flow)
 {
-    send(path, form, std::move(callback), std::move(parser), deliveryFor(path, form));
+    send(path, form, std::move(callback), std::move(parser), deliveryFor(path, form), {},
+         Reading::Here, flow);
 }
 
 ZtlApiClient::Delivery ZtlApiClient::deliveryFor(const QString& path, const QUrlQuery& form)
@@ -236,10 +248,9 @@ void ZtlApiClient::checkReachable()
     // HTTP reply, a redirect included, means the network is back.
     if (m_probe)
         return;
-    QNetworkReply* reply =
-        networkAccessManager->post(requestFor(QStringLiteral("discover_services.php"),
-                                              qMin(m_transferTimeoutMs, kProbeTimeoutMs)),
-                                   QByteArray());
+    const QNetworkRequest request = requestFor(QStringLiteral("discover_services.php"),
+                                               qMin(m_transferTimeoutMs, kProbeTimeoutMs));
+    QNetworkReply* reply = stateOf(Flow::Session, false)->post(request, QByteArray());
     m_probe = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         const ZtlResult result = parseReply(reply);
@@ -258,17 +269,16 @@ void ZtlApiClient::reportNetwork(bool lost, const QString& message)
 
 void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallback callback,
                         ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers,
-                        Reading reading)
+                        Reading reading, Flow flow)
 {
-    if (opensFlow(path))
-        startNetworkSession();
+    QNetworkAccessManager* state = stateOf(flow, opensFlow(path));
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
 
     const QByteArray body = formBody(form);
     QNetworkReply* reply = nullptr;
     if (delivery == Delivery::Read) {
-        reply = networkAccessManager->post(request, body);
+        reply = state->post(request, body);
     } else {
         // The network layer sends a request again when its kept-alive connection drops before
         // the reply, after rewinding the body. Left unbuffered, this body cannot be rewound, so
@@ -278,7 +288,7 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         auto* device = new ReadOnceBody(body);
-        reply = networkAccessManager->post(request, device);
+        reply = state->post(request, device);
         device->setParent(reply);
     }
     ++m_inFlightCount;
@@ -469,10 +479,10 @@ void ZtlApiClient::authAccount(const QString& login, const QString& password,
 }
 
 void ZtlApiClient::checkAuthentication(const QString& login, const QString& password,
-                                       ResultCallback callback)
+                                       ResultCallback callback, Flow flow)
 {
     post(QStringLiteral("checkAuthentication.php"), loginQuery(login, password),
-         std::move(callback), actionReader(saysOk()));
+         std::move(callback), actionReader(saysOk()), flow);
 }
 
 void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
@@ -485,10 +495,12 @@ void ZtlApiClient::simpleRegister(const QString& email, const QString& password,
     addField(form, QStringLiteral("motDePasse"), password);
     addField(form, QStringLiteral("numero"), number);
     addField(form, QStringLiteral("country"), country);
-    post(QStringLiteral("simple_register.php"), form, std::move(callback),
-         [](QNetworkReply* reply) {
-             return ReplyClassifier::classifySignUp(ReplyClassifier::factsOf(reply));
-         });
+    post(
+        QStringLiteral("simple_register.php"), form, std::move(callback),
+        [](QNetworkReply* reply) {
+            return ReplyClassifier::classifySignUp(ReplyClassifier::factsOf(reply));
+        },
+        Flow::SignUp);
 }
 
 void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
@@ -503,7 +515,7 @@ void ZtlApiClient::sendValidationCode(const QString& id, const QString& phone,
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("codevalidation.php"), form, std::move(callback),
-         actionReader(saysOk({QStringLiteral("ko_num_exi")})));
+         actionReader(saysOk({QStringLiteral("ko_num_exi")})), Flow::SignUp);
 }
 
 void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
@@ -514,7 +526,8 @@ void ZtlApiClient::confirmValidationCode(const QString& id, const QString& code,
     addField(form, QStringLiteral("language"), language);
     addField(form, QStringLiteral("code"), code);
     addField(form, QStringLiteral("id"), id);
-    post(QStringLiteral("codevalidation.php"), form, std::move(callback), &parseWithheldReply);
+    post(QStringLiteral("codevalidation.php"), form, std::move(callback), &parseWithheldReply,
+         Flow::SignUp);
 }
 
 void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceId,
@@ -527,7 +540,8 @@ void ZtlApiClient::getResetPassword(const QString& login, const QString& deviceI
         addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("getResetPassword.php"), form, std::move(callback),
          actionReader(saysOk({QStringLiteral("account_must_be_verified"),
-                              QStringLiteral("not_exist")})));
+                              QStringLiteral("not_exist")})),
+         Flow::PasswordReset);
 }
 
 void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
@@ -539,7 +553,7 @@ void ZtlApiClient::setResetPassword(const QString& method, const QString& data,
     if (!deviceId.isEmpty())
         addField(form, QStringLiteral("deviceId"), deviceId);
     post(QStringLiteral("setResetPassword.php"), form, std::move(callback),
-             actionReader(saysOk()));
+         actionReader(saysOk()), Flow::PasswordReset);
 }
 
 void ZtlApiClient::sendSms(const QString& login, const QString& password,

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <map>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -25,7 +27,8 @@ struct ReplyFacts;
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
 // It holds no session; credentials are arguments of each request, and a refusal of them is
 // told (credentialsRefused) to whoever owns the session. What the network layer keeps between
-// requests (cookies, cached credentials, open connections) lasts one network session.
+// requests (cookies, cached credentials, open connections) lasts one network session, and each
+// flow (Flow) has a network state of its own.
 class ZtlApiClient : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,12 @@ public:
     // Talks to the given origin ("https://host:port"), e.g. a test server.
     ZtlApiClient(const QUrl& apiOrigin, QObject* parent);
     ~ZtlApiClient() override;
+
+    // Whose network state a request goes out in. A sign-up and a password reset may be open side
+    // by side, each with a state begun at its first request and kept for all its steps (the
+    // service may tie them together by a cookie); the signed-in session has the state its
+    // sign-in began.
+    enum class Flow { Session, SignUp, PasswordReset };
 
     int inFlightCount() const { return m_inFlightCount; }
     bool busy() const { return m_inFlightCount > 0; }
@@ -71,15 +80,15 @@ public:
     // left is an unknown outcome (kOutcomeUnknown): the service may have done it. Only the
     // requests that read (isRead) may be sent again by the network layer.
     void post(const QString& path, const QUrlQuery& form, ResultCallback callback,
-              ReplyParser parser = {});
+              ReplyParser parser = {}, Flow flow = Flow::Session);
     // Whether a request only reads, changing nothing at the service: named by its script and,
     // where one script both reads and acts, by the form field that asks for a read.
     static bool isRead(const QString& path, const QUrlQuery& form);
-    // The requests from now on go out with a network state of their own: no cookie, cached
-    // credential or connection of the requests before. Those still on their way finish in the
-    // state they left with, which then goes. Called at each session's end, and by the client
-    // itself at the first request of a sign-in, a sign-up or a password reset, so nothing of one
-    // session or flow rides on another's requests.
+    // The requests from now on go out with network states of their own: no cookie, cached
+    // credential or connection of the requests before, whatever their flow. Those still on their
+    // way finish in the state they left with, which then goes. Called at each session's end; the
+    // client itself begins a flow's state afresh at the first request of a sign-in, a sign-up or
+    // a password reset, so nothing of one session or flow rides on another's requests.
     void startNetworkSession();
     // One cheap request whose only outcome is networkOk or networkError (a re-check after a
     // network failure); at most one at a time.
@@ -90,8 +99,9 @@ public:
     // Sign-in, sign-up and password reset.
     void authAccount(const QString& login, const QString& password, const QString& language,
                      ResultCallback callback);
+    // The session's check of its password, or the password reset's check of its code.
     void checkAuthentication(const QString& login, const QString& password,
-                             ResultCallback callback);
+                             ResultCallback callback, Flow flow = Flow::Session);
     void simpleRegister(const QString& email, const QString& password, const QString& number,
                         const QString& country, const QString& language, ResultCallback callback);
     void sendValidationCode(const QString& id, const QString& phone, const QString& deviceId,
@@ -191,7 +201,7 @@ private:
 
     void send(const QString& path, const QUrlQuery& form, ResultCallback callback,
               ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers = {},
-              Reading reading = Reading::Here);
+              Reading reading = Reading::Here, Flow flow = Flow::Session);
     static Delivery deliveryFor(const QString& path, const QUrlQuery& form);
     // A request for a list that may be long, read by the default rule off the window's thread.
     void postList(const QString& path, const QUrlQuery& form, ResultCallback callback);
@@ -207,6 +217,8 @@ private:
     static Refusal refusalIn(const ReplyFacts& facts, const LoginPair& pair);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
     QNetworkAccessManager* newNetworkAccessManager();
+    // The flow's network state, begun afresh for a request that opens the flow.
+    QNetworkAccessManager* stateOf(Flow flow, bool opening);
     static void retireWhenIdle(QNetworkAccessManager* manager);
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
@@ -222,7 +234,8 @@ private:
 
     QString apiOrigin;
     QString baseUrl;
-    QNetworkAccessManager* networkAccessManager = nullptr;
+    // Each flow's network state, made at its first request.
+    std::map<Flow, QNetworkAccessManager*> m_states;
     QSslConfiguration tlsConfiguration;
     ChargedGate* m_gate = nullptr;
     QPointer<QNetworkReply> m_probe;

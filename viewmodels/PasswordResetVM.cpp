@@ -151,9 +151,12 @@ void PasswordResetVM::verifyPasswordResetCode(const QString& code)
     setBusy(true);
     const QString email = m_reset.email;
     app->api()->checkAuthentication(
-        email, trimmed, m_replies.current(this, [this, email, trimmed](const ZtlResult& r) {
-            onResetVerifyReply(r, email, trimmed);
-        }));
+        email, trimmed,
+        m_replies.current(this,
+                          [this, email, trimmed](const ZtlResult& r) {
+                              onResetVerifyReply(r, email, trimmed);
+                          }),
+        ZtlApiClient::Flow::PasswordReset);
 }
 
 void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString& email, const QString& code)

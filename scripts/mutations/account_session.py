@@ -3,8 +3,8 @@
 FAULTS = [
     ("one cookie jar for the whole program: a new network session keeps the last one's state",
      "api/ZtlApiClient.cpp",
-     r'    networkAccessManager = newNetworkAccessManager\(\);\n    retireWhenIdle\(previous\);\n',
-     r'    static_cast<void>(previous);\n',
+     r'    for \(const auto& \[flow, state\] : m_states\)\n        retireWhenIdle\(state\);\n    m_states\.clear\(\);\n',
+     r'',
      ["tst_apiclient", "qml_loginpage"]),
     ("the session's end does not start a network session of its own",
      "viewmodels/SessionScope.cpp",

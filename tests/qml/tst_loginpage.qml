@@ -291,6 +291,66 @@ Rectangle {
                     "the sign-in the reset ends in")
         }
 
+        // A sign-up and a password reset open side by side each keep the network state they
+        // began with, whichever began last: a sign-up begun while the reset waits in its dialog
+        // (and a new sign-up after it) takes nothing of the reset's cookie, nor the reset's
+        // later steps anything of a sign-up's.
+        function test_sideBySideFlowsKeepTheirOwnCookies() {
+            const last = (cookies) => cookies[cookies.length - 1]
+            const stamp = String(Date.now())
+            const signUp = (which) => {
+                const newcomer = "sidebyside" + which + "-" + stamp + "@zentaloop.test"
+                Harness.forceReply({ script: "simple_register.php", login: newcomer,
+                                     headers: { "Set-Cookie": "flow=signup" + which + "; Path=/" } })
+                App.signUp.startSignUp(newcomer, "pw-sidebyside")
+                tryCompare(App.signUp, "registerStep", 2, 10000)
+                compare(last(Harness.requestCookies(newcomer, "simple_register.php")), "",
+                        "sign-up " + which + "'s first request")
+            }
+            const sendSignUpCode = (which) => {
+                App.signUp.submitSignUpPhone("+337" + which + stamp.slice(-7))
+                tryCompare(App.signUp, "registerStep", 3, 10000)
+                compare(last(Harness.requestCookies("", "codevalidation.php")),
+                        "flow=signup" + which, "sign-up " + which + "'s code request")
+                App.signUp.cancelSignUp()
+            }
+
+            const member = Harness.createAccount("sidebyside")
+            Harness.forceReply({ script: "getResetPassword.php", login: member,
+                                 headers: { "Set-Cookie": "flow=reset; Path=/" } })
+            const choices = createTemporaryObject(spyComponent, test,
+                { target: App.passwordReset, signalName: "passwordResetChoices" })
+            const sent = createTemporaryObject(spyComponent, test,
+                { target: App.passwordReset, signalName: "passwordResetCodeSent" })
+            const requestReset = (which) => {
+                App.passwordReset.requestPasswordReset(member)
+                tryCompare(choices, "count", which, 10000)
+                compare(last(Harness.requestCookies(member, "getResetPassword.php")), "",
+                        "reset " + which + "'s first request")
+            }
+
+            signUp(1)
+            requestReset(1)
+            sendSignUpCode(1)
+            // Each flow begun again begins afresh.
+            App.passwordReset.cancelPasswordReset()
+            requestReset(2)
+            signUp(2)
+            App.passwordReset.sendPasswordResetCode("mail", choices.signalArguments[1][0])
+            tryCompare(sent, "count", 1, 10000)
+            verify(sent.signalArguments[0][0])
+            compare(last(Harness.requestCookies("", "setResetPassword.php")), "flow=reset",
+                    "the reset's code request")
+            sendSignUpCode(2)
+
+            App.passwordReset.verifyPasswordResetCode("1234")
+            tryCompare(App.session, "authenticated", true, 15000)
+            compare(last(Harness.requestCookies(member, "checkAuthentication.php")), "flow=reset",
+                    "the reset's code check")
+            compare(last(Harness.requestCookies(member, "auth_account.php")), "",
+                    "the sign-in the reset ends in")
+        }
+
         // A sign-out while an SMS is on its way says so on the sign-in page, in the window's
         // language, until someone signs in.
         function test_signOutDuringASendSaysSo() {
