@@ -521,9 +521,6 @@ private Q_SLOTS:
     {
         QFETCH(bool, holdAtReply);
         Fixture f;
-        auto* network = f.app.api()->findChild<QNetworkAccessManager*>();
-        QVERIFY(network);
-        QSignalSpy answered(network, &QNetworkAccessManager::finished);
         std::unique_ptr<PoolHold> hold;
         if (holdAtReply)
             hold = std::make_unique<PoolHold>();
@@ -533,6 +530,10 @@ private Q_SLOTS:
                 hold = std::make_unique<PoolHold>();
         });
         f.vm.loadCalls();
+        // The session's network state is made at its first request, the one just sent.
+        auto* network = f.app.api()->findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        QSignalSpy answered(network, &QNetworkAccessManager::finished);
         if (holdAtReply)
             QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 10000);
         else
