@@ -109,7 +109,7 @@ public:
     Q_INVOKABLE QStringList requestedScripts(const QString& email);
     // The cookies each of those requests carried ("" for none), oldest first; with a script,
     // only its requests, and with an empty e-mail those of every account (a sign-up's later
-    // steps name none).
+    // steps name none), other tests' programs' among them.
     Q_INVOKABLE QStringList requestCookies(const QString& email, const QString& script = {});
     // Whether a shared object whose file name begins with this is loaded in this process.
     Q_INVOKABLE bool libraryLoaded(const QString& fileName) const;

@@ -71,6 +71,13 @@ Rectangle {
                 keyClick(c === " " ? Qt.Key_Space : c)
         }
 
+        // The cookies that hold this run's stamp, carried by the requests for a script that names
+        // no account: other tests' programs send that script to the shared service double too,
+        // never with these cookies.
+        function stampedCookies(script, stamp) {
+            return Harness.requestCookies("", script).filter((cookie) => cookie.includes(stamp))
+        }
+
         function openReset(email) {
             child("emailField").text = email
             mouseClick(child("forgotLink"))
@@ -256,20 +263,21 @@ Rectangle {
         // flow's first step rides on its later steps, and on nothing the next flow asks.
         function test_cookiesStayWithTheirFlow() {
             const last = (cookies) => cookies[cookies.length - 1]
-            const newcomer = "flowcookie-" + Date.now() + "@zentaloop.test"
+            const stamp = String(Date.now())
+            const newcomer = "flowcookie-" + stamp + "@zentaloop.test"
             Harness.forceReply({ script: "simple_register.php", login: newcomer,
-                                 headers: { "Set-Cookie": "flow=signup; Path=/" } })
+                                 headers: { "Set-Cookie": "flow=signup-" + stamp + "; Path=/" } })
             App.signUp.startSignUp(newcomer, "pw-flowcookie")
             tryCompare(App.signUp, "registerStep", 2, 10000)
-            App.signUp.submitSignUpPhone("+336" + String(Date.now()).slice(-8))
+            App.signUp.submitSignUpPhone("+336" + stamp.slice(-8))
             tryCompare(App.signUp, "registerStep", 3, 10000)
-            compare(last(Harness.requestCookies("", "codevalidation.php")), "flow=signup",
+            compare(last(stampedCookies("codevalidation.php", stamp)), "flow=signup-" + stamp,
                     "the sign-up's code request")
             App.signUp.cancelSignUp()
 
             const member = Harness.createAccount("flowcookie")
             Harness.forceReply({ script: "getResetPassword.php", login: member,
-                                 headers: { "Set-Cookie": "flow=reset; Path=/" } })
+                                 headers: { "Set-Cookie": "flow=reset-" + stamp + "; Path=/" } })
             const choices = createTemporaryObject(spyComponent, test,
                 { target: App.passwordReset, signalName: "passwordResetChoices" })
             const sent = createTemporaryObject(spyComponent, test,
@@ -281,12 +289,12 @@ Rectangle {
             App.passwordReset.sendPasswordResetCode("mail", choices.signalArguments[0][0])
             tryCompare(sent, "count", 1, 10000)
             verify(sent.signalArguments[0][0])
-            compare(last(Harness.requestCookies("", "setResetPassword.php")), "flow=reset",
+            compare(last(stampedCookies("setResetPassword.php", stamp)), "flow=reset-" + stamp,
                     "the reset's code request")
             App.passwordReset.verifyPasswordResetCode("1234")
             tryCompare(App.session, "authenticated", true, 15000)
-            compare(last(Harness.requestCookies(member, "checkAuthentication.php")), "flow=reset",
-                    "the reset's code check")
+            compare(last(Harness.requestCookies(member, "checkAuthentication.php")),
+                    "flow=reset-" + stamp, "the reset's code check")
             compare(last(Harness.requestCookies(member, "auth_account.php")), "",
                     "the sign-in the reset ends in")
         }
@@ -301,7 +309,8 @@ Rectangle {
             const signUp = (which) => {
                 const newcomer = "sidebyside" + which + "-" + stamp + "@zentaloop.test"
                 Harness.forceReply({ script: "simple_register.php", login: newcomer,
-                                     headers: { "Set-Cookie": "flow=signup" + which + "; Path=/" } })
+                                     headers: { "Set-Cookie": "flow=signup" + which + "-" + stamp
+                                                                + "; Path=/" } })
                 App.signUp.startSignUp(newcomer, "pw-sidebyside")
                 tryCompare(App.signUp, "registerStep", 2, 10000)
                 compare(last(Harness.requestCookies(newcomer, "simple_register.php")), "",
@@ -310,14 +319,14 @@ Rectangle {
             const sendSignUpCode = (which) => {
                 App.signUp.submitSignUpPhone("+337" + which + stamp.slice(-7))
                 tryCompare(App.signUp, "registerStep", 3, 10000)
-                compare(last(Harness.requestCookies("", "codevalidation.php")),
-                        "flow=signup" + which, "sign-up " + which + "'s code request")
+                compare(last(stampedCookies("codevalidation.php", stamp)),
+                        "flow=signup" + which + "-" + stamp, "sign-up " + which + "'s code request")
                 App.signUp.cancelSignUp()
             }
 
             const member = Harness.createAccount("sidebyside")
             Harness.forceReply({ script: "getResetPassword.php", login: member,
-                                 headers: { "Set-Cookie": "flow=reset; Path=/" } })
+                                 headers: { "Set-Cookie": "flow=reset-" + stamp + "; Path=/" } })
             const choices = createTemporaryObject(spyComponent, test,
                 { target: App.passwordReset, signalName: "passwordResetChoices" })
             const sent = createTemporaryObject(spyComponent, test,
@@ -339,14 +348,14 @@ Rectangle {
             App.passwordReset.sendPasswordResetCode("mail", choices.signalArguments[1][0])
             tryCompare(sent, "count", 1, 10000)
             verify(sent.signalArguments[0][0])
-            compare(last(Harness.requestCookies("", "setResetPassword.php")), "flow=reset",
+            compare(last(stampedCookies("setResetPassword.php", stamp)), "flow=reset-" + stamp,
                     "the reset's code request")
             sendSignUpCode(2)
 
             App.passwordReset.verifyPasswordResetCode("1234")
             tryCompare(App.session, "authenticated", true, 15000)
-            compare(last(Harness.requestCookies(member, "checkAuthentication.php")), "flow=reset",
-                    "the reset's code check")
+            compare(last(Harness.requestCookies(member, "checkAuthentication.php")),
+                    "flow=reset-" + stamp, "the reset's code check")
             compare(last(Harness.requestCookies(member, "auth_account.php")), "",
                     "the sign-in the reset ends in")
         }
