@@ -10,7 +10,7 @@ FAULTS = [
      "viewmodels/SessionScope.cpp",
      r'    m_api->startNetworkSession\(\);\n',
      r'',
-     ["qml_loginpage"]),
+     ["tst_sessionscope"]),
     ("a sign-in goes out in the network state of whatever was asked before it",
      "api/ZtlApiClient.cpp",
      r'    "auth_account\.php",\n    "simple_register\.php",\n',

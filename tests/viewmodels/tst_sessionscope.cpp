@@ -206,6 +206,15 @@ class TestSessionScope : public QObject
 {
     Q_OBJECT
 
+    // A row for each way a session ends.
+    static void everyEnding()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::newRow("sign-out") << Ending::SignOut;
+        QTest::newRow("forced sign-out") << Ending::ForcedSignOut;
+        QTest::newRow("refused") << Ending::RefusedThenAnotherAccount;
+    }
+
 private Q_SLOTS:
     // This test's data folder is not the program's own, so no sign-out wipes it: each case
     // starts without the contacts the one before left.
@@ -296,13 +305,7 @@ private Q_SLOTS:
     // The secrets typed on the sign-in and sign-up pages (a password, an SMS code, a reset code
     // that is a temporary password) and what the sign-in page said are the forms' values:
     // whichever way the session ends, they go with it, and every member's value is a fresh one.
-    void typedSecretsGoWithTheSession_data()
-    {
-        QTest::addColumn<Ending>("ending");
-        QTest::newRow("sign-out") << Ending::SignOut;
-        QTest::newRow("forced sign-out") << Ending::ForcedSignOut;
-        QTest::newRow("refused") << Ending::RefusedThenAnotherAccount;
-    }
+    void typedSecretsGoWithTheSession_data() { everyEnding(); }
     void typedSecretsGoWithTheSession()
     {
         QFETCH(Ending, ending);
@@ -442,6 +445,41 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
         QCOMPARE(emitted(spies), QStringList());
         QCOMPARE(stateOf(vm), fresh);
+    }
+
+    // A cookie the service gave the session rides on nothing asked after it ends, before any
+    // sign-in: not on the sign-in page's re-check of the network, however the session ended.
+    void anEndedSessionsCookieRidesOnNothingAfter_data() { everyEnding(); }
+    void anEndedSessionsCookieRidesOnNothingAfter()
+    {
+        QFETCH(Ending, ending);
+        ServiceDouble service;
+        const QString email = service.createAccount(QStringLiteral("scope"));
+        service.force(email, QStringLiteral("get_calls.php"),
+                      {{"headers", QJsonObject{{"Set-Cookie", "backend=" + email + "; Path=/"}}}});
+        ztl::App app;
+        QSignalSpy answered(app.api(), &ztl::ZtlApiClient::networkOk);
+        // The re-check names no account, and other tests' programs send it to the shared
+        // double too, never with this account's cookie.
+        const auto checksWithTheCookie = [&] {
+            app.api()->checkReachable();
+            const qsizetype asked = answered.size();
+            if (!ztl::test::waitFor([&] { return answered.size() > asked; }, 10000))
+                return -1;
+            const QJsonArray sent = service.requests({}, QStringLiteral("discover_services.php"));
+            return int(std::count_if(sent.begin(), sent.end(), [&](const QJsonValue& request) {
+                return request.toObject().value("headers").toObject().value("cookie").toString()
+                    .contains(email);
+            }));
+        };
+        app.session()->save(sessionOf(email, kPassword));
+        app.history()->loadCalls();
+        QTRY_COMPARE_WITH_TIMEOUT(app.api()->inFlightCount(), 0, 10000);
+        QCOMPARE(checksWithTheCookie(), 1);
+
+        endSession(app, ending);
+        QVERIFY(!app.session()->isAuthenticated());
+        QCOMPARE(checksWithTheCookie(), 1);
     }
 
     // The service refuses the session's password (changed elsewhere) on a request made with it,
