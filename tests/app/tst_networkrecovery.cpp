@@ -7,7 +7,6 @@
 #include "tests/api/ServiceDouble.h"
 #include "tests/support/LogCapture.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -41,7 +40,8 @@ private Q_SLOTS:
         // Nobody is signed in: the sign-in page shows the banner.
         app.network()->setBannerOnScreen(true);
         app.network()->setRecheckDelays(300, 1200);
-        const int probesBefore = int(service.requests({}, "discover_services.php").size());
+        // Counted as this program asks them: the shared double also takes other tests' re-checks.
+        QSignalSpy rechecks(app.network(), &ztl::NetworkStatus::recheckRequested);
         LogCapture log;
         QVERIFY(offlineAfterAReset(app, service, email));
 
@@ -51,12 +51,12 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("ztl.net: API request succeeded -- clearing offline flag")),
                  1);
         QCOMPARE(inFlight.size(), 0);
-        QVERIFY(service.requests({}, "discover_services.php").size() > probesBefore);
+        QVERIFY(!rechecks.isEmpty());
 
         // Online again, the re-checks stop.
-        const int probes = int(service.requests({}, "discover_services.php").size());
+        const qsizetype asked = rechecks.size();
         QTest::qWait(2000);
-        QCOMPARE(int(service.requests({}, "discover_services.php").size()), probes);
+        QCOMPARE(rechecks.size(), asked);
     }
 
     // The push channel connecting is a sign of the network too.
