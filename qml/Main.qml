@@ -73,7 +73,7 @@ ApplicationWindow {
     function _rowCallOver() {
         if (rowCallNumber !== "" && App.call.callError !== "") {
             rowCallFailed.number = rowCallNumber
-            rowCallFailed.open()
+            rowCallFailed.say()
         }
         rowCallNumber = ""
     }
@@ -308,7 +308,6 @@ ApplicationWindow {
         id: serverPopup
 
         objectName: "serverPopup"
-        callInProgress: App.call.currentCall !== null
     }
 
     AlertDialog {

@@ -9,6 +9,7 @@ set(ZTL_QML_FILES
   qml/components/AppIcon.qml
   qml/components/AppShell.qml
   qml/components/ClosesAtSignOut.qml
+  qml/components/OpensOutsideACall.qml
   qml/components/ConfirmDialog.qml
   qml/components/ContactActionsPopup.qml
   qml/components/ContactFormDialog.qml

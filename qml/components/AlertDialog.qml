@@ -11,16 +11,9 @@ Dialog {
     id: alert
 
     property string text
-    // Said, and waiting for its turn (or for the call's end) to open.
-    property bool pending: false
-    readonly property bool _callOn: App.call.currentCall !== null
 
-    // In a turn of the event loop of its own: a page that shows as the alert is said takes the
-    // keyboard first, and the alert then takes it from the page.
     function say() {
-        pending = true
-        if (!_callOn)
-            turn.restart()
+        opener.ask()
     }
 
     anchors.centerIn: Overlay.overlay
@@ -30,10 +23,6 @@ Dialog {
     modal: true
     focus: true
 
-    on_CallOnChanged: {
-        if (!_callOn && pending)
-            turn.restart()
-    }
     onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
@@ -70,16 +59,10 @@ Dialog {
         }
     }
 
-    Timer {
-        id: turn
+    OpensOutsideACall {
+        id: opener
 
-        interval: 0
-        onTriggered: {
-            if (!alert.pending || alert._callOn)
-                return
-            alert.pending = false
-            alert.open()
-        }
+        dialog: alert
     }
 
     FormError {

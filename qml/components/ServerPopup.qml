@@ -10,18 +10,14 @@ import Zentaloop
 Dialog {
     id: popup
 
-    // Set by the window while a call is on.
-    property bool callInProgress: false
     property string text
-    property bool waiting: false
+    // Waiting for a call's end to open.
+    readonly property bool waiting: opener.pending && opener.callOn
 
     function show(newTitle, body) {
         title = newTitle !== "" ? newTitle : qsTr("Zentaloop")
         text = body
-        if (callInProgress)
-            waiting = true
-        else
-            open()
+        opener.ask()
     }
 
     anchors.centerIn: Overlay.overlay
@@ -33,12 +29,6 @@ Dialog {
     title: qsTr("Zentaloop")
     standardButtons: Dialog.Ok
 
-    // A sign-out hangs the call up before it ends the session: the waiting pop-up opens once
-    // that is over, if it is still the session's.
-    onCallInProgressChanged: {
-        if (!callInProgress && waiting)
-            afterTheCall.restart()
-    }
     // Each text is read from its start; it takes the keyboard, so a screen reader reads it and
     // the arrows scroll it.
     onAboutToShow: scroll.flick.contentY = 0
@@ -47,19 +37,15 @@ Dialog {
     ClosesAtSignOut {
         dialog: popup
 
-        onSessionEnded: popup.waiting = false
+        // A sign-out hangs the call up before it ends the session: a pop-up waiting for the
+        // call's end is dropped, not opened for whoever signs in next.
+        onSessionEnded: opener.pending = false
     }
 
-    Timer {
-        id: afterTheCall
+    OpensOutsideACall {
+        id: opener
 
-        interval: 0
-        onTriggered: {
-            if (!popup.waiting)
-                return
-            popup.waiting = false
-            popup.open()
-        }
+        dialog: popup
     }
 
     // A long title wraps rather than being cut short.

@@ -33,8 +33,8 @@ FAULTS = [
      r'        finding().watcher = this;\n    }',
      ["tst_startup"]),
     ("the notice opens before the pages have taken the keyboard, which they take from it",
-     "qml/components/AlertDialog.qml",
-     r'if \(!_callOn\)\n(\s*)turn\.restart\(\)',
-     r'if (!_callOn)\n\1open()',
+     "qml/components/OpensOutsideACall.qml",
+     r'if \(!callOn\)\n(\s*)restart\(\)',
+     r'if (!callOn) {\n\1pending = false\n\1dialog.open()\n\1}',
      ["qml_settingsnotsaved"]),
 ]
