@@ -95,8 +95,13 @@ private Q_SLOTS:
             << 429 << "Too Many Requests" << -1
             << "The service is receiving too many requests. Please wait a moment and try again."
             << false;
+        // "%1" stands for the time, with " on" and the date when that is not today: which one a
+        // row in 90 s gets depends on the clock, so the check reads the moment back either way.
         QTest::newRow("429 with Retry-After")
             << 429 << "Too Many Requests" << 90
+            << "The service is receiving too many requests. Please try again after %1." << false;
+        QTest::newRow("429 with a Retry-After tomorrow")
+            << 429 << "Too Many Requests" << 86400
             << "The service is receiving too many requests. Please try again after %1." << false;
         QTest::newRow("429 with a Retry-After gone by")
             << 429 << "Too Many Requests" << 0
@@ -119,12 +124,19 @@ private Q_SLOTS:
         if (shown.contains(QLatin1String("%1"))) {
             // The minute named is the first at or after the moment the reply named.
             const QString text = FailureText::serviceMessage(result);
-            const QString time = text.section(QStringLiteral("after "), 1).chopped(1);
-            const QTime named = QLocale().toTime(time, QLocale::ShortFormat);
-            QVERIFY2(named.isValid(), qPrintable(text));
-            const qint64 ahead = result.retryAt.toLocalTime().time().secsTo(named);
+            const QString when = text.section(QStringLiteral("after "), 1).chopped(1);
+            const QString time = when.section(QStringLiteral(" on "), 0, 0);
+            const QString date = when.section(QStringLiteral(" on "), 1);
+            const QLocale locale;
+            QDate day = date.isEmpty() ? QDate::currentDate() : locale.toDate(date, QLocale::ShortFormat);
+            if (day.isValid() && day.year() < 2000) // a short date's two-digit year reads as 19xx
+                day = day.addYears(100);
+            const QDateTime read(day, locale.toTime(time, QLocale::ShortFormat));
+            QVERIFY2(read.isValid(), qPrintable(text));
+            QVERIFY2(date.isEmpty() == (day == QDate::currentDate()), qPrintable(text));
+            const qint64 ahead = result.retryAt.toLocalTime().secsTo(read);
             QVERIFY2(ahead >= 0 && ahead < 60, qPrintable(text));
-            shown = shown.arg(time);
+            shown = shown.arg(when);
         }
         checkBothLanguages([&] { return FailureText::serviceMessage(result); }, shown,
                            asReceived);
