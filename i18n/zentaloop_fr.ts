@@ -1245,6 +1245,10 @@
 <context>
     <name>ServerPopup</name>
     <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>Zentaloop</source>
         <translation>Zentaloop</translation>
     </message>

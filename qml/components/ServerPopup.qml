@@ -24,10 +24,11 @@ Dialog {
     width: Math.min(420, (parent ? parent.width : 0) - 2 * Theme.spacingXl)
     // A long text scrolls inside the dialog, which never outgrows the window.
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 2 * Theme.spacingXl)
+    padding: Theme.spacingL
+    topPadding: Theme.spacingS
     modal: true
     focus: true
     title: qsTr("Zentaloop")
-    standardButtons: Dialog.Ok
 
     // Each text is read from its start; it takes the keyboard, so a screen reader reads it and
     // the arrows scroll it.
@@ -48,6 +49,17 @@ Dialog {
         dialog: popup
     }
 
+    // Drawn from the theme like every other dialog: the style's palette does not reach the
+    // contents of a dialog left open while the palette changes, which would keep the old one's
+    // text on the new one's background.
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.radiusLg
+        border {
+            width: 1
+            color: Theme.divider
+        }
+    }
     // A long title wraps rather than being cut short.
     header: Label {
         objectName: "serverPopupTitle"
@@ -56,8 +68,25 @@ Dialog {
         text: popup.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        color: Theme.text
         font.pixelSize: Theme.fontSizeM
         font.weight: Font.DemiBold
+    }
+    footer: Item {
+        implicitHeight: ok.implicitHeight + Theme.spacingL
+
+        PrimaryButton {
+            id: ok
+
+            objectName: "serverPopupOk"
+            anchors {
+                right: parent.right
+                top: parent.top
+                rightMargin: Theme.spacingL
+            }
+            text: qsTr("OK")
+            onClicked: popup.accept()
+        }
     }
 
     ScrollView {
@@ -76,7 +105,12 @@ Dialog {
         contentWidth: availableWidth
         // Room for the scroll bar beside the text, not over it.
         rightPadding: contentHeight > height ? ScrollBar.vertical.width + Theme.spacingXs : 0
-        ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        ScrollBar.vertical: ThemedScrollBar {
+            parent: scroll
+            x: scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+        }
 
         Label {
             id: body
@@ -86,6 +120,7 @@ Dialog {
             text: popup.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            color: Theme.text
             // Room for the focus ring drawn inside the scrolling area.
             padding: Theme.spacingXs + 2
             activeFocusOnTab: true

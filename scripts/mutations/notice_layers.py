@@ -1,4 +1,5 @@
-"""Faults of the window's alerts against the call's screen, and of the settings notice's fit."""
+"""Faults of the window's alerts against the call's screen, of the settings notice's fit and of the
+pushed pop-up's colours."""
 
 FAULTS = [
     ("an alert or a pushed pop-up asked for during a call opens beneath the call's screen and "
@@ -27,4 +28,16 @@ FAULTS = [
      r'move this file elsewhere: %1"\)\.arg\(path\)',
      r'move this file elsewhere: %1")',
      ["qml_settingsnotsaved", "e2e_accessibility"]),
+    ("the pushed pop-up's text takes the style's colour, the old palette's after a switch while "
+     "it is open",
+     "qml/components/ServerPopup.qml",
+     r'(            wrapMode: Text\.Wrap\n)            color: Theme\.text\n',
+     r'\1',
+     ["qml_windowfit"]),
+    ("the pushed pop-up's title takes the style's colour, the old palette's after a switch while "
+     "it is open",
+     "qml/components/ServerPopup.qml",
+     r'        color: Theme\.text\n(        font\.pixelSize: Theme\.fontSizeM\n)',
+     r'\1',
+     ["qml_windowfit"]),
 ]

@@ -47,13 +47,11 @@ bool drawsText(const QQuickItem* item)
            || item->inherits("QQuickTextEdit");
 }
 
-void collectTexts(QQuickItem* item, const QRectF& shown, const QList<QColor>& colours,
-                  QList<QPair<QQuickItem*, QRectF>>& texts)
+void collectTexts(QQuickItem* item, const QRectF& shown, QList<QPair<QQuickItem*, QRectF>>& texts)
 {
     if (!item->isVisible() || item->opacity() < 0.01 || !item->isEnabled())
         return;
-    if (drawsText(item) && !item->property("text").toString().trimmed().isEmpty()
-        && colours.contains(item->property("color").value<QColor>())) {
+    if (drawsText(item) && !item->property("text").toString().trimmed().isEmpty()) {
         // Only a text shown whole: part of one scrolled away is measured where it is in view.
         // Its item too, as a padded label's text box leaves out the padding it is drawn after.
         const QRectF box = item->mapRectToScene(
@@ -65,7 +63,7 @@ void collectTexts(QQuickItem* item, const QRectF& shown, const QList<QColor>& co
         ? shown & item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
         : shown;
     for (QQuickItem* child : item->childItems())
-        collectTexts(child, childShown, colours, texts);
+        collectTexts(child, childShown, texts);
 }
 
 bool isAncestor(const QQuickItem* ancestor, const QQuickItem* item)
@@ -96,7 +94,7 @@ QStringList LayoutInspector::faults(QQuickItem* root)
     return m_faults;
 }
 
-QStringList LayoutInspector::contrastFaults(QQuickItem* root, const QList<QColor>& colours)
+QStringList LayoutInspector::contrastFaults(QQuickItem* root)
 {
     QQuickWindow* window = root ? root->window() : nullptr;
     if (!window)
@@ -104,7 +102,7 @@ QStringList LayoutInspector::contrastFaults(QQuickItem* root, const QList<QColor
     const QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = image.devicePixelRatio();
     QList<QPair<QQuickItem*, QRectF>> texts;
-    collectTexts(root, QRectF(QPointF(0, 0), window->size()), colours, texts);
+    collectTexts(root, QRectF(QPointF(0, 0), window->size()), texts);
     QStringList faults;
     for (const auto& [item, box] : std::as_const(texts)) {
         const QRect pixels = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect()
@@ -131,6 +129,15 @@ QStringList LayoutInspector::contrastFaults(QQuickItem* root, const QList<QColor
                 best = c;
                 ink = it.key();
             }
+        }
+        // The pixel that differs most may lie in the box beside the glyphs (a border, a focus
+        // ring): the colour the text asks for is measured against the background too, unless
+        // the glyphs themselves are the box's most common colour (large text on a gradient).
+        const QColor asked = item->property("color").value<QColor>();
+        if (asked.alpha() == 255 && asked.rgb() != (background | 0xff000000)
+            && contrast(asked.rgb(), background) < best) {
+            best = contrast(asked.rgb(), background);
+            ink = asked.rgb();
         }
         const QFont font = item->property("font").value<QFont>();
         const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4 / 3;

@@ -34,12 +34,12 @@ public:
     // Where an item is not wholly in sight: outside the window or what a clipping ancestor
     // shows; empty when it shows whole.
     static QString sightFault(const QQuickItem* item);
-    // Texts under a root, drawn in one of the given colours, that do not stand out from what is
-    // drawn behind them, measured on the window's rendered pixels: in each text's box the most
-    // common colour is its background and the pixel that differs most from it its ink. Small
+    // Texts under a root that do not stand out from what is drawn behind them, measured on the
+    // window's rendered pixels: in each text's box the most common colour is its background, and its ink the pixel that
+    // differs most from it or the text's own colour, whichever stands out less. Small
     // text needs a contrast ratio of 4.5:1, large text (24 px, or 18.7 px bold) 3:1. Disabled
     // text is left out, as it is meant dim.
-    static QStringList contrastFaults(QQuickItem* root, const QList<QColor>& colours);
+    static QStringList contrastFaults(QQuickItem* root);
 
 private:
     struct Box

@@ -281,12 +281,9 @@ QString QmlTestSetup::sightFault(QQuickItem* item)
     return LayoutInspector::sightFault(item);
 }
 
-QStringList QmlTestSetup::contrastFaults(QQuickItem* root, const QVariantList& colours)
+QStringList QmlTestSetup::contrastFaults(QQuickItem* root)
 {
-    QList<QColor> list;
-    for (const QVariant& colour : colours)
-        list << colour.value<QColor>();
-    return LayoutInspector::contrastFaults(root, list);
+    return LayoutInspector::contrastFaults(root);
 }
 
 bool QmlTestSetup::drawable(const QString& text) const

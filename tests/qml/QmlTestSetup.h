@@ -65,9 +65,9 @@ public:
     Q_INVOKABLE QString focusFault(QObject* target);
     // Where a shown item is not wholly in sight (see LayoutInspector::sightFault); empty when it is.
     Q_INVOKABLE QString sightFault(QQuickItem* item);
-    // Texts under an item, drawn in one of the colours, that stand out too little from what is
-    // drawn behind them, on the rendered pixels (see LayoutInspector::contrastFaults).
-    Q_INVOKABLE QStringList contrastFaults(QQuickItem* root, const QVariantList& colours);
+    // Texts under an item that stand out too little from what is drawn behind them, on the
+    // rendered pixels (see LayoutInspector::contrastFaults).
+    Q_INVOKABLE QStringList contrastFaults(QQuickItem* root);
     // Whether the window's default font, with the fonts the system falls back on, has a glyph
     // for every character of the text (none would be drawn as a box).
     Q_INVOKABLE bool drawable(const QString& text) const;

@@ -163,16 +163,13 @@ Item {
             }
         }
 
-        // What the texts in the palette's text colours, the accents' and white lack in
-        // contrast, once colours have finished fading to the palette and a dialog has finished
-        // appearing. The accents themselves are measured too: a text drawn in a fill's colour.
+        // What every text shown lacks in contrast, once colours have finished fading to the
+        // palette and a dialog has finished appearing: a text left in the other palette's colour
+        // (a dialog kept open across the switch) as much as a colour badly chosen.
         function contrastFaults(item) {
-            const inks = [Theme.text, Theme.textSecondary, Theme.textDim, Theme.textOnPrimary,
-                          Theme.primary, Theme.primaryText, Theme.accentGreen, Theme.accentGreenText,
-                          Theme.accentOrange, Theme.accentOrangeText, Theme.accentRed, Theme.accentRedText]
             let found = []
             for (let attempt = 0; attempt < 20; ++attempt) {
-                found = Harness.contrastFaults(item, inks)
+                found = Harness.contrastFaults(item)
                 if (found.length === 0)
                     break
                 wait(50)
