@@ -251,7 +251,7 @@ for look in "${looks[@]}"; do
   if curl -sS --cacert "$ca" "$api/__control/requests?limit=100000" | grep -q popup-image; then
     fail "the pop-up's markup made the program fetch an image"
   fi
-  click 459 404 --at-least 10000
+  click 513 404 --at-least 10000
 
   control push/event "{\"email\":\"$email\",\"event\":\"force_logout\"}" >/dev/null
   wait_signed_out "the forced sign-out did not end the session"
