@@ -52,7 +52,7 @@ QString textOf(const QJsonObject& object, const char* key)
 AirtimeVM::AirtimeVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &AirtimeVM::m_account, &AirtimeVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &AirtimeVM::m_account, &AirtimeVM::sessionEnding))
 {
     app->sessionScope()->keepTyped(this, &AirtimeVM::m_typed, &AirtimeVM::forgetTyped);
 }
@@ -72,17 +72,17 @@ void AirtimeVM::forgetTyped()
 
 void AirtimeVM::setDraftPhone(const QString& value)
 {
-    if (m_account.draftPhone == value)
+    if (m_account->draftPhone == value)
         return;
-    m_account.draftPhone = value;
+    m_account->draftPhone = value;
     Q_EMIT draftPhoneChanged();
 }
 
 void AirtimeVM::setPhase(Phase p, const LocalText& error)
 {
-    m_account.lastError = error;
-    if (m_account.phase != p) {
-        m_account.phase = p;
+    m_account->lastError = error;
+    if (m_account->phase != p) {
+        m_account->phase = p;
         Q_EMIT phaseChanged();
     } else if (!error.isEmpty()) {
         Q_EMIT phaseChanged();
@@ -91,19 +91,19 @@ void AirtimeVM::setPhase(Phase p, const LocalText& error)
 
 void AirtimeVM::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT phaseChanged();
-    if (m_account.reminder.retranslate())
+    if (m_account->reminder.retranslate())
         Q_EMIT estimateReady();
-    if (m_account.heldQuestion.retranslate())
+    if (m_account->heldQuestion.retranslate())
         Q_EMIT heldQuestionChanged();
 }
 
 void AirtimeVM::setInFlight(bool value)
 {
-    if (m_account.inFlight == value)
+    if (m_account->inFlight == value)
         return;
-    m_account.inFlight = value;
+    m_account->inFlight = value;
     Q_EMIT inFlightChanged();
 }
 
@@ -130,7 +130,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
 {
     // The purchase went out and no reply came: it may have gone through.
     if (result.error == QLatin1String(kOutcomeUnknown) && result.httpStatus == 0) {
-        if (m_account.kind == DataBundle) {
+        if (m_account->kind == DataBundle) {
             return [] {
                 return QCoreApplication::translate(
                     "QObject", "No reply came from the service, so this data plan may have been "
@@ -146,7 +146,7 @@ LocalText AirtimeVM::errorText(const ZtlResult& result) const
     // A reply came and did not say how it went (an error page, a cut-off body, no verdict): it
     // may have gone through as well. The service's words, if it had some, come first.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        const bool dataPlan = m_account.kind == DataBundle;
+        const bool dataPlan = m_account->kind == DataBundle;
         return [result, dataPlan] {
             const QString warning =
                 dataPlan ? QCoreApplication::translate(
@@ -193,9 +193,9 @@ ResultCallback AirtimeVM::replyTo(void (AirtimeVM::*handler)(const ZtlResult&))
 
 bool AirtimeVM::holds(const QString& phone) const
 {
-    return m_account.outcomeUnknown
-        && (app->unconfirmed()->sameNumber(phone, m_account.phone)
-            || app->unconfirmed()->sameNumber(phone, m_account.lookedUp));
+    return m_account->outcomeUnknown
+        && (app->unconfirmed()->sameNumber(phone, m_account->phone)
+            || app->unconfirmed()->sameNumber(phone, m_account->lookedUp));
 }
 
 // A reply that should hold a step's figures and does not: the service's words where it gave
@@ -219,7 +219,7 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
         // The purchase may have gone through: the same top-up is not one key away (the gate
         // has held its number for the account).
         if (result.error == QLatin1String(kOutcomeUnknown))
-            m_account.outcomeUnknown = true;
+            m_account->outcomeUnknown = true;
         setPhase(Failed, errorText(result));
         return false;
     }
@@ -238,23 +238,23 @@ bool AirtimeVM::acceptReply(const ZtlResult& result, QJsonObject& reply)
 void AirtimeVM::lookup(const QString& phone)
 {
     const QString trimmed = phone.trimmed();
-    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_account.phase == Sending)
+    if (!app->session()->isAuthenticated() || trimmed.isEmpty() || m_account->phase == Sending)
         return;
     // After a purchase of unknown outcome, another number starts a new top-up; the same one
     // waits until the user starts over on purpose.
     if (holds(trimmed))
         return;
     clearDialogue();
-    m_account.phone = trimmed;
-    m_account.lookedUp = trimmed;
+    m_account->phone = trimmed;
+    m_account->lookedUp = trimmed;
     setPhase(Listing, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
-    if (m_account.kind == DataBundle)
-        app->api()->dataBundleTopups(session.email, session.password, m_account.phone,
+    if (m_account->kind == DataBundle)
+        app->api()->dataBundleTopups(session.email, session.password, m_account->phone,
                                      requestCurrency(), replyTo(&AirtimeVM::onDataBundleListReply));
     else
-        app->api()->airtimeTopups(session.email, session.password, m_account.phone,
+        app->api()->airtimeTopups(session.email, session.password, m_account->phone,
                                   requestCurrency(), replyTo(&AirtimeVM::onAirtimeListReply));
 }
 
@@ -267,16 +267,16 @@ void AirtimeVM::onAirtimeListReply(const ZtlResult& result)
         failWithout(reply);
         return;
     }
-    m_account.topupAmounts.clear();
-    m_account.topupDescriptions.clear();
+    m_account->topupAmounts.clear();
+    m_account->topupDescriptions.clear();
     for (const QJsonValue& value : reply.value(QLatin1String("topups_list")).toArray())
-        m_account.topupAmounts.append(textOf(value));
+        m_account->topupAmounts.append(textOf(value));
     for (const QJsonValue& value : reply.value(QLatin1String("descr_topups_list")).toArray())
-        m_account.topupDescriptions.append(textOf(value));
-    while (m_account.topupDescriptions.size() < m_account.topupAmounts.size())
-        m_account.topupDescriptions.append(
-            m_account.topupAmounts.at(m_account.topupDescriptions.size()));
-    qCInfo(lcAirtime) << "airtime list:" << m_account.topupAmounts.size() << "options";
+        m_account->topupDescriptions.append(textOf(value));
+    while (m_account->topupDescriptions.size() < m_account->topupAmounts.size())
+        m_account->topupDescriptions.append(
+            m_account->topupAmounts.at(m_account->topupDescriptions.size()));
+    qCInfo(lcAirtime) << "airtime list:" << m_account->topupAmounts.size() << "options";
     Q_EMIT listingReady();
 }
 
@@ -285,7 +285,7 @@ void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
-    m_account.dataBundleProducts.clear();
+    m_account->dataBundleProducts.clear();
     QVariantList products;
     for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
         if (it.key() == QLatin1String("status") || it.key() == QLatin1String("message")
@@ -306,8 +306,8 @@ void AirtimeVM::onDataBundleListReply(const ZtlResult& result)
         return a.toMap().value(QStringLiteral("price")).toDouble()
                < b.toMap().value(QStringLiteral("price")).toDouble();
     });
-    m_account.dataBundleProducts = products;
-    qCInfo(lcAirtime) << "data bundle list:" << m_account.dataBundleProducts.size() << "products";
+    m_account->dataBundleProducts = products;
+    qCInfo(lcAirtime) << "data bundle list:" << m_account->dataBundleProducts.size() << "products";
     Q_EMIT listingReady();
 }
 
@@ -320,26 +320,26 @@ void AirtimeVM::estimate(const QString& value, const QString& price)
 {
     const QString trimmed = value.trimmed();
     // Once the purchase is on its way, done or of unknown outcome, only a new dialogue buys again.
-    if (m_account.phone.isEmpty() || trimmed.isEmpty() || m_account.phase == Sending
-        || m_account.phase == Sent || m_account.outcomeUnknown)
+    if (m_account->phone.isEmpty() || trimmed.isEmpty() || m_account->phase == Sending
+        || m_account->phase == Sent || m_account->outcomeUnknown)
         return;
-    if (m_account.kind == DataBundle) {
-        m_account.productId = trimmed;
-        m_account.amount = price.trimmed();
+    if (m_account->kind == DataBundle) {
+        m_account->productId = trimmed;
+        m_account->amount = price.trimmed();
     } else {
-        m_account.amount = trimmed;
-        m_account.productId.clear();
+        m_account->amount = trimmed;
+        m_account->productId.clear();
     }
     setPhase(Estimating, QString());
     setInFlight(true);
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onEstimateReply);
-    if (m_account.kind == DataBundle)
-        app->api()->dataBundleEstimate(session.email, session.password, m_account.phone,
-                                       m_account.productId, requestCurrency(), callback);
+    if (m_account->kind == DataBundle)
+        app->api()->dataBundleEstimate(session.email, session.password, m_account->phone,
+                                       m_account->productId, requestCurrency(), callback);
     else
-        app->api()->airtimeEstimate(session.email, session.password, m_account.phone,
-                                    m_account.amount, requestCurrency(), callback);
+        app->api()->airtimeEstimate(session.email, session.password, m_account->phone,
+                                    m_account->amount, requestCurrency(), callback);
 }
 
 void AirtimeVM::onEstimateReply(const ZtlResult& result)
@@ -348,53 +348,53 @@ void AirtimeVM::onEstimateReply(const ZtlResult& result)
     if (!acceptReply(result, reply))
         return;
     // A confirmation is never shown without what it confirms.
-    const QString figures = m_account.kind == DataBundle
+    const QString figures = m_account->kind == DataBundle
                                 ? textOf(reply, "product_name") + textOf(reply, "validity")
                                 : textOf(reply, "estimate_amount_delivered");
     if (figures.trimmed().isEmpty()) {
         failWithout(reply);
         return;
     }
-    m_account.country = textOf(reply, "country");
-    if (m_account.kind == DataBundle) {
-        m_account.carrier = textOf(reply, "operator");
+    m_account->country = textOf(reply, "country");
+    if (m_account->kind == DataBundle) {
+        m_account->carrier = textOf(reply, "operator");
         const QString name = textOf(reply, "product_name").simplified();
         const QString validity = textOf(reply, "validity").simplified();
         if (!name.isEmpty() && !validity.isEmpty())
-            m_account.deliveredAmount = QStringLiteral("%1 (%2)").arg(name, validity);
+            m_account->deliveredAmount = QStringLiteral("%1 (%2)").arg(name, validity);
         else
-            m_account.deliveredAmount = name.isEmpty() ? validity : name;
-        m_account.deliveredCurrency.clear();
-        m_account.fees.clear();
-        m_account.feesCurrency.clear();
-        m_account.commissionPercent.clear();
+            m_account->deliveredAmount = name.isEmpty() ? validity : name;
+        m_account->deliveredCurrency.clear();
+        m_account->fees.clear();
+        m_account->feesCurrency.clear();
+        m_account->commissionPercent.clear();
     } else {
-        m_account.deliveredAmount = textOf(reply, "estimate_amount_delivered");
-        m_account.deliveredCurrency = textOf(reply, "estimate_amount_delivered_currency");
-        m_account.fees = textOf(reply, "regulatory_fees");
-        m_account.feesCurrency = textOf(reply, "regulatory_fees_currency");
-        m_account.carrier = textOf(reply, "carrier");
-        m_account.commissionPercent = textOf(reply, "percentage_commission");
+        m_account->deliveredAmount = textOf(reply, "estimate_amount_delivered");
+        m_account->deliveredCurrency = textOf(reply, "estimate_amount_delivered_currency");
+        m_account->fees = textOf(reply, "regulatory_fees");
+        m_account->feesCurrency = textOf(reply, "regulatory_fees_currency");
+        m_account->carrier = textOf(reply, "carrier");
+        m_account->commissionPercent = textOf(reply, "percentage_commission");
     }
     const QString normalised = stringOf(reply, "phonenumber");
     if (!normalised.isEmpty())
-        m_account.phone = normalised;
-    qCInfo(lcAirtime) << "estimate: deliver" << m_account.deliveredAmount
-                      << m_account.deliveredCurrency << "fees=" << m_account.fees
-                      << m_account.feesCurrency << "carrier=" << m_account.carrier;
+        m_account->phone = normalised;
+    qCInfo(lcAirtime) << "estimate: deliver" << m_account->deliveredAmount
+                      << m_account->deliveredCurrency << "fees=" << m_account->fees
+                      << m_account->feesCurrency << "carrier=" << m_account->carrier;
     // The question at Confirm & send names an earlier SMS to the number; a purchase is
     // reminded of here too.
-    SentCharge held = app->unconfirmed()->heldFor(m_account.phone);
+    SentCharge held = app->unconfirmed()->heldFor(m_account->phone);
     if (held.id == 0)
-        held = app->unconfirmed()->heldFor(m_account.lookedUp);
+        held = app->unconfirmed()->heldFor(m_account->lookedUp);
     if (held.id != 0 && held.kind != ChargeKind::Sms) {
-        m_account.reminder = [] {
+        m_account->reminder = [] {
             return QCoreApplication::translate(
                 "QObject", "An earlier top-up to this number may have gone through. Check History "
                            "before you confirm.");
         };
     } else {
-        m_account.reminder = LocalText();
+        m_account->reminder = LocalText();
     }
     Q_EMIT estimateReady();
     setPhase(Confirming, QString());
@@ -407,22 +407,22 @@ void AirtimeVM::confirm()
 
 void AirtimeVM::confirmHeld()
 {
-    if (m_account.heldQuestion.isEmpty())
+    if (m_account->heldQuestion.isEmpty())
         return;
-    const quint64 over = m_account.held.id;
+    const quint64 over = m_account->held.id;
     setHeldQuestion(LocalText());
     send(over);
 }
 
 void AirtimeVM::declineHeld()
 {
-    m_account.held = {};
+    m_account->held = {};
     setHeldQuestion(LocalText());
 }
 
 void AirtimeVM::setHeldQuestion(const LocalText& question)
 {
-    if (m_account.heldQuestion.replaceWith(question))
+    if (m_account->heldQuestion.replaceWith(question))
         Q_EMIT heldQuestionChanged();
 }
 
@@ -430,20 +430,20 @@ void AirtimeVM::setHeldQuestion(const LocalText& question)
 // an unknown outcome and `overHeld` is not that one.
 void AirtimeVM::send(quint64 overHeld)
 {
-    if (m_account.phase != Confirming || m_account.phone.isEmpty() || m_account.amount.isEmpty())
+    if (m_account->phase != Confirming || m_account->phone.isEmpty() || m_account->amount.isEmpty())
         return;
     setPhase(Sending, QString());
     setInFlight(true);
     const QString deviceId = app->session()->deviceId();
     const SessionData& session = app->session()->data();
     const ResultCallback callback = replyTo(&AirtimeVM::onSentReply);
-    if (m_account.kind == DataBundle)
-        app->api()->dataBundleSend(session.email, session.password, m_account.phone,
-                                   m_account.productId, m_account.amount, requestCurrency(),
+    if (m_account->kind == DataBundle)
+        app->api()->dataBundleSend(session.email, session.password, m_account->phone,
+                                   m_account->productId, m_account->amount, requestCurrency(),
                                    deviceId, callback, overHeld);
     else
-        app->api()->airtimeSend(session.email, session.password, m_account.phone, m_account.amount,
-                                requestCurrency(), deviceId, callback, overHeld);
+        app->api()->airtimeSend(session.email, session.password, m_account->phone,
+                                m_account->amount, requestCurrency(), deviceId, callback, overHeld);
 }
 
 // The gate kept the purchase back, and nothing went out: the confirmation stays, and the user
@@ -451,10 +451,10 @@ void AirtimeVM::send(quint64 overHeld)
 void AirtimeVM::askOverHeld()
 {
     setInFlight(false);
-    m_account.held = app->unconfirmed()->heldFor(m_account.phone);
+    m_account->held = app->unconfirmed()->heldFor(m_account->phone);
     setPhase(Confirming, QString());
-    if (m_account.held.id != 0)
-        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account.held));
+    if (m_account->held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account->held));
 }
 
 void AirtimeVM::onSentReply(const ZtlResult& result)
@@ -466,17 +466,17 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
     QJsonObject reply;
     if (!acceptReply(result, reply))
         return;
-    m_account.deliveredFinalAmount = textOf(reply, "topup_delivered_amount");
-    m_account.deliveredCurrency = textOf(reply, "currency_topup_delivered_amount");
+    m_account->deliveredFinalAmount = textOf(reply, "topup_delivered_amount");
+    m_account->deliveredCurrency = textOf(reply, "currency_topup_delivered_amount");
     // Some operators' replies give the number and the PIN as JSON numbers.
-    m_account.recipient = textOf(reply, "recipient");
-    m_account.pinCode = textOf(reply, "pin_code");
-    if (m_account.pinCode.isEmpty())
-        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
-                          << m_account.deliveredCurrency << "to" << m_account.recipient;
+    m_account->recipient = textOf(reply, "recipient");
+    m_account->pinCode = textOf(reply, "pin_code");
+    if (m_account->pinCode.isEmpty())
+        qCInfo(lcAirtime) << "sent: delivered" << m_account->deliveredFinalAmount
+                          << m_account->deliveredCurrency << "to" << m_account->recipient;
     else
-        qCInfo(lcAirtime) << "sent: delivered" << m_account.deliveredFinalAmount
-                          << m_account.deliveredCurrency << "to" << m_account.recipient
+        qCInfo(lcAirtime) << "sent: delivered" << m_account->deliveredFinalAmount
+                          << m_account->deliveredCurrency << "to" << m_account->recipient
                           << "pin=***";
     Q_EMIT confirmationReady();
     setPhase(Sent, QString());
@@ -487,7 +487,7 @@ void AirtimeVM::onSentReply(const ZtlResult& result)
 // left: its reply (a PIN code, or why it failed) is what the user waits for.
 void AirtimeVM::reset()
 {
-    if (m_account.phase == Sending)
+    if (m_account->phase == Sending)
         return;
     clearDialogue();
 }
@@ -497,8 +497,8 @@ void AirtimeVM::reset()
 void AirtimeVM::clearDialogue()
 {
     AccountState fresh;
-    fresh.kind = m_account.kind;
-    fresh.draftPhone = m_account.draftPhone;
+    fresh.kind = m_account->kind;
+    fresh.draftPhone = m_account->draftPhone;
     replaceAccount(std::move(fresh));
 }
 
@@ -506,23 +506,23 @@ void AirtimeVM::clearDialogue()
 void AirtimeVM::replaceAccount(AccountState fresh)
 {
     m_replies.dropPending();
-    PropertySnapshot::replace(this, m_account, std::move(fresh));
+    PropertySnapshot::replace(this, *m_account, std::move(fresh));
 }
 
 void AirtimeVM::setKind(Kind k)
 {
-    if (k == m_account.kind || m_account.phase == Sending || m_account.outcomeUnknown)
+    if (k == m_account->kind || m_account->phase == Sending || m_account->outcomeUnknown)
         return;
     AccountState fresh;
     fresh.kind = k;
-    fresh.draftPhone = m_account.draftPhone;
+    fresh.draftPhone = m_account->draftPhone;
     replaceAccount(std::move(fresh));
 }
 
-// The next user starts with nothing of the last one, airtime selected and no request waiting.
-void AirtimeVM::endSession()
+// The next user starts with no request of the last one waiting to go.
+void AirtimeVM::sessionEnding()
 {
-    replaceAccount(AccountState());
+    m_replies.dropPending();
 }
 
 } // namespace ztl

@@ -4,6 +4,7 @@
 
 #include "api/ChargedGate.h"
 #include "api/ZtlResult.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QJsonObject>
@@ -58,33 +59,33 @@ public:
 
     AirtimeVM(App* app, QObject* parent);
 
-    Kind kind() const { return m_account.kind; }
-    Phase phase() const { return m_account.phase; }
-    bool inFlight() const { return m_account.inFlight; }
-    QString phone() const { return m_account.phone; }
-    QStringList topupAmounts() const { return m_account.topupAmounts; }
-    QStringList topupDescriptions() const { return m_account.topupDescriptions; }
-    QVariantList dataBundleProducts() const { return m_account.dataBundleProducts; }
-    QString deliveredAmount() const { return m_account.deliveredAmount; }
-    QString deliveredCurrency() const { return m_account.deliveredCurrency; }
-    QString fees() const { return m_account.fees; }
-    QString feesCurrency() const { return m_account.feesCurrency; }
-    QString carrier() const { return m_account.carrier; }
-    QString country() const { return m_account.country; }
-    QString commissionPercent() const { return m_account.commissionPercent; }
-    QString recipient() const { return m_account.recipient; }
-    QString deliveredFinalAmount() const { return m_account.deliveredFinalAmount; }
-    QString pinCode() const { return m_account.pinCode; }
-    QString lastError() const { return m_account.lastError.text(); }
+    Kind kind() const { return m_account->kind; }
+    Phase phase() const { return m_account->phase; }
+    bool inFlight() const { return m_account->inFlight; }
+    QString phone() const { return m_account->phone; }
+    QStringList topupAmounts() const { return m_account->topupAmounts; }
+    QStringList topupDescriptions() const { return m_account->topupDescriptions; }
+    QVariantList dataBundleProducts() const { return m_account->dataBundleProducts; }
+    QString deliveredAmount() const { return m_account->deliveredAmount; }
+    QString deliveredCurrency() const { return m_account->deliveredCurrency; }
+    QString fees() const { return m_account->fees; }
+    QString feesCurrency() const { return m_account->feesCurrency; }
+    QString carrier() const { return m_account->carrier; }
+    QString country() const { return m_account->country; }
+    QString commissionPercent() const { return m_account->commissionPercent; }
+    QString recipient() const { return m_account->recipient; }
+    QString deliveredFinalAmount() const { return m_account->deliveredFinalAmount; }
+    QString pinCode() const { return m_account->pinCode; }
+    QString lastError() const { return m_account->lastError.text(); }
     // A purchase went out and its reply did not say how it went: until the user starts a new
     // top-up on purpose (reset(), or a lookup for another number), nothing is looked up,
     // estimated or bought again, and the warning stays.
-    bool outcomeUnknown() const { return m_account.outcomeUnknown; }
+    bool outcomeUnknown() const { return m_account->outcomeUnknown; }
     // At a confirmation for a number whose purchase had an unknown outcome earlier in the
     // session: the reminder to check History first.
-    QString reminder() const { return m_account.reminder.text(); }
-    QString heldQuestion() const { return m_account.heldQuestion.text(); }
-    QString draftPhone() const { return m_account.draftPhone; }
+    QString reminder() const { return m_account->reminder.text(); }
+    QString heldQuestion() const { return m_account->heldQuestion.text(); }
+    QString draftPhone() const { return m_account->draftPhone; }
     void setDraftPhone(const QString& value);
     QString typedPhone() const { return m_typed.phone; }
     void setTypedPhone(const QString& value);
@@ -179,13 +180,14 @@ private:
     void onDataBundleListReply(const ZtlResult& result);
     void onEstimateReply(const ZtlResult& result);
     void onSentReply(const ZtlResult& result);
-    void endSession();
+    void sessionEnding();
     void forgetTyped();
 
     App* app;
+    // Before the guard, whose making joins it to the session.
+    SessionValue<AccountState> m_account;
     // Only the reply to the newest step of the dialogue on screen is applied.
     StaleReplyGuard m_replies;
-    AccountState m_account;
     Typed m_typed;
 };
 

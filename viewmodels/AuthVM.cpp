@@ -7,7 +7,6 @@
 #include "sip/SipAccount.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
-#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/ServiceReply.h"
 #include "viewmodels/SessionScope.h"
 
@@ -29,7 +28,7 @@ double balanceOf(const QJsonValue& value)
 AuthVM::AuthVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &AuthVM::m_form, &AuthVM::forgetForm))
+    , m_replies(app->sessionScope()->join(this, &AuthVM::m_form))
 {
     connect(this, &AuthVM::stateChanged, this, &AuthVM::connectPushWhenRegistered);
     connect(app->socket(), &SocketIoClient::forceLogout, this, &AuthVM::onForceLogout);
@@ -42,17 +41,10 @@ AuthVM::~AuthVM() = default;
 
 void AuthVM::setTypedPassword(const QString& value)
 {
-    if (value == m_form.typedPassword)
+    if (value == m_form->typedPassword)
         return;
-    m_form.typedPassword = value;
+    m_form->typedPassword = value;
     Q_EMIT typedPasswordChanged();
-}
-
-void AuthVM::forgetForm()
-{
-    const PropertySnapshot before(this);
-    m_form = SignInForm();
-    before.notifyChanges(this);
 }
 
 void AuthVM::login(const QString& email, const QString& password)
@@ -380,7 +372,7 @@ void AuthVM::setState(State state)
 
 void AuthVM::setErrorMessage(const LocalText& text)
 {
-    if (m_form.errorMessage.replaceWith(text))
+    if (m_form->errorMessage.replaceWith(text))
         Q_EMIT errorMessageChanged();
 }
 
@@ -392,7 +384,7 @@ void AuthVM::setSipStatusText(const LocalText& text)
 
 void AuthVM::retranslate()
 {
-    if (m_form.errorMessage.retranslate())
+    if (m_form->errorMessage.retranslate())
         Q_EMIT errorMessageChanged();
     if (m_sipStatusText.retranslate())
         Q_EMIT sipStatusTextChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -33,9 +34,9 @@ public:
     ~AuthVM() override;
 
     State state() const { return m_state; }
-    QString errorMessage() const { return m_form.errorMessage.text(); }
+    QString errorMessage() const { return m_form->errorMessage.text(); }
     QString sipStatusText() const { return m_sipStatusText.text(); }
-    QString typedPassword() const { return m_form.typedPassword; }
+    QString typedPassword() const { return m_form->typedPassword; }
     void setTypedPassword(const QString& value);
 
     Q_INVOKABLE void login(const QString& email, const QString& password);
@@ -82,7 +83,6 @@ private:
         bool operator==(const SignInForm& other) const = default;
     };
 
-    void forgetForm();
     void onLoginReply(const ZtlResult& result, const QString& email, const QString& password);
     void startSipRegistration();
     void connectPushWhenRegistered();
@@ -112,10 +112,11 @@ private:
     SipAccount* account = nullptr;
     State m_state = Idle;
     LocalText m_sipStatusText;
+    // Before the guard, whose making joins it to the session.
+    SessionValue<SignInForm> m_form;
     // The replies of the session: the sign-in, the check of its password.
     const StaleReplyGuard m_replies;
     bool m_checkingPassword = false;
-    SignInForm m_form;
 };
 
 } // namespace ztl

@@ -3,7 +3,6 @@
 #include "api/SocketIoClient.h"
 #include "api/ZtlSession.h"
 #include "app/App.h"
-#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QLoggingCategory>
@@ -19,7 +18,7 @@ BalanceVM::BalanceVM(App* app, QObject* parent)
 {
     connect(app->socket(), &SocketIoClient::balanceUpdated, this,
             &BalanceVM::onSocketBalanceUpdated);
-    app->sessionScope()->join(this, &BalanceVM::m_account, &BalanceVM::endSession);
+    app->sessionScope()->join(this, &BalanceVM::m_account);
     connect(app->session(), &ZtlSession::changed, this, [this, app] {
         if (app->session()->isAuthenticated())
             syncFromSession();
@@ -31,7 +30,7 @@ BalanceVM::~BalanceVM() = default;
 
 QString BalanceVM::formatted() const
 {
-    return format(m_account.balance, m_account.currency, QLocale::system());
+    return format(m_account->balance, m_account->currency, QLocale::system());
 }
 
 QString BalanceVM::format(double balance, const QString& currency, const QLocale& locale)
@@ -65,13 +64,13 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
 {
     qCInfo(lcBalance) << "update_balance =" << balance << currency << "pass=" << pass
                       << "min/max used=" << minUsed << maxUsed;
-    m_account.balance = balance;
+    m_account->balance = balance;
     if (!currency.isEmpty())
-        m_account.currency = currency;
-    m_account.pass = pass;
-    m_account.minUsed = minUsed;
-    m_account.maxUsed = maxUsed;
-    m_account.colorStatus = colorFor(m_account.balance, m_account.pass, m_account.minUsed);
+        m_account->currency = currency;
+    m_account->pass = pass;
+    m_account->minUsed = minUsed;
+    m_account->maxUsed = maxUsed;
+    m_account->colorStatus = colorFor(m_account->balance, m_account->pass, m_account->minUsed);
 
     SessionData record = app->session()->data();
     record.balance = balance;
@@ -82,20 +81,15 @@ void BalanceVM::onSocketBalanceUpdated(double balance, const QString& currency, 
     Q_EMIT changed();
 }
 
-void BalanceVM::endSession()
-{
-    PropertySnapshot::replace(this, m_account, AccountState());
-}
-
 void BalanceVM::syncFromSession()
 {
     const SessionData& record = app->session()->data();
-    if (qFuzzyCompare(m_account.balance + 1, record.balance + 1)
-        && m_account.currency == record.currency)
+    if (qFuzzyCompare(m_account->balance + 1, record.balance + 1)
+        && m_account->currency == record.currency)
         return;
-    m_account.balance = record.balance;
-    m_account.currency = record.currency;
-    m_account.colorStatus = colorFor(m_account.balance, m_account.pass, m_account.minUsed);
+    m_account->balance = record.balance;
+    m_account->currency = record.currency;
+    m_account->colorStatus = colorFor(m_account->balance, m_account->pass, m_account->minUsed);
     Q_EMIT changed();
 }
 

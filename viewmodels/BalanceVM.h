@@ -1,4 +1,5 @@
 #pragma once
+#include "viewmodels/SessionValue.h"
 
 #include <QLocale>
 #include <QObject>
@@ -28,13 +29,13 @@ public:
     BalanceVM(App* app, QObject* parent);
     ~BalanceVM() override;
 
-    double balance() const { return m_account.balance; }
-    QString currency() const { return m_account.currency; }
+    double balance() const { return m_account->balance; }
+    QString currency() const { return m_account->currency; }
     QString formatted() const;
-    ColorStatus colorStatus() const { return m_account.colorStatus; }
-    bool pass() const { return m_account.pass; }
-    int minUsed() const { return m_account.minUsed; }
-    int maxUsed() const { return m_account.maxUsed; }
+    ColorStatus colorStatus() const { return m_account->colorStatus; }
+    bool pass() const { return m_account->pass; }
+    int minUsed() const { return m_account->minUsed; }
+    int maxUsed() const { return m_account->maxUsed; }
 
     // The display text of an amount in a currency, with the number written in `locale`.
     static QString format(double balance, const QString& currency, const QLocale& locale);
@@ -62,11 +63,10 @@ private:
         bool operator==(const AccountState& other) const = default;
     };
 
-    void endSession();
     void syncFromSession();
 
     App* app;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
 };
 
 } // namespace ztl

@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(lcBuyCredit, "ztl.buycredit")
 BuyCreditVM::BuyCreditVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &BuyCreditVM::m_account, &BuyCreditVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &BuyCreditVM::m_account))
 {
 }
 
@@ -37,13 +37,13 @@ QString BuyCreditVM::webUrl()
 void BuyCreditVM::requestCreditUrl()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || m_account.loading)
+    if (!app->session()->isAuthenticated() || m_account->loading)
         return;
-    AccountState asking = m_account;
+    AccountState asking = *m_account;
     asking.loading = true;
     asking.lastError = LocalText();
     asking.paymentUrl.clear();
-    PropertySnapshot::replace(this, m_account, std::move(asking));
+    PropertySnapshot::replace(this, *m_account, std::move(asking));
     app->api()->buyCreditSendUrl(
         session.email, session.password,
         m_replies.current(
@@ -53,8 +53,8 @@ void BuyCreditVM::requestCreditUrl()
 
 void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
 {
-    if (m_account.loading) {
-        m_account.loading = false;
+    if (m_account->loading) {
+        m_account->loading = false;
         Q_EMIT loadingChanged();
     }
     if (!result.ok) {
@@ -79,7 +79,7 @@ void BuyCreditVM::onCreditUrlReply(const ZtlResult& result)
         return;
     }
     qCInfo(lcBuyCredit) << "credit URL received for host" << parsed.host();
-    m_account.paymentUrl = url;
+    m_account->paymentUrl = url;
     Q_EMIT paymentUrlChanged();
     Q_EMIT creditUrlReady(url);
 }
@@ -90,29 +90,21 @@ void BuyCreditVM::openInBrowser(const QString& url)
     if (address.scheme() != QLatin1String("https"))
         return;
     const QString unopened = QDesktopServices::openUrl(address) ? QString() : url;
-    if (unopened == m_account.unopenedUrl)
+    if (unopened == m_account->unopenedUrl)
         return;
-    m_account.unopenedUrl = unopened;
+    m_account->unopenedUrl = unopened;
     Q_EMIT unopenedUrlChanged();
-}
-
-void BuyCreditVM::endSession()
-{
-    // The user who asked has signed out: their payment page must not open for whoever uses the
-    // window now (the scope has dropped the reply), and `loading` belongs to the requests made
-    // after the sign-out.
-    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void BuyCreditVM::setLastError(const LocalText& text)
 {
-    if (m_account.lastError.replaceWith(text))
+    if (m_account->lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void BuyCreditVM::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT lastErrorChanged();
 }
 

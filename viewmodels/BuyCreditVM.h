@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -28,10 +29,10 @@ public:
     BuyCreditVM(App* app, QObject* parent);
     ~BuyCreditVM() override;
 
-    bool loading() const { return m_account.loading; }
-    QString lastError() const { return m_account.lastError.text(); }
-    QString paymentUrl() const { return m_account.paymentUrl; }
-    QString unopenedUrl() const { return m_account.unopenedUrl; }
+    bool loading() const { return m_account->loading; }
+    QString lastError() const { return m_account->lastError.text(); }
+    QString paymentUrl() const { return m_account->paymentUrl; }
+    QString unopenedUrl() const { return m_account->unopenedUrl; }
     // The service's public web site, a deployment setting: where a user who cannot pay is sent.
     static QString webUrl();
 
@@ -62,11 +63,10 @@ private:
     };
 
     void onCreditUrlReply(const ZtlResult& result);
-    void endSession();
     void setLastError(const LocalText& text);
 
     App* app;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     const StaleReplyGuard m_replies;
 };
 

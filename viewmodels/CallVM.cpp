@@ -39,7 +39,7 @@ CallVM::CallVM(App* app, QObject* parent)
     , app(app)
 {
     // No request of its own goes to the service: the scope only says when the session ends.
-    app->sessionScope()->join(this, &CallVM::m_account, &CallVM::endSession);
+    app->sessionScope()->join(this, &CallVM::m_account);
     app->sessionScope()->keepTyped(this, &CallVM::m_typed, &CallVM::forgetTyped);
 }
 
@@ -80,11 +80,6 @@ QString CallVM::notRegisteredText()
 QString CallVM::unavailableReason() const
 {
     return registered() ? QString() : notRegisteredText();
-}
-
-void CallVM::endSession()
-{
-    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 void CallVM::setTypedNumber(const QString& value)
@@ -221,13 +216,13 @@ void CallVM::releaseCall()
 
 void CallVM::setCallError(const LocalText& text)
 {
-    if (m_account.callError.replaceWith(text))
+    if (m_account->callError.replaceWith(text))
         Q_EMIT callErrorChanged();
 }
 
 void CallVM::retranslate()
 {
-    if (m_account.callError.retranslate())
+    if (m_account->callError.retranslate())
         Q_EMIT callErrorChanged();
     if (!registered())
         Q_EMIT unavailableReasonChanged();

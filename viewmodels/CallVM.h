@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     ~CallVM() override;
 
     SipCall* currentCall() const { return m_currentCall; }
-    QString callError() const { return m_account.callError.text(); }
+    QString callError() const { return m_account->callError.text(); }
     QString unavailableReason() const;
     QString typedNumber() const { return m_typed.number; }
     void setTypedNumber(const QString& value);
@@ -76,7 +77,6 @@ private:
         bool operator==(const Typed& other) const = default;
     };
 
-    void endSession();
     void forgetTyped();
     // Empty when nothing can be dialled; foreign tells a SIP address of another service apart.
     QString buildDestinationUri(const QString& destination, bool* foreign = nullptr) const;
@@ -90,7 +90,7 @@ private:
     QPointer<SipAccount> m_sipAccount;
     SipCall* m_currentCall = nullptr;
     bool m_currentCallPlaced = false;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     Typed m_typed;
 };
 

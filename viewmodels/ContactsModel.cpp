@@ -33,14 +33,18 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
     m_session = session;
     // An address book asks nothing of the service: no reply can come late, and a read of the
     // cache that would is the value's, so it goes with it.
-    scope->join(this, &ContactsModel::m_account, &ContactsModel::endSession);
+    scope->join(this, &ContactsModel::m_account, &ContactsModel::sessionEnding,
+                &ContactsModel::sessionEnded);
     // The cache just read belongs to the stored session: a start that does not resume it ends
     // it as far as the list goes.
     connect(
         session, &ZtlSession::changed, this,
         [this] {
-            if (!m_session->isAuthenticated())
-                endSession();
+            if (!m_session->isAuthenticated()) {
+                const LocalText notice = noticeForOwner();
+                startAfresh();
+                m_ownersNotice = notice;
+            }
         },
         Qt::SingleShotConnection);
     // What was kept for the owner of a session that could not be resumed goes with their files
@@ -52,15 +56,15 @@ ContactsModel::ContactsModel(ZtlSession* session, SessionScope* scope, QObject* 
 
 ContactsModel::~ContactsModel()
 {
-    if (m_account.read)
-        m_account.read->cancel();
+    if (m_account->read)
+        m_account->read->cancel();
 }
 
 void ContactsModel::setFilterText(const QString& text)
 {
-    if (text == m_account.filterText)
+    if (text == m_account->filterText)
         return;
-    m_account.filterText = text;
+    m_account->filterText = text;
     Q_EMIT filterTextChanged();
     rebuildVisible();
 }
@@ -76,21 +80,31 @@ void ContactsModel::startAfresh()
     dropRead();
     const PropertySnapshot before(this);
     beginResetModel();
-    m_account = AccountState();
+    *m_account = AccountState();
     endResetModel();
     before.notifyChanges(this);
 }
 
-void ContactsModel::endSession()
+void ContactsModel::sessionEnding()
 {
-    const LocalText notice = m_account.cacheNotice;
-    startAfresh();
-    m_ownersNotice = m_session->unresumedEmail().isEmpty() ? LocalText() : notice;
+    dropRead();
+    m_ownersNotice = noticeForOwner();
+    beginResetModel();
+}
+
+LocalText ContactsModel::noticeForOwner() const
+{
+    return m_session->unresumedEmail().isEmpty() ? LocalText() : m_account->cacheNotice;
+}
+
+void ContactsModel::sessionEnded()
+{
+    endResetModel();
 }
 
 void ContactsModel::restoreFromCache()
 {
-    if (m_account.book.isEmpty() && !m_account.read)
+    if (m_account->book.isEmpty() && !m_account->read)
         startRead();
     if (!m_ownersNotice.isEmpty())
         setCacheNotice(std::exchange(m_ownersNotice, LocalText()));
@@ -104,7 +118,7 @@ void ContactsModel::reload()
         m_permissionState = QStringLiteral("unsupported");
         Q_EMIT permissionStateChanged();
     }
-    setLoading(m_account.read != nullptr);
+    setLoading(m_account->read != nullptr);
 }
 
 void ContactsModel::requestPermission()
@@ -171,11 +185,11 @@ bool ContactsModel::addContact(const QString& name, const QStringList& phones,
     }
     // The duplicate test and the saved file need the whole book.
     settleRead();
-    if (m_account.book.indexOfNumber(draft.contact.phones.first()) != -1) {
+    if (m_account->book.indexOfNumber(draft.contact.phones.first()) != -1) {
         setLastError([] { return tr("A contact with this number already exists."); });
         return false;
     }
-    if (!saveAndInstall(m_account.book.with(draft.contact)))
+    if (!saveAndInstall(m_account->book.with(draft.contact)))
         return false;
     qCInfo(lcContacts) << "added contact" << draft.contact.name << "(" << draft.contact.phones.size()
                        << "phones)";
@@ -195,7 +209,7 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
         return false;
     }
     const QStringView oldKey =
-        m_account.book.phoneCount(target) > 0 ? m_account.book.phone(target, 0) : QStringView();
+        m_account->book.phoneCount(target) > 0 ? m_account->book.phone(target, 0) : QStringView();
 
     const Draft draft = prepare(name, phones, email);
     if (!draft.error.isEmpty()) {
@@ -204,13 +218,13 @@ bool ContactsModel::updateContact(int visibleIndex, const QString& name,
     }
     const QString newKey = draft.contact.phones.first();
     if (newKey != oldKey) {
-        const qsizetype holder = m_account.book.indexOfFirstPhone(newKey);
+        const qsizetype holder = m_account->book.indexOfFirstPhone(newKey);
         if (holder != -1 && holder != target) {
             setLastError([] { return tr("A contact with this number already exists."); });
             return false;
         }
     }
-    if (!saveAndInstall(m_account.book.replacing(target, draft.contact)))
+    if (!saveAndInstall(m_account->book.replacing(target, draft.contact)))
         return false;
     qCInfo(lcContacts) << "updated contact" << draft.contact.name << "("
                        << draft.contact.phones.size() << "phones)";
@@ -227,8 +241,8 @@ bool ContactsModel::removeContact(int visibleIndex)
         setLastError([] { return tr("Contact not found."); });
         return false;
     }
-    const QString removedName = m_account.book.name(target).toString();
-    if (!saveAndInstall(m_account.book.without(target)))
+    const QString removedName = m_account->book.name(target).toString();
+    if (!saveAndInstall(m_account->book.without(target)))
         return false;
     qCInfo(lcContacts) << "removed contact" << removedName;
     return true;
@@ -238,7 +252,7 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 {
     if (!validRow(visibleIndex))
         return {};
-    const Contact contact = m_account.book.contact(m_account.visible.at(visibleIndex));
+    const Contact contact = m_account->book.contact(m_account->visible.at(visibleIndex));
     return {
         {QStringLiteral("name"), contact.name},
         {QStringLiteral("phones"), contact.phones},
@@ -248,10 +262,10 @@ QVariantMap ContactsModel::contactAt(int visibleIndex) const
 
 QString ContactsModel::displayNameFor(const QString& phone) const
 {
-    if (phone.isEmpty() || m_account.book.isEmpty())
+    if (phone.isEmpty() || m_account->book.isEmpty())
         return {};
-    const qsizetype index = m_account.book.indexOfNumber(phone);
-    return index == -1 ? QString() : m_account.book.name(index).toString();
+    const qsizetype index = m_account->book.indexOfNumber(phone);
+    return index == -1 ? QString() : m_account->book.name(index).toString();
 }
 
 void ContactsModel::dismissCacheNotice()
@@ -261,25 +275,27 @@ void ContactsModel::dismissCacheNotice()
 
 int ContactsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_account.visible.size());
+    return parent.isValid() ? 0 : int(m_account->visible.size());
 }
 
 QVariant ContactsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() < 0 || !validRow(index.row()))
         return {};
-    const int contact = m_account.visible.at(index.row());
+    const int contact = m_account->visible.at(index.row());
     switch (role) {
     case NameRole:
-        return m_account.book.name(contact).toString();
+        return m_account->book.name(contact).toString();
     case PhoneRole:
-        return m_account.book.phoneCount(contact) > 0 ? m_account.book.phone(contact, 0).toString() : QString();
+        return m_account->book.phoneCount(contact) > 0
+                   ? m_account->book.phone(contact, 0).toString()
+                   : QString();
     case PhonesRole:
-        return m_account.book.phones(contact);
+        return m_account->book.phones(contact);
     case EmailRole:
-        return m_account.book.email(contact).toString();
+        return m_account->book.email(contact).toString();
     case InitialsRole:
-        return initialsOf(m_account.book.name(contact).toString());
+        return initialsOf(m_account->book.name(contact).toString());
     default:
         return {};
     }
@@ -350,35 +366,35 @@ bool ContactsModel::refusedWhileSignedOut(const char* change) const
 
 bool ContactsModel::validRow(int visibleIndex) const
 {
-    return visibleIndex >= 0 && visibleIndex < m_account.visible.size();
+    return visibleIndex >= 0 && visibleIndex < m_account->visible.size();
 }
 
 qsizetype ContactsModel::settledRow(int visibleIndex)
 {
     if (!validRow(visibleIndex))
         return -1;
-    const qsizetype row = m_account.visible.at(visibleIndex);
-    if (!m_account.read)
+    const qsizetype row = m_account->visible.at(visibleIndex);
+    if (!m_account->read)
         return row;
-    const qsizetype origin = m_account.book.origin(row);
+    const qsizetype origin = m_account->book.origin(row);
     settleRead();
-    return m_account.book.indexOfOrigin(origin);
+    return m_account->book.indexOfOrigin(origin);
 }
 
 void ContactsModel::setBook(ContactBook book)
 {
-    m_account.book = std::move(book);
+    m_account->book = std::move(book);
     rebuildVisible();
 }
 
 void ContactsModel::rebuildVisible()
 {
     beginResetModel();
-    m_account.visible.clear();
-    const QString key = m_account.filterText.trimmed().toLower();
-    for (int i = 0; i < m_account.book.size(); ++i) {
-        if (key.isEmpty() || m_account.book.passes(i, key))
-            m_account.visible << i;
+    m_account->visible.clear();
+    const QString key = m_account->filterText.trimmed().toLower();
+    for (int i = 0; i < m_account->book.size(); ++i) {
+        if (key.isEmpty() || m_account->book.passes(i, key))
+            m_account->visible << i;
     }
     endResetModel();
     Q_EMIT countChanged();
@@ -386,22 +402,22 @@ void ContactsModel::rebuildVisible()
 
 void ContactsModel::setLastError(const LocalText& text)
 {
-    if (m_account.lastError.replaceWith(text))
+    if (m_account->lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void ContactsModel::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_account.cacheNotice.retranslate())
+    if (m_account->cacheNotice.retranslate())
         Q_EMIT cacheNoticeChanged();
     m_ownersNotice.retranslate();
 }
 
 void ContactsModel::setCacheNotice(const LocalText& text)
 {
-    if (m_account.cacheNotice.replaceWith(text))
+    if (m_account->cacheNotice.replaceWith(text))
         Q_EMIT cacheNoticeChanged();
 }
 
@@ -416,7 +432,7 @@ void ContactsModel::setLoading(bool loading)
 void ContactsModel::startRead()
 {
     auto* read = new QFutureWatcher<ContactsCache::Read>(this);
-    m_account.read = read;
+    m_account->read = read;
     connect(read, &QFutureWatcherBase::finished, this, [this, read] {
         if (isCurrent(read))
             settleRead();
@@ -445,7 +461,7 @@ void ContactsModel::startRead()
 
 bool ContactsModel::isCurrent(const QFutureWatcherBase* read) const
 {
-    return read && read == m_account.read;
+    return read && read == m_account->read;
 }
 
 void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook& book)
@@ -456,9 +472,9 @@ void ContactsModel::showSoFar(const QFutureWatcherBase* read, const ContactBook&
 
 void ContactsModel::settleRead()
 {
-    if (!m_account.read)
+    if (!m_account->read)
         return;
-    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account.read, nullptr);
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account->read, nullptr);
     read->waitForFinished();
     const ContactsCache::Read found = read->future().takeResult();
     read->deleteLater();
@@ -473,9 +489,9 @@ void ContactsModel::settleRead()
 
 void ContactsModel::dropRead()
 {
-    if (!m_account.read)
+    if (!m_account->read)
         return;
-    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account.read, nullptr);
+    QFutureWatcher<ContactsCache::Read>* read = std::exchange(m_account->read, nullptr);
     read->cancel();
     read->deleteLater();
     setLoading(false);

@@ -3,6 +3,7 @@
 #include "app/LocalText.h"
 #include "viewmodels/ContactBook.h"
 #include "viewmodels/ContactsCache.h"
+#include "viewmodels/SessionValue.h"
 
 #include <QAbstractListModel>
 #include <QFutureWatcher>
@@ -59,14 +60,14 @@ public:
     ~ContactsModel() override;
 
     int count() const { return rowCount(); }
-    int total() const { return int(m_account.book.size()); }
+    int total() const { return int(m_account->book.size()); }
     bool loading() const { return m_loading; }
-    QString lastError() const { return m_account.lastError.text(); }
+    QString lastError() const { return m_account->lastError.text(); }
     QString permissionState() const { return m_permissionState; }
     static bool importOnly() { return true; }
-    QString filterText() const { return m_account.filterText; }
+    QString filterText() const { return m_account->filterText; }
     void setFilterText(const QString& text);
-    QString cacheNotice() const { return m_account.cacheNotice.text(); }
+    QString cacheNotice() const { return m_account->cacheNotice.text(); }
 
     Q_INVOKABLE void resetAll();
     Q_INVOKABLE void reload();
@@ -141,7 +142,10 @@ private:
     // Nothing of the last user stays in the list. A session that ended without being resumed
     // (the service refused its stored password, or the start could not open it) keeps its
     // contacts, and what became of a damaged cache, for its owner's next sign-in.
-    void endSession();
+    void sessionEnding();
+    void sessionEnded();
+    // What became of a damaged cache, kept for the owner of a session that was not resumed.
+    LocalText noticeForOwner() const;
     // Reads the cache again into an empty list (its owner signed in again after a session that
     // could not be resumed), with what became of a damaged cache.
     void restoreFromCache();
@@ -170,7 +174,7 @@ private:
     // Saves the book as the cache and, only when that worked, installs it.
     bool saveAndInstall(const ContactBook& book);
 
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     bool m_loading = false;
     // The session the program's model follows; none for a model of its own.
     ZtlSession* m_session = nullptr;

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
 #include "viewmodels/HistoryModel.h"
-#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QFutureWatcher>
@@ -31,7 +30,7 @@ HistoryVM::HistoryVM(App* app, QObject* parent)
     , app(app)
     , m_callsModel(new Model(this))
     , m_airtimeModel(new Model(this))
-    , m_replies(app->sessionScope()->join(this, &HistoryVM::m_account, &HistoryVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &HistoryVM::m_account, nullptr, &HistoryVM::sessionEnded))
 {
 }
 
@@ -47,35 +46,35 @@ QAbstractListModel* HistoryVM::airtimeModel() const
 
 void HistoryVM::setLastError(const LocalText& text)
 {
-    if (m_account.lastError.replaceWith(text))
+    if (m_account->lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void HistoryVM::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT lastErrorChanged();
 }
 
 void HistoryVM::setLoadingCalls(bool value)
 {
-    if (m_account.loadingCalls == value)
+    if (m_account->loadingCalls == value)
         return;
-    m_account.loadingCalls = value;
+    m_account->loadingCalls = value;
     Q_EMIT loadingCallsChanged();
 }
 
 void HistoryVM::setLoadingAirtime(bool value)
 {
-    if (m_account.loadingAirtime == value)
+    if (m_account->loadingAirtime == value)
         return;
-    m_account.loadingAirtime = value;
+    m_account->loadingAirtime = value;
     Q_EMIT loadingAirtimeChanged();
 }
 
 void HistoryVM::loadCalls()
 {
-    if (!app->session()->isAuthenticated() || m_account.loadingCalls)
+    if (!app->session()->isAuthenticated() || m_account->loadingCalls)
         return;
     setLoadingCalls(true);
     setLastError(QString());
@@ -86,7 +85,7 @@ void HistoryVM::loadCalls()
 
 void HistoryVM::loadAirtime()
 {
-    if (!app->session()->isAuthenticated() || m_account.loadingAirtime)
+    if (!app->session()->isAuthenticated() || m_account->loadingAirtime)
         return;
     setLoadingAirtime(true);
     setLastError(QString());
@@ -97,20 +96,20 @@ void HistoryVM::loadAirtime()
 
 void HistoryVM::ensureLoaded()
 {
-    if (!m_account.callsLoaded)
+    if (!m_account->callsLoaded)
         loadCalls();
-    if (!m_account.airtimeLoaded)
+    if (!m_account->airtimeLoaded)
         loadAirtime();
 }
 
 void HistoryVM::onCallsReply(const ZtlResult& result)
 {
     if (result.ok) {
-        freeAside(std::exchange(m_account.calls, Model::recordsOf(result.data, Model::Kind::Calls)));
+        freeAside(std::exchange(m_account->calls, Model::recordsOf(result.data, Model::Kind::Calls)));
         showRows(result, true);
         return;
     }
-    m_account.callsLoaded = false;
+    m_account->callsLoaded = false;
     setLoadingCalls(false);
     setLastError(failureText(result));
 }
@@ -119,11 +118,11 @@ void HistoryVM::onAirtimeReply(const ZtlResult& result)
 {
     if (result.ok) {
         freeAside(
-            std::exchange(m_account.airtime, Model::recordsOf(result.data, Model::Kind::Airtime)));
+            std::exchange(m_account->airtime, Model::recordsOf(result.data, Model::Kind::Airtime)));
         showRows(result, false);
         return;
     }
-    m_account.airtimeLoaded = false;
+    m_account->airtimeLoaded = false;
     setLoadingAirtime(false);
     setLastError(failureText(result));
 }
@@ -148,10 +147,10 @@ void HistoryVM::showRows(const ZtlResult& result, bool calls)
                 Model* model = calls ? m_callsModel : m_airtimeModel;
                 model->replaceInSlices(std::move(rows), [this, calls] {
                     if (calls) {
-                        m_account.callsLoaded = true;
+                        m_account->callsLoaded = true;
                         setLoadingCalls(false);
                     } else {
-                        m_account.airtimeLoaded = true;
+                        m_account->airtimeLoaded = true;
                         setLoadingAirtime(false);
                     }
                 });
@@ -160,13 +159,12 @@ void HistoryVM::showRows(const ZtlResult& result, bool calls)
 }
 
 // One user's history is never shown to whoever signs in next: the scope has dropped the replies
-// still on their way, and the next user's own loads may start at once. The lists show nothing
-// from this turn on; what the account held is freed off the window's thread.
-void HistoryVM::endSession()
+// still on their way and the session's value, and the next user's own loads may start at once.
+// The lists show nothing from this turn on.
+void HistoryVM::sessionEnded()
 {
-    freeAside(PropertySnapshot::replace(this, m_account, AccountState()));
-    m_callsModel->fill(m_account.calls, Model::Kind::Calls);
-    m_airtimeModel->fill(m_account.airtime, Model::Kind::Airtime);
+    m_callsModel->fill(m_account->calls, Model::Kind::Calls);
+    m_airtimeModel->fill(m_account->airtime, Model::Kind::Airtime);
 }
 
 } // namespace ztl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
@@ -30,9 +31,9 @@ public:
 
     QAbstractListModel* callsModel() const;
     QAbstractListModel* airtimeModel() const;
-    bool loadingCalls() const { return m_account.loadingCalls; }
-    bool loadingAirtime() const { return m_account.loadingAirtime; }
-    QString lastError() const { return m_account.lastError.text(); }
+    bool loadingCalls() const { return m_account->loadingCalls; }
+    bool loadingAirtime() const { return m_account->loadingAirtime; }
+    QString lastError() const { return m_account->lastError.text(); }
 
     // Fetch one list again, unless its fetch is under way: the page's refresh.
     Q_INVOKABLE void loadCalls();
@@ -73,12 +74,12 @@ private:
     void onCallsReply(const ZtlResult& result);
     void onAirtimeReply(const ZtlResult& result);
     void showRows(const ZtlResult& result, bool calls);
-    void endSession();
+    void sessionEnded();
 
     App* app;
     Model* m_callsModel = nullptr;
     Model* m_airtimeModel = nullptr;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     const StaleReplyGuard m_replies;
 };
 

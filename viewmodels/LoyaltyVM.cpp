@@ -4,7 +4,6 @@
 #include "api/ZtlSession.h"
 #include "app/App.h"
 #include "viewmodels/FailureText.h"
-#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
@@ -91,7 +90,7 @@ LoyaltyVM::LoyaltyVM(App* app, QObject* parent)
     : QObject(parent)
     , app(app)
     , m_logsModel(new LogsModel(this))
-    , m_replies(app->sessionScope()->join(this, &LoyaltyVM::m_account, &LoyaltyVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &LoyaltyVM::m_account, nullptr, &LoyaltyVM::sessionEnded))
 {
 }
 
@@ -100,9 +99,9 @@ LoyaltyVM::~LoyaltyVM() = default;
 void LoyaltyVM::loadInfo()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || m_account.infoInFlight)
+    if (!app->session()->isAuthenticated() || m_account->infoInFlight)
         return;
-    setInFlight(m_account.infoInFlight, true);
+    setInFlight(m_account->infoInFlight, true);
     setLastError(QString());
     app->api()->getLoyalty(session.email, session.password,
                            m_replies.current(this, [this](const ZtlResult& r) { onInfoReply(r); }));
@@ -111,9 +110,9 @@ void LoyaltyVM::loadInfo()
 void LoyaltyVM::loadLogs()
 {
     const SessionData& session = app->session()->data();
-    if (!app->session()->isAuthenticated() || m_account.logsInFlight)
+    if (!app->session()->isAuthenticated() || m_account->logsInFlight)
         return;
-    setInFlight(m_account.logsInFlight, true);
+    setInFlight(m_account->logsInFlight, true);
     setLastError(QString());
     app->api()->getLoyaltyLogs(session.email, session.password,
                                m_replies.current(this, [this](const ZtlResult& r) { onLogsReply(r); }));
@@ -121,37 +120,37 @@ void LoyaltyVM::loadLogs()
 
 void LoyaltyVM::onInfoReply(const ZtlResult& result)
 {
-    setInFlight(m_account.infoInFlight, false);
+    setInFlight(m_account->infoInFlight, false);
     if (!result.ok) {
         setFailure(result);
         return;
     }
     const QJsonObject obj = result.data.object();
-    m_account.points = obj.value(QLatin1String("points")).toVariant().toString();
-    m_account.expirationDate = obj.value(QLatin1String("expirationdate")).toString();
-    if (m_account.points.isEmpty())
-        m_account.points = QStringLiteral("0");
+    m_account->points = obj.value(QLatin1String("points")).toVariant().toString();
+    m_account->expirationDate = obj.value(QLatin1String("expirationdate")).toString();
+    if (m_account->points.isEmpty())
+        m_account->points = QStringLiteral("0");
     Q_EMIT infoChanged();
 }
 
 void LoyaltyVM::onLogsReply(const ZtlResult& result)
 {
-    setInFlight(m_account.logsInFlight, false);
+    setInFlight(m_account->logsInFlight, false);
     if (!result.ok) {
         setFailure(result);
         return;
     }
     const QJsonArray array = LogsModel::recordsOf(result.data);
     qCInfo(lcLoyalty) << "loaded" << array.size() << "loyalty log entries";
-    m_account.logs = array;
-    m_logsModel->fill(m_account.logs);
+    m_account->logs = array;
+    m_logsModel->fill(m_account->logs);
 }
 
 void LoyaltyVM::submitReferral(const QString& sponsorEmail)
 {
     const SessionData& session = app->session()->data();
     const QString sponsor = sponsorEmail.trimmed();
-    if (!app->session()->isAuthenticated() || m_account.submittingReferral || sponsor.isEmpty())
+    if (!app->session()->isAuthenticated() || m_account->submittingReferral || sponsor.isEmpty())
         return;
     setSubmittingReferral(true);
     setReferralResult(QString(), false);
@@ -200,11 +199,10 @@ void LoyaltyVM::clearReferralResult()
 }
 
 // One user's points, messages and referral never reach whoever signs in next (the scope has
-// dropped the replies still on their way).
-void LoyaltyVM::endSession()
+// dropped the replies still on their way and the session's value).
+void LoyaltyVM::sessionEnded()
 {
-    PropertySnapshot::replace(this, m_account, AccountState());
-    m_logsModel->fill(m_account.logs);
+    m_logsModel->fill(m_account->logs);
 }
 
 void LoyaltyVM::setInFlight(bool& flag, bool value)
@@ -217,23 +215,23 @@ void LoyaltyVM::setInFlight(bool& flag, bool value)
 
 void LoyaltyVM::setSubmittingReferral(bool value)
 {
-    if (m_account.submittingReferral == value)
+    if (m_account->submittingReferral == value)
         return;
-    m_account.submittingReferral = value;
+    m_account->submittingReferral = value;
     Q_EMIT submittingReferralChanged();
 }
 
 void LoyaltyVM::setReferralResult(const LocalText& text, bool ok)
 {
-    const bool okChanged = m_account.referralOk != ok;
-    m_account.referralOk = ok;
-    if (m_account.referralResult.replaceWith(text) || okChanged)
+    const bool okChanged = m_account->referralOk != ok;
+    m_account->referralOk = ok;
+    if (m_account->referralResult.replaceWith(text) || okChanged)
         Q_EMIT referralResultChanged();
 }
 
 void LoyaltyVM::setLastError(const LocalText& text)
 {
-    if (m_account.lastError.replaceWith(text))
+    if (m_account->lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
@@ -247,9 +245,9 @@ void LoyaltyVM::setFailure(const ZtlResult& result)
 
 void LoyaltyVM::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_account.referralResult.retranslate())
+    if (m_account->referralResult.retranslate())
         Q_EMIT referralResultChanged();
 }
 

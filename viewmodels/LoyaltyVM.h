@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
@@ -62,14 +63,14 @@ public:
     LoyaltyVM(App* app, QObject* parent);
     ~LoyaltyVM() override;
 
-    QString points() const { return m_account.points; }
-    QString expirationDate() const { return m_account.expirationDate; }
+    QString points() const { return m_account->points; }
+    QString expirationDate() const { return m_account->expirationDate; }
     QAbstractListModel* logsModel() const { return m_logsModel; }
-    bool loading() const { return m_account.infoInFlight || m_account.logsInFlight; }
-    bool submittingReferral() const { return m_account.submittingReferral; }
-    QString referralResult() const { return m_account.referralResult.text(); }
-    bool referralOk() const { return m_account.referralOk; }
-    QString lastError() const { return m_account.lastError.text(); }
+    bool loading() const { return m_account->infoInFlight || m_account->logsInFlight; }
+    bool submittingReferral() const { return m_account->submittingReferral; }
+    QString referralResult() const { return m_account->referralResult.text(); }
+    bool referralOk() const { return m_account->referralOk; }
+    QString lastError() const { return m_account->lastError.text(); }
 
     Q_INVOKABLE void loadInfo();
     Q_INVOKABLE void loadLogs();
@@ -108,7 +109,7 @@ private:
     void onInfoReply(const ZtlResult& result);
     void onLogsReply(const ZtlResult& result);
     void onReferralReply(const ZtlResult& result);
-    void endSession();
+    void sessionEnded();
     // Sets one load's flag, notifying when the combined `loading` changes.
     void setInFlight(bool& flag, bool value);
     void setSubmittingReferral(bool value);
@@ -118,7 +119,7 @@ private:
 
     App* app;
     LogsModel* m_logsModel = nullptr;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     const StaleReplyGuard m_replies;
 };
 

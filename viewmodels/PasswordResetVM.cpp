@@ -31,27 +31,22 @@ PasswordResetVM::PasswordResetVM(App* app, AuthVM* auth, QObject* parent)
     : QObject(parent)
     , app(app)
     , auth(auth)
-    , m_replies(app->sessionScope()->join(this, &PasswordResetVM::m_reset, &PasswordResetVM::forget))
+    , m_replies(app->sessionScope()->join(this, &PasswordResetVM::m_reset))
 {
 }
 
 PasswordResetVM::~PasswordResetVM() = default;
 
-void PasswordResetVM::forget()
-{
-    replace(Reset());
-}
-
 void PasswordResetVM::replace(Reset next)
 {
-    PropertySnapshot::replace(this, m_reset, std::move(next));
+    PropertySnapshot::replace(this, *m_reset, std::move(next));
 }
 
 void PasswordResetVM::setTypedCode(const QString& value)
 {
-    if (value == m_reset.typedCode)
+    if (value == m_reset->typedCode)
         return;
-    m_reset.typedCode = value;
+    m_reset->typedCode = value;
     Q_EMIT typedCodeChanged();
 }
 
@@ -62,7 +57,7 @@ void PasswordResetVM::requestPasswordReset(const QString& email)
         Q_EMIT passwordResetSent(false, tr("Please enter your email address."));
         return;
     }
-    m_reset.email = trimmed;
+    m_reset->email = trimmed;
     setBusy(true);
     app->api()->getResetPassword(trimmed, app->session()->deviceId(),
                                  m_replies.current(this, [this](const ZtlResult& r) {
@@ -84,12 +79,12 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
         Q_EMIT passwordResetSent(false, tr("This account hasn't been verified yet. Finish the "
                                            "sign-up flow (enter the SMS code) before resetting "
                                            "your password."));
-        m_reset.email.clear();
+        m_reset->email.clear();
         return;
     }
     if (!result.ok) {
         Q_EMIT passwordResetSent(false, tr("We couldn't find a reset target for this address."));
-        m_reset.email.clear();
+        m_reset->email.clear();
         return;
     }
     const QJsonObject o = ServiceReply::object(result);
@@ -98,7 +93,7 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
     if (maskedEmail.isEmpty() && maskedPhone.isEmpty()) {
         Q_EMIT passwordResetSent(false, tr("This account has no email or phone on file to send a "
                                            "reset code to. Please contact support."));
-        m_reset.email.clear();
+        m_reset->email.clear();
         return;
     }
     qCInfo(lcReset) << "password reset step1 ok — channels:" << maskedEmail << "/" << maskedPhone;
@@ -107,7 +102,7 @@ void PasswordResetVM::onResetRequestReply(const ZtlResult& result)
 
 void PasswordResetVM::sendPasswordResetCode(const QString& method, const QString& data)
 {
-    if (m_reset.email.isEmpty()) {
+    if (m_reset->email.isEmpty()) {
         Q_EMIT passwordResetCodeSent(false, tr("Reset session expired. Please start over."));
         return;
     }
@@ -144,12 +139,12 @@ void PasswordResetVM::onResetCodeSentReply(const ZtlResult& result, const QStrin
 void PasswordResetVM::verifyPasswordResetCode(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (m_reset.email.isEmpty() || trimmed.isEmpty()) {
+    if (m_reset->email.isEmpty() || trimmed.isEmpty()) {
         Q_EMIT passwordResetVerified(false, tr("Please enter the verification code."));
         return;
     }
     setBusy(true);
-    const QString email = m_reset.email;
+    const QString email = m_reset->email;
     app->api()->checkAuthentication(
         email, trimmed,
         m_replies.current(this,
@@ -164,7 +159,7 @@ void PasswordResetVM::onResetVerifyReply(const ZtlResult& result, const QString&
     setBusy(false);
     if (result.ok) {
         qCInfo(lcReset) << "password reset step3 ok — auto-signing in";
-        m_reset.email.clear();
+        m_reset->email.clear();
         Q_EMIT passwordResetVerified(true, QString());
         Q_EMIT passwordResetLoginReady(email, code);
         auth->login(email, code);
@@ -188,7 +183,7 @@ void PasswordResetVM::cancelPasswordReset()
     m_replies.dropPending();
     // The code typed stays in the dialog, as its e-mail does, until the session's end.
     Reset typed;
-    typed.typedCode = m_reset.typedCode;
+    typed.typedCode = m_reset->typedCode;
     replace(typed);
 }
 
@@ -203,9 +198,9 @@ QString PasswordResetVM::maskOrEmpty(const QString& text)
 
 void PasswordResetVM::setBusy(bool busy)
 {
-    if (m_reset.busy == busy)
+    if (m_reset->busy == busy)
         return;
-    m_reset.busy = busy;
+    m_reset->busy = busy;
     Q_EMIT passwordResetBusyChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -25,8 +26,8 @@ public:
     PasswordResetVM(App* app, AuthVM* auth, QObject* parent);
     ~PasswordResetVM() override;
 
-    bool passwordResetBusy() const { return m_reset.busy; }
-    QString typedCode() const { return m_reset.typedCode; }
+    bool passwordResetBusy() const { return m_reset->busy; }
+    QString typedCode() const { return m_reset->typedCode; }
     void setTypedCode(const QString& value);
 
     Q_INVOKABLE void requestPasswordReset(const QString& email);
@@ -57,8 +58,6 @@ private:
         bool operator==(const Reset& other) const = default;
     };
 
-    // Nothing of the reset is left: the session ended.
-    void forget();
     void replace(Reset next);
     void onResetRequestReply(const ZtlResult& result);
     void onResetCodeSentReply(const ZtlResult& result, const QString& method);
@@ -68,7 +67,7 @@ private:
 
     App* app;
     AuthVM* auth;
-    Reset m_reset;
+    SessionValue<Reset> m_reset;
     // A reset the user left has no say any more: a late verification signs nobody in.
     StaleReplyGuard m_replies;
 };

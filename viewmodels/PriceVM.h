@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -29,14 +30,14 @@ public:
     PriceVM(App* app, QObject* parent);
     ~PriceVM() override;
 
-    bool loading() const { return m_account.loading; }
-    bool hasResult() const { return m_account.hasResult; }
-    QString country() const { return m_account.country; }
-    QString priceCall() const { return m_account.priceCall; }
-    QString priceSms() const { return m_account.priceSms; }
-    bool passEnabled() const { return m_account.passEnabled; }
-    QString passPrice() const { return m_account.passPrice; }
-    QString flagAlpha2() const { return m_account.flagAlpha2; }
+    bool loading() const { return m_account->loading; }
+    bool hasResult() const { return m_account->hasResult; }
+    QString country() const { return m_account->country; }
+    QString priceCall() const { return m_account->priceCall; }
+    QString priceSms() const { return m_account->priceSms; }
+    bool passEnabled() const { return m_account->passEnabled; }
+    QString passPrice() const { return m_account->passPrice; }
+    QString flagAlpha2() const { return m_account->flagAlpha2; }
 
     // Called by the dialler with the field's text on every change.
     Q_INVOKABLE void setQuery(const QString& phoneNumber);
@@ -50,6 +51,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // No lookup of the last query goes out any more.
+    void stopAsking();
     void fire();
     void onPricesReply(const QString& key, const ZtlResult& result);
 
@@ -74,7 +77,7 @@ private:
 
     App* app;
     QTimer debounce;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     // Only the answer for the country the number belongs to now is applied.
     StaleReplyGuard m_replies;
 };

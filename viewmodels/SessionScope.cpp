@@ -1,7 +1,12 @@
 #include "viewmodels/SessionScope.h"
 
 #include "api/ZtlApiClient.h"
+#include "api/FreeAside.h"
 #include "api/ZtlSession.h"
+#include "viewmodels/PropertySnapshot.h"
+
+#include <optional>
+#include <utility>
 
 namespace ztl {
 
@@ -29,9 +34,9 @@ void SessionScope::onSessionChanged()
     m_lastAccount = account;
     if (!another)
         return;
-    for (const Member& member : m_typed) {
+    for (const TypedMember& member : m_typed) {
         if (member.object)
-            member.reset();
+            member.forget();
     }
     Q_EMIT anotherAccountSignedIn();
 }
@@ -40,10 +45,27 @@ void SessionScope::end()
 {
     m_api->startNetworkSession();
     ++*m_ended;
+    std::vector<std::optional<PropertySnapshot>> before;
+    before.reserve(m_members.size());
+    for (const Member& member : m_members)
+        before.push_back(member.object ? std::optional(PropertySnapshot(member.object)) : std::nullopt);
     for (const Member& member : m_members) {
-        if (member.object)
-            member.reset();
+        if (member.object && member.ending)
+            member.ending();
     }
+    std::unique_ptr<AccountSession> ended =
+        std::exchange(*m_current, std::make_unique<AccountSession>(m_fresh));
+    for (const Member& member : m_members) {
+        if (member.object && member.ended)
+            member.ended();
+    }
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].object && before[i])
+            before[i]->notifyChanges(m_members[i].object);
+    }
+    // An account's history runs to thousands of rows: letting go of it takes the window's
+    // thread a whole turn and more.
+    freeAside(std::shared_ptr<AccountSession>(std::move(ended)));
 }
 
 QStringList SessionScope::membersHoldingAnAccount() const
@@ -54,16 +76,6 @@ QStringList SessionScope::membersHoldingAnAccount() const
 QStringList SessionScope::membersHoldingTypedText() const
 {
     return notFresh(m_typed);
-}
-
-QStringList SessionScope::notFresh(const std::vector<Member>& members)
-{
-    QStringList names;
-    for (const Member& member : members) {
-        if (member.object && member.fresh && !member.fresh())
-            names << QString::fromLatin1(member.object->metaObject()->className());
-    }
-    return names;
 }
 
 } // namespace ztl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodels/AccountSession.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -7,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ztl {
@@ -21,10 +25,9 @@ class ZtlSession;
 // place. At each end the requests from then on get a network state of their own (cookies,
 // cached credentials, connections), so nothing one session's requests were given rides on the
 // next one's sign-in or requests. Every view model joins it once: at each end the replies to
-// that session's requests go stale, then each member's reset runs, so nothing of one user is
-// shown to or reaches the next.
-// A member keeps all it holds of the signed-in account in one value, which its reset replaces
-// with a fresh one, so no part of it can be forgotten.
+// that session's requests go stale, and the session's AccountSession, which holds every member's
+// value, is dropped whole for a fresh one, so nothing of one user is shown to or reaches the
+// next.
 class SessionScope : public QObject
 {
     Q_OBJECT
@@ -33,21 +36,28 @@ public:
     SessionScope(ZtlSession* session, ZtlApiClient* api, QObject* parent);
     ~SessionScope() override;
 
-    // `account` is the member's value of the signed-in account; `reset` runs at the end of
-    // every session and replaces it with a fresh one. The guard returned is tied to the scope.
+    // `account` is the member's value of the session, kept in the session's AccountSession.
+    // At each session's end, `ending` runs while the values are still there (a model begins its
+    // reset, a request waiting to go is dropped), then every value is a fresh one, `ended` runs
+    // (a model ends its reset), and the member's change signal of every property that reads
+    // differently is sent. The guard returned is tied to the scope.
     template <typename T, typename State>
-    StaleReplyGuard join(T* member, State T::*account, void (T::*reset)())
+    StaleReplyGuard join(T* member, SessionValue<State> T::*account,
+                         std::type_identity_t<void (T::*)()> ending = nullptr,
+                         std::type_identity_t<void (T::*)()> ended = nullptr)
     {
-        m_members.push_back({member, [member, reset] { (member->*reset)(); },
-                             [member, account] { return member->*account == State(); }});
-        return guard();
-    }
-    // A member that holds nothing of an account beyond what its reset forgets: the sign-in and
-    // sign-up forms, and the address book, which keeps its own file.
-    template <typename T>
-    StaleReplyGuard join(T* member, void (T::*reset)())
-    {
-        m_members.push_back({member, [member, reset] { (member->*reset)(); }, {}});
+        // What the member held before it joined is its value in this session.
+        SessionValue<State>& value = member->*account;
+        std::size_t slot = (*m_current)->add(std::move(*value));
+        value.m_current = m_current;
+        value.m_slot = slot;
+        m_fresh.push_back([] { return std::any(State()); });
+        const auto hook = [member](void (T::*step)()) {
+            return step ? std::function<void()>([member, step] { (member->*step)(); })
+                        : std::function<void()>();
+        };
+        m_members.push_back({member, hook(ending), hook(ended),
+                             [member, account] { return *(member->*account) == State(); }});
         return guard();
     }
     // `typed` is what the user typed on the member's page for the account: it outlives a sign-out
@@ -78,14 +88,30 @@ private:
     struct Member
     {
         QPointer<QObject> object;
-        std::function<void()> reset;
-        // Whether the member's account value is a fresh one; empty for a member without one.
+        std::function<void()> ending;
+        std::function<void()> ended;
+        // Whether the member's value is a fresh one.
+        std::function<bool()> fresh;
+    };
+    struct TypedMember
+    {
+        QPointer<QObject> object;
+        std::function<void()> forget;
         std::function<bool()> fresh;
     };
 
     void onSessionChanged();
     void end();
-    static QStringList notFresh(const std::vector<Member>& members);
+    template <typename Joined>
+    static QStringList notFresh(const std::vector<Joined>& members)
+    {
+        QStringList names;
+        for (const Joined& member : members) {
+            if (member.object && !member.fresh())
+                names << QString::fromLatin1(member.object->metaObject()->className());
+        }
+        return names;
+    }
 
     ZtlSession* m_session;
     ZtlApiClient* m_api;
@@ -93,8 +119,12 @@ private:
     QString m_account;
     QString m_lastAccount;
     std::shared_ptr<quint64> m_ended = std::make_shared<quint64>(0);
+    // The session's values, and how to make each member's fresh one for the next session.
+    std::vector<AccountSession::Fresh> m_fresh;
+    std::shared_ptr<std::unique_ptr<AccountSession>> m_current =
+        std::make_shared<std::unique_ptr<AccountSession>>(std::make_unique<AccountSession>(m_fresh));
     std::vector<Member> m_members;
-    std::vector<Member> m_typed;
+    std::vector<TypedMember> m_typed;
 };
 
 } // namespace ztl

@@ -5,7 +5,6 @@
 #include "app/App.h"
 #include "sip/SipEndpoint.h"
 #include "viewmodels/FailureText.h"
-#include "viewmodels/PropertySnapshot.h"
 #include "viewmodels/SessionScope.h"
 
 #include <QJsonObject>
@@ -25,13 +24,13 @@ QJsonObject replyObject(const ZtlResult& result)
 SettingsVM::SettingsVM(App* app, QObject* parent)
     : QObject(parent)
     , m_app(app)
-    , m_replies(app->sessionScope()->join(this, &SettingsVM::m_account, &SettingsVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &SettingsVM::m_account))
 {
     readAudioDevices();
     Q_EMIT audioDevicesChanged();
     ZtlSession* session = m_app->session();
     connect(session, &ZtlSession::changed, this, &SettingsVM::followCallerId);
-    m_account.callerId = session->data().callerId;
+    m_account->callerId = session->data().callerId;
 }
 
 QString SettingsVM::appVersion() const
@@ -75,7 +74,7 @@ void SettingsVM::refreshCallerId()
 
 void SettingsVM::requestCallerIdChange(const QString& newCallerId)
 {
-    if (!m_app->session()->isAuthenticated() || m_account.callerIdState != Idle)
+    if (!m_app->session()->isAuthenticated() || m_account->callerIdState != Idle)
         return;
     const QString number = newCallerId.trimmed();
     if (number.isEmpty())
@@ -94,13 +93,13 @@ void SettingsVM::requestCallerIdChange(const QString& newCallerId)
 void SettingsVM::confirmCallerIdCode(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (m_account.callerIdState != AwaitingCode || trimmed.isEmpty())
+    if (m_account->callerIdState != AwaitingCode || trimmed.isEmpty())
         return;
     enterCallerIdState(Confirming);
     setCallerIdMessage(QString(), false);
     // The number being confirmed is the one pending now, whatever happens to the pending number
     // before the reply arrives.
-    const QString number = m_account.pendingCallerId;
+    const QString number = m_account->pendingCallerId;
     m_app->api()->confirmCallerId(
         m_app->session()->data().email, trimmed,
         m_replies.current(this, [this, number](const ZtlResult& r) {
@@ -110,17 +109,17 @@ void SettingsVM::confirmCallerIdCode(const QString& code)
 
 void SettingsVM::setTypedCallerId(const QString& value)
 {
-    if (m_account.typedCallerId == value)
+    if (m_account->typedCallerId == value)
         return;
-    m_account.typedCallerId = value;
+    m_account->typedCallerId = value;
     Q_EMIT typedChanged();
 }
 
 void SettingsVM::setTypedCode(const QString& value)
 {
-    if (m_account.typedCode == value)
+    if (m_account->typedCode == value)
         return;
-    m_account.typedCode = value;
+    m_account->typedCode = value;
     Q_EMIT typedChanged();
 }
 
@@ -135,13 +134,13 @@ void SettingsVM::cancelCallerIdChange()
 
 void SettingsVM::dismissCallerIdMessage()
 {
-    if (m_account.callerIdState == Idle)
+    if (m_account->callerIdState == Idle)
         setCallerIdMessage(QString(), false);
 }
 
 void SettingsVM::deleteAccount()
 {
-    if (!m_app->session()->isAuthenticated() || m_account.deletingAccount)
+    if (!m_app->session()->isAuthenticated() || m_account->deletingAccount)
         return;
     setDeletingAccount(true);
     setDeleteResult(QString());
@@ -154,8 +153,8 @@ void SettingsVM::deleteAccount()
 void SettingsVM::followCallerId()
 {
     const QString callerId = m_app->session()->callerId();
-    if (callerId != m_account.callerId) {
-        m_account.callerId = callerId;
+    if (callerId != m_account->callerId) {
+        m_account->callerId = callerId;
         Q_EMIT callerIdChanged();
     }
 }
@@ -165,7 +164,7 @@ void SettingsVM::onCallerIdReply(const ZtlResult& result)
     if (!result.ok)
         return;
     const QString cid = replyObject(result).value(QLatin1String("cid")).toString();
-    if (cid != m_account.callerId)
+    if (cid != m_account->callerId)
         storeCallerId(cid);
 }
 
@@ -218,7 +217,7 @@ void SettingsVM::onRequestCallerIdReply(const ZtlResult& result, const QString& 
 void SettingsVM::onConfirmCallerIdReply(const ZtlResult& result, const QString& number)
 {
     if (result.ok) {
-        if (number != m_account.callerId)
+        if (number != m_account->callerId)
             storeCallerId(number);
         setPendingCallerId(QString());
         enterCallerIdState(Idle);
@@ -292,31 +291,31 @@ void SettingsVM::readAudioDevices()
 
 void SettingsVM::enterCallerIdState(CallerIdState state)
 {
-    if (state == m_account.callerIdState)
+    if (state == m_account->callerIdState)
         return;
-    m_account.callerIdState = state;
+    m_account->callerIdState = state;
     Q_EMIT callerIdStateChanged();
 }
 
 void SettingsVM::setPendingCallerId(const QString& number)
 {
-    if (number == m_account.pendingCallerId)
+    if (number == m_account->pendingCallerId)
         return;
-    m_account.pendingCallerId = number;
+    m_account->pendingCallerId = number;
     Q_EMIT callerIdStateChanged();
 }
 
 void SettingsVM::setCallerIdMessage(const LocalText& text, bool ok)
 {
-    const bool okChanged = ok != m_account.callerIdOk;
-    m_account.callerIdOk = ok;
-    if (m_account.callerIdMessage.replaceWith(text) || okChanged)
+    const bool okChanged = ok != m_account->callerIdOk;
+    m_account->callerIdOk = ok;
+    if (m_account->callerIdMessage.replaceWith(text) || okChanged)
         Q_EMIT callerIdMessageChanged();
 }
 
 void SettingsVM::storeCallerId(const QString& callerId)
 {
-    m_account.callerId = callerId;
+    m_account->callerId = callerId;
     ZtlSession* session = m_app->session();
     SessionData record = session->data();
     record.callerId = callerId;
@@ -326,31 +325,24 @@ void SettingsVM::storeCallerId(const QString& callerId)
 
 void SettingsVM::setDeletingAccount(bool deleting)
 {
-    if (deleting == m_account.deletingAccount)
+    if (deleting == m_account->deletingAccount)
         return;
-    m_account.deletingAccount = deleting;
+    m_account->deletingAccount = deleting;
     Q_EMIT deletingAccountChanged();
 }
 
 void SettingsVM::setDeleteResult(const LocalText& text)
 {
-    if (m_account.deleteResult.replaceWith(text))
+    if (m_account->deleteResult.replaceWith(text))
         Q_EMIT deleteResultChanged();
 }
 
 void SettingsVM::retranslate()
 {
-    if (m_account.callerIdMessage.retranslate())
+    if (m_account->callerIdMessage.retranslate())
         Q_EMIT callerIdMessageChanged();
-    if (m_account.deleteResult.retranslate())
+    if (m_account->deleteResult.retranslate())
         Q_EMIT deleteResultChanged();
-}
-
-// Nothing of one user's caller-ID change or account deletion is left for the next (the scope
-// has dropped the replies still on their way).
-void SettingsVM::endSession()
-{
-    PropertySnapshot::replace(this, m_account, AccountState());
 }
 
 } // namespace ztl

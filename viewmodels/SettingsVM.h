@@ -3,6 +3,7 @@
 #include "app/LocalText.h"
 
 #include "api/ZtlResult.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -44,16 +45,16 @@ public:
     QVariantList audioDevices() const { return m_audioDevices; }
     int inputDeviceId() const { return m_inputDeviceId; }
     int outputDeviceId() const { return m_outputDeviceId; }
-    QString callerId() const { return m_account.callerId; }
-    CallerIdState callerIdState() const { return m_account.callerIdState; }
-    QString pendingCallerId() const { return m_account.pendingCallerId; }
-    QString callerIdMessage() const { return m_account.callerIdMessage.text(); }
-    bool callerIdOk() const { return m_account.callerIdOk; }
-    bool deletingAccount() const { return m_account.deletingAccount; }
-    QString deleteResult() const { return m_account.deleteResult.text(); }
-    QString typedCallerId() const { return m_account.typedCallerId; }
+    QString callerId() const { return m_account->callerId; }
+    CallerIdState callerIdState() const { return m_account->callerIdState; }
+    QString pendingCallerId() const { return m_account->pendingCallerId; }
+    QString callerIdMessage() const { return m_account->callerIdMessage.text(); }
+    bool callerIdOk() const { return m_account->callerIdOk; }
+    bool deletingAccount() const { return m_account->deletingAccount; }
+    QString deleteResult() const { return m_account->deleteResult.text(); }
+    QString typedCallerId() const { return m_account->typedCallerId; }
     void setTypedCallerId(const QString& value);
-    QString typedCode() const { return m_account.typedCode; }
+    QString typedCode() const { return m_account->typedCode; }
     void setTypedCode(const QString& value);
     QString appVersion() const;
 
@@ -116,13 +117,12 @@ private:
     void setDeletingAccount(bool deleting);
     void setDeleteResult(const LocalText& text);
     void followCallerId();
-    void endSession();
 
     App* m_app;
     QVariantList m_audioDevices;
     int m_inputDeviceId = -1;
     int m_outputDeviceId = -1;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     const StaleReplyGuard m_replies;
 };
 

@@ -25,7 +25,7 @@ SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
     : QObject(parent)
     , app(app)
     , auth(auth)
-    , m_replies(app->sessionScope()->join(this, &SignUpVM::m_signUp, &SignUpVM::forget))
+    , m_replies(app->sessionScope()->join(this, &SignUpVM::m_signUp))
 {
     // A sign-up left by its sign-in link keeps what was typed in its fields for a return to it,
     // but only until a session begins: one person's entries are not kept for the next, nor
@@ -34,7 +34,7 @@ SignUpVM::SignUpVM(App* app, AuthVM* auth, QObject* parent)
     connect(app->session(), &ZtlSession::changed, this, [this, app] {
         if (!app->session()->isAuthenticated())
             return;
-        SignUp kept = m_signUp;
+        SignUp kept = *m_signUp;
         kept.typedEmail.clear();
         kept.typedPassword.clear();
         kept.typedPhone.clear();
@@ -53,13 +53,13 @@ void SignUpVM::forget()
 void SignUpVM::replace(SignUp next)
 {
     const PropertySnapshot before(this);
-    m_signUp = std::move(next);
+    *m_signUp = std::move(next);
     before.notifyChanges(this);
 }
 
 void SignUpVM::setTyped(QString SignUp::*entry, const QString& value)
 {
-    SignUp next = m_signUp;
+    SignUp next = *m_signUp;
     next.*entry = value;
     replace(std::move(next));
 }
@@ -68,12 +68,12 @@ void SignUpVM::startSignUp(const QString& email, const QString& password)
 {
     if (auth->state() == AuthVM::SigningUp)
         return;
-    m_signUp.email = email.trimmed();
-    m_signUp.password = password;
-    m_signUp.phone.clear();
-    m_signUp.id.clear();
+    m_signUp->email = email.trimmed();
+    m_signUp->password = password;
+    m_signUp->phone.clear();
+    m_signUp->id.clear();
     auth->beginSignUpRequest([] { return tr("Creating your account…"); });
-    app->api()->simpleRegister(m_signUp.email, m_signUp.password, QString(), ServiceReply::country(),
+    app->api()->simpleRegister(m_signUp->email, m_signUp->password, QString(), ServiceReply::country(),
                                ServiceReply::language(),
                                m_replies.current(this, [this](const ZtlResult& r) {
                                    onSignUpReply(r);
@@ -86,7 +86,7 @@ void SignUpVM::onSignUpReply(const ZtlResult& result)
     if (result.ok) {
         const QString id =
             ServiceReply::object(result).value(QStringLiteral("id")).toVariant().toString();
-        m_signUp.id = id;
+        m_signUp->id = id;
         qCInfo(lcSignUp) << "register step1 ok: id=" << id << "→ ask for phone";
         setRegisterStep(PhoneStep);
         return;
@@ -119,7 +119,7 @@ void SignUpVM::onSignUpReply(const ZtlResult& result)
 
 bool SignUpVM::expired()
 {
-    if (!m_signUp.id.isEmpty())
+    if (!m_signUp->id.isEmpty())
         return false;
     auth->showSignUpError([] { return tr("Sign-up session expired. Please start over."); });
     setRegisterStep(EmailPasswordStep);
@@ -132,14 +132,14 @@ void SignUpVM::submitSignUpPhone(const QString& phone)
         return;
     if (auth->state() == AuthVM::SigningUp)
         return;
-    m_signUp.phone = phone.trimmed();
+    m_signUp->phone = phone.trimmed();
     sendCode([] { return tr("Sending verification code…"); }, &SignUpVM::onSendValidationCodeReply);
 }
 
 void SignUpVM::sendCode(const LocalText& statusText, void (SignUpVM::*onReply)(const ZtlResult&))
 {
     auth->beginSignUpRequest(statusText);
-    app->api()->sendValidationCode(m_signUp.id, m_signUp.phone, app->session()->deviceId(),
+    app->api()->sendValidationCode(m_signUp->id, m_signUp->phone, app->session()->deviceId(),
                                    ServiceReply::language(),
                                    m_replies.current(this, [this, onReply](const ZtlResult& r) {
                                        (this->*onReply)(r);
@@ -156,7 +156,7 @@ void SignUpVM::onSendValidationCodeReply(const ZtlResult& result)
     qCWarning(lcSignUp) << "sendValidationCode failed:" << result.error << result.message;
     // The code may be on its way: its step opens for it.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        const QString phone = m_signUp.phone;
+        const QString phone = m_signUp->phone;
         auth->showSignUpError([result, phone] {
             return FailureText::withServiceWords(
                 result, tr("The service did not say whether a code was sent to %1. If an SMS "
@@ -186,7 +186,7 @@ void SignUpVM::submitSignUpCode(const QString& code)
     if (auth->state() == AuthVM::SigningUp)
         return;
     auth->beginSignUpRequest([] { return tr("Verifying code…"); });
-    app->api()->confirmValidationCode(m_signUp.id, code.trimmed(), ServiceReply::language(),
+    app->api()->confirmValidationCode(m_signUp->id, code.trimmed(), ServiceReply::language(),
                                       m_replies.current(this, [this](const ZtlResult& r) {
                                           onConfirmValidationCodeReply(r);
                                       }));
@@ -230,7 +230,7 @@ void SignUpVM::onConfirmValidationCodeReply(const ZtlResult& result)
 
 void SignUpVM::resendSignUpCode()
 {
-    if (m_signUp.id.isEmpty() || m_signUp.phone.isEmpty() || auth->state() == AuthVM::SigningUp)
+    if (m_signUp->id.isEmpty() || m_signUp->phone.isEmpty() || auth->state() == AuthVM::SigningUp)
         return;
     sendCode([] { return tr("Resending verification code…"); }, &SignUpVM::onResendCodeReply);
 }
@@ -252,16 +252,16 @@ void SignUpVM::cancelSignUp()
     auth->leaveSignUp();
     // What was typed stays in the fields for the user who comes back to it.
     SignUp typed;
-    typed.typedEmail = m_signUp.typedEmail;
-    typed.typedPassword = m_signUp.typedPassword;
-    typed.typedPhone = m_signUp.typedPhone;
-    typed.typedCode = m_signUp.typedCode;
+    typed.typedEmail = m_signUp->typedEmail;
+    typed.typedPassword = m_signUp->typedPassword;
+    typed.typedPhone = m_signUp->typedPhone;
+    typed.typedCode = m_signUp->typedCode;
     replace(typed);
 }
 
 void SignUpVM::setRegisterStep(RegisterStep step)
 {
-    SignUp next = m_signUp;
+    SignUp next = *m_signUp;
     next.step = step;
     replace(std::move(next));
 }

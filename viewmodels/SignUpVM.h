@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QObject>
@@ -33,14 +34,14 @@ public:
     SignUpVM(App* app, AuthVM* auth, QObject* parent);
     ~SignUpVM() override;
 
-    RegisterStep registerStep() const { return m_signUp.step; }
-    QString typedEmail() const { return m_signUp.typedEmail; }
+    RegisterStep registerStep() const { return m_signUp->step; }
+    QString typedEmail() const { return m_signUp->typedEmail; }
     void setTypedEmail(const QString& value) { setTyped(&SignUp::typedEmail, value); }
-    QString typedPassword() const { return m_signUp.typedPassword; }
+    QString typedPassword() const { return m_signUp->typedPassword; }
     void setTypedPassword(const QString& value) { setTyped(&SignUp::typedPassword, value); }
-    QString typedPhone() const { return m_signUp.typedPhone; }
+    QString typedPhone() const { return m_signUp->typedPhone; }
     void setTypedPhone(const QString& value) { setTyped(&SignUp::typedPhone, value); }
-    QString typedCode() const { return m_signUp.typedCode; }
+    QString typedCode() const { return m_signUp->typedCode; }
     void setTypedCode(const QString& value) { setTyped(&SignUp::typedCode, value); }
 
     Q_INVOKABLE void startSignUp(const QString& email, const QString& password);
@@ -91,7 +92,7 @@ private:
 
     App* app;
     AuthVM* auth;
-    SignUp m_signUp;
+    SessionValue<SignUp> m_signUp;
     // A sign-up the user left has no say any more.
     StaleReplyGuard m_replies;
 };

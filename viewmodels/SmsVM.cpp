@@ -49,7 +49,7 @@ QJsonArray recordsOf(const QJsonDocument& document)
 SmsVM::SmsVM(App* app, QObject* parent)
     : QAbstractListModel(parent)
     , app(app)
-    , m_replies(app->sessionScope()->join(this, &SmsVM::m_account, &SmsVM::endSession))
+    , m_replies(app->sessionScope()->join(this, &SmsVM::m_account, &SmsVM::sessionEnding, &SmsVM::sessionEnded))
 {
     app->sessionScope()->keepTyped(this, &SmsVM::m_typed, &SmsVM::forgetTyped);
 }
@@ -79,17 +79,17 @@ SmsVM::~SmsVM() = default;
 
 void SmsVM::setLoading(bool value)
 {
-    if (m_account.loading == value)
+    if (m_account->loading == value)
         return;
-    m_account.loading = value;
+    m_account->loading = value;
     Q_EMIT loadingChanged();
 }
 
 void SmsVM::setSending(bool value)
 {
-    if (m_account.sending == value)
+    if (m_account->sending == value)
         return;
-    m_account.sending = value;
+    m_account->sending = value;
     Q_EMIT sendingChanged();
 }
 
@@ -105,35 +105,35 @@ QList<SmsItem> SmsVM::itemsOf(const QJsonDocument& reply)
 
 void SmsVM::setLastError(const LocalText& text)
 {
-    if (m_account.lastError.replaceWith(text))
+    if (m_account->lastError.replaceWith(text))
         Q_EMIT lastErrorChanged();
 }
 
 void SmsVM::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT lastErrorChanged();
-    if (m_account.heldQuestion.retranslate())
+    if (m_account->heldQuestion.retranslate())
         Q_EMIT heldQuestionChanged();
 }
 
 void SmsVM::setHeldQuestion(const LocalText& question)
 {
-    if (m_account.heldQuestion.replaceWith(question))
+    if (m_account->heldQuestion.replaceWith(question))
         Q_EMIT heldQuestionChanged();
 }
 
 void SmsVM::setDraftDestination(const QString& value)
 {
-    if (m_account.draftDestination == value)
+    if (m_account->draftDestination == value)
         return;
-    m_account.draftDestination = value;
+    m_account->draftDestination = value;
     Q_EMIT draftDestinationChanged();
 }
 
 void SmsVM::reload()
 {
-    if (!app->session()->isAuthenticated() || m_account.loading)
+    if (!app->session()->isAuthenticated() || m_account->loading)
         return;
     startReload();
 }
@@ -141,7 +141,7 @@ void SmsVM::reload()
 void SmsVM::startReload()
 {
     setLoading(true);
-    if (!m_account.warningStands)
+    if (!m_account->warningStands)
         setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->getSms(session.email, session.password,
@@ -152,7 +152,7 @@ void SmsVM::onReloadReply(const ZtlResult& result)
 {
     setLoading(false);
     if (!result.ok) {
-        if (m_account.warningStands)
+        if (m_account->warningStands)
             return;
         setLastError([result] {
             return FailureText::of(result,
@@ -161,9 +161,9 @@ void SmsVM::onReloadReply(const ZtlResult& result)
         return;
     }
     beginResetModel();
-    m_account.items = itemsOf(result.data);
+    m_account->items = itemsOf(result.data);
     endResetModel();
-    qCInfo(lcSms) << "loaded" << m_account.items.size() << "SMS";
+    qCInfo(lcSms) << "loaded" << m_account->items.size() << "SMS";
 }
 
 void SmsVM::send(const QString& destination, const QString& message)
@@ -173,16 +173,16 @@ void SmsVM::send(const QString& destination, const QString& message)
 
 void SmsVM::confirmHeld()
 {
-    if (m_account.heldQuestion.isEmpty())
+    if (m_account->heldQuestion.isEmpty())
         return;
-    const quint64 over = m_account.held.id;
+    const quint64 over = m_account->held.id;
     setHeldQuestion(LocalText());
-    sendOver(m_account.sendingTo, m_account.sendingMessage, over);
+    sendOver(m_account->sendingTo, m_account->sendingMessage, over);
 }
 
 void SmsVM::declineHeld()
 {
-    m_account.held = {};
+    m_account->held = {};
     setHeldQuestion(LocalText());
 }
 
@@ -190,12 +190,12 @@ void SmsVM::declineHeld()
 // unknown outcome and `overHeld` is not that one.
 void SmsVM::sendOver(const QString& destination, const QString& message, quint64 overHeld)
 {
-    if (!app->session()->isAuthenticated() || m_account.sending)
+    if (!app->session()->isAuthenticated() || m_account->sending)
         return;
     setSending(true);
-    m_account.sendingTo = destination;
-    m_account.sendingMessage = message;
-    m_account.warningStands = false;
+    m_account->sendingTo = destination;
+    m_account->sendingMessage = message;
+    m_account->warningStands = false;
     setLastError(QString());
     const SessionData& session = app->session()->data();
     app->api()->sendSms(session.email, session.password, destination, message,
@@ -207,9 +207,9 @@ void SmsVM::sendOver(const QString& destination, const QString& message, quint64
 // the earlier send, which the question names.
 void SmsVM::askOverHeld()
 {
-    m_account.held = app->unconfirmed()->heldFor(m_account.sendingTo);
-    if (m_account.held.id != 0)
-        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account.held));
+    m_account->held = app->unconfirmed()->heldFor(m_account->sendingTo);
+    if (m_account->held.id != 0)
+        setHeldQuestion(UnconfirmedPurchases::questionOver(m_account->held));
 }
 
 void SmsVM::onSendReply(const ZtlResult& result)
@@ -223,16 +223,16 @@ void SmsVM::onSendReply(const ZtlResult& result)
         // The message has served; the recipient stays for the next one.
         setTypedMessage(QString());
         Q_EMIT sendCompleted(true);
-        if (!m_account.loading)
+        if (!m_account->loading)
             startReload();
         return;
     }
     // The SMS may have been sent (the gate has held its number for the account): the list the
     // warning points to is read again, and the error it may bring does not hide the warning.
     if (result.error == QLatin1String(kOutcomeUnknown)) {
-        if (!m_account.loading)
+        if (!m_account->loading)
             startReload();
-        m_account.warningStands = true;
+        m_account->warningStands = true;
     }
     setLastError([result] {
         const QString code = result.error.toLower();
@@ -283,10 +283,10 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
         });
         return;
     }
-    for (int i = 0; i < m_account.items.size(); ++i) {
-        if (m_account.items.at(i).id == id) {
+    for (int i = 0; i < m_account->items.size(); ++i) {
+        if (m_account->items.at(i).id == id) {
             beginRemoveRows(QModelIndex(), i, i);
-            m_account.items.removeAt(i);
+            m_account->items.removeAt(i);
             endRemoveRows();
             return;
         }
@@ -294,24 +294,27 @@ void SmsVM::onRemoveReply(const ZtlResult& result, const QString& id)
 }
 
 // One user's messages and results never reach whoever signs in next (the scope has dropped the
-// replies still on their way): all the account's value is replaced at once.
-void SmsVM::endSession()
+// replies still on their way and the session's value): the rows go in one reset.
+void SmsVM::sessionEnding()
 {
     beginResetModel();
-    PropertySnapshot::replace(this, m_account, AccountState());
+}
+
+void SmsVM::sessionEnded()
+{
     endResetModel();
 }
 
 int SmsVM::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_account.items.size());
+    return parent.isValid() ? 0 : int(m_account->items.size());
 }
 
 QVariant SmsVM::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_account.items.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_account->items.size())
         return {};
-    const SmsItem& item = m_account.items.at(index.row());
+    const SmsItem& item = m_account->items.at(index.row());
     switch (role) {
     case SmsIdRole: return item.id;
     case DestinationRole: return item.destination;

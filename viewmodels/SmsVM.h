@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/LocalText.h"
 #include "api/ChargedGate.h"
+#include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 #include "viewmodels/StaleReplyGuard.h"
 
 #include <QAbstractListModel>
@@ -62,12 +63,12 @@ public:
     SmsVM(App* app, QObject* parent);
     ~SmsVM() override;
 
-    bool loading() const { return m_account.loading; }
-    bool sending() const { return m_account.sending; }
-    QString lastError() const { return m_account.lastError.text(); }
-    QString draftDestination() const { return m_account.draftDestination; }
+    bool loading() const { return m_account->loading; }
+    bool sending() const { return m_account->sending; }
+    QString lastError() const { return m_account->lastError.text(); }
+    QString draftDestination() const { return m_account->draftDestination; }
     void setDraftDestination(const QString& value);
-    QString heldQuestion() const { return m_account.heldQuestion.text(); }
+    QString heldQuestion() const { return m_account->heldQuestion.text(); }
     QString typedDestination() const { return m_typed.destination; }
     void setTypedDestination(const QString& value);
     QString typedMessage() const { return m_typed.message; }
@@ -139,11 +140,12 @@ private:
     void onReloadReply(const ZtlResult& result);
     void onSendReply(const ZtlResult& result);
     void onRemoveReply(const ZtlResult& result, const QString& id);
-    void endSession();
+    void sessionEnding();
+    void sessionEnded();
     void forgetTyped();
 
     App* app;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
     Typed m_typed;
     const StaleReplyGuard m_replies;
 };

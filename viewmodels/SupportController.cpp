@@ -80,7 +80,7 @@ SupportController::SupportController(App* app, QObject* parent)
     , m_app(app)
 {
     // What one user's support request came to is not left for the next one.
-    app->sessionScope()->join(this, &SupportController::m_account, &SupportController::dismiss);
+    app->sessionScope()->join(this, &SupportController::m_account);
 }
 
 QString SupportController::supportEmail() const
@@ -279,7 +279,7 @@ QString SupportController::composeSupportEmail()
 
 void SupportController::setOutcome(AccountState outcome)
 {
-    PropertySnapshot::replace(this, m_account, std::move(outcome));
+    PropertySnapshot::replace(this, *m_account, std::move(outcome));
 }
 
 void SupportController::dismiss()
@@ -289,7 +289,7 @@ void SupportController::dismiss()
 
 void SupportController::retranslate()
 {
-    if (m_account.lastError.retranslate())
+    if (m_account->lastError.retranslate())
         Q_EMIT outcomeChanged();
 }
 

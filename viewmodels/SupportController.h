@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LocalText.h"
+#include "viewmodels/SessionValue.h"
 
 #include <QObject>
 #include <QString>
@@ -31,9 +32,9 @@ public:
     SupportController(App* app, QObject* parent);
 
     QString supportEmail() const;
-    QString lastError() const { return m_account.lastError.text(); }
-    bool mailOpened() const { return m_account.mailOpened; }
-    QString bundlePath() const { return m_account.bundlePath; }
+    QString lastError() const { return m_account->lastError.text(); }
+    bool mailOpened() const { return m_account->mailOpened; }
+    QString bundlePath() const { return m_account->bundlePath; }
 
     // Returns the bundle's path, or an empty string when it could not be written.
     Q_INVOKABLE QString composeSupportEmail();
@@ -73,7 +74,7 @@ private:
     QString redactedTail(const QString& path, qint64 maxBytes) const;
 
     App* m_app;
-    AccountState m_account;
+    SessionValue<AccountState> m_account;
 };
 
 } // namespace ztl

@@ -1,15 +1,16 @@
 """Faults of the contacts' session end and of the in-call silence countdown."""
 
 FAULTS = [
-    ("the next account signing in finds the last user's contacts, search and message",
+    ("the next account signing in finds the last user's contacts, search and message: the book's "
+     "value stays in the model, outside the session",
      "viewmodels/ContactsModel.cpp",
-     r'(    const LocalText notice = m_account\.cacheNotice;\n)    startAfresh\(\);\n',
-     r'\1',
+     r'    scope->join\(this, &ContactsModel::m_account, &ContactsModel::sessionEnding,\n                &ContactsModel::sessionEnded\);\n',
+     r'',
      ["tst_sessionscope"]),
     ("a start that does not resume the stored session shows its contacts on the sign-in side",
      "viewmodels/ContactsModel.cpp",
-     r'if \(!m_session->isAuthenticated\(\)\)\n(\s*)endSession\(\);',
-     r'if (false)\n\1endSession();',
+     r'if \(!m_session->isAuthenticated\(\)\) \{\n',
+     r'if (false) {\n',
      ["tst_contactsmodel", "tst_authvm"]),
     ("a far end without RTCP is counted down towards an end it will never meet",
      "sip/FarEndWatch.cpp",

@@ -4,7 +4,7 @@ slice at a time, and dropped once stale."""
 FAULTS = [
     ("showing the history page fetches the lists again, however often it has loaded them",
      "viewmodels/HistoryVM.cpp",
-     r'    if \(!m_account\.callsLoaded\)\n        loadCalls\(\);\n',
+     r'    if \(!m_account->callsLoaded\)\n        loadCalls\(\);\n',
      r'    loadCalls();\n',
      ["tst_historyvm"]),
     ("the page fetches anew each time it shows",

@@ -1,11 +1,11 @@
 """Faults of the values the session's end replaces: the address book's, and the forms' secrets."""
 
 FAULTS = [
-    ("the session's end leaves the address book's value of the account in place",
+    ("a read of the address book on its way when the session ends is kept for the next one",
      "viewmodels/ContactsModel.cpp",
-     r'    m_account = AccountState\(\);\n',
-     r'',
-     ["tst_sessionscope"]),
+     r'(void ContactsModel::sessionEnding\(\)\n\{\n)    dropRead\(\);\n',
+     r'\1',
+     ["tst_sessionscope", "tst_contactsmodel"]),
     ("the sign-in password is kept outside the form's value, so a sign-out leaves it",
      "viewmodels/AuthVM.h",
      r'        QString typedPassword;\n',
@@ -13,8 +13,8 @@ FAULTS = [
      ["tst_sessionscope", "qml_loginpage"]),
     ("the reset dialog's code outlives the session's end",
      "viewmodels/PasswordResetVM.cpp",
-     r'    replace\(Reset\(\)\);\n',
-     r'    Reset kept;\n    kept.typedCode = m_reset.typedCode;\n    replace(kept);\n',
+     r'app->sessionScope\(\)->join\(this, &PasswordResetVM::m_reset\)',
+     r'app->sessionScope()->guard()',
      ["tst_sessionscope"]),
     ("the sign-in page's password field is not bound to the form's value, so a sign-out leaves it",
      "qml/pages/LoginPage.qml",

@@ -84,7 +84,7 @@ FAULTS = [
      ["tst_authvm"]),
     ("the previous user's call error is shown to the next user",
      "viewmodels/CallVM.cpp",
-     r'void CallVM::endSession\(\)\n\{\n    PropertySnapshot::replace\(this, m_account, AccountState\(\)\);\n\}',
-     r'void CallVM::endSession()\n{\n}',
+     r'    app->sessionScope\(\)->join\(this, &CallVM::m_account\);\n',
+     r'',
      ["tst_authvm"]),
 ]

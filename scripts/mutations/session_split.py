@@ -18,7 +18,7 @@ FAULTS = [
      ["tst_authvm"]),
     ("a sign-out leaves the sign-up's step and number for the next user",
      "viewmodels/SignUpVM.cpp",
-     r'app->sessionScope\(\)->join\(this, &SignUpVM::m_signUp, &SignUpVM::forget\)',
+     r'app->sessionScope\(\)->join\(this, &SignUpVM::m_signUp\)',
      r'app->sessionScope()->guard()',
      ["tst_authvm"]),
 ]
