@@ -80,7 +80,10 @@ def copy_tree(scratch):
             continue  # deleted in the work tree
         target = scratch / os.fsdecode(name)
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(source, target)
+        # Only a file that differs is written, with a fresh time: a run stopped with a fault in
+        # place leaves its object files newer than the copy's own, which a kept time would hide.
+        if not target.is_file() or target.read_bytes() != source.read_bytes():
+            shutil.copy(source, target)
     # The service double's npm packages are installed, not tracked: the copy uses the tree's.
     for modules in ROOT.glob("tests/**/node_modules"):
         if modules.is_dir() and "node_modules" not in modules.parent.parts:
