@@ -135,52 +135,9 @@ ZtlApiClient::ZtlApiClient(const QUrl& apiOriginUrl, QObject* parent)
 
 ZtlApiClient::~ZtlApiClient() = default;
 
-QNetworkAccessManager* ZtlApiClient::newNetworkAccessManager()
+void ZtlApiClient::useNetworkState(NetworkState* state)
 {
-    auto* manager = new QNetworkAccessManager(this);
-    // A redirect is read as the reply it is, never followed: followed, a purchase's form would
-    // go out again, or be dropped for a GET that the service refuses, and the answer of the
-    // redirect's target would stand for the service's verdict on the purchase.
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return manager;
-}
-
-void ZtlApiClient::startNetworkSession()
-{
-    for (const auto& [flow, state] : m_states)
-        retireWhenIdle(state);
-    m_states.clear();
-}
-
-QNetworkAccessManager* ZtlApiClient::stateOf(Flow flow, bool opening)
-{
-    QNetworkAccessManager*& state = m_states[flow];
-    if (opening && state) {
-        retireWhenIdle(state);
-        state = nullptr;
-    }
-    if (!state)
-        state = newNetworkAccessManager();
-    return state;
-}
-
-void ZtlApiClient::retireWhenIdle(QNetworkAccessManager* manager)
-{
-    // A reply belongs to its manager: deleting the manager under a reply on its way would drop
-    // its answer (a purchase's among them) without a word.
-    const auto idle = [manager] {
-        const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-        return std::none_of(replies.begin(), replies.end(),
-                            [](const QNetworkReply* reply) { return reply->isRunning(); });
-    };
-    if (idle()) {
-        manager->deleteLater();
-        return;
-    }
-    connect(manager, &QNetworkAccessManager::finished, manager, [manager, idle] {
-        if (idle())
-            manager->deleteLater();
-    });
+    m_network = state ? state : m_ownNetwork.get();
 }
 
 QUrl ZtlApiClient::urlFor(const QString& path) const
@@ -250,7 +207,7 @@ void ZtlApiClient::checkReachable()
         return;
     const QNetworkRequest request = requestFor(QStringLiteral("discover_services.php"),
                                                qMin(m_transferTimeoutMs, kProbeTimeoutMs));
-    QNetworkReply* reply = stateOf(Flow::Session, false)->post(request, QByteArray());
+    QNetworkReply* reply = m_network->of(Flow::Session, false)->post(request, QByteArray());
     m_probe = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         const ZtlResult result = parseReply(reply);
@@ -271,7 +228,7 @@ void ZtlApiClient::send(const QString& path, const QUrlQuery& form, ResultCallba
                         ReplyParser parser, Delivery delivery, const QStringList& confirmingMembers,
                         Reading reading, Flow flow)
 {
-    QNetworkAccessManager* state = stateOf(flow, opensFlow(path));
+    QNetworkAccessManager* state = m_network->of(flow, opensFlow(path));
     QNetworkRequest request = requestFor(
         path, delivery == Delivery::Charged ? m_chargedTimeoutMs : m_transferTimeoutMs);
 

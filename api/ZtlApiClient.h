@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/NetworkState.h"
 #include "api/ZtlResult.h"
 
 #include <QByteArrayList>
@@ -11,7 +12,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <map>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -27,8 +28,7 @@ struct ReplyFacts;
 // requests in flight and classifies every reply into a ZtlResult for the caller's callback.
 // It holds no session; credentials are arguments of each request, and a refusal of them is
 // told (credentialsRefused) to whoever owns the session. What the network layer keeps between
-// requests (cookies, cached credentials, open connections) lasts one network session, and each
-// flow (Flow) has a network state of its own.
+// requests (cookies, cached credentials, open connections) is the session's NetworkState.
 class ZtlApiClient : public QObject
 {
     Q_OBJECT
@@ -42,11 +42,7 @@ public:
     ZtlApiClient(const QUrl& apiOrigin, QObject* parent);
     ~ZtlApiClient() override;
 
-    // Whose network state a request goes out in. A sign-up and a password reset may be open side
-    // by side, each with a state begun at its first request and kept for all its steps (the
-    // service may tie them together by a cookie); the signed-in session has the state its
-    // sign-in began.
-    enum class Flow { Session, SignUp, PasswordReset };
+    using Flow = NetworkState::Flow;
 
     int inFlightCount() const { return m_inFlightCount; }
     bool busy() const { return m_inFlightCount > 0; }
@@ -84,12 +80,13 @@ public:
     // Whether a request only reads, changing nothing at the service: named by its script and,
     // where one script both reads and acts, by the form field that asks for a read.
     static bool isRead(const QString& path, const QUrlQuery& form);
-    // The requests from now on go out with network states of their own: no cookie, cached
-    // credential or connection of the requests before, whatever their flow. Those still on their
-    // way finish in the state they left with, which then goes. Called at each session's end; the
-    // client itself begins a flow's state afresh at the first request of a sign-in, a sign-up or
-    // a password reset, so nothing of one session or flow rides on another's requests.
-    void startNetworkSession();
+    // The requests from now on go out in `state`: the session's, which the session scope hands
+    // over as each session begins, so no cookie, cached credential or connection of one session
+    // rides on the next one's requests. Those on their way finish in the state they left with.
+    // Until one is handed over, or with none (nullptr), the client uses one of its own. Within a
+    // state, each flow's part is begun afresh at the first request of a sign-in, a sign-up or a
+    // password reset.
+    void useNetworkState(NetworkState* state);
     // One cheap request whose only outcome is networkOk or networkError (a re-check after a
     // network failure); at most one at a time.
     void checkReachable();
@@ -216,10 +213,6 @@ private:
     static ReplyFacts refusalFactsOf(QNetworkReply* reply);
     static Refusal refusalIn(const ReplyFacts& facts, const LoginPair& pair);
     static ZtlResult parseWithheldReply(QNetworkReply* reply);
-    QNetworkAccessManager* newNetworkAccessManager();
-    // The flow's network state, begun afresh for a request that opens the flow.
-    QNetworkAccessManager* stateOf(Flow flow, bool opening);
-    static void retireWhenIdle(QNetworkAccessManager* manager);
     QUrl urlFor(const QString& path) const;
     QNetworkRequest requestFor(const QString& path, int transferTimeoutMs) const;
     void reportNetwork(bool lost, const QString& message);
@@ -234,8 +227,9 @@ private:
 
     QString apiOrigin;
     QString baseUrl;
-    // Each flow's network state, made at its first request.
-    std::map<Flow, QNetworkAccessManager*> m_states;
+    // The state the requests go out in, and the client's own for when no session's is handed over.
+    std::unique_ptr<NetworkState> m_ownNetwork = std::make_unique<NetworkState>(this);
+    NetworkState* m_network = m_ownNetwork.get();
     QSslConfiguration tlsConfiguration;
     ChargedGate* m_gate = nullptr;
     QPointer<QNetworkReply> m_probe;

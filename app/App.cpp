@@ -20,6 +20,7 @@
 #include "viewmodels/LoyaltyVM.h"
 #include "viewmodels/PasswordResetVM.h"
 #include "viewmodels/PriceVM.h"
+#include "viewmodels/PushedPopup.h"
 #include "viewmodels/SessionScope.h"
 #include "viewmodels/SettingsVM.h"
 #include "viewmodels/SignUpVM.h"
@@ -49,6 +50,7 @@ App::App(QObject* parent)
     m_signUp = new SignUpVM(this, m_auth, this);
     m_passwordReset = new PasswordResetVM(this, m_auth, this);
     m_balance = new BalanceVM(this, this);
+    m_pushedPopup = new PushedPopup(this, this);
     m_unconfirmed = new UnconfirmedPurchases(m_session, m_api->chargedGate(), this);
     m_sms = new SmsVM(this, this);
     m_buyCredit = new BuyCreditVM(this, this);
@@ -117,6 +119,7 @@ App::~App()
     delete m_airtime;
     delete m_buyCredit;
     delete m_sms;
+    delete m_pushedPopup;
     delete m_balance;
     delete m_passwordReset;
     delete m_signUp;

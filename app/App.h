@@ -19,6 +19,7 @@ class I18nController;
 class LoyaltyVM;
 class NetworkStatus;
 class PriceVM;
+class PushedPopup;
 class SessionScope;
 class SettingsFile;
 class SettingsVM;
@@ -54,6 +55,7 @@ class App : public QObject
     Q_MOC_INCLUDE("viewmodels/LoyaltyVM.h")
     Q_MOC_INCLUDE("viewmodels/PasswordResetVM.h")
     Q_MOC_INCLUDE("viewmodels/PriceVM.h")
+    Q_MOC_INCLUDE("viewmodels/PushedPopup.h")
     Q_MOC_INCLUDE("viewmodels/SessionScope.h")
     Q_MOC_INCLUDE("viewmodels/SettingsVM.h")
     Q_MOC_INCLUDE("viewmodels/SignUpVM.h")
@@ -77,6 +79,8 @@ class App : public QObject
     Q_PROPERTY(ztl::SettingsVM* settings READ settings CONSTANT)
     Q_PROPERTY(ztl::ZtlApiClient* api READ api CONSTANT)
     Q_PROPERTY(ztl::SocketIoClient* socket READ socket CONSTANT)
+    // What the service last pushed to the signed-in account to read.
+    Q_PROPERTY(ztl::PushedPopup* pushedPopup READ pushedPopup CONSTANT)
     Q_PROPERTY(ztl::SipEndpoint* sip READ sip CONSTANT)
     Q_PROPERTY(ztl::SettingsFile* settingsFile READ settingsFile CONSTANT)
     Q_PROPERTY(ztl::ContactsModel* contacts READ contacts CONSTANT)
@@ -105,6 +109,7 @@ public:
     SignUpVM* signUp() const { return m_signUp; }
     PasswordResetVM* passwordReset() const { return m_passwordReset; }
     BalanceVM* balance() const { return m_balance; }
+    PushedPopup* pushedPopup() const { return m_pushedPopup; }
     SmsVM* sms() const { return m_sms; }
     UnconfirmedPurchases* unconfirmed() const { return m_unconfirmed; }
     BuyCreditVM* buyCredit() const { return m_buyCredit; }
@@ -133,6 +138,7 @@ private:
     SignUpVM* m_signUp = nullptr;
     PasswordResetVM* m_passwordReset = nullptr;
     BalanceVM* m_balance = nullptr;
+    PushedPopup* m_pushedPopup = nullptr;
     SmsVM* m_sms = nullptr;
     UnconfirmedPurchases* m_unconfirmed = nullptr;
     BuyCreditVM* m_buyCredit = nullptr;

@@ -343,14 +343,6 @@ ApplicationWindow {
     }
 
     Connections {
-        target: App.socket
-
-        function onPopupReceived(title, body) {
-            serverPopup.show(title, body)
-        }
-    }
-
-    Connections {
         target: App.buyCredit
 
         function onCreditUrlReady(url) {

@@ -1,23 +1,37 @@
 #pragma once
 
+#include "api/NetworkState.h"
+
 #include <any>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ztl {
 
 // What one session holds of the signed-in account and of the forms that led to it: every view
-// model's value, each in its slot. The session scope makes one when a session begins and drops
-// it whole when the session ends, so no member's value can outlast the session it belongs to,
-// however many members a value gains.
+// model's value, each in its slot, and the network state its requests go out in. The session
+// scope makes one for the next session when a session ends and drops the ended one whole, so
+// nothing of a session can outlast it, however many members a value gains.
 class AccountSession
 {
 public:
     // Makes a member's fresh value.
     using Fresh = std::function<std::any()>;
 
-    explicit AccountSession(const std::vector<Fresh>& fresh);
+    // `network`: none for a view model's value of its own, made without a session.
+    explicit AccountSession(const std::vector<Fresh>& fresh,
+                            std::unique_ptr<NetworkState> network = nullptr);
+    ~AccountSession();
+    AccountSession(const AccountSession&) = delete;
+    AccountSession& operator=(const AccountSession&) = delete;
+
+    // Lets go of an ended session: its network state here, on the window's thread where its
+    // connections live, its values, which may run to thousands of rows, on a worker thread.
+    static void letGo(std::unique_ptr<AccountSession> ended);
+
+    NetworkState* network() const { return m_network.get(); }
 
     // Adds a member's fresh value; returns its slot.
     std::size_t add(std::any value);
@@ -35,6 +49,7 @@ public:
 
 private:
     std::vector<std::any> m_values;
+    std::unique_ptr<NetworkState> m_network;
 };
 
 } // namespace ztl

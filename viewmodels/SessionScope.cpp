@@ -1,7 +1,6 @@
 #include "viewmodels/SessionScope.h"
 
 #include "api/ZtlApiClient.h"
-#include "api/FreeAside.h"
 #include "api/ZtlSession.h"
 #include "viewmodels/PropertySnapshot.h"
 
@@ -14,11 +13,22 @@ SessionScope::SessionScope(ZtlSession* session, ZtlApiClient* api, QObject* pare
     : QObject(parent)
     , m_session(session)
     , m_api(api)
+    , m_current(std::make_shared<std::unique_ptr<AccountSession>>(next()))
 {
+    m_api->useNetworkState((*m_current)->network());
     connect(session, &ZtlSession::changed, this, &SessionScope::onSessionChanged);
 }
 
-SessionScope::~SessionScope() = default;
+SessionScope::~SessionScope()
+{
+    if (m_api)
+        m_api->useNetworkState(nullptr);
+}
+
+std::unique_ptr<AccountSession> SessionScope::next() const
+{
+    return std::make_unique<AccountSession>(m_fresh, std::make_unique<NetworkState>(m_api));
+}
 
 void SessionScope::onSessionChanged()
 {
@@ -43,7 +53,6 @@ void SessionScope::onSessionChanged()
 
 void SessionScope::end()
 {
-    m_api->startNetworkSession();
     ++*m_ended;
     std::vector<std::optional<PropertySnapshot>> before;
     before.reserve(m_members.size());
@@ -53,8 +62,8 @@ void SessionScope::end()
         if (member.object && member.ending)
             member.ending();
     }
-    std::unique_ptr<AccountSession> ended =
-        std::exchange(*m_current, std::make_unique<AccountSession>(m_fresh));
+    std::unique_ptr<AccountSession> ended = std::exchange(*m_current, next());
+    m_api->useNetworkState((*m_current)->network());
     for (const Member& member : m_members) {
         if (member.object && member.ended)
             member.ended();
@@ -63,9 +72,7 @@ void SessionScope::end()
         if (m_members[i].object && before[i])
             before[i]->notifyChanges(m_members[i].object);
     }
-    // An account's history runs to thousands of rows: letting go of it takes the window's
-    // thread a whole turn and more.
-    freeAside(std::shared_ptr<AccountSession>(std::move(ended)));
+    AccountSession::letGo(std::move(ended));
 }
 
 QStringList SessionScope::membersHoldingAnAccount() const

@@ -22,12 +22,11 @@ class ZtlSession;
 
 // Says when a user's session begins and ends: it ends at sign-out, at a sign-out forced by the
 // service, when the service refuses a resumed session, and when another account takes its
-// place. At each end the requests from then on get a network state of their own (cookies,
-// cached credentials, connections), so nothing one session's requests were given rides on the
-// next one's sign-in or requests. Every view model joins it once: at each end the replies to
-// that session's requests go stale, and the session's AccountSession, which holds every member's
-// value, is dropped whole for a fresh one, so nothing of one user is shown to or reaches the
-// next.
+// place. Every view model joins it once. At each end the replies to that session's requests go
+// stale, and the session's AccountSession, which holds every member's value and the network
+// state (cookies, cached credentials, connections) its requests went out in, is dropped whole
+// for a fresh one, which the API client's requests go out in from then on: nothing of one user
+// is shown to or reaches the next, nor rides on the next one's sign-in or requests.
 class SessionScope : public QObject
 {
     Q_OBJECT
@@ -102,6 +101,8 @@ private:
 
     void onSessionChanged();
     void end();
+    // The next session's values, and its network state for the API client's requests.
+    std::unique_ptr<AccountSession> next() const;
     template <typename Joined>
     static QStringList notFresh(const std::vector<Joined>& members)
     {
@@ -114,15 +115,14 @@ private:
     }
 
     ZtlSession* m_session;
-    ZtlApiClient* m_api;
+    QPointer<ZtlApiClient> m_api;
     // The account whose session runs (empty while none does), and the one whose session ran last.
     QString m_account;
     QString m_lastAccount;
     std::shared_ptr<quint64> m_ended = std::make_shared<quint64>(0);
     // The session's values, and how to make each member's fresh one for the next session.
     std::vector<AccountSession::Fresh> m_fresh;
-    std::shared_ptr<std::unique_ptr<AccountSession>> m_current =
-        std::make_shared<std::unique_ptr<AccountSession>>(std::make_unique<AccountSession>(m_fresh));
+    std::shared_ptr<std::unique_ptr<AccountSession>> m_current;
     std::vector<Member> m_members;
     std::vector<TypedMember> m_typed;
 };

@@ -2,23 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Zentaloop
 
-// A pushed pop-up carries the service's text: shown as plain text in a dialog of our own, so
-// markup in it can neither restyle the window nor make it fetch anything. One dialog: a pop-up
-// that comes while it is open replaces its title and text. One that comes during a call waits
-// for the call's end, as the call's screen lies above everything. What the service pushed to an
-// account is that account's: the session's end closes the pop-up and drops one still waiting.
+// The pop-up the service pushed (App.pushedPopup), shown as plain text in a dialog of our own,
+// so markup in it can neither restyle the window nor make it fetch anything. One dialog: a
+// pop-up that comes while it is open replaces its title and text. One that comes during a call
+// waits for the call's end, as the call's screen lies above everything. The pop-up is the
+// session's: when its session ends, the dialog closes, or is never opened if it was waiting.
 Dialog {
     id: popup
 
-    property string text
+    property string text: App.pushedPopup.text
+    readonly property bool unread: App.pushedPopup.unread
     // Waiting for a call's end to open.
     readonly property bool waiting: opener.pending && opener.callOn
-
-    function show(newTitle, body) {
-        title = newTitle !== "" ? newTitle : qsTr("Zentaloop")
-        text = body
-        opener.ask()
-    }
 
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 0) - 2 * Theme.spacingXl)
@@ -28,20 +23,24 @@ Dialog {
     topPadding: Theme.spacingS
     modal: true
     focus: true
-    title: qsTr("Zentaloop")
+    title: App.pushedPopup.title !== "" ? App.pushedPopup.title : qsTr("Zentaloop")
 
     // Each text is read from its start; it takes the keyboard, so a screen reader reads it and
     // the arrows scroll it.
     onAboutToShow: scroll.flick.contentY = 0
     onOpened: body.forceActiveFocus()
 
-    ClosesAtSignOut {
-        dialog: popup
-
+    onUnreadChanged: {
+        if (unread) {
+            opener.ask()
+            return
+        }
         // A sign-out hangs the call up before it ends the session: a pop-up waiting for the
         // call's end is dropped, not opened for whoever signs in next.
-        onSessionEnded: opener.pending = false
+        opener.pending = false
+        close()
     }
+    onClosed: App.pushedPopup.dismiss()
 
     OpensOutsideACall {
         id: opener

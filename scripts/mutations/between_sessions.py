@@ -3,8 +3,8 @@
 FAULTS = [
     ("a sign-up or a password reset goes out in the network state of whatever was asked before it",
      "api/ZtlApiClient.cpp",
-     r'stateOf\(flow, opensFlow\(path\)\)',
-     r'stateOf(flow, false)',
+     r'm_network->of\(flow, opensFlow\(path\)\)',
+     r'm_network->of(flow, false)',
      ["qml_loginpage"]),
     ("a password reset's first request goes out in the network state of the flow before it",
      "api/ZtlApiClient.cpp",

@@ -2,13 +2,13 @@
 
 FAULTS = [
     ("one network state for every flow: a sign-up begun meanwhile takes over the reset's later steps",
-     "api/ZtlApiClient.cpp",
-     r'    QNetworkAccessManager\*& state = m_states\[flow\];\n',
-     r'    QNetworkAccessManager*& state = m_states[Flow::Session];\n',
+     "api/NetworkState.cpp",
+     r'    QPointer<QNetworkAccessManager>& manager = m_managers\[flow\];\n',
+     r'    QPointer<QNetworkAccessManager>& manager = m_managers[Flow::Session];\n',
      ["qml_loginpage"]),
     ("a flow begun again keeps the network state of the last one",
-     "api/ZtlApiClient.cpp",
-     r'    if \(opening && state\) \{\n',
+     "api/NetworkState.cpp",
+     r'    if \(opening && manager\) \{\n',
      r'    if (false) {\n',
      ["qml_loginpage"]),
     ("the reset's code check goes out in the session's network state",

@@ -3,7 +3,7 @@ the declared charset, what replaces the SMS list and the words shown for a failu
 
 FAULTS = [
     ("a redirect is followed by the network layer",
-     "api/ZtlApiClient.cpp",
+     "api/NetworkState.cpp",
      r'    manager->setRedirectPolicy\(QNetworkRequest::ManualRedirectPolicy\);\n',
      r'',
      ["tst_apiclient", "tst_airtimevm", "tst_smsvm"]),

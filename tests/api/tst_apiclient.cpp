@@ -1388,15 +1388,18 @@ private Q_SLOTS:
         QVERIFY(result && result->ok);
     }
 
-    // A new network session keeps nothing of the one before (its cookies), while a reply on
-    // its way in the one before, a purchase's among them, still reaches its caller.
-    void aNetworkSessionKeepsNothingOfTheLast()
+    // A new network state keeps nothing of the one before (its cookies), while a reply on its
+    // way in the one before, let go meanwhile, still reaches its caller.
+    void aNetworkStateKeepsNothingOfTheLast()
     {
         const QString email = service.createAccount(QStringLiteral("netsession"));
         const QString password = QStringLiteral("pw-netsession");
         service.force(object({{"script", "get_loyalty.php"}, {"login", email}, {"times", 1},
                               {"headers", QJsonObject{{"Set-Cookie", "backend=one; Path=/"}}}}));
         ZtlApiClient api;
+        auto first = std::make_unique<ztl::NetworkState>(&api);
+        auto next = std::make_unique<ztl::NetworkState>(&api);
+        api.useNetworkState(first.get());
         QVERIFY(await([&](ResultCallback done) { api.getLoyalty(email, password, done); }));
         QVERIFY(await([&](ResultCallback done) { api.getCalls(email, password, done); }));
         const auto cookieOfLast = [&](const QString& script) {
@@ -1409,7 +1412,8 @@ private Q_SLOTS:
         std::optional<ZtlResult> late;
         api.getLoyalty(email, password, [&late](const ZtlResult& result) { late = result; });
         QTRY_COMPARE(service.requests(email, QStringLiteral("get_loyalty.php")).size(), 2);
-        api.startNetworkSession();
+        api.useNetworkState(next.get());
+        first.reset();
         QVERIFY(await([&](ResultCallback done) { api.getCalls(email, password, done); }));
         QCOMPARE(cookieOfLast(QStringLiteral("get_calls.php")), QString());
         QTRY_VERIFY(late.has_value());

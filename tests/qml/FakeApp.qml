@@ -100,8 +100,14 @@ QtObject {
         property string signOutNotice: ""
     }
 
-    property QtObject socket: QtObject {
-        signal popupReceived(string title, string body)
+    property QtObject pushedPopup: QtObject {
+        property string title: ""
+        property string text: ""
+        property bool unread: false
+
+        function dismiss() {
+            unread = false;
+        }
     }
 
     // The harness's own language switcher (a real I18nController).

@@ -147,6 +147,10 @@ const std::vector<Request>& requests()
         {"balance", "", [](ztl::App& a) {
              Q_EMIT a.socket()->balanceUpdated(12.5, QStringLiteral("EUR"), true, 20, 60);
          }},
+        // Pushed by the service: a pop-up to read.
+        {"pushedPopup", "", [](ztl::App& a) {
+             Q_EMIT a.socket()->popupReceived(QStringLiteral("For you"), QStringLiteral("A bonus"));
+         }},
         // Given by the service and kept: the payment page, and the address no browser took.
         {"buyCredit", "", [](ztl::App& a) {
              a.buyCredit()->requestCreditUrl();
